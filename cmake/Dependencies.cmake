@@ -1,0 +1,29 @@
+# Third-party packages of the suite, all from Debian 12.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Xml Svg PrintSupport Test LinguistTools)
+find_package(Protobuf REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization)
+find_package(ZLIB REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Boehm collector with its C++ interface (gc_cleanup, gc_allocator).
+pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
+find_library(GCCPP_LIBRARY NAMES gccpp REQUIRED)
+add_library(zk_gc INTERFACE)
+target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC)
+add_library(zk::gc ALIAS zk_gc)
+
+# Qwt for Qt 5.
+find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)
+find_path(QWT_INCLUDE_DIR NAMES qwt_plot.h PATH_SUFFIXES qwt REQUIRED)
+add_library(zk_qwt INTERFACE)
+target_include_directories(zk_qwt SYSTEM INTERFACE ${QWT_INCLUDE_DIR})
+target_link_libraries(zk_qwt INTERFACE ${QWT_LIBRARY} Qt5::Widgets Qt5::PrintSupport Qt5::Svg)
+add_library(zk::qwt ALIAS zk_qwt)
+
+# CPU emulator behind the simulated kit.
+pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
+add_library(zk::unicorn ALIAS PkgConfig::UNICORN)
+
+find_package(benchmark QUIET)

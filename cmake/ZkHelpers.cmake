@@ -1,0 +1,70 @@
+include(GoogleTest)
+
+function(zk_add_subdirectories_if_present)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every child folder of the current one that has a CMakeLists.txt, in name order.
+function(zk_add_all_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    get_filename_component(dir ${child} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine.
+set(ZK_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "QT_QPA_PLATFORMTHEME="
+    "LC_ALL=C.UTF-8"
+    "TZ=UTC")
+if(ZK_SANITIZE)
+  list(APPEND ZK_TEST_ENVIRONMENT "GC_DONT_GC=1")
+endif()
+
+# zk_add_test(NAME name LABEL label SOURCES ... LIBS ... [ENVIRONMENT ...] [TIMEOUT seconds])
+# One GoogleTest executable, its tests discovered into CTest under one label.
+function(zk_add_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES
+      LABELS ${T_LABEL}
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+endfunction()
+
+# zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir [LABEL label])
+# With ZK_FUZZ and clang: a libFuzzer binary. Otherwise the same entry point is linked with a
+# small driver that feeds it every file of the seed corpus, and that run is a CTest test.
+function(zk_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(ZK_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/corpus_driver.cpp)
+    if(F_LABEL)
+      add_test(NAME ${F_NAME}.corpus COMMAND ${F_NAME} ${F_CORPUS})
+      set_tests_properties(${F_NAME}.corpus PROPERTIES
+        LABELS ${F_LABEL} TIMEOUT 300 ENVIRONMENT "${ZK_TEST_ENVIRONMENT}")
+    endif()
+  endif()
+endfunction()

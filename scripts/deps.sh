@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the suite needs to build, run and test; skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5xmlpatterns5-dev qttools5-dev qttools5-dev-tools
+  libboost-serialization-dev libboost-dev
+  libprotobuf-dev protobuf-compiler
+  libgc-dev zlib1g-dev
+  libqwt-qt5-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libunicorn-dev gcc-arm-none-eabi libnewlib-arm-none-eabi
+  clang libclang-rt-14-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
