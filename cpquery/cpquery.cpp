@@ -1,0 +1,20 @@
+#include "cpquery/cpquery.h"
+
+#include <cstring>
+
+namespace cpquery {
+
+bool wantsOemCodePage(int argc, const char *const *argv)
+{
+    // argv[0] is the program; with argc below 2 there is no first argument (argc may even be 0).
+    return argc >= 2 && argv[1] && std::strncmp(argv[1], "-oem", 4) == 0;
+}
+
+int run(int argc, const char *const *argv, CodePageQuery ansi, CodePageQuery oem, std::FILE *out)
+{
+    const unsigned int codePage = wantsOemCodePage(argc, argv) ? oem() : ansi();
+    std::fprintf(out, "%u\n", codePage);
+    return 0;
+}
+
+} // namespace cpquery

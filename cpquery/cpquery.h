@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdio>
+
+namespace cpquery {
+
+// One code-page query, as GetACP and GetOEMCP answer it.
+using CodePageQuery = unsigned int (*)();
+
+// True when the first argument asks for the OEM code page: it begins with "-oem".
+bool wantsOemCodePage(int argc, const char *const *argv);
+
+// Prints the asked code page as "%u\n" to out. Returns the exit code, always 0.
+int run(int argc, const char *const *argv, CodePageQuery ansi, CodePageQuery oem, std::FILE *out);
+
+} // namespace cpquery
