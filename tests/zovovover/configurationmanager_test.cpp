@@ -91,6 +91,11 @@ struct LimitCase
     const char *stored;
 };
 
+void PrintTo(const LimitCase &c, std::ostream *os)
+{
+    *os << c.given;
+}
+
 class IntegerLimits : public ::testing::TestWithParam<LimitCase>
 {
 };

@@ -51,6 +51,11 @@ struct ModeCase
     int peripherals;
 };
 
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.family << "_EM" << c.index;
+}
+
 class EnergyModeContent : public ::testing::TestWithParam<ModeCase>
 {
 };
@@ -142,6 +147,11 @@ struct ComponentCase
     const char *baseCurrent; // null: absent
     const char *coefficient; // null: absent
 };
+
+void PrintTo(const ComponentCase &c, std::ostream *os)
+{
+    *os << c.family << "_" << c.name;
+}
 
 class ComponentContent : public ::testing::TestWithParam<ComponentCase>
 {

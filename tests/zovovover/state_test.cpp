@@ -267,6 +267,11 @@ struct BadAttributes
     const char *attributes;
 };
 
+void PrintTo(const BadAttributes &c, std::ostream *os)
+{
+    *os << c.attributes;
+}
+
 class StateElementRefused : public ::testing::TestWithParam<BadAttributes>
 {
 };

@@ -12,12 +12,6 @@
 
 namespace {
 
-QString childText(const XmlElement *element, const QString &tag)
-{
-    const XmlElement *child = element ? element->child(tag) : nullptr;
-    return child ? child->text() : QString();
-}
-
 const QString missingAttribute = QStringLiteral("NONE");
 
 } // namespace

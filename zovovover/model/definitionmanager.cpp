@@ -9,17 +9,6 @@
 
 DefinitionManager *DefinitionManager::theInstance = nullptr;
 
-namespace {
-
-// The text of a child, or an empty text when the definition lacks it.
-QString childText(const XmlElement *element, const QString &tag)
-{
-    const XmlElement *child = element->child(tag);
-    return child ? child->text() : QString();
-}
-
-} // namespace
-
 XmlElement *DefinitionManager::loadTree(const QString &path)
 {
     XmlFile file(path);

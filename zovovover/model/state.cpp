@@ -18,12 +18,6 @@ namespace {
 const QString hfrcoName = QStringLiteral("HFRCO");
 const QString frequencySetting = QStringLiteral("Frequency");
 
-QString childText(const XmlElement *element, const QString &tag)
-{
-    const XmlElement *child = element ? element->child(tag) : nullptr;
-    return child ? child->text() : QString();
-}
-
 // A real number of a session file: refused (-1) when it does not read, or is not finite.
 double readNumber(const QDomElement &element, const QString &name, const QString &fallback)
 {
@@ -139,29 +133,25 @@ void State::setUp(XmlElement *mode)
     setPicture();
     if (!mode)
         return;
+    addComponents(mode->child(energyModeClocks), clockList, true);
+    addComponents(mode->child(energyModePeripherals), peripheralList, false);
+}
+
+void State::addComponents(const XmlElement *list, QList<Component *> &components, bool clocks)
+{
+    if (!list)
+        return;
     const QString modeFamily = Component::text(energyModeFamily);
-    if (const XmlElement *clocks = mode->child(energyModeClocks)) {
-        const QList<XmlElement *> entries = clocks->children(energyModeComponent);
-        for (const XmlElement *entry : entries) {
-            XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
-            if (!definition)
-                continue;
-            auto *clock = new Component(definition);
-            connect(clock, &Component::valueChanged, this, &State::valueChanged);
-            connect(clock, &Component::valueChanged, this, &State::clockUpdated);
-            clockList.append(clock);
-        }
-    }
-    if (const XmlElement *peripherals = mode->child(energyModePeripherals)) {
-        const QList<XmlElement *> entries = peripherals->children(energyModeComponent);
-        for (const XmlElement *entry : entries) {
-            XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
-            if (!definition)
-                continue;
-            auto *peripheral = new Component(definition);
-            connect(peripheral, &Component::valueChanged, this, &State::valueChanged);
-            peripheralList.append(peripheral);
-        }
+    const QList<XmlElement *> entries = list->children(energyModeComponent);
+    for (const XmlElement *entry : entries) {
+        XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
+        if (!definition)
+            continue;
+        auto *component = new Component(definition);
+        connect(component, &Component::valueChanged, this, &State::valueChanged);
+        if (clocks)
+            connect(component, &Component::valueChanged, this, &State::clockUpdated);
+        components.append(component);
     }
 }
 

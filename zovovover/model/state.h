@@ -65,6 +65,8 @@ private slots:
 
 private:
     XmlElement *findEnergyMode(const QString &name, const QString &family) const;
+    // One component per listed name that has a definition; clocks also report clockChanged().
+    void addComponents(const XmlElement *list, QList<Component *> &components, bool clocks);
     void deleteComponents();
     void setPicture();
 

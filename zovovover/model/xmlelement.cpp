@@ -66,3 +66,9 @@ QString XmlElement::tagName() const
 {
     return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName();
 }
+
+QString childText(const XmlElement *element, const QString &tag)
+{
+    const XmlElement *child = element ? element->child(tag) : nullptr;
+    return child ? child->text() : QString();
+}

@@ -38,3 +38,6 @@ private:
     QVector<XmlElement *> byPosition;
     QHash<QString, QList<XmlElement *>> byTag;
 };
+
+// The text of the last child with that tag; empty when the element or the child is missing.
+QString childText(const XmlElement *element, const QString &tag);
