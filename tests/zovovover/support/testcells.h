@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+
+#include "zovovover/dezuruv/dezuruvcell.h"
+
+// A two-well cell whose voltage falls linearly with the depth of discharge, from `full` volts
+// to `empty` volts; sets a flag when it is deleted.
+class LinearCell : public DezuruvCell
+{
+public:
+    LinearCell(double capacityAs, double selfDischargeA, double fraction, double diffusion,
+               double full, double empty, std::atomic<bool> *deleted = nullptr)
+        : full(full), empty(empty), deleted(deleted)
+    {
+        initialize(SIValue(capacityAs, QStringLiteral("A")), SIValue(selfDischargeA, QStringLiteral("A")),
+                   fraction, diffusion, SIValue(QStringLiteral("1 years")), SIValue(QStringLiteral("1 AH")));
+    }
+    ~LinearCell() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+
+    double openCircuitVoltage() const override
+    {
+        const double x = 1.0 - availableWell / (availableFraction * fullCharge);
+        if (x > 1.0)
+            return 0.0;
+        return full + (empty - full) * x;
+    }
+
+private:
+    double full;
+    double empty;
+    std::atomic<bool> *deleted;
+};

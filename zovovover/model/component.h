@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QLayoutItem;
+class XmlElement;
+struct Period;
+
+// One clock or peripheral of a state: its currents from its definition and its settings by name
+// (among them the on/off value "enabled"). Also the base of State and Part.
+class Component : public QObject
+{
+    Q_OBJECT
+
+public:
+    Component();
+    explicit Component(XmlElement *definition);
+    Component(const Component &other);
+    Component &operator=(const Component &) = delete;
+    ~Component() override;
+
+    virtual void setUp(XmlElement *definition);
+    // A copy without parent and connections; the caller owns it.
+    virtual Component *clone();
+    // Adds this component's current at the period's frequency to the period.
+    virtual void fillPeriod(Period &period);
+    // A settings panel; the receiver needs a slot refresh(). The caller owns the item and panel.
+    virtual QLayoutItem *configurationWidget(QObject *receiver);
+
+    QString text(const QString &tag) const;
+    QVariant configurationValue(const QString &name) const;
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
+    bool hasConfiguration() const { return configured; }
+    double baseCurrentValue() const { return baseCurrent; }
+    double frequencyCoefficientValue() const { return frequencyCoefficient; }
+    XmlElement *definitionElement() const { return definition; }
+
+    QDomElement toXml(QDomDocument &document) const;
+    void loadConfiguration(const QDomElement &element);
+
+signals:
+    void valueChanged();
+
+protected:
+    QHash<QString, QString> texts;
+    QHash<QString, QVariant> configuration;
+    XmlElement *definition = nullptr;
+    double baseCurrent = 0.0;
+    double frequencyCoefficient = 0.0;
+    bool configured = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMultiHash>
+#include <QString>
+#include <QStringList>
+
+class XmlElement;
+
+// The built-in definitions of energy modes, components and battery cells, loaded once.
+// One instance, made and destroyed by the main window; the lookups go through it.
+class DefinitionManager
+{
+public:
+    DefinitionManager();
+    ~DefinitionManager();
+
+    DefinitionManager(const DefinitionManager &) = delete;
+    DefinitionManager &operator=(const DefinitionManager &) = delete;
+
+    static DefinitionManager *instance();
+
+    static XmlElement *dezuruvCell(const QString &name);
+    static QStringList dezuruvCellNames();
+    static XmlElement *component(const QString &family, const QString &name);
+    // The modes of a family in document order.
+    static QList<XmlElement *> energyModes(const QString &family);
+
+private:
+    static XmlElement *loadTree(const QString &path);
+
+    XmlElement *components = nullptr;
+    XmlElement *dezuruvCells = nullptr;
+    XmlElement *energyModeTree = nullptr;
+    QHash<QString, XmlElement *> cellsByName;
+    QHash<QString, XmlElement *> componentsByKey;
+    QMultiHash<QString, XmlElement *> modesByFamily;
+
+    static DefinitionManager *theInstance;
+};

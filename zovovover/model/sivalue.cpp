@@ -1,0 +1,171 @@
+#include "zovovover/model/sivalue.h"
+
+#include <QLocale>
+#include <QRegExp>
+
+#include <cmath>
+
+namespace {
+
+// The small prefixes are single-precision constants: 100 mA reads as 0.10000000474974513 A.
+const double milli = static_cast<double>(1e-3f);
+const double micro = static_cast<double>(1e-6f);
+const double nano = static_cast<double>(1e-9f);
+const QChar microSign(0xB5);
+
+double toNumber(const QString &text)
+{
+    // The user's locale first (without digit grouping), then the neutral form.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double number = locale.toDouble(text, &ok);
+    if (ok)
+        return number;
+    number = text.toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+} // namespace
+
+SIValue::SIValue(const QString &text)
+{
+    parse(text);
+}
+
+SIValue::SIValue(double number, const QString &unit)
+{
+    setNumberAndUnit(number, unit);
+}
+
+SIValue &SIValue::operator*=(const double &factor)
+{
+    baseValue *= factor;
+    return *this;
+}
+
+double SIValue::prefixFactor(QChar c)
+{
+    if (c == QLatin1Char(' '))
+        return 1.0;
+    if (!c.isLetter())
+        return -1.0;
+    if (c == QLatin1Char('M'))
+        return 1e6;
+    if (c == QLatin1Char('k'))
+        return 1e3;
+    if (c == QLatin1Char('m'))
+        return milli;
+    if (c == QLatin1Char('u') || c == microSign)
+        return micro;
+    if (c == QLatin1Char('n'))
+        return nano;
+    return -1.0;
+}
+
+bool SIValue::isPrefix(QChar c)
+{
+    return prefixFactor(c) != -1.0;
+}
+
+QString SIValue::prefixFor(double v)
+{
+    if (v >= 1e6)
+        return QStringLiteral("M");
+    if (v >= 1e3)
+        return QStringLiteral("k");
+    if (v >= 1.0)
+        return QString();
+    if (std::fabs(v) < 1e-120)
+        return QString();
+    if (v >= 0.001)
+        return QStringLiteral("m");
+    if (v >= 0.000001)
+        return QString(microSign);
+    return QStringLiteral("n");
+}
+
+QString SIValue::timeUnitText(double t)
+{
+    if (t >= 31536000.0)
+        return QStringLiteral(" years");
+    if (t >= 86400.0)
+        return QStringLiteral(" days");
+    if (t >= 3600.0)
+        return QStringLiteral(" hours");
+    if (t >= 1.0)
+        return QStringLiteral("s");
+    if (std::fabs(t) < 1e-120)
+        return QStringLiteral("s");
+    return prefixFor(t) + QLatin1Char('s');
+}
+
+void SIValue::parse(const QString &text)
+{
+    QRegExp pattern(QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z]*)?\\s*$"),
+                    Qt::CaseSensitive, QRegExp::RegExp2);
+    QString number;
+    QString unitPart;
+    if (pattern.indexIn(text, 0) == 0) {
+        number = pattern.cap(1);
+        unitPart = pattern.cap(pattern.captureCount());
+    }
+    setNumberAndUnit(toNumber(number), unitPart);
+}
+
+void SIValue::setNumberAndUnit(double number, QString unitText)
+{
+    unit = unitText.trimmed();
+    baseValue = number;
+    if (unit.isEmpty()) {
+        isUnitless = true;
+        unit = QStringLiteral(" ");
+        return;
+    }
+    QString copy = unit;
+    baseValue = unitScale(copy) * number;
+}
+
+double SIValue::unitScale(QString &u) const
+{
+    double factor = 1.0;
+    if (!u.isEmpty() && isPrefix(u.at(0))) {
+        factor = prefixFactor(u.at(0));
+        u.remove(0, 1);
+        unit = u;
+    }
+    double scale = (u == QLatin1String("years") || u == QLatin1String("year")) ? 31536000.0 : 1.0;
+    if (u == QLatin1String("days"))
+        scale *= 86400.0;
+    if (u == QLatin1String("hours"))
+        scale *= 3600.0;
+    if (scale > 1.0 || u == QLatin1String("s"))
+        isTime = true;
+    if (u == QLatin1String("AH") || u == QLatin1String("Ah"))
+        scale *= 3600.0;
+    return scale * factor;
+}
+
+QString SIValue::unitText() const
+{
+    if (isTime)
+        return timeUnitText(baseValue);
+    QString copy = unit;
+    const double scale = unitScale(copy);
+    return prefixFor(baseValue / scale) + unit;
+}
+
+double SIValue::displayValue() const
+{
+    QString text = unitText();
+    return baseValue / unitScale(text);
+}
+
+QString SIValue::toString(int precision) const
+{
+    if (isUnitless)
+        return QStringLiteral("NaN");
+    const QString unitPart = unitText();
+    const double number = displayValue();
+    return QStringLiteral("%L1").arg(number, 0, 'f', precision, QLatin1Char(' ')) + unitPart;
+}

@@ -1,0 +1,313 @@
+#include "zovovover/model/state.h"
+
+#include <QDebug>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+
+#include <cmath>
+
+#include "zovovover/model/definitionmanager.h"
+#include "zovovover/model/definitionnames.h"
+#include "zovovover/model/period.h"
+#include "zovovover/model/sivalue.h"
+#include "zovovover/model/xmlelement.h"
+
+namespace {
+
+const QString hfrcoName = QStringLiteral("HFRCO");
+const QString frequencySetting = QStringLiteral("Frequency");
+
+// A real number of a session file: refused (-1) when it does not read, or is not finite.
+double readNumber(const QDomElement &element, const QString &name, const QString &fallback)
+{
+    bool ok = false;
+    const double number = element.attribute(name, fallback).toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        throw -1;
+    return number;
+}
+
+} // namespace
+
+State::State(const QString &energyMode, const QString &family, const QString &description,
+             double duration, bool useExternalCurrent, double externalCurrent)
+    : modeName(energyMode),
+      familyText(family),
+      descriptionText(description),
+      durationSeconds(duration),
+      externalCurrentUsed(useExternalCurrent),
+      externalCurrentAmperes(externalCurrent)
+{
+    XmlElement *mode = findEnergyMode(modeName, familyText);
+    State::setUp(mode);
+    Component::setEnabled(true);
+    for (Component *clock : qAsConst(clockList)) {
+        if (clock->text(componentName) == hfrcoName)
+            clock->setEnabled(true);
+    }
+}
+
+State::State(const QDomElement &element, const QString &family) : familyText(family)
+{
+    modeName = element.attribute(QStringLiteral("energyMode"), QStringLiteral("EM0"));
+    descriptionText = element.attribute(QStringLiteral("description"), QString());
+    externalCurrentUsed =
+        element.attribute(QStringLiteral("useExternalCurrent"), QStringLiteral("0")) == QLatin1String("1");
+    externalCurrentAmperes = readNumber(element, QStringLiteral("externalCurrent"), QStringLiteral("0.001"));
+    durationSeconds = readNumber(element, QStringLiteral("stateDuration"), QStringLiteral("1"));
+    XmlElement *mode = findEnergyMode(modeName, familyText);
+    State::setUp(mode);
+    Component::setEnabled(true);
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement child = node.toElement();
+        if (child.isNull() || child.tagName() != QLatin1String("Component"))
+            continue;
+        const QString name = child.attribute(QStringLiteral("name"), QStringLiteral("NONAME"));
+        for (Component *peripheral : qAsConst(peripheralList)) {
+            if (peripheral->text(componentName) == name)
+                peripheral->loadConfiguration(child);
+        }
+        for (Component *clock : qAsConst(clockList)) {
+            if (clock->text(componentName) == name)
+                clock->loadConfiguration(child);
+        }
+    }
+}
+
+State::State(const State &other)
+    : Component(other),
+      QStandardItem(),
+      modeName(other.modeName),
+      familyText(other.familyText),
+      descriptionText(other.descriptionText),
+      durationSeconds(other.durationSeconds)
+{
+    for (Component *peripheral : other.peripheralList)
+        peripheralList.append(peripheral->clone());
+    for (Component *clock : other.clockList)
+        clockList.append(clock->clone());
+    Component::setEnabled(true);
+    externalCurrentUsed = other.externalCurrentUsed;
+    externalCurrentAmperes = other.externalCurrentAmperes;
+}
+
+State::~State()
+{
+    deleteComponents();
+}
+
+XmlElement *State::findEnergyMode(const QString &name, const QString &family) const
+{
+    const QList<XmlElement *> modes = DefinitionManager::energyModes(family);
+    for (XmlElement *mode : modes) {
+        if (childText(mode, energyModeName) == name)
+            return mode;
+    }
+    qCritical() << "No state " << name << " found for " << family;
+    throw -1;
+}
+
+void State::deleteComponents()
+{
+    qDeleteAll(clockList);
+    clockList.clear();
+    qDeleteAll(peripheralList);
+    peripheralList.clear();
+}
+
+void State::setPicture()
+{
+    // Pictures need the GUI application; a console user of the model gets none.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QStandardItem::setData(QPixmap(QStringLiteral(":/graphics/") + Component::text(energyModeName)
+                                   + QStringLiteral(".png")),
+                           Qt::DecorationRole);
+}
+
+void State::setUp(XmlElement *mode)
+{
+    deleteComponents();
+    Component::setUp(mode);
+    setPicture();
+    if (!mode)
+        return;
+    addComponents(mode->child(energyModeClocks), clockList, true);
+    addComponents(mode->child(energyModePeripherals), peripheralList, false);
+}
+
+void State::addComponents(const XmlElement *list, QList<Component *> &components, bool clocks)
+{
+    if (!list)
+        return;
+    const QString modeFamily = Component::text(energyModeFamily);
+    const QList<XmlElement *> entries = list->children(energyModeComponent);
+    for (const XmlElement *entry : entries) {
+        XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
+        if (!definition)
+            continue;
+        auto *component = new Component(definition);
+        connect(component, &Component::valueChanged, this, &State::valueChanged);
+        if (clocks)
+            connect(component, &Component::valueChanged, this, &State::clockUpdated);
+        components.append(component);
+    }
+}
+
+State *State::clone()
+{
+    return new State(*this);
+}
+
+void State::findClockFrequency(Period &period)
+{
+    period.frequency = 32768.0;
+    for (const Component *clock : qAsConst(clockList)) {
+        if (clock->isEnabled() && clock->text(componentName).startsWith(QLatin1String("HF"))) {
+            period.frequency =
+                SIValue(clock->configurationValue(frequencySetting).toString()).value();
+            return;
+        }
+    }
+}
+
+void State::fillPeriod(Period &period)
+{
+    period.duration = durationSeconds;
+    findClockFrequency(period);
+    Component::fillPeriod(period);
+
+    Period scratch;
+    scratch.voltage = period.voltage;
+    scratch.frequency = period.frequency;
+    for (Component *peripheral : qAsConst(peripheralList)) {
+        if (peripheral->isEnabled())
+            peripheral->fillPeriod(scratch);
+    }
+    period.current = period.current + scratch.current;
+
+    scratch.current = 0.0;
+    for (Component *clock : qAsConst(clockList)) {
+        if (clock->isEnabled())
+            clock->fillPeriod(scratch);
+    }
+    period.current = period.current + scratch.current;
+
+    if (externalCurrentUsed)
+        period.current = period.current + externalCurrentAmperes;
+}
+
+QDomElement State::toXml(QDomDocument &document) const
+{
+    QDomElement element = document.createElement(QStringLiteral("State"));
+    element.setAttribute(QStringLiteral("description"), descriptionText);
+    element.setAttribute(QStringLiteral("energyMode"), modeName);
+    element.setAttribute(QStringLiteral("stateDuration"), QString::number(durationSeconds, 'g', 16));
+    element.setAttribute(QStringLiteral("useExternalCurrent"),
+                         externalCurrentUsed ? QStringLiteral("1") : QStringLiteral("0"));
+    if (externalCurrentUsed) {
+        element.setAttribute(QStringLiteral("externalCurrent"),
+                             QString::number(externalCurrentAmperes, 'g', 16));
+    }
+    for (const Component *clock : clockList) {
+        if (clock->isEnabled())
+            element.appendChild(clock->toXml(document));
+    }
+    for (const Component *peripheral : peripheralList) {
+        if (peripheral->isEnabled())
+            element.appendChild(peripheral->toXml(document));
+    }
+    return element;
+}
+
+void State::setEnergyMode(const QString &name)
+{
+    if (name == modeName)
+        return;
+    modeName = name;
+    applyEnergyMode();
+}
+
+void State::applyEnergyMode()
+{
+    const QList<XmlElement *> modes = DefinitionManager::energyModes(Component::text(energyModeFamily));
+    for (XmlElement *mode : modes) {
+        if (childText(mode, energyModeName) == modeName) {
+            setUp(mode);
+            setPicture();
+        }
+    }
+    emit valueChanged();
+    emit energyModeChanged();
+}
+
+void State::setDuration(double seconds)
+{
+    if (!(seconds == durationSeconds)) {
+        durationSeconds = seconds;
+        emit valueChanged();
+    }
+}
+
+void State::setExternalCurrent(double amperes)
+{
+    if (!(amperes == externalCurrentAmperes)) {
+        externalCurrentAmperes = amperes;
+        emit valueChanged();
+    }
+}
+
+void State::setUseExternalCurrent(bool use)
+{
+    if (use != externalCurrentUsed) {
+        externalCurrentUsed = use;
+        emit valueChanged();
+    }
+}
+
+void State::setDescription(QString description)
+{
+    if (description != descriptionText) {
+        descriptionText = description;
+        emit valueChanged();
+    }
+}
+
+void State::clockUpdated()
+{
+    emit clockChanged();
+}
+
+QVariant State::data(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return data(Qt::EditRole).toString();
+    case Qt::EditRole:
+        return descriptionText;
+    case currentRole: {
+        Period period;
+        period.voltage = supplyVoltage.value();
+        const_cast<State *>(this)->fillPeriod(period);
+        return period.current;
+    }
+    default:
+        return QStandardItem::data(role);
+    }
+}
+
+void State::setData(const QVariant &value, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case currentRole:
+        return;
+    case Qt::EditRole:
+        if (value.canConvert<QString>())
+            descriptionText = value.toString();
+        return;
+    default:
+        QStandardItem::setData(value, role);
+    }
+}

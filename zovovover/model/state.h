@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QStandardItem>
+#include <QString>
+
+#include "zovovover/model/component.h"
+
+// One step of the application's cyclic sequence: an energy mode with its clocks and peripherals,
+// a duration and an optional external current. Also an item of the session's state list.
+// Constructors refuse an unknown energy mode or an unreadable number by throwing the int -1.
+class State : public Component, public QStandardItem
+{
+    Q_OBJECT
+
+public:
+    // Item role of the state's present current in amperes.
+    static constexpr int currentRole = Qt::UserRole + 3;
+
+    State(const QString &energyMode, const QString &family, const QString &description,
+          double duration, bool useExternalCurrent, double externalCurrent);
+    State(const QDomElement &element, const QString &family);
+    State(const State &other);
+    ~State() override;
+
+    State *clone() override;
+    void setUp(XmlElement *definition) override;
+    void fillPeriod(Period &period) override;
+    void findClockFrequency(Period &period);
+
+    QDomElement toXml(QDomDocument &document) const;
+
+    void setEnergyMode(const QString &name);
+    void applyEnergyMode();
+
+    QString energyMode() const { return modeName; }
+    QString family() const { return familyText; }
+    QString description() const { return descriptionText; }
+    double duration() const { return durationSeconds; }
+    double externalCurrent() const { return externalCurrentAmperes; }
+    bool useExternalCurrent() const { return externalCurrentUsed; }
+    QList<Component *> &peripherals() { return peripheralList; }
+    QList<Component *> &clocks() { return clockList; }
+
+    void setDuration(double seconds);
+    void setExternalCurrent(double amperes);
+    void setUseExternalCurrent(bool use);
+
+    QVariant data(int role = Qt::UserRole + 1) const override;
+    void setData(const QVariant &value, int role = Qt::UserRole + 1) override;
+
+public slots:
+    void setDescription(QString description);
+
+signals:
+    void valueChanged();
+    void clockChanged();
+    void currentChanged();
+    void energyModeChanged();
+
+private slots:
+    void clockUpdated();
+
+private:
+    XmlElement *findEnergyMode(const QString &name, const QString &family) const;
+    // One component per listed name that has a definition; clocks also report clockChanged().
+    void addComponents(const XmlElement *list, QList<Component *> &components, bool clocks);
+    void deleteComponents();
+    void setPicture();
+
+    QList<Component *> peripheralList;
+    QList<Component *> clockList;
+    QString modeName;
+    QString familyText;
+    QString descriptionText;
+    double durationSeconds = 0.0;
+    bool externalCurrentUsed = false;
+    double externalCurrentAmperes = 0.0;
+};

@@ -1,0 +1,74 @@
+#include "zovovover/model/xmlelement.h"
+
+#include <QDomNodeList>
+
+XmlElement::XmlElement(const QDomElement &element) : QDomElement(element)
+{
+    wrapChildren();
+}
+
+XmlElement::XmlElement(const QDomNode &node) : QDomElement(node.toElement())
+{
+    wrapChildren();
+}
+
+XmlElement::~XmlElement()
+{
+    qDeleteAll(byPosition);
+}
+
+void XmlElement::wrapChildren()
+{
+    const QDomNodeList nodes = childNodes();
+    for (int i = 0; i < nodes.count(); ++i) {
+        auto *child = new XmlElement(nodes.at(i));
+        byPosition.append(child);
+        byTag[child->tagName()].prepend(child);
+    }
+}
+
+QList<XmlElement *> XmlElement::children(const QString &tag) const
+{
+    return byTag.value(tag);
+}
+
+XmlElement *XmlElement::child(const QString &tag) const
+{
+    const auto it = byTag.constFind(tag);
+    return it == byTag.constEnd() || it->isEmpty() ? nullptr : it->first();
+}
+
+XmlElement *XmlElement::childAt(int position) const
+{
+    return position >= 0 && position < byPosition.size() ? byPosition.at(position) : nullptr;
+}
+
+bool XmlElement::isTextElement() const
+{
+    return !isNull() && firstChild().nodeType() == QDomNode::TextNode;
+}
+
+QString XmlElement::text() const
+{
+    if (isTextElement())
+        return QDomElement::text();
+    return QStringLiteral("%1 not a text node").arg(tagName());
+}
+
+QStringList XmlElement::numberList() const
+{
+    if (!isTextElement())
+        return QStringList();
+    return QDomElement::text().split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+QString XmlElement::tagName() const
+{
+    return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName();
+}
+
+QString childText(const XmlElement *element, const QString &tag)
+{
+    const XmlElement *child = element ? element->child(tag) : nullptr;
+    return child ? child->text() : QString();
+}
