@@ -120,8 +120,10 @@ public:
     PartBuilder(const Description &d, const PartRow &row, const std::string &flash)
         : d(d), row(row), name("UVK32" + row.series + row.number + "F" + flash)
     {
+        const auto without = d.without.find(row.package);
         for (const ModuleUse &use : d.variants.at(row.series + "/" + row.variant))
-            uses[use.name] = use.bare;
+            if (without == d.without.end() || !without->second.count(use.name))
+                uses[use.name] = use.bare;
     }
 
     PartDto build()

@@ -359,6 +359,16 @@ void readSeries(Description &d, const std::string &path)
                 }
             }
             d.variants[key] = uses;
+        } else if (what == "without") {
+            const auto in = std::find(r.tokens.begin(), r.tokens.end(), "in");
+            if (in == r.tokens.begin() + 1 || in == r.tokens.end() || in + 1 == r.tokens.end())
+                r.fail("expected without MODULE... in PACKAGE...");
+            for (auto module = r.tokens.begin() + 1; module != in; ++module) {
+                if (!d.findModule(*module))
+                    r.fail("unknown module " + *module);
+                for (auto package = in + 1; package != r.tokens.end(); ++package)
+                    d.without[*package].insert(*module);
+            }
         } else if (what == "offer") {
             const auto at = std::find(r.tokens.begin(), r.tokens.end(), "at");
             if (at == r.tokens.end() || at + 1 == r.tokens.end())

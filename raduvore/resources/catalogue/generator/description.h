@@ -119,6 +119,7 @@ struct Description
     std::vector<PinTypeRule> pinTypes;
     std::map<std::string, std::vector<ModuleUse>> variants;  // "SERIES/NAME" -> modules
     std::map<std::string, std::set<int>> offers;             // "SERIES/MODULE" -> location values
+    std::map<std::string, std::set<std::string>> without;    // package -> modules its parts leave out
     std::vector<PartRow> parts;
     std::vector<FileDef> files;
 

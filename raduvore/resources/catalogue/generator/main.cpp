@@ -11,11 +11,15 @@ namespace {
 
 void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
 {
-    std::size_t modules = 0, signals = 0, locations = 0, connections = 0, unconnected = 0;
+    std::size_t modules = 0, signals = 0, off = 0, always = 0, locations = 0, connections = 0, unconnected = 0;
     for (const auto &part : file.storage.part()) {
         modules += part.module_size();
         for (const auto &module : part.module()) {
             signals += module.signal_size();
+            for (const auto &signal : module.signal()) {
+                off += signal.enabled_by_default() ? 0 : 1;
+                always += signal.always_enabled() ? 1 : 0;
+            }
             locations += module.configuration_size();
             for (const auto &location : module.configuration()) {
                 connections += location.connection_size();
@@ -26,7 +30,7 @@ void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
     }
     std::cout << file.name << ": " << bytes << " bytes, " << file.storage.part_size() << " parts, "
               << file.storage.package_size() << " packages, " << modules << " modules, " << signals
-              << " signals, " << locations << " locations, " << connections << " connections ("
+              << " signals (" << off << " off by default, " << always << " always on), " << locations << " locations, " << connections << " connections ("
               << unconnected << " without pin)\n";
 }
 
