@@ -142,6 +142,11 @@ struct FileExpectation
     std::vector<std::string> packages;
 };
 
+void PrintTo(const FileExpectation &e, std::ostream *os)
+{
+    *os << e.file;
+}
+
 class CatalogueFileTest : public testing::TestWithParam<FileExpectation>
 {
 };
@@ -327,6 +332,11 @@ struct PackageExpectation
     double padWidth;
     double centre; // QFN centre pad, else 0
 };
+
+void PrintTo(const PackageExpectation &e, std::ostream *os)
+{
+    *os << e.name;
+}
 
 class PackageGeometryTest : public testing::TestWithParam<PackageExpectation>
 {
