@@ -170,8 +170,9 @@ TEST_P(CatalogueFileTest, HoldsItsSeriesSortedByNameAndItsPackagesInOrder)
         EXPECT_GE(flash, 4) << name;
         EXPECT_LE(flash, 1024) << name;
         ++perSeries[m[1]];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(s.part(i - 1).name(), name) << "parts not sorted by name in " << e.file;
+        }
     }
     EXPECT_EQ(perSeries, e.partsPerSeries);
 
@@ -181,9 +182,10 @@ TEST_P(CatalogueFileTest, HoldsItsSeriesSortedByNameAndItsPackagesInOrder)
     EXPECT_EQ(packages, e.packages);
 
     // Every package that a part names is in the same file.
-    for (const PartDto &part : s.part())
+    for (const PartDto &part : s.part()) {
         EXPECT_NE(std::find(packages.begin(), packages.end(), part.package_name()), packages.end())
             << part.name() << " in " << part.package_name();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,8 +206,9 @@ TEST(CatalogueFiles, MergeInFileOrderGives226PartsAndNinePackages)
     std::vector<std::string> packageOrder;
     int packageRecords = 0;
     for (const File &f : files()) {
-        for (const PartDto &p : f.storage.part())
+        for (const PartDto &p : f.storage.part()) {
             EXPECT_TRUE(parts.insert(p.name()).second) << p.name() << " is in two files";
+        }
         for (const PackageDto &p : f.storage.package()) {
             ++packageRecords;
             if (std::find(packageOrder.begin(), packageOrder.end(), p.name()) == packageOrder.end())
@@ -255,17 +258,20 @@ TEST(CatalogueFiles, NoNameContainsTheIdSeparator)
     for (const File &f : files())
         for (const PackageDto &p : f.storage.package()) {
             EXPECT_TRUE(clean(p.name()));
-            for (const PinDto &pin : p.pin())
+            for (const PinDto &pin : p.pin()) {
                 EXPECT_TRUE(clean(pin.name())) << p.name();
+            }
         }
     forEachPart([&](const File &, const PartDto &part) {
         EXPECT_TRUE(clean(part.name()));
-        for (const PinNameDto &pin : part.pin_name())
+        for (const PinNameDto &pin : part.pin_name()) {
             EXPECT_TRUE(clean(pin.pin_name())) << part.name();
+        }
         for (const ModuleDto &m : part.module()) {
             EXPECT_TRUE(clean(m.name())) << part.name();
-            for (const SignalDto &s : m.signal())
+            for (const SignalDto &s : m.signal()) {
                 EXPECT_TRUE(clean(s.name())) << part.name() << " " << m.name();
+            }
         }
     });
 }
@@ -280,11 +286,12 @@ TEST(CataloguePackages, RepeatedPackagesAreIdenticalExceptBga120)
         for (const PackageDto &p : f.storage.package()) {
             const std::string bytes = p.SerializeAsString();
             const auto it = first.find(p.name());
-            if (it == first.end())
+            if (it == first.end()) {
                 first[p.name()] = {f.name, bytes};
-            else if (p.name() != "BGA120")
+            } else if (p.name() != "BGA120") {
                 EXPECT_EQ(bytes, it->second.second) << p.name() << " differs between " << it->second.first
                                                     << " and " << f.name;
+            }
         }
     // The merge keeps the first record met: brannock.bin is read before ferrow.bin.
     EXPECT_EQ(first.at("BGA120").first, "brannock.bin");
@@ -480,14 +487,15 @@ TEST(CataloguePartPins, OnePerPackagePinInNumberOrderWithKnownNamesAndTypes)
                 EXPECT_TRUE(std::regex_match(pin.pin_name(), otherName)) << part.name() << " " << pin.pin_name();
                 const std::string &name = pin.pin_name();
                 const std::string &type = pin.pin_type();
-                if (name == "PD")
+                if (name == "PD") {
                     EXPECT_TRUE(type == "VDD" || type == "VSS" || type == "power5v") << part.name();
-                else if (name == "RESETn")
+                } else if (name == "RESETn") {
                     EXPECT_EQ(type, "RESETn");
-                else if (name == "PAD_DEC_0")
+                } else if (name == "PAD_DEC_0") {
                     EXPECT_EQ(type, "DECOUPLE");
-                else
+                } else {
                     EXPECT_EQ(type, name.substr(0, 3)) << part.name() << " " << name;
+                }
             }
         }
         largestPortCount = std::max(largestPortCount, static_cast<int>(ports.size()));
@@ -626,8 +634,9 @@ TEST(CatalogueModules, NamesFlagsAndClocksFollowTheModuleTable)
                 EXPECT_FALSE(m.clock_enable_bit().has_bit_position()) << m.name();
             }
         }
-        for (const char *always : {"CMU", "DBG", "HFXO", "LFXO"})
+        for (const char *always : {"CMU", "DBG", "HFXO", "LFXO"}) {
             EXPECT_TRUE(moduleNames.count(always)) << "no " << always;
+        }
         EXPECT_FALSE(moduleNames.count("GPIO"));
         EXPECT_GE(part.module_size(), 21);
         EXPECT_LE(part.module_size(), 45);
@@ -658,8 +667,9 @@ TEST(CatalogueModules, SignalsFollowTheModuleKind)
         std::vector<std::pair<std::string, std::string>> actual;
         for (const SignalDto &s : m.signal()) {
             actual.emplace_back(s.name(), typeLetter(s.type()));
-            if (s.always_enabled())
+            if (s.always_enabled()) {
                 EXPECT_TRUE(s.enabled_by_default()) << s.name();
+            }
             if (s.has_default_pin_config_state()) {
                 EXPECT_EQ(s.type(), SignalDto_IOType_DIGITAL) << s.name();
                 EXPECT_TRUE(states.count(s.default_pin_config_state())) << s.name();
@@ -676,12 +686,14 @@ TEST(CatalogueModules, LocationsResolveAndFollowTheRoutingRules)
     bool acmpWithGap = false;
     forEachModule([&](const File &f, const PartDto &part, const ModuleDto &m) {
         SCOPED_TRACE(part.name() + " " + m.name());
-        if (m.configuration_size() == 0)
+        if (m.configuration_size() == 0) {
             EXPECT_EQ(m.signal_size(), 0) << "a module without locations has no signals";
-        else
+        } else {
             EXPECT_GT(m.signal_size(), 0);
-        if (m.name() == "DMA" || m.name() == "RTC" || m.name() == "WDOG")
+        }
+        if (m.name() == "DMA" || m.name() == "RTC" || m.name() == "WDOG") {
             EXPECT_EQ(m.configuration_size(), 0);
+        }
         const PackageDto &package = packageOf(f.storage, part);
         std::set<int> packagePins, partPins;
         for (const PinDto &pin : package.pin())
@@ -705,12 +717,14 @@ TEST(CatalogueModules, LocationsResolveAndFollowTheRoutingRules)
                 }
             }
             const std::string type = m.name().substr(0, 4);
-            if (type == "ACMP" || m.name() == "ADC0")
+            if (type == "ACMP" || m.name() == "ADC0") {
                 EXPECT_EQ(static_cast<int>(listed.size()), m.signal_size())
                     << "location " << loc.location_value() << " does not list every signal";
+            }
         }
-        if (m.name().rfind("OPAMP", 0) == 0)
+        if (m.name().rfind("OPAMP", 0) == 0) {
             EXPECT_EQ(values, (std::set<int>{0}));
+        }
         if (m.name() == "ACMP0" && values == std::set<int>{0, 2})
             acmpWithGap = true;
         // A new project takes the first location; the module dialog lists at most seven.
@@ -725,17 +739,20 @@ TEST(CatalogueModules, FactsTheModuleLogicsRelyOn)
         SCOPED_TRACE(part.name());
         const bool kp = part.name().rfind("UVK32KP", 0) == 0;
         const bool opamps = findModule(part, "OPAMP0") && findModule(part, "OPAMP1");
-        if (kp)
+        if (kp) {
             EXPECT_FALSE(findModule(part, "OPAMP0") || findModule(part, "OPAMP1") || findModule(part, "OPAMP2"));
-        else if (findModule(part, "DAC0"))
+        } else if (findModule(part, "DAC0")) {
             EXPECT_TRUE(opamps) << "the DAC's editor links to OPAMP0 and OPAMP1";
-        if (findModule(part, "OPAMP0") || findModule(part, "OPAMP1"))
+        }
+        if (findModule(part, "OPAMP0") || findModule(part, "OPAMP1")) {
             EXPECT_NE(findModule(part, "DAC0"), nullptr);
+        }
         // Every ADC location routes at least one channel to a pin.
         if (const ModuleDto *adc = findModule(part, "ADC0"))
-            for (const PinConfigurationDto &loc : adc->configuration())
+            for (const PinConfigurationDto &loc : adc->configuration()) {
                 EXPECT_TRUE(std::any_of(loc.connection().begin(), loc.connection().end(),
                                         [](const PinConnectionDto &c) { return c.has_pin_number(); }));
+            }
         // A new project enables CMU and DBG at their first location with their default signals; none of
         // these may give routing code, and the debug pins take no default state of their own.
         for (const char *name : {"CMU", "DBG"}) {
@@ -746,8 +763,9 @@ TEST(CatalogueModules, FactsTheModuleLogicsRelyOn)
             for (const SignalDto &s : m->signal()) {
                 const bool debugPin = s.name() == "SWCLK" || s.name() == "SWDIO";
                 EXPECT_EQ(s.enabled_by_default(), debugPin) << name << " " << s.name();
-                if (debugPin)
+                if (debugPin) {
                     EXPECT_FALSE(s.has_default_pin_config_state());
+                }
             }
         }
     });
