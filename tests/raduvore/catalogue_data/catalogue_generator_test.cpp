@@ -56,16 +56,22 @@ const PinDto &pin(const PackageDto &p, int number)
     throw std::logic_error("no pin " + std::to_string(number));
 }
 
+PackageDef outline(PackageKind kind, double body, int count, double pitch, double length, double width)
+{
+    PackageDef p;
+    p.name = "TEST";
+    p.kind = kind;
+    p.body = body;
+    p.count = count;
+    p.pitch = pitch;
+    p.padLength = length;
+    p.padWidth = width;
+    return p;
+}
+
 TEST(CatalogueGeneratorOutline, PadsRunCounterClockwiseWithTheCentrePadLast)
 {
-    PackageDef qfn;
-    qfn.name = "QFN8";
-    qfn.kind = PackageKind::Qfn;
-    qfn.body = 200;
-    qfn.count = 2;
-    qfn.pitch = 100;
-    qfn.padLength = 30;
-    qfn.padWidth = 10;
+    PackageDef qfn = outline(PackageKind::Qfn, 200, 2, 100, 30, 10);
     qfn.centre = 40;
     const PackageDto p = buildPackage(qfn);
     ASSERT_EQ(p.pin_size(), 9);
@@ -106,13 +112,7 @@ TEST(CatalogueGeneratorOutline, PadsRunCounterClockwiseWithTheCentrePadLast)
 
 TEST(CatalogueGeneratorOutline, BallsAreNumberedRowByRowWithoutRowI)
 {
-    PackageDef bga;
-    bga.name = "BGA80";
-    bga.kind = PackageKind::Bga;
-    bga.body = 1000;
-    bga.count = 9;
-    bga.pitch = 100;
-    bga.padLength = bga.padWidth = 40;
+    PackageDef bga = outline(PackageKind::Bga, 1000, 9, 100, 40, 40);
     bga.omitted = {"A2"};
     const PackageDto p = buildPackage(bga);
     ASSERT_EQ(p.pin_size(), 80);
