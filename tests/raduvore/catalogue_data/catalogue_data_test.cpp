@@ -181,11 +181,14 @@ TEST_P(CatalogueFileTest, HoldsItsSeriesSortedByNameAndItsPackagesInOrder)
         packages.push_back(p.name());
     EXPECT_EQ(packages, e.packages);
 
-    // Every package that a part names is in the same file.
+    // Every package that a part names is in the same file, and every package there is used.
+    std::set<std::string> used;
     for (const PartDto &part : s.part()) {
         EXPECT_NE(std::find(packages.begin(), packages.end(), part.package_name()), packages.end())
             << part.name() << " in " << part.package_name();
+        used.insert(part.package_name());
     }
+    EXPECT_EQ(used, std::set<std::string>(packages.begin(), packages.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
