@@ -11,7 +11,7 @@ namespace {
 
 void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
 {
-    std::size_t modules = 0, signals = 0, off = 0, always = 0, locations = 0, connections = 0, unconnected = 0;
+    std::size_t modules = 0, signals = 0, off = 0, always = 0, locations = 0, partial = 0, empty = 0, connections = 0, unconnected = 0;
     for (const auto &part : file.storage.part()) {
         modules += part.module_size();
         for (const auto &module : part.module()) {
@@ -23,6 +23,8 @@ void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
             locations += module.configuration_size();
             for (const auto &location : module.configuration()) {
                 connections += location.connection_size();
+                partial += location.connection_size() < module.signal_size() ? 1 : 0;
+                empty += location.connection_size() == 0 ? 1 : 0;
                 for (const auto &connection : location.connection())
                     unconnected += connection.has_pin_number() ? 0 : 1;
             }
@@ -30,7 +32,7 @@ void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
     }
     std::cout << file.name << ": " << bytes << " bytes, " << file.storage.part_size() << " parts, "
               << file.storage.package_size() << " packages, " << modules << " modules, " << signals
-              << " signals (" << off << " off by default, " << always << " always on), " << locations << " locations, " << connections << " connections ("
+              << " signals (" << off << " off by default, " << always << " always on), " << locations << " locations (" << partial << " partial, " << empty << " empty), " << connections << " connections ("
               << unconnected << " without pin)\n";
 }
 
