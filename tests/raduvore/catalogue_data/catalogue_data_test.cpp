@@ -613,7 +613,7 @@ TEST(CatalogueModules, NamesFlagsAndClocksFollowTheModuleTable)
 {
     const auto &facts = moduleFacts();
     ASSERT_EQ(facts.size(), 45u);
-    std::set<std::string> seen;
+    std::set<std::string> seen, registers;
     int fewest = 1000, most = 0;
     forEachPart([&](const File &, const PartDto &part) {
         SCOPED_TRACE(part.name());
@@ -635,6 +635,7 @@ TEST(CatalogueModules, NamesFlagsAndClocksFollowTheModuleTable)
                 EXPECT_EQ(m.clock_enable_bit().register_path(), "CMU->" + f.reg) << m.name();
                 EXPECT_EQ(m.clock_enable_bit().define_name(), "CMU_" + f.reg + "_" + f.bit) << m.name();
                 EXPECT_FALSE(m.clock_enable_bit().has_bit_position()) << m.name();
+                registers.insert(m.clock_enable_bit().register_path());
             }
         }
         for (const char *always : {"CMU", "DBG", "HFXO", "LFXO"}) {
@@ -647,6 +648,8 @@ TEST(CatalogueModules, NamesFlagsAndClocksFollowTheModuleTable)
         most = std::max(most, part.module_size());
     });
     EXPECT_EQ(seen.size(), 45u);
+    EXPECT_EQ(registers, (std::set<std::string>{"CMU->HFPERCLKEN0", "CMU->HFCORECLKEN0", "CMU->LFACLKEN0",
+                                                "CMU->LFBCLKEN0", "CMU->PCNTCTRL"}));
     EXPECT_EQ(fewest, 21);
     EXPECT_EQ(most, 45);
 }
