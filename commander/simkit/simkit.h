@@ -22,7 +22,8 @@ class TargetMemory;
 // protocol on the emulator channel. Time-dependent behaviour (the kit's restart after a kit reset)
 // follows the clock given at construction. With a state folder, the target's persistent memory and the
 // kit's files and settings are loaded from it at construction and written back by saveState(), close()
-// and the destructor. All operations are safe to call from several threads.
+// and the destructor (one file, "state.dat", in that folder; a damaged file is ignored). All operations
+// are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
