@@ -48,7 +48,8 @@ public:
     int openedProbeIndex() const; // -1 when closed
     int probeCount() const;
     QByteArray probeConfigMemory(int probeIndex) const;
-    // Takes a probe off USB (false) or plugs it back (true).
+    // Takes a probe off USB (false) or plugs it back (true). Plugging it back powers it up again, so a
+    // changed addressing mode in its configuration memory takes effect.
     void setProbePlugged(int probeIndex, bool plugged);
     int resetCount() const;
     int lastResetType() const;
@@ -96,7 +97,8 @@ private:
     struct Probe
     {
         ProbeSpec spec;
-        QByteArray config;
+        QByteArray config;       // configuration memory
+        QByteArray activeConfig; // the addressing in effect since the probe last powered up
         bool plugged = true;
         qint64 goneUntilMs = -1; // off USB until this time (kit restart)
     };

@@ -109,10 +109,21 @@ TEST(SimKitProbes, ConfigurationMemoryChangesTheAddressing)
     EXPECT_EQ(bytes[1], 0xFF);
     const quint8 serialMode[2] = {0, 1};
     ASSERT_EQ(kit->writeEmuConfigMem(serialMode, 0, 2), 0);
+    ASSERT_EQ(kit->readEmuConfigMem(bytes, 0, 2), 0);
+    EXPECT_EQ(bytes[1], 1);
+    // Only a power cycle of the probe brings the new addressing into effect.
+    EXPECT_EQ(listing(*kit), Listing({{123456, 0}}));
+    kit->setProbePlugged(0, false);
+    kit->setProbePlugged(0, true);
     EXPECT_EQ(listing(*kit), Listing({{5000, 0}}));
+    ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
     const quint8 address2[2] = {2, 0};
     ASSERT_EQ(kit->writeEmuConfigMem(address2, 0, 2), 0);
+    kit->setProbePlugged(0, false);
+    kit->setProbePlugged(0, true);
     EXPECT_EQ(listing(*kit), Listing({{123456, 2}}));
+    ASSERT_EQ(kit->selectUsb(2), 0);
+    ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
     EXPECT_NE(kit->readEmuConfigMem(bytes, 63, 2), 0); // beyond the memory
 }
 
