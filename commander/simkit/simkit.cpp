@@ -459,7 +459,7 @@ int SimKit::writeReg(int index, quint32 value)
 
 bool SimKit::readTarget(quint32 address, quint32 numBytes, quint8 *out)
 {
-    if (!targetReachable() || m_scenario.faults.readMemFailsAll)
+    if (!targetReachable() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
         return false;
     for (quint32 word : m_scenario.faults.readMemFailWords)
         if (quint64(word) + 4 > address && word < quint64(address) + numBytes)
@@ -496,8 +496,8 @@ int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 
 int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.writeMemFails
-        || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
+    if (!targetReachable() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data)
+        || numBytes > 0x7FFFFFFFu || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
         return -1;
     return static_cast<int>(numBytes);
 }

@@ -210,6 +210,8 @@ TEST(SimKitTarget, MemoryAccess)
     ASSERT_EQ(kit->readMem(sramEnd - 4, 4, &word), 0);
     EXPECT_EQ(word, 0u) << "a refused write changes nothing";
     EXPECT_NE(kit->readMem(0xFFFFFFFE, 4, &word), 0);
+    EXPECT_NE(kit->readMem(simkit::address::Sram, 4, nullptr), 0);
+    EXPECT_LT(kit->writeMem(simkit::address::Sram, 4, nullptr), 0);
 }
 
 TEST(SimKitTarget, NoTargetBehindABareProbe)
