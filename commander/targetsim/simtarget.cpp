@@ -265,7 +265,7 @@ void SimTarget::systemReset(bool haltAfter)
     ramPowerDown_ = 0;
     plainRegisters_.clear();
     vtor_ = 0;
-    busFault_ = resetRequested_ = nmiPending_ = false;
+    busFault_ = resetRequested_ = false;
     if (nor_)
         nor_->resetMode();
     debugLocked_ = flash_.debugLockWordCleared();
@@ -292,7 +292,7 @@ void SimTarget::enterLockup()
 
 void SimTarget::takeException(unsigned number)
 {
-    uint32_t active = reg(UC_ARM_REG_IPSR) & 0x1FFu;
+    uint32_t active = reg(UC_ARM_REG_XPSR) & 0x1FFu;
     if (number == kNmi && active == kNmi)
         return; // already in the NMI handler
     if (number == kHardFault && (active == kHardFault || active == kNmi))
@@ -327,14 +327,27 @@ void SimTarget::raiseNmi()
 
 void SimTarget::onInstruction()
 {
-    if (++ticks_ >= sliceEnd_)
+    // Called before each instruction; a stop here keeps this one from running.
+    if (ticks_ >= sliceEnd_) {
         uc_emu_stop(uc_);
+        return;
+    }
+    ++ticks_;
 }
 
 void SimTarget::runSlice(uint64_t instructions)
 {
     if (state_ != CoreState::Running || instructions == 0)
         return;
+    sliceEnd_ = ticks_ + instructions;
+    // An exception entry continues the slice in its handler.
+    while (state_ == CoreState::Running && ticks_ < sliceEnd_ && runUntilStop()) {
+    }
+    flash_.update(ticks_);
+}
+
+bool SimTarget::runUntilStop()
+{
     if (dirtyLow_ < dirtyHigh_) {
         // Translated code of changed flash must not be run again.
         uc_ctl_remove_cache(uc_, uint64_t(dirtyLow_), uint64_t(dirtyHigh_));
@@ -342,7 +355,6 @@ void SimTarget::runSlice(uint64_t instructions)
         dirtyHigh_ = 0;
     }
     uint64_t start = ticks_;
-    sliceEnd_ = ticks_ + instructions;
     busFault_ = false;
     uint32_t pc = reg(UC_ARM_REG_PC);
     emulating_ = true;
@@ -355,29 +367,28 @@ void SimTarget::runSlice(uint64_t instructions)
         wdogCount_ += ticks_ - start;
         if (wdogCount_ >= config_.watchdogPeriodTicks) {
             systemReset(false);
-            return;
+            return false;
         }
     }
     if (resetRequested_) {
         systemReset(false);
-        return;
+        return false;
     }
+    bool fault = false;
     if (err == UC_ERR_EXCEPTION) {
         uint16_t insn = 0;
         uint32_t at = reg(UC_ARM_REG_PC) & ~1u;
         if (uc_mem_read(uc_, at, &insn, 2) == UC_ERR_OK && (insn & 0xFF00u) == 0xBE00u)
             state_ = CoreState::Halted; // BKPT stops the core for the debugger
         else
-            takeException(kHardFault);
+            fault = true;
     } else if (err != UC_ERR_OK || busFault_) {
-        takeException(kHardFault);
+        fault = true;
     }
     busFault_ = false;
-    if (nmiPending_) {
-        nmiPending_ = false;
-        takeException(kNmi);
-    }
-    flash_.update(ticks_);
+    if (fault)
+        takeException(kHardFault);
+    return fault;
 }
 
 void SimTarget::step()

@@ -114,6 +114,7 @@ private:
     bool cpuWrite32(uint32_t address, uint32_t value);
     void mapMemory();
     void runSlice(uint64_t instructions);
+    bool runUntilStop();
     void takeException(unsigned number);
     void enterLockup();
     void systemReset(bool haltAfter);
@@ -141,7 +142,6 @@ private:
     bool emulating_ = false;
     bool busFault_ = false;
     bool resetRequested_ = false;
-    bool nmiPending_ = false;
     uint32_t dirtyLow_ = UINT32_MAX;
     uint32_t dirtyHigh_ = 0;
 
