@@ -235,8 +235,13 @@ int SimTarget::goIntDis()
     return go();
 }
 
-int SimTarget::reset(int)
+int SimTarget::reset(int type)
 {
+    if (type == ResetCoreOnly && !debugLocked_) {
+        resetCore();
+        state_ = CoreState::Halted;
+        return 0;
+    }
     systemReset(true);
     return 0;
 }
@@ -265,7 +270,7 @@ void SimTarget::systemReset(bool haltAfter)
     ramPowerDown_ = 0;
     plainRegisters_.clear();
     vtor_ = 0;
-    busFault_ = resetRequested_ = false;
+    busFault_ = resetRequested_ = ramPowerChanged_ = false;
     if (nor_)
         nor_->resetMode();
     debugLocked_ = flash_.debugLockWordCleared();
@@ -274,6 +279,7 @@ void SimTarget::systemReset(bool haltAfter)
         wdogCtrl_ = config_.applicationWatchdogCtrl;
         ramPowerDown_ = config_.applicationRamPowerDown & 7u;
     }
+    applyRamPowerDown();
     resetCore();
     state_ = (haltAfter && !debugLocked_) ? CoreState::Halted : CoreState::Running;
 }
@@ -374,6 +380,10 @@ bool SimTarget::runUntilStop()
         systemReset(false);
         return false;
     }
+    if (ramPowerChanged_) {
+        ramPowerChanged_ = false;
+        applyRamPowerDown();
+    }
     bool fault = false;
     if (err == UC_ERR_EXCEPTION) {
         uint16_t insn = 0;
@@ -410,13 +420,49 @@ void SimTarget::runInstructions(uint64_t instructions)
 
 // ---- memory map ----
 
+uint32_t SimTarget::ramBlockBytes() const
+{
+    return std::max<uint32_t>(config_.ramBytes() / 4, 1);
+}
+
+// Power-down bit 0 switches off the top quarter of RAM, bit 1 the one below, bit 2 the second;
+// the first quarter always stays on.
+bool SimTarget::ramBlockOff(uint32_t block) const
+{
+    return block >= 1 && block <= 3 && (ramPowerDown_ & (1u << (3 - block)));
+}
+
+void SimTarget::applyRamPowerDown()
+{
+    const uint32_t block = ramBlockBytes();
+    uc_mem_protect(uc_, kRamBase, ram_.size(), UC_PROT_ALL);
+    for (uint32_t b = 1; b < 4; ++b) {
+        if (!ramBlockOff(b))
+            continue;
+        uint32_t begin = b * block;
+        uint32_t end = std::min<uint32_t>((b + 1) * block, config_.ramBytes());
+        std::fill(ram_.begin() + begin, ram_.begin() + end, 0); // contents are lost
+        // The emulator protects whole 4 KiB units: the part of the block they cover.
+        uint32_t first = roundToRegion(begin);
+        uint32_t last = b == 3 ? static_cast<uint32_t>(ram_.size()) : end / kRegionSize * kRegionSize;
+        if (first < last)
+            uc_mem_protect(uc_, kRamBase + first, last - first, UC_PROT_NONE);
+    }
+}
+
+
 SimTarget::Span SimTarget::locate(uint32_t address)
 {
     auto inside = [address](uint32_t base, uint32_t size) { return address >= base && address - base < size; };
     if (inside(0, flash_.flashBytes()))
         return {Kind::Flash, flash_.mainFlash().data() + address, flash_.flashBytes() - address};
-    if (inside(kRamBase, config_.ramBytes()))
-        return {Kind::Ram, ram_.data() + (address - kRamBase), config_.ramBytes() - (address - kRamBase)};
+    if (inside(kRamBase, config_.ramBytes())) {
+        uint32_t offset = address - kRamBase;
+        uint32_t block = ramBlockBytes();
+        if (ramBlockOff(offset / block))
+            return {Kind::None, nullptr, 0};
+        return {Kind::Ram, ram_.data() + offset, std::min(config_.ramBytes(), (offset / block + 1) * block) - offset};
+    }
     if (inside(USER_PAGE_ADDRESS, flash_.pageSize()))
         return {Kind::UserPage, flash_.userPage().data() + (address - USER_PAGE_ADDRESS),
                 flash_.pageSize() - (address - USER_PAGE_ADDRESS)};
@@ -554,7 +600,12 @@ void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
             if (value & 1u)
                 wdogCount_ = 0;
         } else if (word == EMU_RAM_POWERDOWN) {
-            ramPowerDown_ = value & 7u;
+            // Blocks stay off until the next reset.
+            ramPowerDown_ |= value & 7u;
+            if (emulating_)
+                ramPowerChanged_ = true;
+            else
+                applyRamPowerDown();
         } else if ((word & ~0xFFFu) == kScsBase) {
             if (word == SCB_VTOR)
                 vtor_ = value & 0xFFFFFF80u;
@@ -566,7 +617,7 @@ void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
             plainRegisters_[word] = value;
         }
     }
-    if ((busFault_ || resetRequested_) && emulating_)
+    if ((busFault_ || resetRequested_ || ramPowerChanged_) && emulating_)
         uc_emu_stop(uc_);
 }
 
@@ -650,17 +701,7 @@ int SimTarget::write32(uint32_t address, uint32_t value) { return writeMemory(ad
 
 // ---- persistence ----
 
-namespace {
-
-struct StateFile {
-    const char *name;
-    uint8_t *bytes;
-    uint32_t size;
-};
-
-} // namespace
-
-bool SimTarget::load(const QString &folder, QString *error)
+std::vector<SimTarget::StateFile> SimTarget::stateFiles()
 {
     std::vector<StateFile> files = {
         {"flash.bin", flash_.mainFlash().data(), flash_.flashBytes()},
@@ -669,6 +710,12 @@ bool SimTarget::load(const QString &folder, QString *error)
     };
     if (nor_)
         files.push_back({"nor.bin", nor_->data().data(), nor_->size()});
+    return files;
+}
+
+bool SimTarget::load(const QString &folder, QString *error)
+{
+    std::vector<StateFile> files = stateFiles();
     QDir dir(folder);
     for (const StateFile &file : files) {
         QFile in(dir.filePath(QString::fromLatin1(file.name)));
@@ -699,17 +746,10 @@ bool SimTarget::load(const QString &folder, QString *error)
     return true;
 }
 
-bool SimTarget::save(const QString &folder, QString *error) const
+bool SimTarget::save(const QString &folder, QString *error)
 {
-    auto *self = const_cast<SimTarget *>(this);
-    self->flash_.update(ticks_);
-    std::vector<StateFile> files = {
-        {"flash.bin", self->flash_.mainFlash().data(), flash_.flashBytes()},
-        {"userpage.bin", self->flash_.userPage().data(), self->flash_.pageSize()},
-        {"lockbits.bin", self->flash_.lockBits().data(), self->flash_.pageSize()},
-    };
-    if (nor_)
-        files.push_back({"nor.bin", nor_->data().data(), nor_->size()});
+    flash_.update(ticks_);
+    std::vector<StateFile> files = stateFiles();
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Cannot create %1").arg(folder);

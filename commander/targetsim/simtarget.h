@@ -35,6 +35,9 @@ public:
         RegSpecial = 20,
     };
     enum class CoreState { Halted, Running, Lockup };
+    // Reset types as the probe library numbers them; all but the core-only one reset the
+    // peripherals too.
+    enum ResetType : int { ResetNormal = 0, ResetCoreOnly = 1, ResetPin = 2, ResetCoreAndPeripherals = 8 };
 
     explicit SimTarget(const SimTargetConfig &config = SimTargetConfig());
     ~SimTarget();
@@ -60,8 +63,9 @@ public:
     int goIntDis();
     bool isHalted() const { return state_ == CoreState::Halted; }
     CoreState coreState() const { return state_; }
-    // Resets core and peripherals; the core stays halted at the reset vector.
-    int reset(int type = 0);
+    // Resets the core (and the peripherals unless core-only); the core stays halted at the
+    // reset vector unless debug access is locked.
+    int reset(int type = ResetNormal);
     int readReg(int index, uint32_t &value);
     int writeReg(int index, uint32_t value);
 
@@ -89,7 +93,7 @@ public:
     // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder.
     // Missing files leave the memory erased; a file of the wrong size is refused.
     bool load(const QString &folder, QString *error = nullptr);
-    bool save(const QString &folder, QString *error = nullptr) const;
+    bool save(const QString &folder, QString *error = nullptr);
 
     // For the emulator's callbacks.
     struct MmioRegion {
@@ -108,6 +112,13 @@ private:
         uint32_t available; // bytes from the address to the end of the region
     };
 
+    struct StateFile {
+        const char *name;
+        uint8_t *bytes;
+        uint32_t size;
+    };
+    std::vector<StateFile> stateFiles();
+
     Span locate(uint32_t address);
     int access(uint32_t address, uint8_t *data, uint32_t length, bool write);
     bool cpuRead32(uint32_t address, uint32_t &value);
@@ -115,6 +126,9 @@ private:
     void mapMemory();
     void runSlice(uint64_t instructions);
     bool runUntilStop();
+    uint32_t ramBlockBytes() const;
+    bool ramBlockOff(uint32_t block) const;
+    void applyRamPowerDown();
     void takeException(unsigned number);
     void enterLockup();
     void systemReset(bool haltAfter);
@@ -142,6 +156,7 @@ private:
     bool emulating_ = false;
     bool busFault_ = false;
     bool resetRequested_ = false;
+    bool ramPowerChanged_ = false;
     uint32_t dirtyLow_ = UINT32_MAX;
     uint32_t dirtyHigh_ = 0;
 

@@ -49,6 +49,11 @@ struct ImageCase {
     uint32_t start;
 };
 
+void PrintTo(const ImageCase &c, std::ostream *os)
+{
+    *os << c.device.name << " size " << c.size << " at " << c.start;
+}
+
 std::string caseName(const testing::TestParamInfo<ImageCase> &info)
 {
     const ImageCase &c = info.param;
@@ -228,6 +233,28 @@ TEST_F(LoaderTest, SlowLoaderGivesTheSameImage)
     const QByteArray image = patternImage(4096 + 3, 6);
     ASSERT_EQ(host.program(0x400, image), LOADER_STATUS_READY);
     EXPECT_EQ(host.read(0x400, image.size()), image);
+}
+
+TEST_F(LoaderTest, PoweredDownRamLeavesTheSmallBuffer)
+{
+    SimTargetConfig config = configFor(kFamily71);
+    config.applicationRamPowerDown = 0x7;
+    SimTarget other(config);
+    std::memset(other.flashController().mainFlash().data(), 0x00, 8); // an application is present
+    other.reset();
+    LoaderHost otherHost(other);
+    ASSERT_TRUE(otherHost.start(LoaderHost::loaderImage(kStandardLoaderResource)));
+    ASSERT_EQ(otherHost.waitForLoader(), LOADER_STATUS_READY);
+    // The loader reports the whole RAM; only the first block is powered.
+    const uint32_t bufferAddress = otherHost.mailbox(LOADER_MB_BUFFER_ADDRESS);
+    const uint32_t bufferSize = otherHost.mailbox(LOADER_MB_BUFFER_SIZE);
+    QByteArray full(bufferSize, '\0');
+    EXPECT_EQ(other.writeMemory(bufferAddress, full.constData(), bufferSize), -1);
+    const QByteArray image = patternImage(3000, 11);
+    ASSERT_EQ(otherHost.erase(0, image.size()), LOADER_STATUS_READY);
+    for (int offset = 0; offset < image.size(); offset += 512)
+        ASSERT_EQ(otherHost.write(offset, image.mid(offset, 512)), LOADER_STATUS_READY);
+    EXPECT_EQ(otherHost.read(0, image.size()), image);
 }
 
 TEST_F(LoaderTest, UnknownFamilyUsesDefaults)

@@ -158,6 +158,11 @@ struct PageCase {
     uint32_t page;
 };
 
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << "family " << int(c.family) << " revision " << int(c.revision) << " " << c.flashKb << " kB";
+}
+
 class SimTargetPageSize : public testing::TestWithParam<PageCase> {};
 
 TEST_P(SimTargetPageSize, FollowsFamilyRevisionAndSize)
@@ -321,6 +326,18 @@ TEST_F(SimTargetTest, ResetHaltsAtTheResetVector)
     EXPECT_EQ(v, kRam + 0x800);
 }
 
+TEST_F(SimTargetTest, CoreOnlyResetKeepsThePeripherals)
+{
+    target.write32(WDOG_CTRL, WDOG_CTRL_EN);
+    target.reset(SimTarget::ResetCoreOnly);
+    uint32_t v = 0;
+    target.read32(WDOG_CTRL, v);
+    EXPECT_EQ(v, WDOG_CTRL_EN);
+    target.reset(SimTarget::ResetCoreAndPeripherals);
+    target.read32(WDOG_CTRL, v);
+    EXPECT_EQ(v, 0u);
+}
+
 TEST_F(SimTargetTest, ChangedFlashCodeIsRunAfresh)
 {
     HostSequences host(target);
@@ -474,6 +491,48 @@ TEST(SimTargetWatchdog, FeedingKeepsItQuiet)
         target.step();
     }
     EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x100);
+}
+
+TEST(SimTargetRamPowerDown, TopBlockIsGoneForDebuggerAndCore)
+{
+    SimTargetConfig config;
+    config.ramKb = 32;
+    config.applicationRamPowerDown = 0x1;
+    SimTarget target(config);
+    setFlashWord(target, 0, kRam + 0x800);
+    setFlashWord(target, 4, 0x41);
+    target.reset();
+    const uint32_t top = kRam + 24 * 1024;
+    EXPECT_EQ(target.write32(top - 4, 1), 0);
+    EXPECT_EQ(target.write32(top, 1), -1);
+    std::vector<uint8_t> block(64);
+    EXPECT_EQ(target.writeMemory(top - 32, block.data(), 64), -1) << "a block reaching into it";
+
+    // str r0, [r1] into the powered-down block: hard fault (handler loops at 0x200).
+    target.write32(kRam + 12, (kRam + 0x200) | 1u);
+    target.write32(SCB_VTOR, kRam);
+    putProgram(target, kRam + 0x200, {kBSelf});
+    putProgram(target, kRam + 0x100, {0x6008, kBSelf});
+    target.writeReg(1, top + 0x10);
+    startAt(target, kRam + 0x100);
+    target.step();
+    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x200);
+}
+
+TEST(SimTargetRamPowerDown, WrittenBitsHoldUntilReset)
+{
+    SimTarget target;
+    target.halt();
+    ASSERT_EQ(target.write32(kRam + 0x3000, 0x1234), 0);
+    ASSERT_EQ(target.write32(EMU_RAM_POWERDOWN, 0x1), 0);
+    uint32_t v = 0;
+    EXPECT_EQ(target.read32(kRam + 0x3000, v), -1);
+    target.write32(EMU_RAM_POWERDOWN, 0);
+    EXPECT_EQ(target.read32(EMU_RAM_POWERDOWN, v), 0);
+    EXPECT_EQ(v, 1u);
+    target.reset();
+    EXPECT_EQ(target.read32(kRam + 0x3000, v), 0);
+    EXPECT_EQ(v, 0u) << "contents were lost";
 }
 
 TEST(SimTargetState, SaveAndLoadKeepFlashLockBitsAndNor)
