@@ -43,6 +43,20 @@ void lockPage(SimTarget &target, uint32_t page)
     bits[page / 8] &= static_cast<uint8_t>(~(1u << (page % 8)));
 }
 
+// One emulated target with its host.
+struct Rig {
+    explicit Rig(const SimTargetConfig &config) : target(config), host(target) {}
+
+    // Uploads and starts a loader; true once it reports ready.
+    bool startLoader(const char *resource)
+    {
+        return host.start(LoaderHost::loaderImage(resource)) && host.waitForLoader() == LOADER_STATUS_READY;
+    }
+
+    SimTarget target;
+    LoaderHost host;
+};
+
 struct ImageCase {
     Device device;
     int size; // negative: the whole flash
@@ -67,11 +81,11 @@ class LoaderImageTest : public testing::TestWithParam<ImageCase> {};
 TEST_P(LoaderImageTest, ProgramsImageAndKeepsOtherPages)
 {
     const ImageCase &c = GetParam();
-    SimTarget target(configFor(c.device));
+    Rig rig(configFor(c.device));
+    SimTarget &target = rig.target;
+    LoaderHost &host = rig.host;
     fill(target, 0x5A);
-    LoaderHost host(target);
-    ASSERT_TRUE(host.start(LoaderHost::loaderImage(kStandardLoaderResource)));
-    ASSERT_EQ(host.waitForLoader(), LOADER_STATUS_READY);
+    ASSERT_TRUE(rig.startLoader(kStandardLoaderResource));
 
     const uint32_t flashBytes = c.device.flashKb * 1024;
     const uint32_t page = host.mailbox(LOADER_MB_PAGE_SIZE);
@@ -117,18 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{kFamily74Big, -1, 0}),
     caseName);
 
-class LoaderTest : public testing::Test {
+class LoaderTest : public testing::Test, protected Rig {
 protected:
-    LoaderTest() : target(configFor(kFamily71)), host(target) {}
+    LoaderTest() : Rig(configFor(kFamily71)) {}
 
-    void startStandard()
-    {
-        ASSERT_TRUE(host.start(LoaderHost::loaderImage(kStandardLoaderResource)));
-        ASSERT_EQ(host.waitForLoader(), LOADER_STATUS_READY);
-    }
-
-    SimTarget target;
-    LoaderHost host;
+    void startStandard() { ASSERT_TRUE(startLoader(kStandardLoaderResource)); }
 };
 
 TEST_F(LoaderTest, ImagesKeepVectorsAndZeroMailbox)
@@ -239,17 +246,16 @@ TEST_F(LoaderTest, PoweredDownRamLeavesTheSmallBuffer)
 {
     SimTargetConfig config = configFor(kFamily71);
     config.applicationRamPowerDown = 0x7;
-    SimTarget other(config);
-    std::memset(other.flashController().mainFlash().data(), 0x00, 8); // an application is present
-    other.reset();
-    LoaderHost otherHost(other);
-    ASSERT_TRUE(otherHost.start(LoaderHost::loaderImage(kStandardLoaderResource)));
-    ASSERT_EQ(otherHost.waitForLoader(), LOADER_STATUS_READY);
+    Rig other(config);
+    std::memset(other.target.flashController().mainFlash().data(), 0x00, 8); // an application is present
+    other.target.reset();
+    ASSERT_TRUE(other.startLoader(kStandardLoaderResource));
+    LoaderHost &otherHost = other.host;
     // The loader reports the whole RAM; only the first block is powered.
     const uint32_t bufferAddress = otherHost.mailbox(LOADER_MB_BUFFER_ADDRESS);
     const uint32_t bufferSize = otherHost.mailbox(LOADER_MB_BUFFER_SIZE);
     QByteArray full(bufferSize, '\0');
-    EXPECT_EQ(other.writeMemory(bufferAddress, full.constData(), bufferSize), -1);
+    EXPECT_EQ(other.target.writeMemory(bufferAddress, full.constData(), bufferSize), -1);
     const QByteArray image = patternImage(3000, 11);
     ASSERT_EQ(otherHost.erase(0, image.size()), LOADER_STATUS_READY);
     for (int offset = 0; offset < image.size(); offset += 512)
@@ -262,17 +268,15 @@ TEST_F(LoaderTest, UnknownFamilyUsesDefaults)
     SimTargetConfig config;
     config.family = 99;
     config.ramKb = 16;
-    SimTarget other(config);
-    LoaderHost otherHost(other);
-    ASSERT_TRUE(otherHost.start(LoaderHost::loaderImage(kStandardLoaderResource)));
-    ASSERT_EQ(otherHost.waitForLoader(), LOADER_STATUS_READY);
-    EXPECT_EQ(otherHost.mailbox(LOADER_MB_PAGE_SIZE), 512u);
-    EXPECT_EQ(otherHost.mailbox(LOADER_MB_RAM_SIZE), 2048u);
-    EXPECT_EQ(otherHost.mailbox(LOADER_MB_FLASH_SIZE_KB), 1025u);
+    Rig other(config);
+    ASSERT_TRUE(other.startLoader(kStandardLoaderResource));
+    EXPECT_EQ(other.host.mailbox(LOADER_MB_PAGE_SIZE), 512u);
+    EXPECT_EQ(other.host.mailbox(LOADER_MB_RAM_SIZE), 2048u);
+    EXPECT_EQ(other.host.mailbox(LOADER_MB_FLASH_SIZE_KB), 1025u);
 }
 
 // The NOR loader on the development kit.
-class NorLoaderTest : public testing::Test {
+class NorLoaderTest : public testing::Test, protected Rig {
 protected:
     static SimTargetConfig kitConfig()
     {
@@ -283,16 +287,9 @@ protected:
         return config;
     }
 
-    NorLoaderTest() : target(kitConfig()), host(target) {}
+    NorLoaderTest() : Rig(kitConfig()) {}
 
-    void startNor()
-    {
-        ASSERT_TRUE(host.start(LoaderHost::loaderImage(kNorLoaderResource)));
-        ASSERT_EQ(host.waitForLoader(), LOADER_STATUS_READY);
-    }
-
-    SimTarget target;
-    LoaderHost host;
+    void startNor() { ASSERT_TRUE(startLoader(kNorLoaderResource)); }
 };
 
 TEST_F(NorLoaderTest, ProgramsNorAcrossSectorsAndKeepsTheNextSector)
@@ -340,18 +337,15 @@ TEST_F(NorLoaderTest, OtherBoardHasNoNor)
 {
     SimTargetConfig config = kitConfig();
     config.boardNumber = 0x1234;
-    SimTarget other(config);
-    LoaderHost otherHost(other);
-    ASSERT_TRUE(otherHost.start(LoaderHost::loaderImage(kNorLoaderResource)));
-    ASSERT_EQ(otherHost.waitForLoader(), LOADER_STATUS_READY);
-    EXPECT_EQ(otherHost.program(NOR_BASE, patternImage(16, 9)), LOADER_STATUS_TIMEOUT);
+    Rig other(config);
+    ASSERT_TRUE(other.startLoader(kNorLoaderResource));
+    EXPECT_EQ(other.host.program(NOR_BASE, patternImage(16, 9)), LOADER_STATUS_TIMEOUT);
 }
 
 TEST_F(NorLoaderTest, StandardLoaderFaultsOnTheExternalBus)
 {
     // Without the board bring-up the bank is off: the standard loader takes a hard fault.
-    ASSERT_TRUE(host.start(LoaderHost::loaderImage(kStandardLoaderResource)));
-    ASSERT_EQ(host.waitForLoader(), LOADER_STATUS_READY);
+    ASSERT_TRUE(startLoader(kStandardLoaderResource));
     target.norFlash()->data()[0] = 0;
     EXPECT_EQ(host.erase(NOR_BASE, 16), LOADER_STATUS_HARDFAULT);
 }

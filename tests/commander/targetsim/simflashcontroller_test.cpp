@@ -28,6 +28,14 @@ protected:
         write(FLASHCTL_ADDRB, address);
         write(FLASHCTL_WRITECMD, FLASHCTL_CMD_LADDRIM);
     }
+    // Write enable (and mode), address, first word, write-once: the start of every write.
+    void beginWrite(uint32_t address, uint32_t firstWord, uint32_t ctrl = FLASHCTL_WRITECTRL_WREN)
+    {
+        write(FLASHCTL_WRITECTRL, ctrl);
+        load(address);
+        write(FLASHCTL_WDATA, firstWord);
+        write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    }
     void finish()
     {
         now += 1000000;
@@ -60,10 +68,7 @@ TEST_F(FlashControllerTest, EraseTakesItsTimeAndClearsOnePage)
 TEST_F(FlashControllerTest, ProgrammingOnlyClearsBits)
 {
     setWord(0x40, 0xFFFF00FFu);
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    load(0x40);
-    write(FLASHCTL_WDATA, 0x0F0F0F0Fu);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x40, 0x0F0F0F0Fu);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_BUSY);
     finish();
     EXPECT_EQ(word(0x40), 0x0F0F000Fu);
@@ -83,10 +88,7 @@ TEST_F(FlashControllerTest, WithoutWriteEnableNothingHappens)
 
 TEST_F(FlashControllerTest, WordsFollowEachOtherThroughWriteDataReady)
 {
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    load(0x100);
-    write(FLASHCTL_WDATA, 0x11111111u);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x100, 0x11111111u);
     // First word programming, the data register free again for the next one.
     EXPECT_EQ(status() & (FLASHCTL_STATUS_BUSY | FLASHCTL_STATUS_WDATAREADY),
               FLASHCTL_STATUS_BUSY | FLASHCTL_STATUS_WDATAREADY);
@@ -133,10 +135,7 @@ TEST_F(FlashControllerTest, LockedPageRefusesEraseAndWrite)
 TEST_F(FlashControllerTest, AutoIncrementStopsAtALockedPage)
 {
     lockPage(1);
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    load(0x1FC);
-    write(FLASHCTL_WDATA, 0x12345678u);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x1FC, 0x12345678u);
     write(FLASHCTL_WDATA, 0x9ABCDEF0u);
     finish();
     EXPECT_EQ(word(0x1FC), 0x12345678u);
@@ -195,10 +194,7 @@ TEST_F(FlashControllerTest, RegisterLockNeedsTheUnlockCode)
 TEST_F(FlashControllerTest, InjectedWordTimeOutSetsItsBit)
 {
     ctl.setInjectWordTimeout(true);
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    load(0);
-    write(FLASHCTL_WDATA, 0);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0, 0);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_WORDTIMEOUT);
     finish();
     EXPECT_EQ(word(0), 0xFFFFFFFFu);
@@ -206,10 +202,7 @@ TEST_F(FlashControllerTest, InjectedWordTimeOutSetsItsBit)
 
 TEST_F(FlashControllerTest, ResetDropsPendingWork)
 {
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    load(0);
-    write(FLASHCTL_WDATA, 0);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0, 0);
     ctl.reset();
     finish();
     EXPECT_EQ(word(0), 0xFFFFFFFFu);
@@ -244,10 +237,7 @@ protected:
 TEST_F(DoubleWordTest, TwoWordsAreProgrammedTogether)
 {
     ASSERT_EQ(ctl.pageSize(), 4096u);
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
-    load(0x1000);
-    write(FLASHCTL_WDATA, 0xAAAAAAAAu);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x1000, 0xAAAAAAAAu, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
     EXPECT_FALSE(status() & FLASHCTL_STATUS_BUSY) << "waits for the second word";
     EXPECT_TRUE(status() & FLASHCTL_STATUS_WDATAREADY);
     write(FLASHCTL_WDATA, 0xBBBBBBBBu);
@@ -260,10 +250,7 @@ TEST_F(DoubleWordTest, TwoWordsAreProgrammedTogether)
 
 TEST_F(DoubleWordTest, UnalignedDoubleWordIsInvalid)
 {
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
-    load(0x1004);
-    write(FLASHCTL_WDATA, 0);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x1004, 0, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
     write(FLASHCTL_WDATA, 0);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_INVADDR);
     finish();
@@ -272,10 +259,7 @@ TEST_F(DoubleWordTest, UnalignedDoubleWordIsInvalid)
 
 TEST_F(FlashControllerTest, DoubleWordBitIsIgnoredWithoutSupport)
 {
-    write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
-    load(0x10);
-    write(FLASHCTL_WDATA, 0);
-    write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
+    beginWrite(0x10, 0, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_BUSY);
     finish();
     EXPECT_EQ(word(0x10), 0u);

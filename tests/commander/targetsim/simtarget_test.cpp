@@ -456,16 +456,30 @@ TEST(SimTargetWatchdog, LockedWatchdogOfTheApplicationGoesWithPageZero)
     EXPECT_EQ(host.r(EMU_RAM_POWERDOWN), 0u);
 }
 
-TEST(SimTargetWatchdog, ExpiryResetsARunningCore)
+// A core looping in RAM with the watchdog enabled by the host.
+class WatchdogTest : public testing::Test {
+protected:
+    static SimTargetConfig shortPeriod()
+    {
+        SimTargetConfig config;
+        config.watchdogPeriodTicks = 5000;
+        return config;
+    }
+
+    WatchdogTest() : target(shortPeriod()), host(target)
+    {
+        target.halt();
+        putProgram(target, kRam + 0x100, {kBSelf});
+        host.w(WDOG_CTRL, WDOG_CTRL_EN);
+        startAt(target, kRam + 0x100);
+    }
+
+    SimTarget target;
+    HostSequences host;
+};
+
+TEST_F(WatchdogTest, ExpiryResetsARunningCore)
 {
-    SimTargetConfig config;
-    config.watchdogPeriodTicks = 5000;
-    SimTarget target(config);
-    target.halt();
-    HostSequences host(target);
-    putProgram(target, kRam + 0x100, {kBSelf});
-    host.w(WDOG_CTRL, WDOG_CTRL_EN);
-    startAt(target, kRam + 0x100);
     target.step();
     EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x100) << "not expired yet";
     target.go();
@@ -476,16 +490,8 @@ TEST(SimTargetWatchdog, ExpiryResetsARunningCore)
     EXPECT_EQ(host.r(WDOG_CTRL), 0u);
 }
 
-TEST(SimTargetWatchdog, FeedingKeepsItQuiet)
+TEST_F(WatchdogTest, FeedingKeepsItQuiet)
 {
-    SimTargetConfig config;
-    config.watchdogPeriodTicks = 5000;
-    SimTarget target(config);
-    target.halt();
-    HostSequences host(target);
-    putProgram(target, kRam + 0x100, {kBSelf});
-    host.w(WDOG_CTRL, WDOG_CTRL_EN);
-    startAt(target, kRam + 0x100);
     for (int i = 0; i < 10; ++i) {
         target.write32(WDOG_CMD, 1);
         target.step();
