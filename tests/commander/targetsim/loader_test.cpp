@@ -263,6 +263,17 @@ TEST_F(LoaderTest, PoweredDownRamLeavesTheSmallBuffer)
     EXPECT_EQ(otherHost.read(0, image.size()), image);
 }
 
+TEST_F(LoaderTest, UserPageFollowsItsLock)
+{
+    startStandard();
+    const QByteArray data = patternImage(100, 12);
+    ASSERT_EQ(host.program(USER_PAGE_ADDRESS, data), LOADER_STATUS_READY);
+    EXPECT_EQ(host.read(USER_PAGE_ADDRESS, data.size()), data);
+    target.flashController().lockBits()[LOCKBITS_USER_PAGE_WORD - LOCKBITS_PAGE_ADDRESS] = 0xFE;
+    EXPECT_EQ(host.program(USER_PAGE_ADDRESS, data), LOADER_STATUS_LOCKED);
+    EXPECT_EQ(host.read(USER_PAGE_ADDRESS, data.size()), data);
+}
+
 TEST_F(LoaderTest, UnknownFamilyUsesDefaults)
 {
     SimTargetConfig config;
@@ -317,6 +328,15 @@ TEST_F(NorLoaderTest, SectorBoundaryEndDoesNotEraseTheNextSector)
     ASSERT_EQ(host.erase(NOR_BASE, 0x10000), LOADER_STATUS_READY);
     EXPECT_EQ(static_cast<uint8_t>(nor[0xFFFF]), 0xFF);
     EXPECT_EQ(static_cast<uint8_t>(nor[0x10000]), 0x44);
+}
+
+TEST_F(NorLoaderTest, SlowLoaderGivesTheSameNorImage)
+{
+    target.setInstructionsPerProbeCall(7);
+    startNor();
+    const QByteArray image = patternImage(4096 + 3, 13);
+    ASSERT_EQ(host.program(NOR_BASE + 0x3001, image), LOADER_STATUS_READY);
+    EXPECT_EQ(host.read(NOR_BASE + 0x3001, image.size()), image);
 }
 
 TEST_F(NorLoaderTest, AlsoProgramsInternalFlash)
