@@ -1,0 +1,169 @@
+// Emulated target microcontroller as a debug probe sees it: a Cortex-M3 core on the unicorn
+// emulator, the memory map with flash, RAM, information pages and peripherals, the flash
+// controller, the watchdog, RAM power-down, the debug lock and, on the development kit, the
+// board controller and a NOR flash on the external bus.
+//
+// The host side calls step() once per probe-library call: time passes and a running core
+// executes a bounded number of instructions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "simflashcontroller.h"
+#include "simnorflash.h"
+#include "simtargetconfig.h"
+
+struct uc_struct;
+
+class SimTarget {
+public:
+    // Register indices as the probe library numbers them.
+    enum Register : int {
+        RegSp = 13,
+        RegLr = 14,
+        RegPc = 15,
+        RegXpsr = 16,
+        RegMsp = 17,
+        RegPsp = 18,
+        // CONTROL (bits 24-25), FAULTMASK (bit 16), BASEPRI (bits 8-15), PRIMASK (bit 0).
+        RegSpecial = 20,
+    };
+    enum class CoreState { Halted, Running, Lockup };
+    // Reset types as the probe library numbers them; all but the core-only one reset the
+    // peripherals too.
+    enum ResetType : int { ResetNormal = 0, ResetCoreOnly = 1, ResetPin = 2, ResetCoreAndPeripherals = 8 };
+
+    explicit SimTarget(const SimTargetConfig &config = SimTargetConfig());
+    ~SimTarget();
+    SimTarget(const SimTarget &) = delete;
+    SimTarget &operator=(const SimTarget &) = delete;
+
+    const SimTargetConfig &config() const { return config_; }
+
+    // Debugger memory access. 0 on success, -1 for an unmapped or refused access, or while
+    // debug access is locked. Flash and information pages are read-only here.
+    int readMemory(uint32_t address, void *data, uint32_t length);
+    int writeMemory(uint32_t address, const void *data, uint32_t length);
+    int read8(uint32_t address, uint8_t &value);
+    int read16(uint32_t address, uint16_t &value);
+    int read32(uint32_t address, uint32_t &value);
+    int write8(uint32_t address, uint8_t value);
+    int write16(uint32_t address, uint16_t value);
+    int write32(uint32_t address, uint32_t value);
+
+    // Core control: 0 on success.
+    int halt();
+    int go();
+    int goIntDis();
+    bool isHalted() const { return state_ == CoreState::Halted; }
+    CoreState coreState() const { return state_; }
+    // Resets the core (and the peripherals unless core-only); the core stays halted at the
+    // reset vector unless debug access is locked.
+    int reset(int type = ResetNormal);
+    int readReg(int index, uint32_t &value);
+    int writeReg(int index, uint32_t value);
+
+    // One probe-library call's worth of time; a running core executes up to the configured
+    // instructions per probe call.
+    void step();
+    // Runs the core for up to `instructions` (tests).
+    void runInstructions(uint64_t instructions);
+    uint64_t ticks() const { return ticks_; }
+    void setInstructionsPerProbeCall(uint32_t n) { config_.instructionsPerProbeCall = n; }
+
+    // Raises a non-maskable interrupt on the running core.
+    void raiseNmi();
+
+    // Debug lock, as set by the lock-bits page at the last reset; the kit's unlock erases
+    // main flash and the lock-bits page and lifts it.
+    bool debugLocked() const { return debugLocked_; }
+    void debugUnlock();
+
+    SimFlashController &flashController() { return flash_; }
+    SimNorFlash *norFlash() { return nor_.get(); }
+    uint32_t watchdogCtrl() const { return wdogCtrl_; }
+    uint32_t ramPowerDown() const { return ramPowerDown_; }
+
+    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder.
+    // Missing files leave the memory erased; a file of the wrong size is refused.
+    bool load(const QString &folder, QString *error = nullptr);
+    bool save(const QString &folder, QString *error = nullptr);
+
+    // For the emulator's callbacks.
+    struct MmioRegion {
+        SimTarget *target;
+        uint32_t base;
+    };
+    uint32_t ioRead(uint32_t address, unsigned size);
+    void ioWrite(uint32_t address, unsigned size, uint32_t value);
+    void onInstruction();
+
+private:
+    enum class Kind { None, Flash, Ram, UserPage, LockBits, DevInfo, Io };
+    struct Span {
+        Kind kind;
+        uint8_t *bytes; // plain memory, else null
+        uint32_t available; // bytes from the address to the end of the region
+    };
+
+    struct StateFile {
+        const char *name;
+        uint8_t *bytes;
+        uint32_t size;
+    };
+    std::vector<StateFile> stateFiles();
+
+    Span locate(uint32_t address);
+    int access(uint32_t address, uint8_t *data, uint32_t length, bool write);
+    bool cpuRead32(uint32_t address, uint32_t &value);
+    bool cpuWrite32(uint32_t address, uint32_t value);
+    void mapMemory();
+    void runSlice(uint64_t instructions);
+    bool runUntilStop();
+    uint32_t ramBlockBytes() const;
+    bool ramBlockOff(uint32_t block) const;
+    void applyRamPowerDown();
+    void takeException(unsigned number);
+    void enterLockup();
+    void systemReset(bool haltAfter);
+    void resetCore();
+    uint32_t reg(int ucReg) const;
+    void setReg(int ucReg, uint32_t value);
+    bool ebiBankReady(unsigned bank) const;
+    uint32_t norRead(uint32_t offset, unsigned size);
+    void norWrite(uint32_t offset, unsigned size, uint32_t value);
+    uint32_t scsRead(uint32_t address);
+    uint32_t internalRead(uint32_t word);
+
+    SimTargetConfig config_;
+    uc_struct *uc_ = nullptr;
+    SimFlashController flash_;
+    std::unique_ptr<SimNorFlash> nor_;
+    std::vector<uint8_t> ram_;
+    std::vector<uint8_t> devInfo_;
+    std::array<MmioRegion, 10> regions_{};
+
+    CoreState state_ = CoreState::Halted;
+    bool debugLocked_ = false;
+    uint64_t ticks_ = 0;
+    uint64_t sliceEnd_ = 0;
+    bool emulating_ = false;
+    bool busFault_ = false;
+    bool resetRequested_ = false;
+    bool ramPowerChanged_ = false;
+    uint32_t dirtyLow_ = UINT32_MAX;
+    uint32_t dirtyHigh_ = 0;
+
+    uint32_t vtor_ = 0;
+    uint32_t wdogCtrl_ = 0;
+    uint64_t wdogCount_ = 0;
+    uint32_t ramPowerDown_ = 0;
+    uint16_t boardBusConfig_ = 0;
+    std::map<uint32_t, uint32_t> plainRegisters_;
+};
