@@ -1,0 +1,100 @@
+#pragma once
+// A probe library whose emulator channel is a script: what the commander writes is recorded,
+// what it reads comes from a queue of bytes the test provides.
+
+#include "jlink/probelibrary.h"
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+class FakeChannel : public ProbeLibrary
+{
+public:
+    FakeChannel() { setProbeLibrary(this); }
+    ~FakeChannel() override { setProbeLibrary(nullptr); }
+
+    int emuComWrite(uint32_t channel, uint32_t count, const void *data) override
+    {
+        const uint8_t *bytes = static_cast<const uint8_t *>(data);
+        writes.push_back(Bytes(bytes, bytes + count));
+        channels.push_back(channel);
+        return shortWrites ? int(count) - 1 : int(count);
+    }
+
+    int emuComRead(uint32_t channel, uint32_t count, void *data) override
+    {
+        ++reads;
+        if (channel != 0x10000)
+            return 0;
+        uint8_t *out = static_cast<uint8_t *>(data);
+        uint32_t n = 0;
+        while (n < count && !input.empty()) {
+            out[n++] = input.front();
+            input.pop_front();
+        }
+        return int(n);
+    }
+
+    int readEmuConfigMem(void *, uint32_t, uint32_t) override { return -1; }
+    int writeEmuConfigMem(const void *, uint32_t, uint32_t) override { return -1; }
+    uint32_t getSN() override { return 0; }
+    int getDLLVersion() override { return 0; }
+    int readMemU32(uint32_t, uint32_t, quint32 *, uint8_t *) override { return -1; }
+    void reset() override {}
+
+    void feed(const Bytes &bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+
+    std::vector<Bytes> writes;
+    std::vector<uint32_t> channels;
+    std::deque<uint8_t> input;
+    bool shortWrites = false;
+    int reads = 0;
+};
+
+// A received message as the kit would send it, with its checksum computed here.
+inline Bytes kitMessage(uint16_t type, const Bytes &payload, uint16_t destination = 0)
+{
+    Bytes m = {1, 0, 0, uint8_t(destination), uint8_t(destination >> 8), uint8_t(type), uint8_t(type >> 8),
+               uint8_t(payload.size()), uint8_t(payload.size() >> 8), 0};
+    unsigned sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += m[i];
+    m[9] = uint8_t(sum);
+    m.insert(m.end(), payload.begin(), payload.end());
+    return m;
+}
+
+inline Bytes item(uint8_t tag, const Bytes &data)
+{
+    Bytes b = {tag, uint8_t(data.size()), uint8_t(data.size() >> 8)};
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+inline Bytes u16(uint16_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
+
+inline Bytes u32(uint32_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// An acknowledgement (ACK 1 or NACK 2) of a message type, followed by reply items.
+inline Bytes ackMessage(uint16_t ackType, uint16_t acknowledged, const Bytes &items = {})
+{
+    return kitMessage(ackType, concat({u16(acknowledged), items}));
+}
