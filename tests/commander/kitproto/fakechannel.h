@@ -4,8 +4,10 @@
 
 #include "jlink/probelibrary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -22,7 +24,11 @@ public:
         const uint8_t *bytes = static_cast<const uint8_t *>(data);
         writes.push_back(Bytes(bytes, bytes + count));
         channels.push_back(channel);
-        return shortWrites ? int(count) - 1 : int(count);
+        if (shortWrites)
+            return int(count) - 1;
+        if (responder)
+            feed(responder(writes.back()));
+        return int(count);
     }
 
     int emuComRead(uint32_t channel, uint32_t count, void *data) override
@@ -39,8 +45,23 @@ public:
         return int(n);
     }
 
-    int readEmuConfigMem(void *, uint32_t, uint32_t) override { return -1; }
-    int writeEmuConfigMem(const void *, uint32_t, uint32_t) override { return -1; }
+    int readEmuConfigMem(void *buffer, uint32_t offset, uint32_t count) override
+    {
+        if (configFails || offset + count > config.size())
+            return -1;
+        std::copy(config.begin() + offset, config.begin() + offset + count, static_cast<uint8_t *>(buffer));
+        return 0;
+    }
+
+    int writeEmuConfigMem(const void *buffer, uint32_t offset, uint32_t count) override
+    {
+        ++configWrites;
+        if (configFails || offset + count > config.size())
+            return -1;
+        const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
+        std::copy(bytes, bytes + count, config.begin() + offset);
+        return 0;
+    }
     uint32_t getSN() override { return 0; }
     int getDLLVersion() override { return 0; }
     int readMemU32(uint32_t, uint32_t, quint32 *, uint8_t *) override { return -1; }
@@ -52,6 +73,11 @@ public:
     std::vector<uint32_t> channels;
     std::deque<uint8_t> input;
     bool shortWrites = false;
+    // Answers each written message at once, when set.
+    std::function<Bytes(const Bytes &)> responder;
+    Bytes config = Bytes(8, 0xFF);
+    bool configFails = false;
+    int configWrites = 0;
     int reads = 0;
 };
 
@@ -97,4 +123,28 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
 inline Bytes ackMessage(uint16_t ackType, uint16_t acknowledged, const Bytes &items = {})
 {
     return kitMessage(ackType, concat({u16(acknowledged), items}));
+}
+
+// The items of a written request, by tag, in order.
+struct WrittenItem
+{
+    uint8_t tag;
+    Bytes data;
+};
+
+inline std::vector<WrittenItem> writtenItems(const Bytes &message)
+{
+    std::vector<WrittenItem> items;
+    size_t p = 10;
+    while (p + 3 <= message.size()) {
+        const size_t length = message[p + 1] | (message[p + 2] << 8);
+        items.push_back({message[p], Bytes(message.begin() + p + 3, message.begin() + std::min(message.size(), p + 3 + length))});
+        p += 3 + length;
+    }
+    return items;
+}
+
+inline uint16_t writtenType(const Bytes &message)
+{
+    return uint16_t(message.at(5) | (message.at(6) << 8));
 }
