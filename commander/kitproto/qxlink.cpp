@@ -164,7 +164,8 @@ int qxlink_send(const QxlinkRequest *request)
     // A longer payload cannot be described by the header; sending it would break the channel.
     if (length > QXLINK_MAX_PAYLOAD)
         return -1;
-    uint8_t *buffer = static_cast<uint8_t *>(std::malloc(QXLINK_SEND_BUFFER_SIZE));
+    // One buffer per message, sized to it: the whole message goes out in one write.
+    uint8_t *buffer = static_cast<uint8_t *>(std::malloc(QXLINK_HEADER_SIZE + length));
     if (!buffer)
         return -1;
     qxlink_build_header(buffer, request);

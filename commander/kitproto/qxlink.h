@@ -16,7 +16,6 @@ enum : uint32_t {
 enum : int {
     QXLINK_HEADER_SIZE = 10,
     QXLINK_ITEM_HEADER_SIZE = 3,
-    QXLINK_SEND_BUFFER_SIZE = 1 << 20,
     QXLINK_MAX_PAYLOAD = 0xFFFF,
     QXLINK_DISCARD_CHUNK = 100,
 };
