@@ -1,6 +1,6 @@
 // zKCommander: with arguments a console tool, without them the window.
 
-#include "cli/cliparser.h"
+#include "commander/cli/cliparser.h"
 
 #include <QCoreApplication>
 #include <QTimer>

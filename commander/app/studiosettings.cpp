@@ -1,4 +1,4 @@
-#include "app/studiosettings.h"
+#include "commander/app/studiosettings.h"
 
 #include <QSettings>
 

@@ -1,10 +1,10 @@
-#include "cli/cliparser.h"
+#include "commander/cli/cliparser.h"
 
-#include "identity/boardinfo.h"
-#include "identity/mcuinfo.h"
-#include "jlink/connectionmanager.h"
-#include "jlink/probelibrary.h"
-#include "kitproto/qxlink_commands.h"
+#include "commander/identity/boardinfo.h"
+#include "commander/identity/mcuinfo.h"
+#include "commander/jlink/connectionmanager.h"
+#include "commander/jlink/probelibrary.h"
+#include "commander/kitproto/qxlink_commands.h"
 
 #include <QTextStream>
 
@@ -195,7 +195,7 @@ void CliParser::parseSwitch()
 void CliParser::printVersion()
 {
     out(QStringLiteral("%1 %2\n").arg(QLatin1String(programName), QLatin1String(programVersion)));
-    out(QStringLiteral("JLink DLL version: ") + dllVersionText(probeLibrary().getDLLVersion()));
+    out(QStringLiteral("JLink DLL version: ") + dllVersionText(jlink::probeLibrary().getDllVersion()));
     printEmulatorList();
 }
 
@@ -291,7 +291,7 @@ void CliParser::setDebugMode(int mode)
             .arg(QLatin1String(mode >= 0 && mode <= 3 ? modeNames[mode] : "unknown")));
     if (mode == 1 || mode == 2) {
         err(QStringLiteral("Resetting target..."));
-        probeLibrary().reset();
+        jlink::probeLibrary().reset();
     }
 }
 

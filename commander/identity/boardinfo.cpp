@@ -1,8 +1,9 @@
-#include "identity/boardinfo.h"
+#include "commander/identity/boardinfo.h"
 
-#include "jlink/probelibrary.h"
-#include "kitproto/kitchannel.h"
-#include "kitproto/qxlink_commands.h"
+#include "commander/jlink/boardinfohooks.h"
+#include "commander/jlink/probelibrary.h"
+#include "commander/kitproto/kitchannel.h"
+#include "commander/kitproto/qxlink_commands.h"
 
 #include <vector>
 
@@ -55,8 +56,19 @@ bool BoardInfo::updateInfo()
     if (m_id.maxMessageSize < QXLINK_MIN_MESSAGE_SIZE)
         m_id.maxMessageSize = QXLINK_MIN_MESSAGE_SIZE;
     m_id.bootMonitorRunning = qxlink_get_mode(0, 0) == QXLINK_MODE_BOOT_MONITOR;
-    m_id.jlinkSerialNumber = static_cast<quint32>(probeLibrary().getSN());
+    m_id.jlinkSerialNumber = static_cast<quint32>(jlink::probeLibrary().getSn());
     drainAuxChannel();
     emit infoUpdated();
     return true;
+}
+
+// The connection manager creates and refreshes its kit identity through these two hooks.
+BoardInfo *jlink::createBoardInfo(QObject *parent)
+{
+    return new BoardInfo(parent);
+}
+
+void jlink::updateBoardInfo(BoardInfo *info)
+{
+    info->updateInfo();
 }

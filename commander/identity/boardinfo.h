@@ -1,7 +1,7 @@
 #pragma once
 // The identity of the connected kit, read from its board controller over the kit protocol.
 
-#include "identity/kitidentity.h"
+#include "commander/identity/kitidentity.h"
 
 #include <QObject>
 #include <QString>

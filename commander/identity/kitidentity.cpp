@@ -1,4 +1,4 @@
-#include "identity/kitidentity.h"
+#include "commander/identity/kitidentity.h"
 
 namespace {
 

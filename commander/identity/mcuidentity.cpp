@@ -1,4 +1,4 @@
-#include "identity/mcuidentity.h"
+#include "commander/identity/mcuidentity.h"
 
 McuIdentity McuIdentity::decode(const McuIdentityWords &words)
 {

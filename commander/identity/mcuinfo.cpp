@@ -1,6 +1,6 @@
-#include "identity/mcuinfo.h"
+#include "commander/identity/mcuinfo.h"
 
-#include "jlink/probelibrary.h"
+#include "commander/jlink/probelibrary.h"
 
 McuInfo::McuInfo(QObject *parent)
     : QObject(parent)
@@ -13,7 +13,7 @@ bool McuInfo::update()
     quint32 *const single[] = {&words.uniqueLow, &words.uniqueHigh, &words.memorySizes, &words.partWord};
     const quint32 addresses[] = {McuIdentity::uniqueLowAddress, McuIdentity::uniqueHighAddress,
                                  McuIdentity::memorySizeAddress, McuIdentity::partWordAddress};
-    ProbeLibrary &probe = probeLibrary();
+    jlink::ProbeLibrary &probe = jlink::probeLibrary();
     for (int i = 0; i < 4; ++i) {
         if (probe.readMemU32(addresses[i], 1, single[i], nullptr) < 0) {
             m_id.valid = false;

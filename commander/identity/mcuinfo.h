@@ -1,7 +1,7 @@
 #pragma once
 // The target microcontroller's identity, read over the open probe connection.
 
-#include "identity/mcuidentity.h"
+#include "commander/identity/mcuidentity.h"
 
 #include <QObject>
 #include <QString>

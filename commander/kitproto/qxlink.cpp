@@ -1,6 +1,6 @@
-#include "kitproto/qxlink.h"
+#include "commander/kitproto/qxlink.h"
 
-#include "kitproto/kitchannel.h"
+#include "commander/kitproto/kitchannel.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "kitproto/qxlink_commands.h"
+#include "commander/kitproto/qxlink_commands.h"
 
-#include "kitproto/kitchannel.h"
+#include "commander/kitproto/kitchannel.h"
 
 #include <climits>
 #include <cstdio>

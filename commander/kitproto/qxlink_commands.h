@@ -3,7 +3,7 @@
 // built on them, and the kit probe's addressing mode in its configuration memory.
 // Every message function takes the header's address and destination words first.
 
-#include "kitproto/qxlink.h"
+#include "commander/kitproto/qxlink.h"
 
 enum : uint16_t {
     QXLINK_ACK = 0x0001,

@@ -1,16 +1,17 @@
 // Feeds arbitrary bytes as the kit's answers to every command that parses a reply.
 
-#include "jlink/probelibrary.h"
-#include "kitproto/qxlink_commands.h"
+#include "commander/jlink/noprobelibrary.h"
+#include "commander/kitproto/qxlink_commands.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // A probe whose kit channel answers with the fuzz input and accepts every write.
-class ReplayChannel : public ProbeLibrary
+class ReplayChannel : public jlink::NoProbeLibrary
 {
 public:
     ReplayChannel(const uint8_t *data, size_t size)
@@ -19,9 +20,9 @@ public:
     {
     }
 
-    int emuComWrite(uint32_t, uint32_t count, const void *) override { return int(count); }
+    int emuComWrite(quint32, quint32 count, const void *) override { return int(count); }
 
-    int emuComRead(uint32_t, uint32_t count, void *buffer) override
+    int emuComRead(quint32, quint32 count, void *buffer) override
     {
         const size_t n = count < m_size - m_position ? count : m_size - m_position;
         if (n > 0)
@@ -30,12 +31,11 @@ public:
         return int(n);
     }
 
-    int readEmuConfigMem(void *buffer, uint32_t, uint32_t count) override { return emuComRead(0, count, buffer) == int(count) ? 0 : -1; }
-    int writeEmuConfigMem(const void *, uint32_t, uint32_t) override { return 0; }
-    uint32_t getSN() override { return 0; }
-    int getDLLVersion() override { return 0; }
-    int readMemU32(uint32_t, uint32_t, quint32 *, uint8_t *) override { return -1; }
-    void reset() override {}
+    int readEmuConfigMem(quint8 *buffer, quint32, quint32 count) override
+    {
+        return emuComRead(0, count, buffer) == int(count) ? 0 : -1;
+    }
+    int writeEmuConfigMem(const quint8 *, quint32, quint32) override { return 0; }
 
     bool exhausted() const { return m_position >= m_size; }
 
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool quiet = (std::freopen("/dev/null", "w", stdout) != nullptr);
     (void)quiet;
-    ReplayChannel channel(data, size);
-    setProbeLibrary(&channel);
+    auto channel = std::make_shared<ReplayChannel>(data, size);
+    jlink::setProbeLibrary(channel);
 
     uint16_t words[11] = {};
     uint32_t serial = 0;
@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static const QxlinkHandler handlers[] = {{0x0400, echoHandler}, {0, nullptr}};
     qxlink_register_handlers(0, handlers);
-    for (int i = 0; i < 64 && !channel.exhausted(); ++i)
+    for (int i = 0; i < 64 && !channel->exhausted(); ++i)
         qxlink_dispatch();
     qxlink_register_handlers(0, nullptr);
 
-    setProbeLibrary(nullptr);
+    jlink::setProbeLibrary(nullptr);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The studio's installation folder and the folders derived from it.
 
-#include "app/studiosettings.h"
+#include "commander/app/studiosettings.h"
 
 #include <QFile>
 #include <QSettings>

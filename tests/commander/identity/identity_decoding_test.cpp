@@ -1,7 +1,7 @@
 // Kit and target identity as decoded from what the kit and the target report.
 
-#include "identity/kitidentity.h"
-#include "identity/mcuidentity.h"
+#include "commander/identity/kitidentity.h"
+#include "commander/identity/mcuidentity.h"
 
 #include <gtest/gtest.h>
 

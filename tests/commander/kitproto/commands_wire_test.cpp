@@ -2,7 +2,7 @@
 // kind of answer, against a scripted channel.
 
 #include "fakechannel.h"
-#include "kitproto/qxlink_commands.h"
+#include "commander/kitproto/qxlink_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,24 +2,26 @@
 // A probe library whose emulator channel is a script: what the commander writes is recorded,
 // what it reads comes from a queue of bytes the test provides.
 
-#include "jlink/probelibrary.h"
+#include "commander/jlink/noprobelibrary.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
 
-class FakeChannel : public ProbeLibrary
+class FakeChannel : public jlink::NoProbeLibrary
 {
 public:
-    FakeChannel() { setProbeLibrary(this); }
-    ~FakeChannel() override { setProbeLibrary(nullptr); }
+    // Installed as the process-wide library for its lifetime.
+    FakeChannel() { jlink::setProbeLibrary(std::shared_ptr<jlink::ProbeLibrary>(this, [](jlink::ProbeLibrary *) {})); }
+    ~FakeChannel() override { jlink::setProbeLibrary(nullptr); }
 
-    int emuComWrite(uint32_t channel, uint32_t count, const void *data) override
+    int emuComWrite(quint32 channel, quint32 count, const void *data) override
     {
         const uint8_t *bytes = static_cast<const uint8_t *>(data);
         writes.push_back(Bytes(bytes, bytes + count));
@@ -31,7 +33,7 @@ public:
         return int(count);
     }
 
-    int emuComRead(uint32_t channel, uint32_t count, void *data) override
+    int emuComRead(quint32 channel, quint32 count, void *data) override
     {
         ++reads;
         if (channel != 0x10000)
@@ -45,27 +47,22 @@ public:
         return int(n);
     }
 
-    int readEmuConfigMem(void *buffer, uint32_t offset, uint32_t count) override
+    int readEmuConfigMem(quint8 *buffer, quint32 offset, quint32 count) override
     {
         if (configFails || offset + count > config.size())
             return -1;
-        std::copy(config.begin() + offset, config.begin() + offset + count, static_cast<uint8_t *>(buffer));
+        std::copy(config.begin() + offset, config.begin() + offset + count, buffer);
         return 0;
     }
 
-    int writeEmuConfigMem(const void *buffer, uint32_t offset, uint32_t count) override
+    int writeEmuConfigMem(const quint8 *buffer, quint32 offset, quint32 count) override
     {
         ++configWrites;
         if (configFails || offset + count > config.size())
             return -1;
-        const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
-        std::copy(bytes, bytes + count, config.begin() + offset);
+        std::copy(buffer, buffer + count, config.begin() + offset);
         return 0;
     }
-    uint32_t getSN() override { return 0; }
-    int getDLLVersion() override { return 0; }
-    int readMemU32(uint32_t, uint32_t, quint32 *, uint8_t *) override { return -1; }
-    void reset() override {}
 
     void feed(const Bytes &bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
 

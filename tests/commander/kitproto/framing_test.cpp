@@ -1,7 +1,7 @@
 // The message format of the kit protocol: header, items, acknowledgement and reply parsing.
 
 #include "fakechannel.h"
-#include "kitproto/qxlink.h"
+#include "commander/kitproto/qxlink.h"
 
 #include <gtest/gtest.h>
 
