@@ -251,11 +251,14 @@ int SimKit::emuSelectByUsbSn(quint32 serialNumber)
     Lock lock(m_mutex);
     if (m_scenario.faults.selectSnFails)
         return -1;
-    for (size_t i = 0; i < m_probes.size(); ++i)
-        if (present(m_probes[i]) && listedSerial(m_probes[i]) == serialNumber) {
-            m_selected = int(i);
-            return int(i);
-        }
+    // USB-addressed probes all list the same serial number; the one at address 0 answers to it first.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < m_probes.size(); ++i)
+            if (present(m_probes[i]) && listedSerial(m_probes[i]) == serialNumber
+                && (pass == 1 || listedUsbAddress(m_probes[i]) == 0)) {
+                m_selected = int(i);
+                return int(i);
+            }
     return -1;
 }
 
