@@ -1,8 +1,10 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/cli/cliparser.h"
+#include "commander/simkit/simkit.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,6 +45,12 @@ int runWindow()
 int main(int argc, char **argv)
 {
     try {
+        // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it.
+        QString error;
+        if (!simkit::installFromEnvironment(&error)) {
+            std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
         return argc > 1 ? runCommandLine(argc, argv) : runWindow();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zKCommander: %s\n", e.what());
