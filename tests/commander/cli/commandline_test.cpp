@@ -202,6 +202,20 @@ TEST(CommandLine, KitInfoOfAPlainProbe)
                        "Chip Unique     : 0xffffffffffffffff\n");
 }
 
+TEST(CommandLine, KitInfoOfAKitThatDoesNotAnswer)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("silent.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nnack = 0x0107\n");
+    file.close();
+    const ProgramRun r = run({QStringLiteral("--kitinfo")}, file.fileName());
+    EXPECT_EQ(r.exitCode, 1);
+    // The board controller's refusal is reported, never its stale or initial numbers.
+    EXPECT_EQ(r.out, "No reply.\nNo reply.\n");
+    EXPECT_EQ(r.err, "Could not read the kit information.\n");
+}
+
 TEST(CommandLine, McuInfoWithoutAProbeLibrary)
 {
     const ProgramRun r = run({QStringLiteral("--mcuinfo")});

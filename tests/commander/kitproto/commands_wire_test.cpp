@@ -477,6 +477,17 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
     EXPECT_EQ(qxlink_remove_tree(0, 0, "F"), -1);
 }
 
+TEST_F(Commands, ListingThatNeverEndsGivesUpAtTheLastEntryIndex)
+{
+    int requests = 0;
+    channel.responder = [&requests](const Bytes &) {
+        ++requests;
+        return dirEntry(0, 1, "AGAIN.BIN");
+    };
+    EXPECT_EQ(qxlink_list_dir(0, 0, "LOOP"), nullptr);
+    EXPECT_EQ(requests, QXLINK_MAX_DIR_ENTRIES);
+}
+
 struct JoinCase
 {
     const char *folder;
