@@ -2,6 +2,7 @@
 
 #include "simkitfixture.h"
 
+#include "boardinfobuffers.h"
 #include "commander/kitproto/qxlink_commands.h"
 
 #include <QByteArray>
@@ -178,15 +179,11 @@ TEST_F(KitCommands, KitResetTakesTheKitAwayAndTheWaitIsBounded)
 TEST_F(KitCommands, BoardInfoOfTheKit)
 {
     start({QStringLiteral("max_message_size = none\ndebug_mode = 0x81\nvariant = none\nboard_revision = 0x21")});
-    uint16_t words[11];
-    for (uint16_t &w : words)
-        w = 0x1111;
-    uint32_t serial = 0;
-    QxlinkBoardInfoDestinations items{};
-    for (int i = 0; i < 11; ++i)
-        items.words[i] = &words[i];
-    items.serialNumber = &serial;
-    ASSERT_EQ(qxlink_board_info(0, 0, &items), 0);
+    BoardInfoBuffers buffers(0x1111, 0);
+    uint16_t *const words = buffers.words;
+    const uint32_t &serial = buffers.serial;
+    const QxlinkBoardInfoDestinations *const items = &buffers.destinations;
+    ASSERT_EQ(qxlink_board_info(0, 0, items), 0);
     EXPECT_EQ(words[0], 0x0203);
     EXPECT_EQ(words[1], 0x2103);
     EXPECT_EQ(words[2], 17);
@@ -294,14 +291,10 @@ class CommandFaults : public SimKitTest, public testing::WithParamInterface<Comm
 TEST_P(CommandFaults, EachCommandAnswersWithItsCode)
 {
     start({QString(), QString::fromLatin1(GetParam().fault)});
-    uint16_t words[11] = {};
-    uint32_t serial = 0;
-    QxlinkBoardInfoDestinations items{};
-    for (int i = 0; i < 11; ++i)
-        items.words[i] = &words[i];
-    items.serialNumber = &serial;
+    BoardInfoBuffers buffers;
+    const QxlinkBoardInfoDestinations *const items = &buffers.destinations;
     CaptureStdout();
-    EXPECT_EQ(qxlink_board_info(0, 0, &items), GetParam().boardInfo);
+    EXPECT_EQ(qxlink_board_info(0, 0, items), GetParam().boardInfo);
     EXPECT_EQ(qxlink_set_debug_mode(0, 0, 1), GetParam().debugMode);
     EXPECT_EQ(qxlink_get_mode(0, 0), GetParam().mode);
     EXPECT_EQ(qxlink_write_file(0, 0, "\\W.BIN", true, 0, "abc", 3), GetParam().writeFile);

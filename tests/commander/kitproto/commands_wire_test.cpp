@@ -2,6 +2,7 @@
 // kind of answer, against a scripted channel.
 
 #include "fakechannel.h"
+#include "boardinfobuffers.h"
 #include "commander/kitproto/qxlink_commands.h"
 
 #include <gtest/gtest.h>
@@ -323,20 +324,16 @@ TEST_F(Commands, DebugUnlockTakesItsAnswerOffTheChannel)
 
 TEST_F(Commands, BoardInfoFillsTheDestinationsAndMarksAMissingVariant)
 {
-    uint16_t words[11];
-    for (uint16_t &w : words)
-        w = 0x1111;
-    uint32_t serial = 0x2222;
-    QxlinkBoardInfoDestinations items{};
-    for (int i = 0; i < 11; ++i)
-        items.words[i] = &words[i];
-    items.serialNumber = &serial;
+    BoardInfoBuffers buffers(0x1111, 0x2222);
+    uint16_t *const words = buffers.words;
+    const uint32_t &serial = buffers.serial;
+    const QxlinkBoardInfoDestinations *const items = &buffers.destinations;
     Bytes reply;
     for (uint8_t tag = 0; tag <= 7; ++tag)
         reply = concat({reply, item(tag, u16(uint16_t(0x100 + tag)))});
     reply = concat({reply, item(11, u32(123456789))});
     channel.feed(ackMessage(1, QXLINK_BOARD_INFO, reply));
-    ASSERT_EQ(qxlink_board_info(0, 0, &items), 0);
+    ASSERT_EQ(qxlink_board_info(0, 0, items), 0);
     for (int i = 0; i <= 7; ++i)
         EXPECT_EQ(words[i], 0x100 + i);
     EXPECT_EQ(words[8], 0x1111);  // optional, not sent: kept
@@ -347,23 +344,19 @@ TEST_F(Commands, BoardInfoFillsTheDestinationsAndMarksAMissingVariant)
 
 TEST_F(Commands, BoardInfoFailures)
 {
-    uint16_t words[11] = {};
-    uint32_t serial = 0;
-    QxlinkBoardInfoDestinations items{};
-    for (int i = 0; i < 11; ++i)
-        items.words[i] = &words[i];
-    items.serialNumber = &serial;
+    BoardInfoBuffers buffers;
+    const QxlinkBoardInfoDestinations *const items = &buffers.destinations;
     CaptureStdout();
-    EXPECT_EQ(qxlink_board_info(0, 0, &items), -1);
+    EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_EQ(GetCapturedStdout(), "No reply.\n");
     channel.feed(ackMessage(2, QXLINK_BOARD_INFO));
     CaptureStdout();
-    EXPECT_EQ(qxlink_board_info(0, 0, &items), -1);
+    EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_EQ(GetCapturedStdout(), "No reply.\n");
     // Item 5 is required.
     channel.feed(ackMessage(1, QXLINK_BOARD_INFO, concat({item(0, u16(1)), item(1, u16(1)), item(2, u16(1)),
                                                           item(3, u16(1)), item(4, u16(1))})));
-    EXPECT_EQ(qxlink_board_info(0, 0, &items), -1);
+    EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_TRUE(channel.input.empty());
 }
 
