@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 namespace simkit {
@@ -95,36 +96,27 @@ bool KitFileSystem::mkdirs(const QString &path)
     return true;
 }
 
-bool KitFileSystem::rmdir(const QString &path)
+bool KitFileSystem::erase(const QString &path, bool folder)
 {
     QString name;
     Node *parent = parentOf(path, &name);
     Node *node = parent ? child(parent, name) : nullptr;
-    if (!node || !node->folder || !node->children.empty())
+    if (!node || node->folder != folder || !node->children.empty())
         return false;
     auto &siblings = parent->children;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (it->get() == node) {
-            siblings.erase(it);
-            return true;
-        }
-    return false;
+    siblings.erase(std::find_if(siblings.begin(), siblings.end(),
+                                [node](const std::unique_ptr<Node> &n) { return n.get() == node; }));
+    return true;
+}
+
+bool KitFileSystem::rmdir(const QString &path)
+{
+    return erase(path, true);
 }
 
 bool KitFileSystem::remove(const QString &path)
 {
-    QString name;
-    Node *parent = parentOf(path, &name);
-    Node *node = parent ? child(parent, name) : nullptr;
-    if (!node || node->folder)
-        return false;
-    auto &siblings = parent->children;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (it->get() == node) {
-            siblings.erase(it);
-            return true;
-        }
-    return false;
+    return erase(path, false);
 }
 
 qint64 KitFileSystem::write(const QString &path, bool create, quint32 offset, const QByteArray &data)

@@ -52,6 +52,7 @@ public:
 
 private:
     Node *parentOf(const QString &path, QString *name);
+    bool erase(const QString &path, bool folder);
 
     std::unique_ptr<Node> m_root;
     qint64 m_capacity = 4 * 1024 * 1024;

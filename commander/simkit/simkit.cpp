@@ -60,6 +60,7 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
         Probe probe;
         probe.spec = spec;
         probe.config = spec.configMemory.leftJustified(ConfigMemorySize, '\xff', true);
+        probe.activeConfig = probe.config;
         m_probes.push_back(probe);
     }
 
@@ -142,7 +143,10 @@ void SimKit::setProbePlugged(int probeIndex, bool plugged)
     Lock lock(m_mutex);
     if (probeIndex < 0 || probeIndex >= int(m_probes.size()))
         return;
-    m_probes[size_t(probeIndex)].plugged = plugged;
+    Probe &probe = m_probes[size_t(probeIndex)];
+    if (plugged && !probe.plugged)
+        probe.activeConfig = probe.config;
+    probe.plugged = plugged;
     if (!plugged && m_open == probeIndex)
         m_open = -1;
 }
@@ -190,16 +194,16 @@ bool SimKit::present(const Probe &probe) const
 
 quint32 SimKit::listedSerial(const Probe &probe) const
 {
-    if (!serialAddressing(probe.config))
+    if (!serialAddressing(probe.activeConfig))
         return jlink::UsbAddressedSerialNumber;
     return probe.spec.invalidSerial ? InvalidSerial : probe.spec.serialNumber;
 }
 
 quint32 SimKit::listedUsbAddress(const Probe &probe) const
 {
-    if (serialAddressing(probe.config))
+    if (serialAddressing(probe.activeConfig))
         return 0;
-    const quint8 address = quint8(probe.config.at(0));
+    const quint8 address = quint8(probe.activeConfig.at(0));
     return address <= 3 ? address : 0;
 }
 
@@ -327,7 +331,7 @@ int SimKit::getSn()
     if (m_open < 0)
         return -1;
     const Probe &probe = m_probes[size_t(m_open)];
-    if (probe.spec.invalidSerial && serialAddressing(probe.config))
+    if (probe.spec.invalidSerial && serialAddressing(probe.activeConfig))
         return -1;
     return static_cast<int>(probe.spec.serialNumber);
 }
@@ -455,7 +459,7 @@ int SimKit::writeReg(int index, quint32 value)
 
 bool SimKit::readTarget(quint32 address, quint32 numBytes, quint8 *out)
 {
-    if (!targetReachable() || m_scenario.faults.readMemFailsAll)
+    if (!targetReachable() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
         return false;
     for (quint32 word : m_scenario.faults.readMemFailWords)
         if (quint64(word) + 4 > address && word < quint64(address) + numBytes)
@@ -492,8 +496,8 @@ int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 
 int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.writeMemFails
-        || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
+    if (!targetReachable() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data)
+        || numBytes > 0x7FFFFFFFu || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
         return -1;
     return static_cast<int>(numBytes);
 }
@@ -732,8 +736,9 @@ void SimKit::loadState()
             region->bytes = saved.second;
     }
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
-        if (configs[int(i)].first == m_probes[i].spec.serialNumber && configs[int(i)].second.size() == ConfigMemorySize)
-            m_probes[i].config = configs[int(i)].second;
+        if (configs[int(i)].first == m_probes[i].spec.serialNumber
+            && configs[int(i)].second.size() == ConfigMemorySize)
+            m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
 }
 
 // --- choice of back ends ---------------------------------------------------------------------------

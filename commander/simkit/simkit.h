@@ -22,7 +22,8 @@ class TargetMemory;
 // protocol on the emulator channel. Time-dependent behaviour (the kit's restart after a kit reset)
 // follows the clock given at construction. With a state folder, the target's persistent memory and the
 // kit's files and settings are loaded from it at construction and written back by saveState(), close()
-// and the destructor. All operations are safe to call from several threads.
+// and the destructor (one file, "state.dat", in that folder; a damaged file is ignored). All operations
+// are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
@@ -47,7 +48,8 @@ public:
     int openedProbeIndex() const; // -1 when closed
     int probeCount() const;
     QByteArray probeConfigMemory(int probeIndex) const;
-    // Takes a probe off USB (false) or plugs it back (true).
+    // Takes a probe off USB (false) or plugs it back (true). Plugging it back powers it up again, so a
+    // changed addressing mode in its configuration memory takes effect.
     void setProbePlugged(int probeIndex, bool plugged);
     int resetCount() const;
     int lastResetType() const;
@@ -95,7 +97,8 @@ private:
     struct Probe
     {
         ProbeSpec spec;
-        QByteArray config;
+        QByteArray config;       // configuration memory
+        QByteArray activeConfig; // the addressing in effect since the probe last powered up
         bool plugged = true;
         qint64 goneUntilMs = -1; // off USB until this time (kit restart)
     };

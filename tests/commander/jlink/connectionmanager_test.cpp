@@ -514,6 +514,25 @@ attached = kit
     EXPECT_EQ(kit->speedKHz(), 1000u);
 }
 
+TEST_F(ConnectionManagerTest, AKitResetTakesTheProbeAwayUntilTheKitRestarted)
+{
+    auto kit = useScenario(QLatin1String(KitProbe) + QStringLiteral("[kit]\nrestart_ms = 1500\n"));
+    ConnectionManager connection;
+    connection.jlinkConnect();
+    ASSERT_TRUE(connection.isConnected());
+    const char kitReset[10] = {1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x11};
+    ASSERT_EQ(jlink::probeLibrary().emuComWrite(jlink::KitChannel, sizeof kitReset, kitReset), 10);
+    connection.jlinkDisconnect();
+    EXPECT_FALSE(connection.isSelectedEmulatorPresent());
+    commander::clock().sleepMs(1000);
+    EXPECT_FALSE(connection.isSelectedEmulatorPresent());
+    commander::clock().sleepMs(500);
+    EXPECT_TRUE(connection.isSelectedEmulatorPresent());
+    connection.jlinkConnect();
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_TRUE(kit->isOpen());
+}
+
 TEST_F(ConnectionManagerTest, LockBlocksGuardedCallsOfOtherThreads)
 {
     useScenario(QLatin1String(KitProbe));

@@ -109,10 +109,21 @@ TEST(SimKitProbes, ConfigurationMemoryChangesTheAddressing)
     EXPECT_EQ(bytes[1], 0xFF);
     const quint8 serialMode[2] = {0, 1};
     ASSERT_EQ(kit->writeEmuConfigMem(serialMode, 0, 2), 0);
+    ASSERT_EQ(kit->readEmuConfigMem(bytes, 0, 2), 0);
+    EXPECT_EQ(bytes[1], 1);
+    // Only a power cycle of the probe brings the new addressing into effect.
+    EXPECT_EQ(listing(*kit), Listing({{123456, 0}}));
+    kit->setProbePlugged(0, false);
+    kit->setProbePlugged(0, true);
     EXPECT_EQ(listing(*kit), Listing({{5000, 0}}));
+    ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
     const quint8 address2[2] = {2, 0};
     ASSERT_EQ(kit->writeEmuConfigMem(address2, 0, 2), 0);
+    kit->setProbePlugged(0, false);
+    kit->setProbePlugged(0, true);
     EXPECT_EQ(listing(*kit), Listing({{123456, 2}}));
+    ASSERT_EQ(kit->selectUsb(2), 0);
+    ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
     EXPECT_NE(kit->readEmuConfigMem(bytes, 63, 2), 0); // beyond the memory
 }
 
@@ -199,6 +210,8 @@ TEST(SimKitTarget, MemoryAccess)
     ASSERT_EQ(kit->readMem(sramEnd - 4, 4, &word), 0);
     EXPECT_EQ(word, 0u) << "a refused write changes nothing";
     EXPECT_NE(kit->readMem(0xFFFFFFFE, 4, &word), 0);
+    EXPECT_NE(kit->readMem(simkit::address::Sram, 4, nullptr), 0);
+    EXPECT_LT(kit->writeMem(simkit::address::Sram, 4, nullptr), 0);
 }
 
 TEST(SimKitTarget, NoTargetBehindABareProbe)

@@ -69,6 +69,10 @@ TEST(SimKitState, KeepsFlashFilesSettingsAndConfigurationBetweenRuns)
     EXPECT_TRUE(files.exists(QStringLiteral("\\FLASH")));
     EXPECT_EQ(kit->boardController().settings().debugMode.value_or(0xFFFF), 2);
     EXPECT_EQ(kit->probeConfigMemory(0).left(2), QByteArray("\x00\x01", 2));
+    // The next run is a fresh power-up: the probe now answers by its serial number.
+    jlink::EmuConnectInfo info;
+    ASSERT_EQ(kit->emuGetList(jlink::HostInterfaceUsb, &info, 1), 1);
+    EXPECT_EQ(info.serialNumber, 77u);
 }
 
 TEST(SimKitState, ADamagedStateFileLeavesTheScenarioState)
