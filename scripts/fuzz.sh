@@ -13,7 +13,8 @@ cmake --build build/fuzz -j "$(nproc)"
 for target in build/fuzz/fuzz/*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus=$(find fuzz -type d -path "*/$name/corpus" | head -n 1)
+  # Target <folder>_fuzz has its seeds in fuzz/<folder>/corpus.
+  corpus=$(find fuzz -type d -path "*/${name%_fuzz}/corpus" | head -n 1)
   work=$(mktemp -d)
   echo "== $name ($seconds s)"
   "$target" -max_total_time="$seconds" -timeout=10 "$work" ${corpus:+"$corpus"}
