@@ -526,6 +526,17 @@ TEST(Module, CatalogueErrorsStopTheBuild)
               "IllegalArgumentException: No PinConfigState with id pushpull");
 }
 
+TEST(Module, BitPositionChangesNothing)
+{
+    StorageDto dto = fx::sampleCatalogue();
+    dto.mutable_part(0)->mutable_module(0)->mutable_clock_enable_bit()->set_bit_position(7);
+    auto *storage = new Storage(dto);
+    const CBitFieldLiteral *bit = storage->getPart("UVK32KP200F16")->getModule("USART1")->getClockEnableBit();
+    EXPECT_EQ(bit->getName(), "CMU_HFPERCLKEN0_USART1");
+    EXPECT_EQ(bit->getShift().getName(), "_CMU_HFPERCLKEN0_USART1_SHIFT");
+    EXPECT_FALSE(bit->getShift().hasNumericValue());
+}
+
 TEST(Module, ConnectionToPinWithoutPartPinFails)
 {
     StorageDto dto = fx::sampleCatalogue();
