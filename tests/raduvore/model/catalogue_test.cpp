@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 using namespace chip_config;
 namespace fx = catalogue_fixture;
@@ -228,6 +229,18 @@ TEST_F(SampleCatalogue, ModulesSortedByNameWithGpio)
                                                                       "LETIMER0", "TIMER0", "USART1"}));
     EXPECT_EQ(part->getModule("USART1")->getPart(), part);
     EXPECT_EQ(errorText([&] { part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
+}
+
+TEST(Part, RepeatedPackagePinGivesTheFirstPartPin)
+{
+    auto *package = new Package(fx::package("P3", 3));
+    PartDto dto = fx::part("UVK32KP1F4", "P3", {"PA0", "PA1", "PA2"});
+    dto.mutable_pin_name(2)->set_pin_number(1);
+    auto *part = new Part(nullptr, package, dto);
+    EXPECT_EQ(part->getPartPin(package->getPin(1))->getName(), "PA0");
+    EXPECT_EQ(part->getPartPin(package->getPin(2))->getName(), "PA1");
+    EXPECT_EQ(errorText([&] { part->getPartPin(package->getPin(3)); }),
+              "IllegalArgumentException: No PartPin for Pin P3@3");
 }
 
 TEST_F(SampleCatalogue, PartPinOfForeignPinFails)
@@ -583,6 +596,53 @@ TEST(Module, DefaultForSignalsTakesTheHighestState)
     EXPECT_EQ(PinConfigState::getDefaultForSignals({a, b})->getNumber(), 8);
     EXPECT_EQ(PinConfigState::getDefaultForSignals({b, a})->getNumber(), 8);
     EXPECT_EQ(PinConfigState::getDefaultForSignals({none, a})->getNumber(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged catalogue bytes either fail to parse or build a catalogue, or fail with a util error;
+// nothing else may escape and nothing may crash.
+TEST(Storage, DamagedCatalogueBytesFailCleanly)
+{
+    std::string original;
+    ASSERT_TRUE(fx::sampleCatalogue().SerializeToString(&original));
+    std::mt19937 random(12345);
+    int built = 0;
+    int refused = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = original;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = char(random());
+                break;
+            case 1:
+                bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
+                break;
+            default:
+                bytes.erase(at, 1 + random() % 8);
+                break;
+            }
+            if (bytes.empty())
+                bytes = original;
+        }
+        StorageDto dto;
+        if (!dto.ParseFromString(bytes))
+            continue;
+        try {
+            Storage storage(dto);
+            ++built;
+        } catch (const util::BaseException &) {
+            ++refused;
+        }
+    }
+    // Both outcomes occur, so the damage reaches the builder.
+    EXPECT_GT(built, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace
