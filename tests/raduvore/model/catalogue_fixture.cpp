@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 using namespace chip_config;
