@@ -1,4 +1,5 @@
 #include "raduvore/model/project/projectfile.h"
+#include "raduvore/model/project/projectfile_p.h"
 
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
@@ -11,6 +12,7 @@
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
+#include <boost/archive/impl/basic_xml_grammar.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
@@ -23,6 +25,10 @@
 
 #include <QPointer>
 
+#include <cctype>
+
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <set>
 #include <sstream>
@@ -40,7 +46,44 @@ namespace {
 
 using boost::serialization::make_nvp;
 
-const char *const rootElementName = "chipConfigPtr";
+// The archive compares an end tag with the expected name over the end tag's length, reading past
+// a shorter expected name. Expected names therefore sit in zero-filled buffers longer than any end
+// tag the reader lets through; longer end tags are refused before parsing.
+constexpr std::size_t maxEndTagLength = 255;
+
+class TagName
+{
+public:
+    explicit TagName(const char *name)
+    {
+        std::strncpy(text, name, maxEndTagLength);
+    }
+    const char *name() const { return text; }
+
+private:
+    char text[maxEndTagLength + 1] = {};
+};
+
+namespace tag {
+const TagName count("count");
+const TagName customKeyValueStore("customKeyValueStore");
+const TagName enabled("enabled");
+const TagName first("first");
+const TagName item("item");
+const TagName item_version("item_version");
+const TagName locationValue("locationValue");
+const TagName moduleConfigs("moduleConfigs");
+const TagName name("name");
+const TagName partName("partName");
+const TagName pinConfigStateKey("pinConfigStateKey");
+const TagName pinConfigs("pinConfigs");
+const TagName second("second");
+const TagName signalsWithEnableInvertedFromDefault("signalsWithEnableInvertedFromDefault");
+const TagName uniqueModuleId("uniqueModuleId");
+const TagName uniquePinId("uniquePinId");
+const TagName chipConfigPtr("chipConfigPtr");
+} // namespace tag
+
 const char *const archiveEndTag = "</boost_serialization>\n";
 // Every item of a collection takes at least "<item>" in the file.
 const std::size_t minItemBytes = 6;
@@ -136,10 +179,10 @@ template<class Archive>
 std::size_t loadCollectionHeader(Archive &ar)
 {
     boost::serialization::collection_size_type count;
-    ar >> make_nvp("count", count);
+    ar >> make_nvp(tag::count.name(), count);
     if (boost::archive::library_version_type(3) < ar.get_library_version()) {
         boost::serialization::item_version_type itemVersion(0);
-        ar >> make_nvp("item_version", itemVersion);
+        ar >> make_nvp(tag::item_version.name(), itemVersion);
     }
     LoadContext::get().checkCount(count);
     return count;
@@ -149,9 +192,9 @@ template<class Archive>
 void saveCollectionHeader(Archive &ar, std::size_t size)
 {
     const boost::serialization::collection_size_type count(size);
-    ar << make_nvp("count", count);
+    ar << make_nvp(tag::count.name(), count);
     const boost::serialization::item_version_type itemVersion(0);
-    ar << make_nvp("item_version", itemVersion);
+    ar << make_nvp(tag::item_version.name(), itemVersion);
 }
 
 // The list of a project's module or pin configurations, each item written through a pointer.
@@ -166,7 +209,7 @@ struct ConfigListRef
         saveCollectionHeader(ar, std::size_t(items->size()));
         for (T *item : *items) {
             T *const pointer = item;
-            ar << make_nvp("item", pointer);
+            ar << make_nvp(tag::item.name(), pointer);
         }
     }
 
@@ -176,7 +219,7 @@ struct ConfigListRef
         const std::size_t count = loadCollectionHeader(ar);
         for (std::size_t i = 0; i < count; ++i) {
             T *item = nullptr;
-            ar >> make_nvp("item", item);
+            ar >> make_nvp(tag::item.name(), item);
             LoadContext::get().checkRead(item, *items);
             items->append(item);
         }
@@ -195,7 +238,7 @@ struct NameSetRef
     {
         saveCollectionHeader(ar, names->size());
         for (const std::string &name : *names)
-            ar << make_nvp("item", name);
+            ar << make_nvp(tag::item.name(), name);
     }
 
     template<class Archive>
@@ -205,7 +248,7 @@ struct NameSetRef
         names->clear();
         for (std::size_t i = 0; i < count; ++i) {
             std::string name;
-            ar >> make_nvp("item", name);
+            ar >> make_nvp(tag::item.name(), name);
             names->insert(std::move(name));
         }
     }
@@ -222,8 +265,8 @@ struct KeyValueEntry
     template<class Archive>
     void serialize(Archive &ar, unsigned int)
     {
-        ar &make_nvp("first", first);
-        ar &make_nvp("second", second);
+        ar &make_nvp(tag::first.name(), first);
+        ar &make_nvp(tag::second.name(), second);
     }
 };
 
@@ -238,7 +281,7 @@ struct KeyValueRef
         saveCollectionHeader(ar, store->size());
         for (const auto &[key, value] : *store) {
             const KeyValueEntry entry{key, value};
-            ar << make_nvp("item", entry);
+            ar << make_nvp(tag::item.name(), entry);
         }
     }
 
@@ -249,7 +292,7 @@ struct KeyValueRef
         store->clear();
         for (std::size_t i = 0; i < count; ++i) {
             KeyValueEntry entry;
-            ar >> make_nvp("item", entry);
+            ar >> make_nvp(tag::item.name(), entry);
             store->insert_or_assign(std::move(entry.first), std::move(entry.second));
         }
     }
@@ -289,6 +332,7 @@ using chip_config::ModuleConfig;
 using chip_config::NameSetRef;
 using chip_config::PinConfig;
 using chip_config::ProjectFileAccess;
+namespace tag = chip_config::tag;
 
 // ChipConfig: construct data "name" and "partName", body "moduleConfigs" and "pinConfigs".
 template<class Archive>
@@ -296,8 +340,8 @@ void save_construct_data(Archive &ar, const ChipConfig *chipConfig, unsigned int
 {
     const std::string name = chipConfig->getName();
     const std::string partName = chipConfig->getPart()->getName();
-    ar << make_nvp("name", name);
-    ar << make_nvp("partName", partName);
+    ar << make_nvp(tag::name.name(), name);
+    ar << make_nvp(tag::partName.name(), partName);
 }
 
 template<class Archive>
@@ -307,8 +351,8 @@ void save(Archive &ar, const ChipConfig &chipConfig, unsigned int)
     QList<PinConfig *> pinConfigs = chipConfig.getPinConfigs();
     const ConfigListRef<ModuleConfig> modules{&moduleConfigs};
     const ConfigListRef<PinConfig> pins{&pinConfigs};
-    ar << make_nvp("moduleConfigs", modules);
-    ar << make_nvp("pinConfigs", pins);
+    ar << make_nvp(tag::moduleConfigs.name(), modules);
+    ar << make_nvp(tag::pinConfigs.name(), pins);
 }
 
 // The body was read with the construct data.
@@ -328,13 +372,13 @@ void load_construct_data(Archive &ar, ChipConfig *address, unsigned int version)
         ++context.chipConfigDepth;
         std::string name;
         std::string partName;
-        ar >> make_nvp("name", name);
-        ar >> make_nvp("partName", partName);
+        ar >> make_nvp(tag::name.name(), name);
+        ar >> make_nvp(tag::partName.name(), partName);
         chip_config::Part *part = chip_config::Storage::getGlobal()->getPart(partName);
         ConfigListRef<ModuleConfig> modules{&context.moduleConfigs};
         ConfigListRef<PinConfig> pins{&context.pinConfigs};
-        ar >> make_nvp("moduleConfigs", modules);
-        ar >> make_nvp("pinConfigs", pins);
+        ar >> make_nvp(tag::moduleConfigs.name(), modules);
+        ar >> make_nvp(tag::pinConfigs.name(), pins);
         --context.chipConfigDepth;
         ChipConfig *chipConfig = ::new (at) ChipConfig(name, part);
         context.root = chipConfig;
@@ -353,11 +397,11 @@ void save_construct_data(Archive &ar, const ModuleConfig *config, unsigned int)
     ModuleConfig &writable = const_cast<ModuleConfig &>(*config);
     const NameSetRef inverted{&ProjectFileAccess::invertedSignals(writable)};
     const KeyValueRef store{&ProjectFileAccess::store(writable)};
-    ar << make_nvp("uniqueModuleId", id);
-    ar << make_nvp("enabled", enabled);
-    ar << make_nvp("locationValue", locationValue);
-    ar << make_nvp("signalsWithEnableInvertedFromDefault", inverted);
-    ar << make_nvp("customKeyValueStore", store);
+    ar << make_nvp(tag::uniqueModuleId.name(), id);
+    ar << make_nvp(tag::enabled.name(), enabled);
+    ar << make_nvp(tag::locationValue.name(), locationValue);
+    ar << make_nvp(tag::signalsWithEnableInvertedFromDefault.name(), inverted);
+    ar << make_nvp(tag::customKeyValueStore.name(), store);
 }
 
 template<class Archive>
@@ -374,14 +418,14 @@ void load_construct_data(Archive &ar, ModuleConfig *address, unsigned int)
         int locationValue = 0;
         ModuleConfig::NameSet inverted;
         ModuleConfig::KeyValueStore store;
-        ar >> make_nvp("uniqueModuleId", id);
+        ar >> make_nvp(tag::uniqueModuleId.name(), id);
         chip_config::Module *module = chip_config::Module::fromId(id);
-        ar >> make_nvp("enabled", enabled);
-        ar >> make_nvp("locationValue", locationValue);
+        ar >> make_nvp(tag::enabled.name(), enabled);
+        ar >> make_nvp(tag::locationValue.name(), locationValue);
         NameSetRef invertedRef{&inverted};
         KeyValueRef storeRef{&store};
-        ar >> make_nvp("signalsWithEnableInvertedFromDefault", invertedRef);
-        ar >> make_nvp("customKeyValueStore", storeRef);
+        ar >> make_nvp(tag::signalsWithEnableInvertedFromDefault.name(), invertedRef);
+        ar >> make_nvp(tag::customKeyValueStore.name(), storeRef);
         ModuleConfig *config = ::new (at) ModuleConfig(module);
         ProjectFileAccess::setEnabledQuietly(*config, enabled);
         ProjectFileAccess::setLocationValue(*config, locationValue);
@@ -398,8 +442,8 @@ void save_construct_data(Archive &ar, const PinConfig *config, unsigned int)
     const std::string id = config->getPartPin()->getId();
     const chip_config::PinConfigState *state = config->getPinConfigState();
     const std::string key = state == nullptr ? std::string() : state->getKey();
-    ar << make_nvp("uniquePinId", id);
-    ar << make_nvp("pinConfigStateKey", key);
+    ar << make_nvp(tag::uniquePinId.name(), id);
+    ar << make_nvp(tag::pinConfigStateKey.name(), key);
 }
 
 template<class Archive>
@@ -413,8 +457,8 @@ void load_construct_data(Archive &ar, PinConfig *address, unsigned int)
     chip_config::constructInPlace(address, [&](PinConfig *at) {
         std::string id;
         std::string key;
-        ar >> make_nvp("uniquePinId", id);
-        ar >> make_nvp("pinConfigStateKey", key);
+        ar >> make_nvp(tag::uniquePinId.name(), id);
+        ar >> make_nvp(tag::pinConfigStateKey.name(), key);
         chip_config::PartPin *partPin = chip_config::PartPin::fromId(id);
         chip_config::PinConfigState *state = key.empty() ? nullptr : chip_config::PinConfigState::getByKey(key);
         PinConfig *config = ::new (at) PinConfig(partPin);
@@ -432,15 +476,79 @@ namespace chip_config {
 
 namespace {
 
+void checkEndTagLengths(const std::string &text)
+{
+    for (std::size_t at = text.find("</"); at != std::string::npos; at = text.find("</", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && text[end] != '>' && text[end] != '<'
+               && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end - at - 2 > maxEndTagLength)
+            throw util::IllegalArgumentException("An end tag is longer than " + std::to_string(maxEndTagLength)
+                                                 + " characters");
+    }
+}
+
+// The archive indexes its class table with a class identifier read from the file as a 16-bit
+// number; only -1 (no object) and identifiers from 0 up are sound.
+void checkClassIds(const std::string &text)
+{
+    static const std::string attribute = "class_id";
+    for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+        std::size_t p = at + attribute.size();
+        while (p < text.size() && (std::isalnum(static_cast<unsigned char>(text[p])) || text[p] == '_'))
+            ++p;
+        while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p])))
+            ++p;
+        if (p >= text.size() || text[p] != '=')
+            continue;
+        ++p;
+        while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p])))
+            ++p;
+        if (p >= text.size() || text[p] != '"')
+            continue;
+        ++p;
+        const bool negative = p < text.size() && text[p] == '-';
+        if (p < text.size() && (text[p] == '-' || text[p] == '+'))
+            ++p;
+        long long value = 0;
+        std::size_t digits = 0;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])) && digits < 12) {
+            value = value * 10 + (text[p] - '0');
+            ++p;
+            ++digits;
+        }
+        if (negative)
+            value = -value;
+        if (digits >= 12 || value < -1 || static_cast<int16_t>(value) < -1)
+            throw util::IllegalArgumentException("Class identifier out of range");
+    }
+}
+
+// The XML archive reader with a sound start: the archive keeps the class identifier of the last
+// start tag that had one, and the root element may have none.
+class ProjectXmlIArchive : public boost::archive::xml_iarchive
+{
+public:
+    explicit ProjectXmlIArchive(std::istream &stream)
+        : xml_iarchive(stream)
+    {
+        gimpl->rv.class_id = -1;
+        gimpl->rv.object_id = 0;
+    }
+};
+
 ChipConfig *readArchive(const std::string &text, LoadContext &context)
 {
+    checkEndTagLengths(text);
+    checkClassIds(text);
     std::istringstream stream(text);
     ChipConfig *chipConfig = nullptr;
     {
-        boost::archive::xml_iarchive archive(stream);
+        ProjectXmlIArchive archive(stream);
         // The archive compares neither start tags nor the root's end tag with the names given,
         // so a root named "chipConfig" reads like "chipConfigPtr".
-        archive >> make_nvp(rootElementName, chipConfig);
+        archive >> make_nvp(tag::chipConfigPtr.name(), chipConfig);
         // The archive tests the outer closing tag when it is destroyed, where a failure would
         // end the process; nothing after the root element is needed, so it reads a sound one.
         stream.clear();
@@ -503,23 +611,18 @@ ChipConfig *readProject(const std::string &text)
 
 } // namespace
 
-void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
+std::string projectFileText(const ChipConfig *chipConfig)
 {
     std::ostringstream stream;
-    try {
-        {
-            boost::archive::xml_oarchive archive(stream);
-            archive << make_nvp(rootElementName, chipConfig);
-        }
-    } catch (const std::exception &e) {
-        throw util::IOException("Saving file " + latin1(fileName) + " failed: " + e.what());
+    {
+        boost::archive::xml_oarchive archive(stream);
+        archive << make_nvp(tag::chipConfigPtr.name(), chipConfig);
     }
-    util::writeFile(fileName, stream.str());
+    return stream.str();
 }
 
-ChipConfig *loadChipConfig(const QString &fileName)
+ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName)
 {
-    const std::string text = util::readFile(fileName);
     const std::string failed = "Loading file " + latin1(fileName) + " failed: ";
     try {
         return readProject(text);
@@ -530,6 +633,23 @@ ChipConfig *loadChipConfig(const QString &fileName)
     } catch (...) {
         throw util::IOException(failed + "unknown error");
     }
+}
+
+void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
+{
+    std::string text;
+    try {
+        text = projectFileText(chipConfig);
+    } catch (const std::exception &e) {
+        throw util::IOException("Saving file " + latin1(fileName) + " failed: " + e.what());
+    }
+    // The file is opened only once the whole text is made.
+    util::writeFile(fileName, text);
+}
+
+ChipConfig *loadChipConfig(const QString &fileName)
+{
+    return loadChipConfigText(util::readFile(fileName), fileName);
 }
 
 } // namespace chip_config

@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
     ProjectFile, AcceptedFileTest,
     ::testing::Values(
         AcceptedCase{"RootNamedChipConfig", "<chipConfigPtr class_id", "<chipConfig class_id"},
+        AcceptedCase{"ProjectClassVersionAboveTheWritten", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\"",
+                     "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"7\""},
         AcceptedCase{"RootEndTagNamedOtherwise", "</chipConfigPtr>", "</chipConfig>"},
         AcceptedCase{"OuterClosingTagMissing", "</boost_serialization>\n", ""},
         AcceptedCase{"OuterClosingTagTruncated", "</boost_serialization>\n", "</boost_seria"},
@@ -357,6 +359,8 @@ TEST_P(DamagedFileTest, FailsWithOneIOException)
         EXPECT_GT(message.size(), prefix.size());
 }
 
+const std::string overlongEndTag = "</enabled" + std::string(300, 'X') + ">";
+
 const char *const nestedProject =
     "<item class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_9\">\n"
     "<name>inner</name><partName>UVK32KP200F16</partName>";
@@ -374,6 +378,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"LocationNotANumber", "<locationValue>2</locationValue>", "<locationValue>2x</locationValue>", ""},
         DamagedCase{"UnknownClassId", "<item class_id_reference=\"2\" object_id=\"_2\">",
                     "<item class_id_reference=\"5\" object_id=\"_2\">", ""},
+        DamagedCase{"NegativeClassId", "<item class_id_reference=\"2\" object_id=\"_2\">",
+                    "<item class_id_reference=\"-5\" object_id=\"_2\">",
+                    "IllegalArgumentException: Class identifier out of range"},
+        DamagedCase{"ClassIdNegativeAs16Bits", "<item class_id_reference=\"2\" object_id=\"_2\">",
+                    "<item class_id_reference=\"65531\" object_id=\"_2\">",
+                    "IllegalArgumentException: Class identifier out of range"},
+        DamagedCase{"RootWithoutClassId", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">",
+                    "<chipConfigPtr>", ""},
+        DamagedCase{"NullRoot", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">",
+                    "<chipConfigPtr class_id=\"-1\">", ""},
+        DamagedCase{"OverlongEndTag", "</enabled>", overlongEndTag.c_str(),
+                    "IllegalArgumentException: An end tag is longer than 255 characters"},
+        DamagedCase{"EndTagLongerThanExpected", "</enabled>", "</enabledAndMore>", ""},
         DamagedCase{"HugeModuleCount", "<count>2</count>\n\t\t<item_version>0</item_version>\n\t\t<item class_id=\"2\"",
                     "<count>18446744073709551615</count>\n\t\t<item_version>0</item_version>\n\t\t<item class_id=\"2\"",
                     "IllegalArgumentException: Collection count 18446744073709551615 exceeds what the file can hold"},
