@@ -45,8 +45,8 @@ std::string readFile(const QString &fileName)
         throwOpenFailure(fileName, file.errorString());
     if (file.size() > maxReadFileSize)
         throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
-    // One byte over the limit tells a file that grew after the size test.
-    const QByteArray bytes = file.read(maxReadFileSize + 1);
+    const QByteArray bytes = file.readAll();
+    // A file that grew after the size test.
     if (bytes.size() > maxReadFileSize)
         throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
     if (file.error() != QFileDevice::NoError)

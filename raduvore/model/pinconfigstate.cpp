@@ -86,10 +86,10 @@ PinConfigState *PinConfigState::getByKey(const std::string &key)
     throw util::IllegalArgumentException("No PinConfigState with key " + key);
 }
 
-PinConfigState *PinConfigState::getDefaultForSignals(const util::GcList<Signal> &signals)
+PinConfigState *PinConfigState::getDefaultForSignals(const util::GcList<Signal> &signalList)
 {
     PinConfigState *best = getDefault();
-    for (const Signal *signal : signals) {
+    for (const Signal *signal : signalList) {
         PinConfigState *state = signal->getDefaultPinConfigState();
         if (state->number > best->number)
             best = state;

@@ -24,7 +24,7 @@ public:
     // The state with that key ("4-2"); throws IllegalArgumentException.
     static PinConfigState *getByKey(const std::string &key);
     // The highest-numbered default state of the signals, state 0 for none.
-    static PinConfigState *getDefaultForSignals(const util::GcList<Signal> &signals);
+    static PinConfigState *getDefaultForSignals(const util::GcList<Signal> &signalList);
 
     // Mode, "-", DOUT.
     std::string getKey() const;

@@ -72,14 +72,14 @@ PinConfigurationDto location(int value, std::initializer_list<std::pair<std::str
     return dto;
 }
 
-ModuleDto module(const std::string &name, std::initializer_list<SignalDto> signals,
+ModuleDto module(const std::string &name, std::initializer_list<SignalDto> signalList,
                  std::initializer_list<PinConfigurationDto> locations)
 {
     ModuleDto dto;
     dto.set_name(name);
     dto.set_has_enable(true);
     dto.set_enabled_at_startup(false);
-    for (const SignalDto &s : signals)
+    for (const SignalDto &s : signalList)
         *dto.add_signal() = s;
     for (const PinConfigurationDto &l : locations)
         *dto.add_configuration() = l;

@@ -26,7 +26,7 @@ chip_config::SignalDto signal(const std::string &name, int type = 0, bool enable
 chip_config::PinConfigurationDto location(int value, std::initializer_list<std::pair<std::string, int>> connections);
 
 // A module with the given signals and locations.
-chip_config::ModuleDto module(const std::string &name, std::initializer_list<chip_config::SignalDto> signals,
+chip_config::ModuleDto module(const std::string &name, std::initializer_list<chip_config::SignalDto> signalList,
                               std::initializer_list<chip_config::PinConfigurationDto> locations = {});
 
 // Adds a clock source and a clock-enable bit "CMU_" + register + "_" + bit in "CMU->" + register.
