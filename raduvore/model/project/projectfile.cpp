@@ -32,7 +32,8 @@
 #include <new>
 #include <set>
 #include <sstream>
-#include <unordered_set>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 // Class versions written into the file; version 0 of ChipConfig is upgraded on reading.
@@ -132,24 +133,26 @@ public:
                                                  + " exceeds what the file can hold");
     }
 
-    // Called once the object is constructed at its address.
-    void adopt(QObject *object, const void *address)
+    // Called once the object is constructed.
+    template<class T>
+    void adopt(T *object)
     {
         created.emplace_back(object);
-        addresses.insert(address);
+        types.emplace(static_cast<const void *>(object), std::type_index(typeid(T)));
     }
     void reserve()
     {
         created.reserve(created.size() + 1);
-        addresses.reserve(addresses.size() + 1);
+        types.reserve(types.size() + 1);
     }
 
-    // Tracked references may name any address the archive has seen; only objects made here
-    // by this reader are taken, and each once.
+    // Tracked references may name any address the archive has seen, as any class; only objects
+    // of the expected class made here by this reader are taken, and each once.
     template<class T>
     void checkRead(T *object, const QList<T *> &list) const
     {
-        if (object == nullptr || addresses.count(object) == 0)
+        const auto found = types.find(static_cast<const void *>(object));
+        if (object == nullptr || found == types.end() || found->second != std::type_index(typeid(T)))
             throw util::IllegalArgumentException("An item refers to no configuration of this file");
         if (list.contains(object))
             throw util::IllegalArgumentException("An item refers to a configuration listed before");
@@ -168,7 +171,7 @@ private:
     static thread_local LoadContext *current;
     LoadContext *previous;
     std::vector<QPointer<QObject>> created;
-    std::unordered_set<const void *> addresses;
+    std::unordered_map<const void *, std::type_index> types;
     const ChipConfig *kept = nullptr;
 };
 
@@ -310,7 +313,7 @@ void constructInPlace(T *address, Read read)
     try {
         context.reserve();
         T *object = read(address);
-        context.adopt(object, address);
+        context.adopt(object);
     } catch (...) {
         ::operator delete(static_cast<void *>(address));
         throw;

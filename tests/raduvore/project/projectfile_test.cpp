@@ -441,16 +441,24 @@ TEST_F(ProjectFileTest, ItemReferringToAnEarlierModuleIsRefusedAsDuplicate)
               failedPrefix(file) + "IllegalArgumentException: An item refers to a configuration listed before");
 }
 
-TEST_F(ProjectFileTest, ItemReferringToTheProjectIsRefused)
+// A pin item that refers to an object of another class: the project itself, or a module configuration.
+class ForeignReferenceTest : public ProjectFileTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(ForeignReferenceTest, IsRefused)
 {
     std::string text = fixture("current-small.zdc");
     const std::size_t start = text.find("\t\t<item class_id_reference=\"7\" object_id=\"_4\">");
     const std::size_t end = text.find("</pinConfigs>");
     ASSERT_NE(start, std::string::npos);
-    text.replace(start, end - 1 - start, "\t\t<item class_id_reference=\"7\" object_id_reference=\"_0\"></item>\n");
-    const QString file = write("self.zdc", text);
+    text.replace(start, end - 1 - start,
+                 "\t\t<item class_id_reference=\"7\" object_id_reference=\"" + std::string(GetParam()) + "\"></item>\n");
+    const QString file = write("foreign.zdc", text);
     EXPECT_EQ(loadFailure(file),
               failedPrefix(file) + "IllegalArgumentException: An item refers to no configuration of this file");
 }
+
+INSTANTIATE_TEST_SUITE_P(ProjectFile, ForeignReferenceTest, ::testing::Values("_0", "_1"));
 
 } // namespace
