@@ -26,7 +26,6 @@
 #include <QPointer>
 
 #include <cctype>
-
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -303,19 +302,25 @@ struct KeyValueRef
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
-// Reading constructs each object in its construct-data hook, after everything of it is read:
-// the archive releases the memory of an object whose reading fails without destroying it, so
-// nothing may fail once the object is constructed. A failure before gives the raw memory back.
+// The archive neither destroys nor releases an object whose reading fails. So each object is
+// constructed in its construct-data hook only after everything of it is read, a failure before
+// gives the raw memory back, and the constructed object belongs to the load context at once.
 template<class T, class Read>
 void constructInPlace(T *address, Read read)
 {
     LoadContext &context = LoadContext::get();
+    T *object = nullptr;
     try {
         context.reserve();
-        T *object = read(address);
-        context.adopt(object);
+        object = read(address);
     } catch (...) {
         ::operator delete(static_cast<void *>(address));
+        throw;
+    }
+    try {
+        context.adopt(object);
+    } catch (...) {
+        delete object;
         throw;
     }
 }

@@ -22,6 +22,8 @@
 #include <vector>
 
 using namespace chip_config;
+using project_catalogue::names;
+using project_catalogue::pinNamed;
 
 namespace {
 
@@ -40,21 +42,6 @@ protected:
     Signal *signal(const char *moduleName, const char *signalName)
     {
         return part->getModule(moduleName)->getSignal(signalName);
-    }
-    PartPin *pinNamed(const std::string &name)
-    {
-        for (PartPin *partPin : part->getPartPins()) {
-            if (partPin->getName() == name)
-                return partPin;
-        }
-        throw std::logic_error("no pin " + name);
-    }
-    static std::vector<std::string> names(const util::GcList<Signal> &list)
-    {
-        std::vector<std::string> result;
-        for (const Signal *s : list)
-            result.push_back(s->getName());
-        return result;
     }
     // Fills the collected heap with garbage after a collection, so that freed lists get reused.
     static void collectAndChurn()

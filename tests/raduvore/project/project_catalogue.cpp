@@ -2,9 +2,14 @@
 
 #include "catalogue_fixture.h"
 
+#include "raduvore/model/modulesignal.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
 #include "raduvore/model/storage.h"
 
 #include <gc/gc.h>
+
+#include <stdexcept>
 
 using namespace catalogue_fixture;
 
@@ -52,6 +57,23 @@ chip_config::Part *part()
 chip_config::Part *otherPart()
 {
     return install()->getPart(otherPartName);
+}
+
+chip_config::PartPin *pinNamed(const std::string &name)
+{
+    for (chip_config::PartPin *partPin : part()->getPartPins()) {
+        if (partPin->getName() == name)
+            return partPin;
+    }
+    throw std::logic_error("no pin " + name);
+}
+
+std::vector<std::string> names(const util::GcList<chip_config::Signal> &signals)
+{
+    std::vector<std::string> result;
+    for (const chip_config::Signal *signal : signals)
+        result.push_back(signal->getName());
+    return result;
 }
 
 } // namespace project_catalogue

@@ -2,10 +2,15 @@
 
 // The catalogue the project tests run on, installed once per process as the global Storage.
 
+#include "util/gclist.h"
+
 #include <string>
+#include <vector>
 
 namespace chip_config {
 class Part;
+class PartPin;
+class Signal;
 class Storage;
 } // namespace chip_config
 
@@ -21,5 +26,10 @@ constexpr const char *otherPartName = "UVK32KP890F128";
 chip_config::Storage *install();
 chip_config::Part *part();
 chip_config::Part *otherPart();
+
+// The first pin of the part with that name; throws std::logic_error when there is none.
+chip_config::PartPin *pinNamed(const std::string &name);
+// The names of the signals, in list order.
+std::vector<std::string> names(const util::GcList<chip_config::Signal> &signals);
 
 } // namespace project_catalogue

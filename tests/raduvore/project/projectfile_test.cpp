@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace chip_config;
+using project_catalogue::pinNamed;
 
 namespace {
 
@@ -79,14 +80,6 @@ protected:
         return "IOException: Loading file " + file.toStdString() + " failed: ";
     }
 
-    PartPin *pinNamed(const std::string &name) const
-    {
-        for (PartPin *partPin : part->getPartPins()) {
-            if (partPin->getName() == name)
-                return partPin;
-        }
-        throw std::logic_error("no pin " + name);
-    }
 
     static std::vector<std::string> moduleNames(const ChipConfig &project)
     {
@@ -135,6 +128,8 @@ TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
     usart->setSignalEnabled(part->getModule("USART1")->getSignal("CS"), true);
     usart->setCustomValue("baudRate", "115200");
     usart->setCustomValue("text", "a < b && c > \"d\"");
+    usart->setCustomValue("spaces", "  two  words\t");
+    usart->setCustomValue("latin1", "caf\xe9 \xb5s");
     usart->getCustomValue("onlyRead");
     usart->setSignalControlledByLogic(part->getModule("USART1")->getSignal("TX"), true);
     project.getModuleConfig(std::string("DBG"))->setEnabled(false);
@@ -153,7 +148,11 @@ TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
     for (const PinConfig *config : loaded->getPinConfigs())
         EXPECT_EQ(config->parent(), loaded.get());
     EXPECT_EQ(loaded->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore(),
-              Store({{"baudRate", "115200"}, {"onlyRead", ""}, {"text", "a < b && c > \"d\""}}));
+              Store({{"baudRate", "115200"},
+                     {"latin1", "caf\xe9 \xb5s"},
+                     {"onlyRead", ""},
+                     {"spaces", "  two  words\t"},
+                     {"text", "a < b && c > \"d\""}}));
     EXPECT_EQ(loaded->findChildren<ModuleConfig *>().size(), loaded->getModuleConfigs().size());
     EXPECT_EQ(loaded->findChildren<PinConfig *>().size(), loaded->getPinConfigs().size());
 

@@ -22,6 +22,8 @@
 #include <vector>
 
 using namespace chip_config;
+using project_catalogue::names;
+using project_catalogue::pinNamed;
 
 namespace {
 
@@ -38,21 +40,6 @@ protected:
     Signal *signal(const char *moduleName, const char *signalName)
     {
         return part->getModule(moduleName)->getSignal(signalName);
-    }
-    PartPin *pinNamed(const std::string &name)
-    {
-        for (PartPin *partPin : part->getPartPins()) {
-            if (partPin->getName() == name)
-                return partPin;
-        }
-        throw std::logic_error("no pin " + name);
-    }
-    std::vector<std::string> names(const util::GcList<Signal> &list)
-    {
-        std::vector<std::string> result;
-        for (const Signal *s : list)
-            result.push_back(s->getName());
-        return result;
     }
     // Switches off the modules that run from reset, so that nothing is enabled.
     void disableStartupModules()
