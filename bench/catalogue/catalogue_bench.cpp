@@ -84,6 +84,7 @@ int main(int argc, char **argv)
         std::vector<double> build;
         std::vector<double> parse;
         std::vector<double> merge;
+        std::vector<double> read;
         size_t parts = 0;
         for (int round = 0; round < rounds; ++round) {
             // Collect the previous round's catalogue outside the timed section.
@@ -109,12 +110,22 @@ int main(int argc, char **argv)
                 }
             }
             parse.push_back(millisecondsSince(start));
+
+            start = Clock::now();
+            for (const char *name : names) {
+                QString path = QString::fromLatin1(name);
+                if (!QFile::exists(path))
+                    path = QStringLiteral(":/binaries/") + path;
+                util::readFile(path);
+            }
+            read.push_back(millisecondsSince(start));
         }
         const double buildMs = median(build);
         const double parseMs = median(parse);
         std::printf("catalogue files: %zu bytes, %zu parts\n", totalBytes, parts);
         std::printf("build catalogue (loadStorage): %.2f ms (median of %d)\n", buildMs, rounds);
         std::printf("  of which merging the files:  %.2f ms\n", median(merge));
+        std::printf("  of which reading the files:  %.2f ms\n", median(read));
         std::printf("bare protobuf parse:           %.2f ms (median of %d)\n", parseMs, rounds);
         std::printf("ratio build / parse:           %.2f (goal at most 2.00)\n", buildMs / parseMs);
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "catalogue_fixture.h"
 
+#include "util/exceptions.h"
+
 #include <QFile>
 
 #include <stdexcept>
@@ -239,6 +241,16 @@ StorageDto generatedCatalogue(const std::string &series, int partCount, int seed
         *storage.add_part() = part;
     }
     return storage;
+}
+
+std::string errorText(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const util::BaseException &e) {
+        return e.what();
+    }
+    return "<nothing thrown>";
 }
 
 void writeDto(const QString &path, const StorageDto &storage)
