@@ -1,0 +1,137 @@
+// Override files in the working folder against the real built-in catalogue.
+
+#include "raduvore/model/cataloguefiles.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/storage.h"
+#include "storage.pb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace chip_config;
+
+namespace {
+
+StorageDto builtinFile(const char *name)
+{
+    QFile file(QStringLiteral(":/binaries/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    StorageDto dto;
+    EXPECT_TRUE(dto.ParseFromArray(bytes.constData(), bytes.size()));
+    return dto;
+}
+
+const PackageDto &packageOf(const StorageDto &dto, const std::string &name)
+{
+    for (const PackageDto &package : dto.package()) {
+        if (package.name() == name)
+            return package;
+    }
+    throw std::runtime_error("no package " + name);
+}
+
+const PartDto &firstPartIn(const StorageDto &dto, const std::string &packageName)
+{
+    for (const PartDto &part : dto.part()) {
+        if (part.package_name() == packageName)
+            return part;
+    }
+    throw std::runtime_error("no part in " + packageName);
+}
+
+class CatalogueOverride : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    void write(const char *name, const StorageDto &dto)
+    {
+        QFile file(QDir(work.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = dto.SerializeAsString();
+        ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+
+    StorageDto merged()
+    {
+        StorageDto dto;
+        mergeStorageFiles(dto, catalogueFileList());
+        return dto;
+    }
+
+    QTemporaryDir work;
+    QString previous;
+};
+
+} // namespace
+
+TEST_F(CatalogueOverride, BuiltInFilesAloneMergeToTheWholeFamily)
+{
+    const StorageDto dto = merged();
+    EXPECT_EQ(dto.part_size(), 226);
+    std::vector<std::string> packages;
+    for (const PackageDto &package : dto.package())
+        packages.push_back(package.name());
+    EXPECT_EQ(packages, (std::vector<std::string>{"QFN32", "BGA112", "LQFP64", "LQFP48", "LQFP100", "QFN64", "BGA120",
+                                                  "QFN24", "BGA48"}));
+}
+
+TEST_F(CatalogueOverride, StorageFileAddsAPartAndWinsWithItsPackage)
+{
+    const StorageDto pellow = builtinFile("pellow.bin");
+    StorageDto extra;
+    PartDto part = firstPartIn(pellow, "QFN64");
+    part.set_name("UVK32KP999F64");
+    *extra.add_part() = part;
+    PackageDto qfn64 = packageOf(pellow, "QFN64");
+    qfn64.mutable_dimensions()->set_x(9100);
+    *extra.add_package() = qfn64;
+    write("storage.bin", extra);
+
+    const StorageDto dto = merged();
+    ASSERT_EQ(dto.part_size(), 227);
+    EXPECT_EQ(dto.part(0).name(), "UVK32KP999F64");
+
+    Storage storage(dto);
+    ASSERT_EQ(storage.getParts().size(), 227u);
+    Package *outline = storage.getPackage("QFN64");
+    EXPECT_EQ(outline->getDimensionX(), 9100);
+    int inQfn64 = 0;
+    for (Part *p : storage.getParts()) {
+        if (p->getPackage()->getName() == "QFN64") {
+            EXPECT_EQ(p->getPackage(), outline) << p->getName();
+            ++inQfn64;
+        }
+    }
+    EXPECT_GT(inQfn64, 1);
+}
+
+TEST_F(CatalogueOverride, CardleFileReplacesTheWholeBuiltInFile)
+{
+    StorageDto cardle;
+    PartDto part = firstPartIn(builtinFile("pellow.bin"), "QFN64");
+    part.set_name("UVK32CP999F64");
+    *cardle.add_part() = part;
+    write("cardle.bin", cardle);
+
+    const StorageDto dto = merged();
+    EXPECT_EQ(dto.part_size(), 192);
+    EXPECT_EQ(dto.package_size(), 7);
+    for (const PackageDto &package : dto.package()) {
+        EXPECT_NE(package.name(), "QFN24");
+        EXPECT_NE(package.name(), "BGA48");
+    }
+    Storage storage(dto);
+    EXPECT_EQ(storage.getPart("UVK32CP999F64")->getPackage()->getName(), "QFN64");
+}
