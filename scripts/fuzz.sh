@@ -10,8 +10,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DZK_FUZZ=ON -DZK_SANITIZE=ON
 cmake --build build/fuzz -j "$(nproc)"
 
-for target in build/fuzz/fuzz/*; do
-  [ -x "$target" ] || continue
+for target in build/fuzz/fuzz/bin/*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   # Target <folder>_fuzz has its seeds in fuzz/<folder>/corpus.
   corpus=$(find fuzz -type d -path "*/${name%_fuzz}/corpus" | head -n 1)
