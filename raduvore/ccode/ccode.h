@@ -1,6 +1,5 @@
 #pragma once
 
-#include <gc/gc_allocator.h>
 #include <gc/gc_cpp.h>
 
 #include <ostream>
@@ -37,7 +36,5 @@ protected:
 private:
     void printComment(std::ostream &out, int level) const;
 };
-
-using CCodeList = std::vector<CCode *, gc_allocator<CCode *>>;
 
 } // namespace chip_config

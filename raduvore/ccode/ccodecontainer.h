@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raduvore/ccode/ccode.h"
+#include "util/gclist.h"
 
 namespace chip_config {
 
@@ -11,7 +12,7 @@ public:
     CCodeContainer() = default;
 
     int currentIndent = 0;
-    CCodeList children;
+    util::GcList<CCode> children;
     std::vector<int> childIndents;
 
     void add(CCode *child);

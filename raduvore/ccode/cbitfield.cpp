@@ -1,0 +1,13 @@
+#include "raduvore/ccode/cbitfield.h"
+
+namespace chip_config {
+
+CBitField::CBitField(const std::string &name, CRegister *cRegister)
+    : util::HasName(name)
+    , cRegister(cRegister)
+{
+}
+
+CBitField::~CBitField() = default;
+
+} // namespace chip_config

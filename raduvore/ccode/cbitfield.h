@@ -1,0 +1,32 @@
+#pragma once
+
+#include "raduvore/ccode/cvalue.h"
+#include "util/hasname.h"
+
+#include <gc/gc_cpp.h>
+
+#include <string>
+
+namespace chip_config {
+
+class CRegister;
+
+// A field of bits in a register; the name identifies it and is never printed.
+class CBitField : public gc_cleanup, public util::HasName
+{
+public:
+    ~CBitField() override;
+
+    CRegister *getRegister() const { return cRegister; }
+    virtual CValue getShift() const = 0;
+    virtual CValue getMask() const = 0;
+    virtual bool isSingleBit() const = 0;
+
+protected:
+    CBitField(const std::string &name, CRegister *cRegister);
+
+private:
+    CRegister *cRegister;
+};
+
+} // namespace chip_config

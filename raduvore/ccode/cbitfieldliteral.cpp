@@ -1,0 +1,16 @@
+#include "raduvore/ccode/cbitfieldliteral.h"
+
+namespace chip_config {
+
+CBitFieldLiteral::CBitFieldLiteral(const std::string &name, CRegister *cRegister, const CValue &shift,
+                                   const CValue &mask, bool singleBit)
+    : CBitField(name, cRegister)
+    , shift(shift)
+    , mask(mask)
+    , singleBit(singleBit)
+{
+}
+
+CBitFieldLiteral::~CBitFieldLiteral() = default;
+
+} // namespace chip_config

@@ -1,0 +1,35 @@
+#include "raduvore/ccode/cregister.h"
+
+#include "raduvore/ccode/caccesspath.h"
+#include "raduvore/ccode/cstruct.h"
+
+namespace chip_config {
+
+CRegister::CRegister(const std::string &name)
+    : util::HasName(name)
+{
+}
+
+CRegister::~CRegister() = default;
+
+void CRegister::addBitField(CBitField *bitField)
+{
+    bitFields.push_back(bitField);
+}
+
+CAccessPath *CRegister::getPath() const
+{
+    if (!parent)
+        return new CAccessPath(getName(), 0);
+    return parent->getPath()->member(this);
+}
+
+std::string CRegister::getPathText() const
+{
+    // The block's path has depth 1, so its members are reached with "->".
+    if (!parent)
+        return getName();
+    return parent->getName() + "->" + getName();
+}
+
+} // namespace chip_config

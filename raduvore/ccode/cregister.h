@@ -1,0 +1,38 @@
+#pragma once
+
+#include "util/gclist.h"
+#include "util/hasname.h"
+
+#include <gc/gc_cpp.h>
+
+#include <string>
+
+namespace chip_config {
+
+class CAccessPath;
+class CBitField;
+class CStruct;
+
+// One hardware register: a member of its block, or, without block, its own access text.
+class CRegister : public gc_cleanup, public util::HasName
+{
+public:
+    explicit CRegister(const std::string &name);
+    ~CRegister() override;
+
+    void setParent(CStruct *parent) { this->parent = parent; }
+    CStruct *getParent() const { return parent; }
+    void addBitField(CBitField *bitField);
+    const util::GcList<CBitField> &getBitFields() const { return bitFields; }
+
+    // A new path: block name + "->" + name with a parent, else the name; depth 0.
+    CAccessPath *getPath() const;
+    // The text of getPath() without making the path object.
+    std::string getPathText() const;
+
+private:
+    util::GcList<CBitField> bitFields;
+    CStruct *parent = nullptr;
+};
+
+} // namespace chip_config

@@ -1,0 +1,156 @@
+#include "raduvore/model/module.h"
+
+#include "raduvore/ccode/cbitfieldliteral.h"
+#include "raduvore/ccode/cregister.h"
+#include "raduvore/model/modulesignal.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/pinconfiguration.h"
+#include "raduvore/model/pinconnection.h"
+#include "raduvore/model/storage.h"
+#include "util/exceptions.h"
+
+#include "part.pb.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace chip_config {
+
+Module::Module(Storage *storage, Part *part, const ModuleDto &dto)
+    : util::HasName(dto.name())
+    , part(part)
+    , shortName(dto.short_name())
+    , enable(dto.has_enable())
+    , enabledAtStartup(dto.enabled_at_startup())
+    , clockSource(dto.clock_source())
+{
+    if (dto.has_clock_enable_bit())
+        buildClockEnableBit(storage, dto.clock_enable_bit().register_path(), dto.clock_enable_bit().define_name());
+
+    // Signals first: the connections find their signals by name. The index keeps the first
+    // signal of each name, the one getSignal finds.
+    moduleSignals.reserve(size_t(dto.signal_size()));
+    std::unordered_map<std::string, Signal *> signalByName;
+    signalByName.reserve(size_t(dto.signal_size()));
+    for (const SignalDto &signalDto : dto.signal()) {
+        Signal *signal = new Signal(this, signalDto);
+        signalByName.emplace(signal->getName(), signal);
+        moduleSignals.push_back(signal);
+    }
+
+    pinConfigurations.reserve(size_t(dto.configuration_size()));
+    Package *package = part->getPackage();
+    for (const PinConfigurationDto &configurationDto : dto.configuration()) {
+        auto *configuration = new PinConfiguration(this, configurationDto.location_value());
+        for (const PinConnectionDto &connectionDto : configurationDto.connection()) {
+            const auto found = signalByName.find(connectionDto.signal_name());
+            Signal *signal = found != signalByName.end() ? found->second : getSignal(connectionDto.signal_name());
+            PartPin *partPin = nullptr;
+            if (connectionDto.has_pin_number())
+                partPin = part->getPartPin(package->getPin(connectionDto.pin_number()));
+            configuration->addConnection(new PinConnection(signal, partPin));
+        }
+        pinConfigurations.push_back(configuration);
+    }
+}
+
+Module::Module(Part *part, const std::string &name)
+    : util::HasName(name)
+    , part(part)
+    , shortName(name)
+    , enable(true)
+    , enabledAtStartup(false)
+{
+}
+
+Module::~Module() = default;
+
+void Module::buildClockEnableBit(Storage *storage, const std::string &registerPath, const std::string &defineName)
+{
+    CRegister *cRegister = storage->findCRegister(registerPath);
+    if (!cRegister) {
+        cRegister = new CRegister(registerPath);
+        storage->registerCRegister(cRegister);
+    }
+    clockEnableBit = new CBitFieldLiteral(defineName, cRegister, CValue("_" + defineName + "_SHIFT"),
+                                          CValue("_" + defineName + "_MASK"), true);
+}
+
+Module *Module::createGpioModule(Part *part)
+{
+    util::GcList<PartPin> sorted(part->getPartPins());
+    std::sort(sorted.begin(), sorted.end(), partPinLessThan);
+    auto *module = new Module(part, "GPIO");
+    auto *configuration = new PinConfiguration(module, 0);
+    for (PartPin *partPin : sorted) {
+        if (!partPin->isGpio())
+            continue;
+        auto *signal = new Signal(module, partPin->getName(), Signal::DIGITAL);
+        module->moduleSignals.push_back(signal);
+        configuration->addConnection(new PinConnection(signal, partPin));
+    }
+    module->pinConfigurations.push_back(configuration);
+    return module;
+}
+
+Module *Module::fromId(const std::string &id)
+{
+    const size_t at = id.find('@');
+    if (at == std::string::npos)
+        throw util::IllegalArgumentException("The argument " + id + " is not a valid ID; does not contain " + "@");
+    return Storage::getGlobal()->getPart(id.substr(0, at))->getModule(id.substr(at + 1));
+}
+
+std::string Module::getShortName() const
+{
+    return shortName.empty() ? getName() : shortName;
+}
+
+std::string Module::getType() const
+{
+    const std::string &name = getName();
+    if (!name.empty() && name.back() >= '0' && name.back() <= '9')
+        return name.substr(0, name.size() - 1);
+    return name;
+}
+
+bool Module::isLowEnergy() const
+{
+    return clockSource == "LFA" || clockSource == "LFB";
+}
+
+bool Module::isDebug() const
+{
+    return getName() == "DBG";
+}
+
+std::string Module::getId() const
+{
+    return part->getName() + "@" + getName();
+}
+
+Signal *Module::getSignal(const std::string &name) const
+{
+    for (Signal *signal : moduleSignals) {
+        if (signal->getName() == name)
+            return signal;
+    }
+    throw util::IllegalArgumentException("No signal by name " + name + " in module " + getName() + " part "
+                                         + part->getName());
+}
+
+PinConfiguration *Module::getPinConfiguration(int locationValue) const
+{
+    if (pinConfigurations.empty())
+        throw util::IllegalStateException("There are no pin configurations for module " + getName());
+    for (PinConfiguration *configuration : pinConfigurations) {
+        if (configuration->getLocationValue() == locationValue)
+            return configuration;
+    }
+    throw util::IllegalArgumentException("No PinConfiguration with location value " + std::to_string(locationValue)
+                                         + " for module " + getName());
+}
+
+} // namespace chip_config

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "util/hasname.h"
+
+#include <gc/gc_cpp.h>
+
+#include <string>
+
+namespace chip_config {
+
+class Module;
+class PinConfigState;
+class SignalDto;
+
+// One signal of a module (TX, CH0; for "GPIO" the pin name).
+class Signal : public gc, public util::HasName
+{
+public:
+    enum IOType { DIGITAL = 0, ANALOG = 1, SPECIAL = 2 };
+
+    // From the catalogue; throws IllegalArgumentException for an unknown IO type or pin state id.
+    Signal(Module *module, const SignalDto &dto);
+    // Not enabled by default, not always enabled, default pin state 0.
+    Signal(Module *module, const std::string &name, IOType type);
+    ~Signal() override;
+
+    // Module short name, "_", signal name: US1_TX.
+    std::string getFullName() const;
+
+    Module *getModule() const { return module; }
+    IOType getType() const { return type; }
+    bool isEnabledByDefault() const { return enabledByDefault; }
+    bool isAlwaysEnabled() const { return alwaysEnabled; }
+    // Never null.
+    PinConfigState *getDefaultPinConfigState() const { return defaultPinConfigState; }
+
+private:
+    Module *module;
+    IOType type;
+    bool enabledByDefault;
+    bool alwaysEnabled;
+    PinConfigState *defaultPinConfigState;
+};
+
+} // namespace chip_config

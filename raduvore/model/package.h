@@ -1,0 +1,84 @@
+#pragma once
+
+#include "util/gclist.h"
+#include "util/hasname.h"
+
+#include <gc/gc_cpp.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace chip_config {
+
+class PackageDto;
+class PinDto;
+class Pin;
+
+// The drawing rectangle of a pin: the corner with the smallest coordinates and the size.
+struct Location : public gc
+{
+    Location(double coordX, double coordY, double dimensionX, double dimensionY)
+        : coordX(coordX), coordY(coordY), dimensionX(dimensionX), dimensionY(dimensionY)
+    {
+    }
+
+    double coordX;
+    double coordY;
+    double dimensionX;
+    double dimensionY;
+};
+
+// A package outline with its numbered pins. Built once with the catalogue, never changed.
+class Package : public gc, public util::HasName
+{
+public:
+    explicit Package(const PackageDto &dto);
+    ~Package() override;
+
+    // True when the name holds "BGA" (upper case).
+    bool isBga() const;
+    // The first pin with that number; throws IllegalArgumentException listing all numbers.
+    Pin *getPin(int number) const;
+
+    const util::GcList<Pin> &getPins() const { return pins; }
+    double getDimensionX() const { return dimensionX; }
+    double getDimensionY() const { return dimensionY; }
+
+private:
+    double dimensionX;
+    double dimensionY;
+    util::GcList<Pin> pins;
+    // Pin number -> position of its first pin in pins.
+    std::unordered_map<int, int> firstPinByNumber;
+};
+
+// One lead, pad or ball of a package.
+class Pin : public gc
+{
+public:
+    enum LocationType { LEFT = 0, TOP = 1, RIGHT = 2, BOTTOM = 3, BGA = 4 };
+
+    // Throws IllegalArgumentException for a location type outside 0 to 4.
+    Pin(Package *package, const PinDto &dto);
+    Pin(Package *package, int number, const std::string &name, Location *location, LocationType locationType);
+
+    // Package name, "@", number in decimal.
+    std::string getId() const;
+    // The pin a pin ID names, through the global Storage.
+    static Pin *fromId(const std::string &id);
+
+    Package *getPackage() const { return package; }
+    int getNumber() const { return number; }
+    const std::string &getName() const { return name; }
+    Location *getLocation() const { return location; }
+    LocationType getLocationType() const { return locationType; }
+
+private:
+    Package *package;
+    int number;
+    std::string name;
+    Location *location;
+    LocationType locationType;
+};
+
+} // namespace chip_config

@@ -1,0 +1,65 @@
+#include "raduvore/model/part.h"
+
+#include "raduvore/model/module.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/partpin.h"
+#include "util/exceptions.h"
+
+#include "part.pb.h"
+
+#include <algorithm>
+
+namespace chip_config {
+
+Part::Part(Storage *storage, Package *package, const PartDto &dto)
+    : util::HasName(dto.name())
+    , package(package)
+{
+    // Part pins first: the modules' pin connections look them up.
+    partPins.reserve(size_t(dto.pin_name_size()));
+    firstPartPinByPin.reserve(size_t(dto.pin_name_size()));
+    for (const PinNameDto &pinName : dto.pin_name()) {
+        Pin *pin = package->getPin(pinName.pin_number());
+        firstPartPinByPin.emplace(pin, int(partPins.size()));
+        partPins.push_back(new PartPin(this, pin, pinName.pin_name(), pinName.pin_type()));
+    }
+    modules.reserve(size_t(dto.module_size()) + 1);
+    for (const ModuleDto &module : dto.module())
+        modules.push_back(new Module(storage, this, module));
+    modules.push_back(Module::createGpioModule(this));
+    std::sort(modules.begin(), modules.end(),
+              [](const Module *a, const Module *b) { return util::hasNameLessThan(a, b); });
+}
+
+Part::~Part() = default;
+
+std::string Part::getFamily() const
+{
+    static const std::string prefix = "UVK32";
+    const std::string &name = getName();
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return "UNKNOWN";
+    const size_t digit = name.find_first_of("0123456789", prefix.size());
+    if (digit == std::string::npos)
+        return name.substr(prefix.size());
+    return name.substr(prefix.size(), digit - prefix.size());
+}
+
+PartPin *Part::getPartPin(const Pin *pin) const
+{
+    const auto found = firstPartPinByPin.find(pin);
+    if (found == firstPartPinByPin.end())
+        throw util::IllegalArgumentException("No PartPin for Pin " + pin->getId());
+    return partPins[size_t(found->second)];
+}
+
+Module *Part::getModule(const std::string &name) const
+{
+    for (Module *module : modules) {
+        if (module->getName() == name)
+            return module;
+    }
+    throw util::IllegalArgumentException("No module by name " + name);
+}
+
+} // namespace chip_config

@@ -1,0 +1,96 @@
+#include "raduvore/model/storage.h"
+
+#include "raduvore/ccode/cregister.h"
+#include "raduvore/model/cataloguefiles.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/part.h"
+#include "util/exceptions.h"
+
+#include "storage.pb.h"
+
+namespace chip_config {
+
+namespace {
+
+// Process-wide instance; static data, so the collector sees it.
+Storage *globalStorage = nullptr;
+
+} // namespace
+
+Storage::Storage(const StorageDto &dto)
+{
+    // All packages before any part: parts name their package.
+    packages.reserve(size_t(dto.package_size()));
+    for (const PackageDto &package : dto.package())
+        packages.push_back(new Package(package));
+    parts.reserve(size_t(dto.part_size()));
+    for (const PartDto &part : dto.part())
+        parts.push_back(new Part(this, getPackage(part.package_name()), part));
+}
+
+Part *Storage::findPart(const std::string &name) const
+{
+    for (Part *part : parts) {
+        if (part->getName() == name)
+            return part;
+    }
+    return nullptr;
+}
+
+Part *Storage::getPart(const std::string &name) const
+{
+    Part *part = findPart(name);
+    if (!part)
+        throw util::IllegalArgumentException("No part by name " + name);
+    return part;
+}
+
+Package *Storage::getPackage(const std::string &name) const
+{
+    for (Package *package : packages) {
+        if (package->getName() == name)
+            return package;
+    }
+    throw util::IllegalArgumentException("No package by name " + name);
+}
+
+CRegister *Storage::findCRegister(const std::string &path) const
+{
+    for (CRegister *cRegister : cRegisters) {
+        if (cRegister->getPathText() == path)
+            return cRegister;
+    }
+    return nullptr;
+}
+
+void Storage::registerCRegister(CRegister *cRegister)
+{
+    const std::string path = cRegister->getPathText();
+    if (findCRegister(path))
+        throw util::IllegalArgumentException("We have already registered a CRegister with path " + path);
+    cRegisters.push_back(cRegister);
+}
+
+Storage *Storage::getGlobal()
+{
+    if (!globalStorage)
+        throw util::IllegalStateException("No global Storage has been set");
+    return globalStorage;
+}
+
+void Storage::setGlobal(Storage *storage)
+{
+    if (globalStorage)
+        throw util::IllegalStateException("Global Storage has already been set");
+    globalStorage = storage;
+}
+
+Storage *loadStorage()
+{
+    StorageDto merged;
+    mergeStorageFiles(merged, catalogueFileList());
+    // A constructor that throws gives the collected memory back before the exception leaves.
+    return new Storage(merged);
+}
+
+} // namespace chip_config

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "util/gclist.h"
+
+#include <gc/gc_cpp.h>
+
+#include <string>
+
+namespace chip_config {
+
+class CRegister;
+class Package;
+class Part;
+class StorageDto;
+
+// The chip catalogue: all packages, all parts and the shared registers of the clock-enable bits.
+// Built once at start-up and installed as the process-wide instance.
+class Storage : public gc
+{
+public:
+    explicit Storage(const StorageDto &dto);
+
+    const util::GcList<Part> &getParts() const { return parts; }
+    const util::GcList<Package> &getPackages() const { return packages; }
+    const util::GcList<CRegister> &getCRegisters() const { return cRegisters; }
+
+    // The first part with that name; throws IllegalArgumentException.
+    Part *getPart(const std::string &name) const;
+    // The first part with that name, or null.
+    Part *findPart(const std::string &name) const;
+    // The first package with that name; throws IllegalArgumentException.
+    Package *getPackage(const std::string &name) const;
+    // The first register whose access path text is path, or null.
+    CRegister *findCRegister(const std::string &path) const;
+    // Throws IllegalArgumentException when a register with that path is registered.
+    void registerCRegister(CRegister *cRegister);
+
+    // Throws IllegalStateException when none is set.
+    static Storage *getGlobal();
+    // Throws IllegalStateException when one is set already.
+    static void setGlobal(Storage *storage);
+
+private:
+    util::GcList<Package> packages;
+    util::GcList<Part> parts;
+    util::GcList<CRegister> cRegisters;
+};
+
+// Builds the catalogue from the catalogue files (built-in and override files, merged by name).
+Storage *loadStorage();
+
+} // namespace chip_config

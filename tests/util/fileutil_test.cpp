@@ -1,0 +1,205 @@
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class FileHelpers : public testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void put(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray content(const QString &name) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray("<missing>");
+        return file.readAll();
+    }
+
+    static std::string ioMessage(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const util::IOException &e) {
+            return e.what();
+        }
+        return "<nothing thrown>";
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileHelpers, ReadsEveryByteUnchanged)
+{
+    put("bytes.bin", QByteArray("\x00\xff\x0a", 3));
+    const std::string bytes = util::readFile(path("bytes.bin"));
+    EXPECT_EQ(bytes, std::string("\x00\xff\x0a", 3));
+}
+
+TEST_F(FileHelpers, ReadsCrLfWithoutTranslation)
+{
+    put("crlf.txt", QByteArray("a\r\nb"));
+    EXPECT_EQ(util::readFile(path("crlf.txt")), "a\r\nb");
+}
+
+TEST_F(FileHelpers, EmptyFileReadsAsEmptyText)
+{
+    put("empty.bin", QByteArray());
+    EXPECT_EQ(util::readFile(path("empty.bin")), "");
+}
+
+TEST_F(FileHelpers, ReadsBuiltInResource)
+{
+    EXPECT_EQ(util::readFile(QStringLiteral(":/testdata/resource.bin")), std::string("res\0\377\n", 6));
+}
+
+TEST_F(FileHelpers, MissingFileNamesFileAndReason)
+{
+    const QString name = path("missing.bin");
+    const std::string message = ioMessage([&] { util::readFile(name); });
+    const std::string prefix = "IOException: Could not open file " + name.toStdString() + " due to ";
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    EXPECT_GT(message.size(), prefix.size());
+}
+
+TEST_F(FileHelpers, MissingResourceFails)
+{
+    const std::string message = ioMessage([] { util::readFile(QStringLiteral(":/binaries/none.bin")); });
+    EXPECT_EQ(message.rfind("IOException: Could not open file :/binaries/none.bin due to ", 0), 0u) << message;
+}
+
+TEST_F(FileHelpers, RefusesFolderAndFifo)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const std::string folder = ioMessage([&] { util::readFile(path("folder")); });
+    EXPECT_EQ(folder.rfind("IOException: Could not open file " + path("folder").toStdString() + " due to ", 0), 0u)
+        << folder;
+
+    // A FIFO without a writer would block an open or read forever.
+    ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    const std::string fifo = ioMessage([&] { util::readFile(path("fifo")); });
+    EXPECT_EQ(fifo.rfind("IOException: Could not open file " + path("fifo").toStdString() + " due to ", 0), 0u)
+        << fifo;
+}
+
+TEST_F(FileHelpers, RefusesFileOverTheSizeLimit)
+{
+    {
+        QFile file(path("huge.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: no disk space is used.
+        ASSERT_TRUE(file.resize(util::maxReadFileSize + 1));
+    }
+    const std::string message = ioMessage([&] { util::readFile(path("huge.bin")); });
+    EXPECT_EQ(message.rfind("IOException: Could not open file " + path("huge.bin").toStdString() + " due to ", 0),
+              0u)
+        << message;
+
+    QFile file(path("limit.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(util::maxReadFileSize));
+    file.close();
+    EXPECT_EQ(util::readFile(path("limit.bin")).size(), size_t(util::maxReadFileSize));
+}
+
+TEST_F(FileHelpers, WriteReplacesLongerContentWhole)
+{
+    put("out.bin", QByteArray("0123456789"));
+    util::writeFile(path("out.bin"), std::string("\x00\x01\x02", 3));
+    EXPECT_EQ(content("out.bin"), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST_F(FileHelpers, WriteCreatesFileAndLeavesNoTemporaryBehind)
+{
+    util::writeFile(path("new.bin"), "abc");
+    EXPECT_EQ(content("new.bin"), QByteArray("abc"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.bin"});
+}
+
+TEST_F(FileHelpers, WriteIntoMissingFolderNamesFileAndReason)
+{
+    const QString name = path("no/such/folder/out.bin");
+    const std::string message = ioMessage([&] { util::writeFile(name, "abc"); });
+    const std::string prefix = "IOException: Could not open file: " + name.toStdString() + " due to ";
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    EXPECT_GT(message.size(), prefix.size());
+}
+
+TEST_F(FileHelpers, FailedWriteOverAFolderLeavesItAlone)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("target/inner"));
+    EXPECT_THROW(util::writeFile(path("target"), "abc"), util::IOException);
+    EXPECT_TRUE(QDir(path("target/inner")).exists());
+}
+
+TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)
+{
+    put("doc.xml", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><item>caf\xe9</item></root>\n"));
+    const auto document = util::parseXmlFile(path("doc.xml"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->documentElement().tagName(), QStringLiteral("root"));
+    EXPECT_EQ(document->documentElement().firstChildElement("item").text(), QString("caf") + QChar(0xE9));
+}
+
+TEST_F(FileHelpers, MalformedXmlNamesFileLineAndColumn)
+{
+    put("open.xml", QByteArray("<root>\n  <item>\n</root>\n"));
+    const std::string message = ioMessage([&] { util::parseXmlFile(path("open.xml")); });
+    const std::string prefix = "IOException: Error parsing " + path("open.xml").toStdString() + " (line ";
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    const std::string rest = message.substr(prefix.size());
+    // "<line> column <column>): <parser message>"
+    const size_t column = rest.find(" column ");
+    const size_t close = rest.find("): ");
+    ASSERT_NE(column, std::string::npos) << message;
+    ASSERT_NE(close, std::string::npos) << message;
+    EXPECT_GT(std::stoi(rest.substr(0, column)), 0);
+    EXPECT_GT(close + 3, column);
+    EXPECT_GT(rest.size(), close + 3);
+}
+
+TEST_F(FileHelpers, EmptyAndMissingXmlFail)
+{
+    put("empty.xml", QByteArray());
+    EXPECT_EQ(ioMessage([&] { util::parseXmlFile(path("empty.xml")); })
+                  .rfind("IOException: Error parsing " + path("empty.xml").toStdString() + " (line ", 0),
+              0u);
+    EXPECT_EQ(ioMessage([&] { util::parseXmlFile(path("none.xml")); })
+                  .rfind("IOException: Could not open file " + path("none.xml").toStdString() + " due to ", 0),
+              0u);
+}
+
+TEST(HelpText, SetsAndClearsToolTipAndWhatsThis)
+{
+    int argc = 1;
+    char name[] = "util_test";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QWidget widget;
+    util::setHelpText(&widget, QStringLiteral("Enables the module"));
+    EXPECT_EQ(widget.toolTip(), QStringLiteral("Enables the module"));
+    EXPECT_EQ(widget.whatsThis(), QStringLiteral("Enables the module"));
+    util::setHelpText(&widget, QString());
+    EXPECT_TRUE(widget.toolTip().isEmpty());
+    EXPECT_TRUE(widget.whatsThis().isEmpty());
+}
+
+} // namespace

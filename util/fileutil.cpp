@@ -1,0 +1,95 @@
+#include "util/fileutil.h"
+
+#include "util/exceptions.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace util {
+
+namespace {
+
+std::string latin1(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+[[noreturn]] void throwOpenFailure(const QString &fileName, const QString &reason)
+{
+    throw IOException("Could not open file " + latin1(fileName) + " due to " + latin1(reason));
+}
+
+bool isResource(const QString &fileName)
+{
+    return fileName.startsWith(QLatin1String(":/"));
+}
+
+} // namespace
+
+std::string readFile(const QString &fileName)
+{
+    if (!isResource(fileName)) {
+        // Only regular files: a FIFO or a device would block or never end.
+        const QFileInfo info(fileName);
+        if (info.exists() && !info.isFile())
+            throwOpenFailure(fileName, QStringLiteral("not a regular file"));
+        if (info.exists() && info.size() > maxReadFileSize)
+            throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throwOpenFailure(fileName, file.errorString());
+    if (file.size() > maxReadFileSize)
+        throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
+    // One byte over the limit tells a file that grew after the size test.
+    const QByteArray bytes = file.read(maxReadFileSize + 1);
+    if (bytes.size() > maxReadFileSize)
+        throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
+    if (file.error() != QFileDevice::NoError)
+        throw IOException("Could not read file " + latin1(fileName) + " due to " + latin1(file.errorString()));
+    file.close();
+    qDebug() << "Read file" << fileName;
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+void writeFile(const QString &fileName, const std::string &content)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IOException("Could not open file: " + latin1(fileName) + " due to " + latin1(file.errorString()));
+    const qint64 written = file.write(content.data(), qint64(content.size()));
+    if (written != qint64(content.size())) {
+        const std::string reason = latin1(file.errorString());
+        file.cancelWriting();
+        throw IOException("Could not write file " + latin1(fileName) + " due to " + reason);
+    }
+    if (!file.commit())
+        throw IOException("Could not save file " + latin1(fileName) + " due to " + latin1(file.errorString()));
+}
+
+std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
+{
+    const std::string text = readFile(fileName);
+    auto document = std::make_unique<QDomDocument>();
+    QString message;
+    int line = 0;
+    int column = 0;
+    const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
+    if (!document->setContent(decoded, false, &message, &line, &column)) {
+        throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column "
+                          + std::to_string(column) + "): " + latin1(message));
+    }
+    return document;
+}
+
+void setHelpText(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    widget->setWhatsThis(text);
+}
+
+} // namespace util

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QDomDocument;
+class QWidget;
+
+namespace util {
+
+// Files larger than this are refused by readFile.
+constexpr qint64 maxReadFileSize = qint64(64) * 1024 * 1024;
+
+// The whole content of a file or of a built-in resource (":/..."), byte for byte.
+// Only regular files are read; throws IOException when the file cannot be opened or is too large.
+std::string readFile(const QString &fileName);
+
+// Replaces the file's content atomically; throws IOException when it cannot be written.
+void writeFile(const QString &fileName, const std::string &content);
+
+// Reads a file as Latin-1 text and parses it as XML; throws IOException on failure.
+std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName);
+
+// Sets the widget's tool tip and what's-this help to the same text.
+void setHelpText(QWidget *widget, const QString &text);
+
+} // namespace util
