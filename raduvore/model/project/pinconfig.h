@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+namespace chip_config {
+
+class PartPin;
+class PinConfigState;
+
+// One pin's configuration in a project: the pin state the user chose, or none.
+class PinConfig : public QObject
+{
+    Q_OBJECT
+
+public:
+    PinConfig(PartPin *partPin, QObject *parent = nullptr);
+    ~PinConfig() override;
+
+    PartPin *getPartPin() const { return partPin; }
+    // Null when no state was chosen.
+    PinConfigState *getPinConfigState() const { return pinConfigState; }
+    void setPinConfigState(PinConfigState *state) { pinConfigState = state; }
+
+private:
+    PartPin *partPin;
+    PinConfigState *pinConfigState = nullptr;
+};
+
+// The order of the configurations' part pins.
+bool pinConfigLessThan(const PinConfig *a, const PinConfig *b);
+
+} // namespace chip_config

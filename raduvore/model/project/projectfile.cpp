@@ -1,0 +1,535 @@
+#include "raduvore/model/project/projectfile.h"
+
+#include "raduvore/model/module.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/pinconfigstate.h"
+#include "raduvore/model/pinconfiguration.h"
+#include "raduvore/model/project/chipconfigupgrader.h"
+#include "raduvore/model/project/projectfileaccess_p.h"
+#include "raduvore/model/storage.h"
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/version.hpp>
+
+#include <QPointer>
+
+#include <new>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+// Class versions written into the file; version 0 of ChipConfig is upgraded on reading.
+BOOST_CLASS_VERSION(chip_config::ChipConfig, 1)
+BOOST_CLASS_VERSION(chip_config::ModuleConfig, 0)
+BOOST_CLASS_VERSION(chip_config::PinConfig, 0)
+
+namespace chip_config {
+
+namespace {
+
+using boost::serialization::make_nvp;
+
+const char *const rootElementName = "chipConfigPtr";
+const char *const archiveEndTag = "</boost_serialization>\n";
+// Every item of a collection takes at least "<item>" in the file.
+const std::size_t minItemBytes = 6;
+
+std::string latin1(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+// State of one loadChipConfig call, reached from the archive's construct-data hooks.
+// It owns every object that reading constructs until the finished project adopts it, so that
+// nothing survives a failure.
+class LoadContext
+{
+public:
+    explicit LoadContext(std::size_t textSize)
+        : textSize(textSize)
+        , previous(current)
+    {
+        current = this;
+    }
+
+    ~LoadContext()
+    {
+        current = previous;
+        for (const QPointer<QObject> &object : created) {
+            if (!object.isNull() && object->parent() == nullptr && object.data() != kept)
+                delete object.data();
+        }
+    }
+
+    LoadContext(const LoadContext &) = delete;
+    LoadContext &operator=(const LoadContext &) = delete;
+
+    static LoadContext &get()
+    {
+        if (current == nullptr)
+            throw util::IllegalStateException("No project file is being read");
+        return *current;
+    }
+
+    void checkCount(std::size_t count) const
+    {
+        if (count > textSize / minItemBytes)
+            throw util::IllegalArgumentException("Collection count " + std::to_string(count)
+                                                 + " exceeds what the file can hold");
+    }
+
+    // Called once the object is constructed at its address.
+    void adopt(QObject *object, const void *address)
+    {
+        created.emplace_back(object);
+        addresses.insert(address);
+    }
+    void reserve()
+    {
+        created.reserve(created.size() + 1);
+        addresses.reserve(addresses.size() + 1);
+    }
+
+    // Tracked references may name any address the archive has seen; only objects made here
+    // by this reader are taken, and each once.
+    template<class T>
+    void checkRead(T *object, const QList<T *> &list) const
+    {
+        if (object == nullptr || addresses.count(object) == 0)
+            throw util::IllegalArgumentException("An item refers to no configuration of this file");
+        if (list.contains(object))
+            throw util::IllegalArgumentException("An item refers to a configuration listed before");
+    }
+
+    void keep(ChipConfig *chipConfig) { kept = chipConfig; }
+
+    std::size_t textSize;
+    int chipConfigDepth = 0;
+    ChipConfig *root = nullptr;
+    unsigned int rootVersion = 0;
+    QList<ModuleConfig *> moduleConfigs;
+    QList<PinConfig *> pinConfigs;
+
+private:
+    static thread_local LoadContext *current;
+    LoadContext *previous;
+    std::vector<QPointer<QObject>> created;
+    std::unordered_set<const void *> addresses;
+    const ChipConfig *kept = nullptr;
+};
+
+thread_local LoadContext *LoadContext::current = nullptr;
+
+// Writes and reads "count", "item_version" and the items of a collection in the archive's layout.
+template<class Archive>
+std::size_t loadCollectionHeader(Archive &ar)
+{
+    boost::serialization::collection_size_type count;
+    ar >> make_nvp("count", count);
+    if (boost::archive::library_version_type(3) < ar.get_library_version()) {
+        boost::serialization::item_version_type itemVersion(0);
+        ar >> make_nvp("item_version", itemVersion);
+    }
+    LoadContext::get().checkCount(count);
+    return count;
+}
+
+template<class Archive>
+void saveCollectionHeader(Archive &ar, std::size_t size)
+{
+    const boost::serialization::collection_size_type count(size);
+    ar << make_nvp("count", count);
+    const boost::serialization::item_version_type itemVersion(0);
+    ar << make_nvp("item_version", itemVersion);
+}
+
+// The list of a project's module or pin configurations, each item written through a pointer.
+template<class T>
+struct ConfigListRef
+{
+    QList<T *> *items;
+
+    template<class Archive>
+    void save(Archive &ar, unsigned int) const
+    {
+        saveCollectionHeader(ar, std::size_t(items->size()));
+        for (T *item : *items) {
+            T *const pointer = item;
+            ar << make_nvp("item", pointer);
+        }
+    }
+
+    template<class Archive>
+    void load(Archive &ar, unsigned int)
+    {
+        const std::size_t count = loadCollectionHeader(ar);
+        for (std::size_t i = 0; i < count; ++i) {
+            T *item = nullptr;
+            ar >> make_nvp("item", item);
+            LoadContext::get().checkRead(item, *items);
+            items->append(item);
+        }
+    }
+
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+// A set of signal names.
+struct NameSetRef
+{
+    ModuleConfig::NameSet *names;
+
+    template<class Archive>
+    void save(Archive &ar, unsigned int) const
+    {
+        saveCollectionHeader(ar, names->size());
+        for (const std::string &name : *names)
+            ar << make_nvp("item", name);
+    }
+
+    template<class Archive>
+    void load(Archive &ar, unsigned int)
+    {
+        const std::size_t count = loadCollectionHeader(ar);
+        names->clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string name;
+            ar >> make_nvp("item", name);
+            names->insert(std::move(name));
+        }
+    }
+
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+// One entry of the key/value store.
+struct KeyValueEntry
+{
+    std::string first;
+    std::string second;
+
+    template<class Archive>
+    void serialize(Archive &ar, unsigned int)
+    {
+        ar &make_nvp("first", first);
+        ar &make_nvp("second", second);
+    }
+};
+
+// The key/value store of a module's settings, in key order.
+struct KeyValueRef
+{
+    ModuleConfig::KeyValueStore *store;
+
+    template<class Archive>
+    void save(Archive &ar, unsigned int) const
+    {
+        saveCollectionHeader(ar, store->size());
+        for (const auto &[key, value] : *store) {
+            const KeyValueEntry entry{key, value};
+            ar << make_nvp("item", entry);
+        }
+    }
+
+    template<class Archive>
+    void load(Archive &ar, unsigned int)
+    {
+        const std::size_t count = loadCollectionHeader(ar);
+        store->clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            KeyValueEntry entry;
+            ar >> make_nvp("item", entry);
+            store->insert_or_assign(std::move(entry.first), std::move(entry.second));
+        }
+    }
+
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+// Reading constructs each object in its construct-data hook, after everything of it is read:
+// the archive releases the memory of an object whose reading fails without destroying it, so
+// nothing may fail once the object is constructed. A failure before gives the raw memory back.
+template<class T, class Read>
+void constructInPlace(T *address, Read read)
+{
+    LoadContext &context = LoadContext::get();
+    try {
+        context.reserve();
+        T *object = read(address);
+        context.adopt(object, address);
+    } catch (...) {
+        ::operator delete(static_cast<void *>(address));
+        throw;
+    }
+}
+
+} // namespace
+
+} // namespace chip_config
+
+namespace boost {
+namespace serialization {
+
+using chip_config::ChipConfig;
+using chip_config::ConfigListRef;
+using chip_config::KeyValueRef;
+using chip_config::LoadContext;
+using chip_config::ModuleConfig;
+using chip_config::NameSetRef;
+using chip_config::PinConfig;
+using chip_config::ProjectFileAccess;
+
+// ChipConfig: construct data "name" and "partName", body "moduleConfigs" and "pinConfigs".
+template<class Archive>
+void save_construct_data(Archive &ar, const ChipConfig *chipConfig, unsigned int)
+{
+    const std::string name = chipConfig->getName();
+    const std::string partName = chipConfig->getPart()->getName();
+    ar << make_nvp("name", name);
+    ar << make_nvp("partName", partName);
+}
+
+template<class Archive>
+void save(Archive &ar, const ChipConfig &chipConfig, unsigned int)
+{
+    QList<ModuleConfig *> moduleConfigs = chipConfig.getModuleConfigs();
+    QList<PinConfig *> pinConfigs = chipConfig.getPinConfigs();
+    const ConfigListRef<ModuleConfig> modules{&moduleConfigs};
+    const ConfigListRef<PinConfig> pins{&pinConfigs};
+    ar << make_nvp("moduleConfigs", modules);
+    ar << make_nvp("pinConfigs", pins);
+}
+
+// The body was read with the construct data.
+template<class Archive>
+void load(Archive &, ChipConfig &, unsigned int)
+{
+}
+
+template<class Archive>
+void load_construct_data(Archive &ar, ChipConfig *address, unsigned int version)
+{
+    chip_config::constructInPlace(address, [&](ChipConfig *at) {
+        LoadContext &context = LoadContext::get();
+        // A project never holds another; refusing it also bounds the nesting.
+        if (context.chipConfigDepth > 0 || context.root != nullptr)
+            throw util::IllegalArgumentException("A project element appears inside the project");
+        ++context.chipConfigDepth;
+        std::string name;
+        std::string partName;
+        ar >> make_nvp("name", name);
+        ar >> make_nvp("partName", partName);
+        chip_config::Part *part = chip_config::Storage::getGlobal()->getPart(partName);
+        ConfigListRef<ModuleConfig> modules{&context.moduleConfigs};
+        ConfigListRef<PinConfig> pins{&context.pinConfigs};
+        ar >> make_nvp("moduleConfigs", modules);
+        ar >> make_nvp("pinConfigs", pins);
+        --context.chipConfigDepth;
+        ChipConfig *chipConfig = ::new (at) ChipConfig(name, part);
+        context.root = chipConfig;
+        context.rootVersion = version;
+        return chipConfig;
+    });
+}
+
+// ModuleConfig: everything is construct data.
+template<class Archive>
+void save_construct_data(Archive &ar, const ModuleConfig *config, unsigned int)
+{
+    const std::string id = config->getModule()->getId();
+    const bool enabled = config->isEnabled();
+    const int locationValue = config->getLocation();
+    ModuleConfig &writable = const_cast<ModuleConfig &>(*config);
+    const NameSetRef inverted{&ProjectFileAccess::invertedSignals(writable)};
+    const KeyValueRef store{&ProjectFileAccess::store(writable)};
+    ar << make_nvp("uniqueModuleId", id);
+    ar << make_nvp("enabled", enabled);
+    ar << make_nvp("locationValue", locationValue);
+    ar << make_nvp("signalsWithEnableInvertedFromDefault", inverted);
+    ar << make_nvp("customKeyValueStore", store);
+}
+
+template<class Archive>
+void serialize(Archive &, ModuleConfig &, unsigned int)
+{
+}
+
+template<class Archive>
+void load_construct_data(Archive &ar, ModuleConfig *address, unsigned int)
+{
+    chip_config::constructInPlace(address, [&](ModuleConfig *at) {
+        std::string id;
+        bool enabled = false;
+        int locationValue = 0;
+        ModuleConfig::NameSet inverted;
+        ModuleConfig::KeyValueStore store;
+        ar >> make_nvp("uniqueModuleId", id);
+        chip_config::Module *module = chip_config::Module::fromId(id);
+        ar >> make_nvp("enabled", enabled);
+        ar >> make_nvp("locationValue", locationValue);
+        NameSetRef invertedRef{&inverted};
+        KeyValueRef storeRef{&store};
+        ar >> make_nvp("signalsWithEnableInvertedFromDefault", invertedRef);
+        ar >> make_nvp("customKeyValueStore", storeRef);
+        ModuleConfig *config = ::new (at) ModuleConfig(module);
+        ProjectFileAccess::setEnabledQuietly(*config, enabled);
+        ProjectFileAccess::setLocationValue(*config, locationValue);
+        ProjectFileAccess::invertedSignals(*config).swap(inverted);
+        ProjectFileAccess::store(*config).swap(store);
+        return config;
+    });
+}
+
+// PinConfig: everything is construct data.
+template<class Archive>
+void save_construct_data(Archive &ar, const PinConfig *config, unsigned int)
+{
+    const std::string id = config->getPartPin()->getId();
+    const chip_config::PinConfigState *state = config->getPinConfigState();
+    const std::string key = state == nullptr ? std::string() : state->getKey();
+    ar << make_nvp("uniquePinId", id);
+    ar << make_nvp("pinConfigStateKey", key);
+}
+
+template<class Archive>
+void serialize(Archive &, PinConfig &, unsigned int)
+{
+}
+
+template<class Archive>
+void load_construct_data(Archive &ar, PinConfig *address, unsigned int)
+{
+    chip_config::constructInPlace(address, [&](PinConfig *at) {
+        std::string id;
+        std::string key;
+        ar >> make_nvp("uniquePinId", id);
+        ar >> make_nvp("pinConfigStateKey", key);
+        chip_config::PartPin *partPin = chip_config::PartPin::fromId(id);
+        chip_config::PinConfigState *state = key.empty() ? nullptr : chip_config::PinConfigState::getByKey(key);
+        PinConfig *config = ::new (at) PinConfig(partPin);
+        config->setPinConfigState(state);
+        return config;
+    });
+}
+
+} // namespace serialization
+} // namespace boost
+
+BOOST_SERIALIZATION_SPLIT_FREE(chip_config::ChipConfig)
+
+namespace chip_config {
+
+namespace {
+
+ChipConfig *readArchive(const std::string &text, LoadContext &context)
+{
+    std::istringstream stream(text);
+    ChipConfig *chipConfig = nullptr;
+    {
+        boost::archive::xml_iarchive archive(stream);
+        // The archive compares neither start tags nor the root's end tag with the names given,
+        // so a root named "chipConfig" reads like "chipConfigPtr".
+        archive >> make_nvp(rootElementName, chipConfig);
+        // The archive tests the outer closing tag when it is destroyed, where a failure would
+        // end the process; nothing after the root element is needed, so it reads a sound one.
+        stream.clear();
+        stream.str(archiveEndTag);
+    }
+    if (chipConfig == nullptr || chipConfig != context.root)
+        throw util::IllegalArgumentException("The file holds no project");
+    return chipConfig;
+}
+
+// The tests of a project read against the catalogue; a project that passes cannot make the
+// views or the code generator fail.
+void checkConfigs(const ChipConfig &chipConfig, const QList<ModuleConfig *> &moduleConfigs,
+                  const QList<PinConfig *> &pinConfigs)
+{
+    const Part *part = chipConfig.getPart();
+    std::set<const Module *> modules;
+    for (const ModuleConfig *config : moduleConfigs) {
+        const Module *module = config->getModule();
+        if (module->getPart() != part)
+            throw util::IllegalArgumentException("The module (" + module->getId()
+                                                 + ") has to belong to the chip being configured ("
+                                                 + part->getName());
+        if (!modules.insert(module).second)
+            throw util::IllegalArgumentException("The module (" + module->getId() + ") has more than one ModuleConfig");
+    }
+    std::set<const PartPin *> partPins;
+    for (const PinConfig *config : pinConfigs) {
+        const PartPin *partPin = config->getPartPin();
+        if (partPin->getPart() != part)
+            throw util::IllegalArgumentException("The pin (" + partPin->getName()
+                                                 + ") has to belong to the part of the chip being configured ("
+                                                 + part->getName());
+        if (!partPins.insert(partPin).second)
+            throw util::IllegalArgumentException("The PartPin (" + partPin->getId() + ") has more than one PinConfig");
+    }
+}
+
+// Each module with locations must select one of them.
+void checkLocations(const ChipConfig &chipConfig)
+{
+    for (const ModuleConfig *config : chipConfig.getModuleConfigs()) {
+        if (!config->getModule()->getPinConfigurations().empty())
+            config->getPinConfiguration();
+    }
+}
+
+ChipConfig *readProject(const std::string &text)
+{
+    LoadContext context(text.size());
+    ChipConfig *chipConfig = readArchive(text, context);
+    checkConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
+    ProjectFileAccess::replaceConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
+    chipConfig->completeAfterLoad();
+    ChipConfigUpgrader().upgrade(*chipConfig, context.rootVersion);
+    checkLocations(*chipConfig);
+    context.keep(chipConfig);
+    return chipConfig;
+}
+
+} // namespace
+
+void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
+{
+    std::ostringstream stream;
+    try {
+        {
+            boost::archive::xml_oarchive archive(stream);
+            archive << make_nvp(rootElementName, chipConfig);
+        }
+    } catch (const std::exception &e) {
+        throw util::IOException("Saving file " + latin1(fileName) + " failed: " + e.what());
+    }
+    util::writeFile(fileName, stream.str());
+}
+
+ChipConfig *loadChipConfig(const QString &fileName)
+{
+    const std::string text = util::readFile(fileName);
+    const std::string failed = "Loading file " + latin1(fileName) + " failed: ";
+    try {
+        return readProject(text);
+    } catch (const std::bad_alloc &) {
+        throw util::IOException(failed + "out of memory");
+    } catch (const std::exception &e) {
+        throw util::IOException(failed + e.what());
+    } catch (...) {
+        throw util::IOException(failed + "unknown error");
+    }
+}
+
+} // namespace chip_config

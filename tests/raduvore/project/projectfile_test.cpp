@@ -1,0 +1,439 @@
+// Saving and loading project files: round trip, older layouts and their upgrade, damaged files.
+
+#include "project_catalogue.h"
+
+#include "raduvore/model/module.h"
+#include "raduvore/model/modulesignal.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/pinconfigstate.h"
+#include "raduvore/model/pinconfiguration.h"
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/model/project/pinconfig.h"
+#include "raduvore/model/project/projectfile.h"
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace chip_config;
+
+namespace {
+
+const QString fixtureDir = QStringLiteral(PROJECT_FIXTURE_DIR);
+
+std::string fixture(const char *name)
+{
+    return util::readFile(fixtureDir + QLatin1Char('/') + QLatin1String(name));
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::logic_error("fixture lacks " + from);
+    return text.replace(at, from.size(), to);
+}
+
+class ProjectFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        part = project_catalogue::part();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QString write(const char *name, const std::string &text) const
+    {
+        const QString file = path(name);
+        util::writeFile(file, text);
+        return file;
+    }
+
+    std::unique_ptr<ChipConfig> load(const QString &file) { return std::unique_ptr<ChipConfig>(loadChipConfig(file)); }
+
+    std::string loadFailure(const QString &file)
+    {
+        try {
+            load(file);
+        } catch (const util::IOException &e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    static std::string failedPrefix(const QString &file)
+    {
+        return "IOException: Loading file " + file.toStdString() + " failed: ";
+    }
+
+    PartPin *pinNamed(const std::string &name) const
+    {
+        for (PartPin *partPin : part->getPartPins()) {
+            if (partPin->getName() == name)
+                return partPin;
+        }
+        throw std::logic_error("no pin " + name);
+    }
+
+    static std::vector<std::string> moduleNames(const ChipConfig &project)
+    {
+        std::vector<std::string> result;
+        for (const ModuleConfig *config : project.getModuleConfigs())
+            result.push_back(config->getModule()->getName());
+        return result;
+    }
+
+    // Everything a project file keeps, compared field by field.
+    static void expectSameProject(const ChipConfig &a, const ChipConfig &b)
+    {
+        EXPECT_EQ(a.getName(), b.getName());
+        EXPECT_EQ(a.getPart(), b.getPart());
+        ASSERT_EQ(a.getModuleConfigs().size(), b.getModuleConfigs().size());
+        for (int i = 0; i < a.getModuleConfigs().size(); ++i) {
+            const ModuleConfig *x = a.getModuleConfigs()[i];
+            const ModuleConfig *y = b.getModuleConfigs()[i];
+            EXPECT_EQ(x->getModule(), y->getModule());
+            EXPECT_EQ(x->isEnabled(), y->isEnabled());
+            EXPECT_EQ(x->getLocation(), y->getLocation());
+            EXPECT_EQ(x->getSignalsWithEnableInvertedFromDefault(), y->getSignalsWithEnableInvertedFromDefault());
+            EXPECT_EQ(x->getCustomKeyValueStore(), y->getCustomKeyValueStore());
+        }
+        ASSERT_EQ(a.getPinConfigs().size(), b.getPinConfigs().size());
+        for (int i = 0; i < a.getPinConfigs().size(); ++i) {
+            EXPECT_EQ(a.getPinConfigs()[i]->getPartPin(), b.getPinConfigs()[i]->getPartPin());
+            EXPECT_EQ(a.getPinConfigs()[i]->getPinConfigState(), b.getPinConfigs()[i]->getPinConfigState());
+        }
+    }
+
+    Part *part = nullptr;
+    QTemporaryDir dir;
+};
+
+using NameSet = ModuleConfig::NameSet;
+using Store = ModuleConfig::KeyValueStore;
+
+TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
+{
+    ChipConfig project("Mine <&> \"quoted\" 'x'", part);
+    ModuleConfig *usart = project.getModuleConfig(std::string("USART1"));
+    usart->setEnabled(true);
+    usart->setPinConfiguration(part->getModule("USART1")->getPinConfiguration(2));
+    usart->setSignalEnabled(part->getModule("USART1")->getSignal("RX"), false);
+    usart->setSignalEnabled(part->getModule("USART1")->getSignal("CS"), true);
+    usart->setCustomValue("baudRate", "115200");
+    usart->setCustomValue("text", "a < b && c > \"d\"");
+    usart->getCustomValue("onlyRead");
+    usart->setSignalControlledByLogic(part->getModule("USART1")->getSignal("TX"), true);
+    project.getModuleConfig(std::string("DBG"))->setEnabled(false);
+    project.getModuleConfig(std::string("PCNT0"))->setPinConfiguration(part->getModule("PCNT0")->getPinConfiguration(0));
+    project.getPinConfig(pinNamed("PC0"))->setPinConfigState(PinConfigState::getByKey("4-2"));
+    project.getPinConfig(pinNamed("PA10"))->setPinConfigState(PinConfigState::getByKey("0-1"));
+
+    const QString first = path("first.zdc");
+    saveChipConfig(first, &project);
+    std::unique_ptr<ChipConfig> loaded = load(first);
+    expectSameProject(project, *loaded);
+    for (const ModuleConfig *config : loaded->getModuleConfigs()) {
+        EXPECT_TRUE(config->getSignalsControlledByLogic().empty());
+        EXPECT_EQ(config->parent(), loaded.get());
+    }
+    for (const PinConfig *config : loaded->getPinConfigs())
+        EXPECT_EQ(config->parent(), loaded.get());
+    EXPECT_EQ(loaded->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore(),
+              Store({{"baudRate", "115200"}, {"onlyRead", ""}, {"text", "a < b && c > \"d\""}}));
+    EXPECT_EQ(loaded->findChildren<ModuleConfig *>().size(), loaded->getModuleConfigs().size());
+    EXPECT_EQ(loaded->findChildren<PinConfig *>().size(), loaded->getPinConfigs().size());
+
+    const QString second = path("second.zdc");
+    saveChipConfig(second, loaded.get());
+    EXPECT_EQ(util::readFile(first), util::readFile(second));
+}
+
+TEST_F(ProjectFileTest, FileLayoutFollowsTheArchiveWithItsElementNames)
+{
+    ChipConfig project("Layout", part);
+    project.getModuleConfig(std::string("USART1"))->getCustomValue("onlyRead");
+    const QString file = path("layout.zdc");
+    saveChipConfig(file, &project);
+    const std::string text = util::readFile(file);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("<boost_serialization signature=\"serialization::archive\""), std::string::npos);
+    EXPECT_NE(text.find("<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">\n"
+                        "\t<name>Layout</name>\n\t<partName>UVK32KP200F16</partName>\n"
+                        "\t<moduleConfigs class_id=\"1\" tracking_level=\"0\" version=\"0\">\n"
+                        "\t\t<count>14</count>\n\t\t<item_version>0</item_version>\n"
+                        "\t\t<item class_id=\"2\" tracking_level=\"1\" version=\"0\" object_id=\"_1\">\n"
+                        "\t\t\t<uniqueModuleId>UVK32KP200F16@ACMP0</uniqueModuleId>\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<first>onlyRead</first>\n\t\t\t\t\t<second></second>"), std::string::npos);
+    EXPECT_NE(text.find("<uniquePinId>UVK32KP200F16@QFN32@1</uniquePinId>\n\t\t\t<pinConfigStateKey></pinConfigStateKey>"),
+              std::string::npos);
+    EXPECT_EQ(text.find("signalsControlledByLogic"), std::string::npos);
+    EXPECT_NE(text.find("</pinConfigs>\n</chipConfigPtr>\n</boost_serialization>\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, CurrentLayoutReadsConfigurationsAndCompletesMissingModules)
+{
+    std::unique_ptr<ChipConfig> project = load(fixtureDir + QStringLiteral("/current-small.zdc"));
+    EXPECT_EQ(project->getName(), "Small & simple");
+    EXPECT_EQ(project->getPart(), part);
+    // USART1 and I2C0 from the file, then a default configuration for each other module in part order.
+    EXPECT_EQ(moduleNames(*project),
+              std::vector<std::string>({"USART1", "I2C0", "ACMP0", "CMU", "DBG", "DMA", "GPIO", "LETIMER0", "OPAMP0",
+                                        "OPAMP1", "OPAMP2", "PCNT0", "TIMER0", "WDOG"}));
+    const ModuleConfig *usart = project->getModuleConfigs()[0];
+    EXPECT_TRUE(usart->isEnabled());
+    EXPECT_EQ(usart->getLocation(), 2);
+    EXPECT_EQ(usart->getSignalsWithEnableInvertedFromDefault(), NameSet({"CLK"}));
+    EXPECT_EQ(usart->getCustomKeyValueStore(), Store({{"baud", "9600"}, {"parity", ""}}));
+    EXPECT_FALSE(project->getModuleConfigs()[1]->isEnabled());
+    EXPECT_EQ(project->getModuleConfigs()[1]->getLocation(), 1);
+    EXPECT_TRUE(project->getModuleConfig(std::string("CMU"))->isEnabled());
+    EXPECT_EQ(project->getModuleConfig(std::string("PCNT0"))->getLocation(), 2);
+    // Missing pin configurations are not added.
+    ASSERT_EQ(project->getPinConfigs().size(), 2);
+    EXPECT_EQ(project->getPinConfigs()[0]->getPartPin(), pinNamed("PC0"));
+    EXPECT_EQ(project->getPinConfigs()[0]->getPinConfigState(), PinConfigState::getByKey("4-2"));
+    EXPECT_EQ(project->getPinConfigs()[1]->getPartPin(), pinNamed("PB7"));
+    EXPECT_EQ(project->getPinConfigs()[1]->getPinConfigState(), nullptr);
+}
+
+TEST_F(ProjectFileTest, VersionZeroMovesOpampOutputsAndEnablesGpioForConfiguredPins)
+{
+    std::unique_ptr<ChipConfig> project = load(fixtureDir + QStringLiteral("/v0-upgrade.zdc"));
+    // OPAMP1 was at location 3 with OUT1ALT, OPAMP2 at 1 with OUT2, OPAMP0 at 2 without its entry.
+    const ModuleConfig *opamp0 = project->getModuleConfig(std::string("OPAMP0"));
+    const ModuleConfig *opamp1 = project->getModuleConfig(std::string("OPAMP1"));
+    const ModuleConfig *opamp2 = project->getModuleConfig(std::string("OPAMP2"));
+    EXPECT_EQ(opamp0->getLocation(), 0);
+    EXPECT_TRUE(opamp0->getSignalsWithEnableInvertedFromDefault().empty());
+    EXPECT_EQ(opamp1->getLocation(), 0);
+    EXPECT_EQ(opamp1->getSignalsWithEnableInvertedFromDefault(), NameSet({"OUT1ALT_3"}));
+    EXPECT_EQ(opamp2->getLocation(), 0);
+    EXPECT_EQ(opamp2->getSignalsWithEnableInvertedFromDefault(), NameSet({"OUT2_1"}));
+    // PB7 (push-pull) and PB8 (pull-up) carry no signal and get their GPIO signal; PC0 carries TX.
+    const ModuleConfig *gpio = project->getModuleConfig(std::string("GPIO"));
+    EXPECT_TRUE(gpio->isEnabled());
+    EXPECT_EQ(gpio->getSignalsWithEnableInvertedFromDefault(), NameSet({"PB7", "PB8"}));
+    // The file lacks the GPIO configuration: the default one appended in part order is upgraded.
+    EXPECT_EQ(moduleNames(*project)[8], "GPIO");
+    EXPECT_EQ(project->getPinConfigs().size(), 4);
+    EXPECT_EQ(project->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore(), Store({{"note", "v0"}}));
+}
+
+TEST_F(ProjectFileTest, VersionOneOfTheSameContentReadsWithoutChange)
+{
+    std::unique_ptr<ChipConfig> project = load(fixtureDir + QStringLiteral("/v1-no-upgrade.zdc"));
+    EXPECT_EQ(project->getModuleConfig(std::string("OPAMP1"))->getSignalsWithEnableInvertedFromDefault(),
+              NameSet({"OUT1ALT"}));
+    EXPECT_EQ(project->getModuleConfig(std::string("OPAMP2"))->getSignalsWithEnableInvertedFromDefault(),
+              NameSet({"OUT2"}));
+    const ModuleConfig *gpio = project->getModuleConfig(std::string("GPIO"));
+    EXPECT_FALSE(gpio->isEnabled());
+    EXPECT_TRUE(gpio->getSignalsWithEnableInvertedFromDefault().empty());
+    EXPECT_EQ(project->getPinConfig(pinNamed("PB7"))->getPinConfigState(), PinConfigState::getByKey("4-2"));
+}
+
+TEST_F(ProjectFileTest, VersionZeroPinWithoutGpioSignalFailsWithTheCatalogueError)
+{
+    const QString file = fixtureDir + QStringLiteral("/v0-pin-without-gpio-signal.zdc");
+    EXPECT_EQ(loadFailure(file),
+              failedPrefix(file) + "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32KP200F16");
+}
+
+TEST_F(ProjectFileTest, MissingFileKeepsTheReadFileMessage)
+{
+    const QString file = path("absent.zdc");
+    const std::string message = loadFailure(file);
+    const std::string prefix = "IOException: Could not open file " + file.toStdString() + " due to ";
+    EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+    EXPECT_GT(message.size(), prefix.size());
+}
+
+TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsAndChangesNothing)
+{
+    ChipConfig project("Nowhere", part);
+    const QString file = path("missing/folder/p.zdc");
+    try {
+        saveChipConfig(file, &project);
+        FAIL() << "no error";
+    } catch (const util::IOException &e) {
+        const std::string prefix = "IOException: Could not open file: " + file.toStdString() + " due to ";
+        EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix);
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(project.getModuleConfigs().size(), int(part->getModules().size()));
+}
+
+// Files the reader accepts although they differ from what the writer makes.
+struct AcceptedCase
+{
+    const char *name;
+    const char *from;
+    const char *to;
+};
+
+void PrintTo(const AcceptedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AcceptedFileTest : public ProjectFileTest, public ::testing::WithParamInterface<AcceptedCase>
+{
+};
+
+TEST_P(AcceptedFileTest, ReadsLikeTheSoundFile)
+{
+    const AcceptedCase &c = GetParam();
+    const std::string sound = fixture("current-small.zdc");
+    std::unique_ptr<ChipConfig> expected = load(write("sound.zdc", sound));
+    std::unique_ptr<ChipConfig> project = load(write("variant.zdc", replaced(sound, c.from, c.to)));
+    expectSameProject(*expected, *project);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFile, AcceptedFileTest,
+    ::testing::Values(
+        AcceptedCase{"RootNamedChipConfig", "<chipConfigPtr class_id", "<chipConfig class_id"},
+        AcceptedCase{"RootEndTagNamedOtherwise", "</chipConfigPtr>", "</chipConfig>"},
+        AcceptedCase{"OuterClosingTagMissing", "</boost_serialization>\n", ""},
+        AcceptedCase{"OuterClosingTagTruncated", "</boost_serialization>\n", "</boost_seria"},
+        AcceptedCase{"OuterClosingTagMisspelled", "</boost_serialization>", "</boost_serialisation>"},
+        AcceptedCase{"TextAfterTheOuterElement", "</boost_serialization>\n", "</boost_serialization>\ntrailing <junk"}),
+    [](const ::testing::TestParamInfo<AcceptedCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ProjectFileTest, RootNamedChipConfigAndEndingAfterTheRootElementLoads)
+{
+    std::string text = replaced(fixture("current-small.zdc"), "<chipConfigPtr class_id", "<chipConfig class_id");
+    text = replaced(text, "</chipConfigPtr>\n</boost_serialization>\n", "</chipConfig>");
+    std::unique_ptr<ChipConfig> project = load(write("short.zdc", text));
+    EXPECT_EQ(project->getName(), "Small & simple");
+}
+
+// Damaged files: each is one IOException with the loading prefix, never an abort.
+struct DamagedCase
+{
+    const char *name;
+    // Replaces the first occurrence of from in the sound file; an empty from replaces the whole text.
+    const char *from;
+    const char *to;
+    // What follows the prefix; empty when the archive library's own text follows.
+    const char *cause;
+};
+
+void PrintTo(const DamagedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DamagedFileTest : public ProjectFileTest, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(DamagedFileTest, FailsWithOneIOException)
+{
+    const DamagedCase &c = GetParam();
+    const std::string text = *c.from == '\0' ? std::string(c.to) : replaced(fixture("current-small.zdc"), c.from, c.to);
+    const QString file = write("damaged.zdc", text);
+    const std::string message = loadFailure(file);
+    const std::string prefix = failedPrefix(file);
+    ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
+    if (*c.cause != '\0')
+        EXPECT_EQ(message.substr(prefix.size()), c.cause);
+    else
+        EXPECT_GT(message.size(), prefix.size());
+}
+
+const char *const nestedProject =
+    "<item class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_9\">\n"
+    "<name>inner</name><partName>UVK32KP200F16</partName>";
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFile, DamagedFileTest,
+    ::testing::Values(
+        DamagedCase{"Empty", "", "", ""},
+        DamagedCase{"NotXml", "", "this is not a project\n", ""},
+        DamagedCase{"NoArchiveHeader", "", "<chipConfigPtr><name>x</name></chipConfigPtr>", ""},
+        DamagedCase{"WrongSignature", "serialization::archive", "serialization::other", ""},
+        DamagedCase{"MisspelledItemEndTag", "</item>", "</itme>", ""},
+        DamagedCase{"TruncatedInside", "<uniquePinId>UVK32KP200F16@QFN32@7</uniquePinId>", "<uniquePinId>UVK32", ""},
+        DamagedCase{"FlagNotANumber", "<enabled>1</enabled>", "<enabled>yes</enabled>", ""},
+        DamagedCase{"LocationNotANumber", "<locationValue>2</locationValue>", "<locationValue>2x</locationValue>", ""},
+        DamagedCase{"UnknownClassId", "<item class_id_reference=\"2\" object_id=\"_2\">",
+                    "<item class_id_reference=\"5\" object_id=\"_2\">", ""},
+        DamagedCase{"HugeModuleCount", "<count>2</count>\n\t\t<item_version>0</item_version>\n\t\t<item class_id=\"2\"",
+                    "<count>18446744073709551615</count>\n\t\t<item_version>0</item_version>\n\t\t<item class_id=\"2\"",
+                    "IllegalArgumentException: Collection count 18446744073709551615 exceeds what the file can hold"},
+        DamagedCase{"HugeSignalCount", "<count>1</count>", "<count>4000000000</count>",
+                    "IllegalArgumentException: Collection count 4000000000 exceeds what the file can hold"},
+        DamagedCase{"CountAboveTheItems", "<count>2</count>", "<count>3</count>", ""},
+        DamagedCase{"UnknownPart", "<partName>UVK32KP200F16</partName>", "<partName>UVK32XX</partName>",
+                    "IllegalArgumentException: No part by name UVK32XX"},
+        DamagedCase{"ModuleIdWithoutAt", "UVK32KP200F16@USART1", "USART1",
+                    "IllegalArgumentException: The argument USART1 is not a valid ID; does not contain @"},
+        DamagedCase{"UnknownModule", "UVK32KP200F16@USART1", "UVK32KP200F16@USART9",
+                    "IllegalArgumentException: No module by name USART9"},
+        DamagedCase{"ModuleOfAnotherPart", "UVK32KP200F16@USART1", "UVK32KP890F128@USART1",
+                    "IllegalArgumentException: The module (UVK32KP890F128@USART1) has to belong to the chip being "
+                    "configured (UVK32KP200F16"},
+        DamagedCase{"DuplicatedModule", "UVK32KP200F16@I2C0", "UVK32KP200F16@USART1",
+                    "IllegalArgumentException: The module (UVK32KP200F16@USART1) has more than one ModuleConfig"},
+        DamagedCase{"LocationTheModuleLacks", "<locationValue>2</locationValue>", "<locationValue>5</locationValue>",
+                    "IllegalArgumentException: No PinConfiguration with location value 5 for module USART1"},
+        DamagedCase{"PinIdNumberNotANumber", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@x", ""},
+        DamagedCase{"UnknownPinNumber", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@99",
+                    "IllegalArgumentException: No pin numbered 99 in [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, "
+                    "15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 0, ]"},
+        DamagedCase{"PinOfAnotherPackage", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN64@7",
+                    "IllegalArgumentException: No package by name QFN64"},
+        DamagedCase{"PinOfAnotherPart", "UVK32KP200F16@QFN32@5", "UVK32KP890F128@QFN32@5",
+                    "IllegalArgumentException: The pin (PC0) has to belong to the part of the chip being configured "
+                    "(UVK32KP200F16"},
+        DamagedCase{"DuplicatedPin", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@5",
+                    "IllegalArgumentException: The PartPin (UVK32KP200F16@QFN32@5) has more than one PinConfig"},
+        DamagedCase{"UnknownStateKey", "<pinConfigStateKey>4-2</pinConfigStateKey>",
+                    "<pinConfigStateKey>4-0</pinConfigStateKey>",
+                    "IllegalArgumentException: No PinConfigState with key 4-0"},
+        DamagedCase{"ProjectInsideTheProject", "<item class_id_reference=\"2\" object_id=\"_2\">", nestedProject,
+                    "IllegalArgumentException: A project element appears inside the project"}),
+    [](const ::testing::TestParamInfo<DamagedCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ProjectFileTest, ItemReferringToAnEarlierModuleIsRefusedAsDuplicate)
+{
+    // The second module item is a reference to the first module object.
+    std::string text = fixture("current-small.zdc");
+    const std::size_t start = text.find("\t\t<item class_id_reference=\"2\" object_id=\"_2\">");
+    const std::size_t end = text.find("</moduleConfigs>");
+    ASSERT_NE(start, std::string::npos);
+    text.replace(start, end - 1 - start, "\t\t<item class_id_reference=\"2\" object_id_reference=\"_1\"></item>\n");
+    const QString file = write("reference.zdc", text);
+    EXPECT_EQ(loadFailure(file),
+              failedPrefix(file) + "IllegalArgumentException: An item refers to a configuration listed before");
+}
+
+TEST_F(ProjectFileTest, ItemReferringToTheProjectIsRefused)
+{
+    std::string text = fixture("current-small.zdc");
+    const std::size_t start = text.find("\t\t<item class_id_reference=\"7\" object_id=\"_4\">");
+    const std::size_t end = text.find("</pinConfigs>");
+    ASSERT_NE(start, std::string::npos);
+    text.replace(start, end - 1 - start, "\t\t<item class_id_reference=\"7\" object_id_reference=\"_0\"></item>\n");
+    const QString file = write("self.zdc", text);
+    EXPECT_EQ(loadFailure(file),
+              failedPrefix(file) + "IllegalArgumentException: An item refers to no configuration of this file");
+}
+
+} // namespace
