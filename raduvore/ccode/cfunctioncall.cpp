@@ -1,0 +1,16 @@
+#include "raduvore/ccode/cfunctioncall.h"
+
+namespace chip_config {
+
+CFunctionCall::CFunctionCall(const std::string &callText, CCode *definition)
+    : CHardCode(callText)
+    , definition(definition)
+{
+}
+
+void CFunctionCall::printDefinitions(std::ostream &out) const
+{
+    definition->print(out, 0);
+}
+
+} // namespace chip_config

@@ -1,0 +1,23 @@
+#include "raduvore/logic/framework/imainwindow.h"
+
+#include "util/exceptions.h"
+
+namespace chip_config {
+
+namespace {
+IMainWindow *registered = nullptr;
+}
+
+IMainWindow *IMainWindow::instance()
+{
+    return registered;
+}
+
+void IMainWindow::registerInstance(IMainWindow *window)
+{
+    if (registered)
+        throw util::IllegalArgumentException("Main window already exists");
+    registered = window;
+}
+
+} // namespace chip_config
