@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 function(zk_add_subdirectories_if_present)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -30,22 +28,21 @@ if(ZK_SANITIZE)
 endif()
 
 # zk_add_test(NAME name LABEL label SOURCES ... LIBS ... [ENVIRONMENT ...] [TIMEOUT seconds])
-# One GoogleTest executable, its tests discovered into CTest under one label.
+# One GoogleTest executable, run whole as one CTest test under one label. Starting a Qt, protobuf and
+# emulator process per test case costs more than the cases themselves, above all under the sanitizers.
 function(zk_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 900)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      LABELS ${T_LABEL}
-      TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES
+    LABELS ${T_LABEL}
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
 endfunction()
 
 # zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir [LABEL label])
