@@ -1,0 +1,467 @@
+#include "commander/simkit/scenario.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace simkit {
+
+QString IniSection::value(const QString &key, const QString &fallback) const
+{
+    for (const auto &entry : entries)
+        if (entry.first == key)
+            return entry.second;
+    return fallback;
+}
+
+bool IniSection::has(const QString &key) const
+{
+    for (const auto &entry : entries)
+        if (entry.first == key)
+            return true;
+    return false;
+}
+
+bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error)
+{
+    sections->clear();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3) {
+                *error = QStringLiteral("line %1: bad section header").arg(i + 1);
+                return false;
+            }
+            IniSection section;
+            section.name = line.mid(1, line.size() - 2).trimmed();
+            section.line = i + 1;
+            sections->append(section);
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            *error = QStringLiteral("line %1: expected key = value").arg(i + 1);
+            return false;
+        }
+        if (sections->isEmpty()) {
+            *error = QStringLiteral("line %1: key outside a section").arg(i + 1);
+            return false;
+        }
+        sections->last().entries.append(
+            qMakePair(line.left(equals).trimmed(), line.mid(equals + 1).trimmed()));
+    }
+    return true;
+}
+
+bool MessageFault::hits(quint16 type) const
+{
+    const auto it = remaining.constFind(type);
+    return it != remaining.constEnd() && it.value() != 0;
+}
+
+bool MessageFault::take(quint16 type)
+{
+    auto it = remaining.find(type);
+    if (it == remaining.end() || it.value() == 0)
+        return false;
+    if (it.value() > 0)
+        --it.value();
+    return true;
+}
+
+namespace {
+
+// Reads values of one section and reports the first bad one.
+class Reader
+{
+public:
+    Reader(const IniSection &section, QString *error) : m_section(section), m_error(error) {}
+
+    bool ok() const { return m_ok; }
+
+    template<typename T>
+    void number(const char *key, T *out, quint64 max = std::numeric_limits<T>::max())
+    {
+        const QString key16 = QLatin1String(key);
+        if (!m_ok || !m_section.has(key16))
+            return;
+        quint64 value = 0;
+        if (parseNumber(m_section.value(key16), &value) && value <= max)
+            *out = static_cast<T>(value);
+        else
+            fail(key16, QStringLiteral("a number up to %1").arg(max));
+    }
+
+    template<typename T>
+    void optionalNumber(const char *key, std::optional<T> *out)
+    {
+        const QString key16 = QLatin1String(key);
+        if (!m_ok || !m_section.has(key16))
+            return;
+        if (m_section.value(key16) == QLatin1String("none")) {
+            out->reset();
+            return;
+        }
+        T value = 0;
+        number(key, &value);
+        if (m_ok)
+            *out = value;
+    }
+
+    void boolean(const char *key, bool *out)
+    {
+        const QString key16 = QLatin1String(key);
+        if (!m_ok || !m_section.has(key16))
+            return;
+        const QString v = m_section.value(key16).toLower();
+        if (v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1"))
+            *out = true;
+        else if (v == QLatin1String("no") || v == QLatin1String("false") || v == QLatin1String("0"))
+            *out = false;
+        else
+            fail(key16, QStringLiteral("yes or no"));
+    }
+
+    void bytes(const char *key, QByteArray *out)
+    {
+        const QString key16 = QLatin1String(key);
+        if (!m_ok || !m_section.has(key16))
+            return;
+        if (!parseHex(m_section.value(key16), out))
+            fail(key16, QStringLiteral("hexadecimal bytes"));
+    }
+
+    void messageTypes(const char *key, MessageFault *out)
+    {
+        const QString key16 = QLatin1String(key);
+        if (!m_ok || !m_section.has(key16))
+            return;
+        for (const QString &part : m_section.value(key16).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList typeAndCount = part.trimmed().split(QLatin1Char('*'));
+            quint64 type = 0;
+            quint64 count = 0;
+            if (typeAndCount.size() > 2 || !parseNumber(typeAndCount.at(0), &type) || type > 0xFFFF
+                || (typeAndCount.size() == 2
+                    && (!parseNumber(typeAndCount.at(1), &count) || count == 0 || count > 1000000))) {
+                fail(key16, QStringLiteral("message types, each optionally *count"));
+                return;
+            }
+            out->remaining[static_cast<quint16>(type)] =
+                typeAndCount.size() == 2 ? static_cast<int>(count) : -1;
+        }
+    }
+
+    static bool parseNumber(const QString &text, quint64 *value)
+    {
+        bool ok = false;
+        const QString t = text.trimmed();
+        if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            *value = t.mid(2).toULongLong(&ok, 16);
+        else
+            *value = t.toULongLong(&ok, 10);
+        return ok;
+    }
+
+    static bool parseHex(const QString &text, QByteArray *out)
+    {
+        QString digits = text;
+        digits.remove(QLatin1Char(' '));
+        if (digits.size() % 2 != 0)
+            return false;
+        for (QChar c : digits)
+            if (!isxdigit(c.toLatin1()))
+                return false;
+        *out = QByteArray::fromHex(digits.toLatin1());
+        return true;
+    }
+
+    void fail(const QString &key, const QString &expected)
+    {
+        if (m_ok)
+            *m_error = QStringLiteral("[%1] %2: expected %3").arg(m_section.name, key, expected);
+        m_ok = false;
+    }
+
+private:
+    const IniSection &m_section;
+    QString *m_error;
+    bool m_ok = true;
+};
+
+QByteArray unescape(const QString &text)
+{
+    QByteArray out;
+    const QByteArray in = text.toLatin1();
+    for (int i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '\\' && i + 1 < in.size()) {
+            const char next = in.at(++i);
+            out.append(next == 'n' ? '\n' : next == 't' ? '\t' : next);
+        } else {
+            out.append(in.at(i));
+        }
+    }
+    return out;
+}
+
+bool readFileEntry(const QString &spec, QByteArray *data)
+{
+    if (spec == QLatin1String("dir")) {
+        *data = QByteArray();
+        return true;
+    }
+    if (spec.startsWith(QLatin1String("text:"))) {
+        *data = unescape(spec.mid(5));
+        if (data->isNull())
+            *data = QByteArray("");
+        return true;
+    }
+    if (spec.startsWith(QLatin1String("hex:"))) {
+        if (!Reader::parseHex(spec.mid(4), data))
+            return false;
+        if (data->isNull())
+            *data = QByteArray("");
+        return true;
+    }
+    if (spec.startsWith(QLatin1String("size:"))) {
+        quint64 size = 0;
+        if (!Reader::parseNumber(spec.mid(5), &size) || size > 16 * 1024 * 1024)
+            return false;
+        *data = QByteArray(static_cast<int>(size), '\xab');
+        if (data->isNull())
+            *data = QByteArray("");
+        return true;
+    }
+    return false;
+}
+
+// The probe's configuration memory from its addressing keys.
+QByteArray configFor(quint8 usbAddress, bool serialAddressing)
+{
+    QByteArray config(64, '\xff');
+    config[0] = static_cast<char>(usbAddress);
+    config[1] = static_cast<char>(serialAddressing ? 1 : 0xff);
+    return config;
+}
+
+bool readProbe(const IniSection &section, bool first, QVector<ProbeSpec> *probes, QString *error)
+{
+    Reader r(section, error);
+    ProbeSpec probe;
+    quint32 serial = 0;
+    quint8 usbAddress = 0;
+    bool serialAddressing = false;
+    quint32 count = 1;
+    r.number("serial", &serial);
+    r.number("usb_address", &usbAddress, 3);
+    r.boolean("serial_addressing", &serialAddressing);
+    r.boolean("invalid_serial", &probe.invalidSerial);
+    r.number("count", &count, 1000);
+    probe.configMemory = configFor(usbAddress, serialAddressing);
+    QByteArray config;
+    r.bytes("config", &config);
+    if (!r.ok())
+        return false;
+    if (!config.isEmpty())
+        probe.configMemory.replace(0, qMin(config.size(), probe.configMemory.size()), config.left(64));
+    probe.attached = first ? ProbeSpec::Attached::Kit : ProbeSpec::Attached::None;
+    if (section.has(QStringLiteral("attached"))) {
+        const QString attached = section.value(QStringLiteral("attached"));
+        if (attached == QLatin1String("kit"))
+            probe.attached = ProbeSpec::Attached::Kit;
+        else if (attached == QLatin1String("target"))
+            probe.attached = ProbeSpec::Attached::Target;
+        else if (attached == QLatin1String("none"))
+            probe.attached = ProbeSpec::Attached::None;
+        else {
+            r.fail(QStringLiteral("attached"), QStringLiteral("kit, target or none"));
+            return false;
+        }
+    }
+    if (section.has(QStringLiteral("firmware")))
+        probe.firmware = section.value(QStringLiteral("firmware"));
+    else if (probe.attached == ProbeSpec::Attached::Kit)
+        probe.firmware = QStringLiteral("Vorsande UVK32 Kit J-Link V1 compiled Mar  3 2010 11:02:35");
+    else
+        probe.firmware = QStringLiteral("J-Link V8 compiled Dec  1 2009 11:42:48");
+    for (quint32 i = 0; i < count; ++i) {
+        ProbeSpec copy = probe;
+        copy.serialNumber = serial + i;
+        probes->append(copy);
+    }
+    return true;
+}
+
+bool readKit(const IniSection &section, KitSpec *kit, QString *error)
+{
+    Reader r(section, error);
+    if (section.has(QStringLiteral("mode"))) {
+        const QString mode = section.value(QStringLiteral("mode"));
+        if (mode == QLatin1String("bootmonitor"))
+            kit->bootMonitor = true;
+        else if (mode == QLatin1String("application"))
+            kit->bootMonitor = false;
+        else
+            r.fail(QStringLiteral("mode"), QStringLiteral("application or bootmonitor"));
+    }
+    r.number("hardware_version", &kit->items[0]);
+    r.number("firmware_version", &kit->items[1]);
+    r.number("firmware_build", &kit->items[2]);
+    r.number("fpga_version", &kit->items[3]);
+    r.number("item4", &kit->items[4]);
+    r.number("item5", &kit->items[5]);
+    r.optionalNumber("max_message_size", &kit->maxMessageSize);
+    r.optionalNumber("board_id", &kit->boardId);
+    r.optionalNumber("debug_mode", &kit->debugMode);
+    r.optionalNumber("variant", &kit->variant);
+    r.optionalNumber("board_revision", &kit->boardRevision);
+    r.optionalNumber("board_serial", &kit->boardSerial);
+    r.number("word", &kit->word);
+    r.number("restart_ms", &kit->restartMs, 3600000);
+    r.number("fs_capacity", &kit->fsCapacity, 256 * 1024 * 1024);
+    r.boolean("dot_entries", &kit->dotEntries);
+    if (section.has(QStringLiteral("aux")))
+        kit->aux = unescape(section.value(QStringLiteral("aux")));
+    return r.ok();
+}
+
+bool readTarget(const IniSection &section, TargetSpec *target, QString *error)
+{
+    Reader r(section, error);
+    r.number("family", &target->family);
+    r.number("part_number", &target->partNumber);
+    r.number("production_revision", &target->productionRevision);
+    r.number("flash_kb", &target->flashKb, 65535);
+    r.number("sram_kb", &target->sramKb, 65535);
+    r.number("unique", &target->unique);
+    r.optionalNumber("size_word", &target->sizeWord);
+    quint32 major = target->pid[0] & 0x3F;
+    quint32 minor = ((target->pid[3] >> 4) & 0x0F) | (target->pid[2] & 0xF0);
+    r.number("revision_major", &major, 0x3F);
+    r.number("revision_minor", &minor, 0xFF);
+    target->pid[0] = (target->pid[0] & ~0x3Fu) | major;
+    target->pid[2] = (target->pid[2] & 0x0Fu) | (minor & 0xF0);
+    target->pid[3] = (target->pid[3] & 0x0Fu) | ((minor & 0x0F) << 4);
+    r.number("pid0", &target->pid[0]);
+    r.number("pid1", &target->pid[1]);
+    r.number("pid2", &target->pid[2]);
+    r.number("pid3", &target->pid[3]);
+    return r.ok();
+}
+
+bool readFaults(const IniSection &section, FaultSpec *f, QString *error)
+{
+    Reader r(section, error);
+    f->openError = section.value(QStringLiteral("open_error"));
+    r.boolean("select_usb_fails", &f->selectUsbFails);
+    r.boolean("select_sn_fails", &f->selectSnFails);
+    if (section.has(QStringLiteral("read_mem_fails"))) {
+        const QString value = section.value(QStringLiteral("read_mem_fails"));
+        if (value == QLatin1String("all") || value == QLatin1String("yes")) {
+            f->readMemFailsAll = true;
+        } else if (value != QLatin1String("no")) {
+            for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                quint64 address = 0;
+                if (!Reader::parseNumber(part, &address) || address > 0xFFFFFFFFu) {
+                    r.fail(QStringLiteral("read_mem_fails"), QStringLiteral("addresses or all"));
+                    return false;
+                }
+                f->readMemFailWords.append(static_cast<quint32>(address) & ~3u);
+            }
+        }
+    }
+    r.boolean("write_mem_fails", &f->writeMemFails);
+    r.boolean("reset_fails", &f->resetFails);
+    r.boolean("halt_fails", &f->haltFails);
+    r.boolean("swo_fails", &f->swoFails);
+    r.boolean("config_read_fails", &f->configReadFails);
+    r.boolean("config_write_fails", &f->configWriteFails);
+    r.boolean("com_write_short", &f->comWriteShort);
+    r.number("short_file_write", &f->shortFileWrite);
+    r.messageTypes("nack", &f->nack);
+    r.messageTypes("no_reply", &f->noReply);
+    r.messageTypes("bad_start", &f->badStart);
+    r.messageTypes("bad_checksum", &f->badChecksum);
+    r.messageTypes("partial_header", &f->partialHeader);
+    r.messageTypes("wrong_ack", &f->wrongAck);
+    r.messageTypes("not_ack", &f->notAck);
+    r.messageTypes("no_items", &f->noItems);
+    r.messageTypes("duplicate_item", &f->duplicateItem);
+    r.messageTypes("oversized_item", &f->oversizedItem);
+    r.messageTypes("truncate_reply", &f->truncateReply);
+    return r.ok();
+}
+
+} // namespace
+
+bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
+{
+    QVector<IniSection> sections;
+    if (!parseIni(text, &sections, error))
+        return false;
+    Scenario s;
+    bool firstProbe = true;
+    for (const IniSection &section : sections) {
+        bool ok = true;
+        if (section.name == QLatin1String("library")) {
+            Reader r(section, error);
+            r.number("version", &s.libraryVersion, 999999);
+            r.number("speed_base", &s.speedBase);
+            r.number("speed_min_divider", &s.speedMinDivider);
+            if (section.has(QStringLiteral("clock"))) {
+                const QString clock = section.value(QStringLiteral("clock"));
+                if (clock == QLatin1String("real") || clock == QLatin1String("simulated"))
+                    s.simulatedClock = clock == QLatin1String("simulated");
+                else
+                    r.fail(QStringLiteral("clock"), QStringLiteral("simulated or real"));
+            }
+            ok = r.ok();
+        } else if (section.name == QLatin1String("probe")) {
+            ok = readProbe(section, firstProbe, &s.probes, error);
+            firstProbe = false;
+        } else if (section.name == QLatin1String("kit")) {
+            ok = readKit(section, &s.kit, error);
+        } else if (section.name == QLatin1String("files")) {
+            for (const auto &entry : section.entries) {
+                QByteArray data;
+                if (!readFileEntry(entry.second, &data)) {
+                    *error = QStringLiteral("[files] %1: expected dir, text:, hex: or size:").arg(entry.first);
+                    return false;
+                }
+                s.kit.files.append(qMakePair(entry.first, data));
+            }
+        } else if (section.name == QLatin1String("target")) {
+            ok = readTarget(section, &s.target, error);
+        } else if (section.name == QLatin1String("swo")) {
+            s.swo = unescape(section.value(QStringLiteral("text")));
+        } else if (section.name == QLatin1String("faults")) {
+            ok = readFaults(section, &s.faults, error);
+        } else {
+            *error = QStringLiteral("line %1: unknown section [%2]").arg(section.line).arg(section.name);
+            return false;
+        }
+        if (!ok)
+            return false;
+    }
+    *scenario = s;
+    return true;
+}
+
+bool Scenario::fromFile(const QString &path, Scenario *scenario, QString *error)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the scenario file %1").arg(path);
+        return false;
+    }
+    QString message;
+    if (!fromText(QString::fromUtf8(file.readAll()), scenario, &message)) {
+        *error = QStringLiteral("%1: %2").arg(path, message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace simkit

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// A scenario describes what the simulated kit looks like: the library, the probes on USB, the kit's
+// board controller, the target and the faults to inject. Format: a small INI text, UTF-8.
+//
+//   # comment (also ';' at the start of a line); blank lines are ignored
+//   [section]
+//   key = value            (blanks around key and value are dropped; keys are case-sensitive)
+//
+// Numbers are decimal or 0x-hexadecimal. Booleans: yes/no, true/false, 1/0. Byte strings: hex bytes,
+// blanks allowed ("ff 01"). "none" for an optional kit item means the kit does not send it.
+//
+// [library]
+//   version = 46200           library version number (major*10000 + minor*100 + letter index)
+//   speed_base = 48000000     base frequency of the speed info, Hz
+//   speed_min_divider = 4     minimum divider of the speed info (0 = the probe reports no speeds)
+//   clock = simulated         simulated (default: waits take no real time) or real; read by
+//                             simkit::installFromEnvironment only
+//
+// [probe]                     one section per probe, listed on USB in the order given; repeatable
+//   serial = 158000123        the probe's serial number
+//   usb_address = 0           0-3: USB address while serial-number addressing is off
+//   serial_addressing = no    the probe is addressed by serial number (lists itself at address 0)
+//   config = ff ff            the probe's configuration memory (overrides the two keys above;
+//                             byte 0 USB address, 0xff = 0; byte 1: 1 or 2 = serial addressing)
+//   firmware = Vorsande UVK32 Kit ...   firmware string (default: a kit string for an attached kit,
+//                             a plain probe string otherwise)
+//   attached = kit            kit (probe of the kit: board controller and target behind it),
+//                             target (a plain probe on the target), none (nothing connected);
+//                             default: kit for the first probe section, none for the others
+//   invalid_serial = no       in serial-number addressing the probe lists 4294967295 (a kit whose
+//                             firmware cannot use serial addressing)
+//   count = 1                 the section stands for this many probes, serial numbers counting up
+//
+// [kit]                       the board controller behind a probe with attached = kit
+//   mode = application        application or bootmonitor: what runs after start-up
+//   hardware_version = 0x0100   items 0-5 of the board-info reply (always sent)
+//   firmware_version = 0x2103
+//   firmware_build = 17
+//   fpga_version = 0x1000
+//   item4 = 0
+//   item5 = 0
+//   max_message_size = 1024   items 6-11 (optional; "none" = not sent)
+//   board_id = 0x4121         raw board id (hex digits read as the board number)
+//   debug_mode = 0
+//   variant = none
+//   board_revision = 0x21
+//   board_serial = 1234
+//   word = 0                  value answered by the word query
+//   restart_ms = 1500         after a kit reset the probe is gone from USB this long
+//   fs_capacity = 4194304     bytes of file data the kit's file system holds
+//   dot_entries = no          folder listings below the root start with "." and ".."
+//   aux = text                bytes waiting on the auxiliary channel 0x10002 (Latin-1)
+//
+// [files]                     the kit's file system at start-up; one line per entry, paths with
+//                             backslashes, folders created as needed
+//   \appl = dir
+//   \FLASH\demo.bin = text:hello      (or hex:01 02 03, or size:1000 for that many 0xab bytes)
+//
+// [target]                    the microcontroller behind the probe
+//   family = 71
+//   part_number = 890
+//   production_revision = 4
+//   flash_kb = 128
+//   sram_kb = 16
+//   unique = 0x0123456789abcdef
+//   size_word = ...           memory-size word of the device-information page (default: built from
+//                             flash_kb and sram_kb in the half order the production revision uses)
+//   revision_major = 1        chip revision, stored in the peripheral id words
+//   revision_minor = 2
+//   pid0 / pid1 / pid2 / pid3 = ...   the peripheral id words themselves (override the revision)
+//
+// [swo]
+//   text = hello\nENDSWO      bytes the target sends on SWO once capture starts (\n, \t, \\ escapes)
+//
+// [faults]                    failures to inject; message-type lists are comma-separated kit message
+//                             types, each optionally "*n" to hit only the first n messages of that type
+//   open_error = text         openEx fails with this text
+//   select_usb_fails = no     selectUsb answers failure
+//   select_sn_fails = no      emuSelectByUsbSn answers failure
+//   read_mem_fails = 0x0FE081F8, 0xE00FFFE0   reads touching these words fail ("all" = every read)
+//   write_mem_fails = no      every target write fails
+//   reset_fails = no
+//   halt_fails = no
+//   swo_fails = no
+//   config_read_fails = no
+//   config_write_fails = no
+//   com_write_short = no      emuComWrite on the kit channel writes one byte less than asked
+//   nack = 0x0107             the kit refuses these messages
+//   no_reply = 0x0012         the kit stays silent
+//   bad_start = ...           reply header with start byte 0
+//   bad_checksum = ...        reply header with a wrong checksum
+//   partial_header = ...      only 5 bytes of the reply header arrive
+//   wrong_ack = ...           ACK for another message type
+//   not_ack = ...             reply of type 0x0099 instead of ACK/NACK
+//   no_items = ...            ACK without reply items
+//   duplicate_item = ...      the first reply item comes twice
+//   oversized_item = ...      the first reply item claims more bytes than the message holds
+//   truncate_reply = ...      the last byte of the reply never arrives
+//   short_file_write = 0      the kit writes this many bytes less than asked on each file write
+namespace simkit {
+
+struct IniSection
+{
+    QString name;
+    QVector<QPair<QString, QString>> entries; // in file order
+    int line = 0;
+
+    QString value(const QString &key, const QString &fallback = QString()) const;
+    bool has(const QString &key) const;
+};
+
+// Parses the INI text; on a syntax error returns false with a message naming the line.
+bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error);
+
+// One injectable fault on kit messages: the types it hits and how often (-1 = always).
+struct MessageFault
+{
+    QMap<quint16, int> remaining;
+    bool hits(quint16 type) const;
+    // Counts one use; true when the fault applies to this message.
+    bool take(quint16 type);
+};
+
+struct ProbeSpec
+{
+    quint32 serialNumber = 0;
+    QByteArray configMemory; // at least 2 bytes
+    QString firmware;
+    enum class Attached { Kit, Target, None } attached = Attached::None;
+    bool invalidSerial = false;
+};
+
+struct KitSpec
+{
+    bool bootMonitor = false;
+    quint16 items[6] = {0x0100, 0x2103, 17, 0x1000, 0, 0};
+    std::optional<quint16> maxMessageSize = 1024;
+    std::optional<quint16> boardId = 0x4121;
+    std::optional<quint16> debugMode = 0;
+    std::optional<quint16> variant;
+    std::optional<quint16> boardRevision = 0x21;
+    std::optional<quint32> boardSerial = 1234;
+    quint32 word = 0;
+    qint64 restartMs = 1500;
+    qint64 fsCapacity = 4 * 1024 * 1024;
+    bool dotEntries = false;
+    QByteArray aux;
+    QVector<QPair<QString, QByteArray>> files; // path, contents; a null QByteArray marks a folder
+};
+
+struct TargetSpec
+{
+    quint8 family = 71;
+    quint16 partNumber = 890;
+    quint8 productionRevision = 4;
+    int flashKb = 128;
+    int sramKb = 16;
+    quint64 unique = 0x0123456789abcdefULL;
+    std::optional<quint32> sizeWord;
+    quint32 pid[4] = {0x01, 0x00, 0x00, 0x20}; // revision 1C
+};
+
+struct FaultSpec
+{
+    QString openError;
+    bool selectUsbFails = false;
+    bool selectSnFails = false;
+    bool readMemFailsAll = false;
+    QVector<quint32> readMemFailWords;
+    bool writeMemFails = false;
+    bool resetFails = false;
+    bool haltFails = false;
+    bool swoFails = false;
+    bool configReadFails = false;
+    bool configWriteFails = false;
+    bool comWriteShort = false;
+    quint32 shortFileWrite = 0;
+    MessageFault nack, noReply, badStart, badChecksum, partialHeader, wrongAck, notAck, noItems,
+        duplicateItem, oversizedItem, truncateReply;
+};
+
+struct Scenario
+{
+    int libraryVersion = 46200;
+    quint32 speedBase = 48000000;
+    quint16 speedMinDivider = 4;
+    bool simulatedClock = true;
+    QVector<ProbeSpec> probes;
+    KitSpec kit;
+    TargetSpec target;
+    QByteArray swo;
+    FaultSpec faults;
+
+    // Reads a scenario; false with a message naming the file and line on error.
+    static bool fromText(const QString &text, Scenario *scenario, QString *error);
+    static bool fromFile(const QString &path, Scenario *scenario, QString *error);
+};
+
+} // namespace simkit

@@ -1,0 +1,774 @@
+#include "commander/simkit/simkit.h"
+
+#include "commander/simkit/boardcontroller.h"
+#include "commander/simkit/targetmemory.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace simkit {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr int ConfigMemorySize = 64;
+constexpr quint32 InvalidSerial = 0xFFFFFFFFu;
+const char *const StateFileName = "state.dat";
+const char *const StateMagic = "zKCommander simulated kit state 1";
+constexpr qint64 MaxStateFileSize = 512LL * 1024 * 1024;
+
+void copyText(const QByteArray &text, char *buffer, int bufferSize)
+{
+    if (!buffer || bufferSize <= 0)
+        return;
+    const int n = qMin(text.size(), bufferSize - 1);
+    std::memcpy(buffer, text.constData(), static_cast<size_t>(n));
+    buffer[n] = '\0';
+}
+
+bool serialAddressing(const QByteArray &config)
+{
+    const quint8 mode = quint8(config.at(1));
+    return mode == 1 || mode == 2;
+}
+
+quint32 memorySizeWord(const TargetSpec &target)
+{
+    if (target.sizeWord)
+        return *target.sizeWord;
+    const quint32 flash = quint32(target.flashKb) & 0xFFFF;
+    const quint32 sram = quint32(target.sramKb) & 0xFFFF;
+    return target.productionRevision <= 4 ? (flash << 16 | sram) : (sram << 16 | flash);
+}
+
+} // namespace
+
+SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock, const QString &stateFolder)
+    : m_scenario(scenario),
+      m_clock(clock ? std::move(clock) : commander::sharedClock()),
+      m_stateFolder(stateFolder),
+      m_memory(std::make_unique<TargetMemory>()),
+      m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
+{
+    for (const ProbeSpec &spec : m_scenario.probes) {
+        Probe probe;
+        probe.spec = spec;
+        probe.config = spec.configMemory.leftJustified(ConfigMemorySize, '\xff', true);
+        probe.activeConfig = probe.config;
+        m_probes.push_back(probe);
+    }
+
+    const TargetSpec &t = m_scenario.target;
+    m_memory->addRegion(QStringLiteral("flash"), address::Flash, quint32(t.flashKb) * 1024, 0xFF, false, true);
+    m_memory->addRegion(QStringLiteral("sram"), address::Sram, quint32(t.sramKb) * 1024, 0x00, true, false);
+    m_memory->addRegion(QStringLiteral("userpage"), address::UserPage, address::InformationPageSize, 0xFF,
+                        false, true);
+    m_memory->addRegion(QStringLiteral("lockbits"), address::LockBitsPage, address::InformationPageSize, 0xFF,
+                        false, true);
+    m_memory->addRegion(QStringLiteral("devinfo"), address::DeviceInformationPage,
+                        address::InformationPageSize, 0xFF, false, false);
+    m_memory->addRegion(QStringLiteral("romtable"), address::RomTable, 0x1000, 0x00, false, false);
+    m_memory->setU32(address::UniqueLow, quint32(t.unique & 0xFFFFFFFFu));
+    m_memory->setU32(address::UniqueHigh, quint32(t.unique >> 32));
+    m_memory->setU32(address::MemorySizes, memorySizeWord(t));
+    m_memory->setU32(address::PartWord,
+                     quint32(t.productionRevision) << 24 | quint32(t.family) << 16 | t.partNumber);
+    for (int i = 0; i < 4; ++i)
+        m_memory->setU32(address::PeripheralId0 + quint32(i) * 4, t.pid[i]);
+
+    m_controller->onKitReset = [this] { restartKit(); };
+    loadState();
+}
+
+SimKit::~SimKit()
+{
+    Lock lock(m_mutex);
+    saveStateLocked(nullptr);
+}
+
+std::shared_ptr<SimKit> SimKit::fromFile(const QString &scenarioPath, const QString &stateFolder, QString *error)
+{
+    return fromFile(scenarioPath, commander::sharedClock(), stateFolder, error);
+}
+
+std::shared_ptr<SimKit> SimKit::fromFile(const QString &scenarioPath, std::shared_ptr<commander::Clock> clock,
+                                         const QString &stateFolder, QString *error)
+{
+    Scenario scenario;
+    QString message;
+    if (!Scenario::fromFile(scenarioPath, &scenario, &message)) {
+        if (error)
+            *error = message;
+        return nullptr;
+    }
+    return std::make_shared<SimKit>(scenario, std::move(clock), stateFolder);
+}
+
+TargetMemory &SimKit::memory() { return *m_memory; }
+BoardController &SimKit::boardController() { return *m_controller; }
+
+bool SimKit::isOpen() const
+{
+    Lock lock(m_mutex);
+    return m_open >= 0;
+}
+
+int SimKit::openedProbeIndex() const
+{
+    Lock lock(m_mutex);
+    return m_open;
+}
+
+int SimKit::probeCount() const
+{
+    Lock lock(m_mutex);
+    return static_cast<int>(m_probes.size());
+}
+
+QByteArray SimKit::probeConfigMemory(int probeIndex) const
+{
+    Lock lock(m_mutex);
+    return probeIndex >= 0 && probeIndex < int(m_probes.size()) ? m_probes[size_t(probeIndex)].config
+                                                               : QByteArray();
+}
+
+void SimKit::setProbePlugged(int probeIndex, bool plugged)
+{
+    Lock lock(m_mutex);
+    if (probeIndex < 0 || probeIndex >= int(m_probes.size()))
+        return;
+    Probe &probe = m_probes[size_t(probeIndex)];
+    if (plugged && !probe.plugged)
+        probe.activeConfig = probe.config;
+    probe.plugged = plugged;
+    if (!plugged && m_open == probeIndex)
+        m_open = -1;
+}
+
+int SimKit::resetCount() const
+{
+    Lock lock(m_mutex);
+    return m_resetCount;
+}
+
+int SimKit::lastResetType() const
+{
+    Lock lock(m_mutex);
+    return m_lastResetType;
+}
+
+bool SimKit::targetHalted() const
+{
+    Lock lock(m_mutex);
+    return m_halted;
+}
+
+quint32 SimKit::speedKHz() const
+{
+    Lock lock(m_mutex);
+    return m_speedKHz;
+}
+
+int SimKit::targetInterface() const
+{
+    Lock lock(m_mutex);
+    return m_targetInterface;
+}
+
+QStringList SimKit::executedCommands() const
+{
+    Lock lock(m_mutex);
+    return m_commands;
+}
+
+bool SimKit::present(const Probe &probe) const
+{
+    return probe.plugged && m_clock->elapsedMs() >= probe.goneUntilMs;
+}
+
+quint32 SimKit::listedSerial(const Probe &probe) const
+{
+    if (!serialAddressing(probe.activeConfig))
+        return jlink::UsbAddressedSerialNumber;
+    return probe.spec.invalidSerial ? InvalidSerial : probe.spec.serialNumber;
+}
+
+quint32 SimKit::listedUsbAddress(const Probe &probe) const
+{
+    if (serialAddressing(probe.activeConfig))
+        return 0;
+    const quint8 address = quint8(probe.activeConfig.at(0));
+    return address <= 3 ? address : 0;
+}
+
+bool SimKit::targetReachable() const
+{
+    return m_open >= 0 && m_probes[size_t(m_open)].spec.attached != ProbeSpec::Attached::None;
+}
+
+bool SimKit::kitReachable() const
+{
+    return m_open >= 0 && m_probes[size_t(m_open)].spec.attached == ProbeSpec::Attached::Kit;
+}
+
+// --- probe selection and connection ------------------------------------------------------------
+
+int SimKit::execCommand(const char *command, char *errorBuffer, int bufferSize)
+{
+    Lock lock(m_mutex);
+    m_commands.append(QString::fromLatin1(command ? command : ""));
+    copyText(QByteArray(), errorBuffer, bufferSize);
+    return 0;
+}
+
+int SimKit::emuGetList(int hostInterfaceMask, jlink::EmuConnectInfo *infos, int maxInfos)
+{
+    Lock lock(m_mutex);
+    if (!(hostInterfaceMask & jlink::HostInterfaceUsb))
+        return 0;
+    int total = 0;
+    for (const Probe &probe : m_probes) {
+        if (!present(probe))
+            continue;
+        if (infos && total < maxInfos) {
+            jlink::EmuConnectInfo &info = infos[total];
+            info = jlink::EmuConnectInfo();
+            info.serialNumber = listedSerial(probe);
+            info.hostInterface = jlink::HostInterfaceUsb;
+            info.usbAddress = listedUsbAddress(probe);
+            copyText(probe.spec.attached == ProbeSpec::Attached::Kit ? QByteArray("UVK32 Kit") : QByteArray("J-Link"),
+                     info.productName, int(sizeof info.productName));
+        }
+        ++total;
+    }
+    return total;
+}
+
+int SimKit::emuSelectByUsbSn(quint32 serialNumber)
+{
+    Lock lock(m_mutex);
+    if (m_scenario.faults.selectSnFails)
+        return -1;
+    // USB-addressed probes all list the same serial number; the one at address 0 answers to it first.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < m_probes.size(); ++i)
+            if (present(m_probes[i]) && listedSerial(m_probes[i]) == serialNumber
+                && (pass == 1 || listedUsbAddress(m_probes[i]) == 0)) {
+                m_selected = int(i);
+                return int(i);
+            }
+    return -1;
+}
+
+int SimKit::selectUsb(int usbAddress)
+{
+    Lock lock(m_mutex);
+    if (m_scenario.faults.selectUsbFails || usbAddress < 0 || usbAddress > 3)
+        return 1;
+    // The choice is resolved when the probe is opened; a missing probe fails the open.
+    m_selected = -2 - usbAddress;
+    return 0;
+}
+
+const char *SimKit::openEx(jlink::LogCallback, jlink::LogCallback)
+{
+    Lock lock(m_mutex);
+    if (!m_scenario.faults.openError.isEmpty()) {
+        m_errorText = m_scenario.faults.openError.toStdString();
+        return m_errorText.c_str();
+    }
+    if (m_open >= 0 && present(m_probes[size_t(m_open)]))
+        return nullptr;
+    m_open = -1;
+    int chosen = -1;
+    if (m_selected >= 0) {
+        if (size_t(m_selected) < m_probes.size() && present(m_probes[size_t(m_selected)]))
+            chosen = m_selected;
+    } else {
+        const quint32 usbAddress = m_selected == -1 ? 0 : quint32(-2 - m_selected);
+        for (size_t i = 0; i < m_probes.size() && chosen < 0; ++i)
+            if (present(m_probes[i]) && listedUsbAddress(m_probes[i]) == usbAddress)
+                chosen = int(i);
+    }
+    if (chosen < 0) {
+        m_errorText = "Cannot connect to J-Link via USB.";
+        return m_errorText.c_str();
+    }
+    m_open = chosen;
+    m_targetInterface = -1;
+    m_swoRunning = false;
+    return nullptr;
+}
+
+void SimKit::close()
+{
+    Lock lock(m_mutex);
+    m_open = -1;
+    m_swoRunning = false;
+    saveStateLocked(nullptr);
+}
+
+void SimKit::getFirmwareString(char *buffer, int bufferSize)
+{
+    Lock lock(m_mutex);
+    copyText(m_open >= 0 ? m_probes[size_t(m_open)].spec.firmware.toLatin1() : QByteArray(), buffer, bufferSize);
+}
+
+int SimKit::getDllVersion()
+{
+    return m_scenario.libraryVersion;
+}
+
+int SimKit::getSn()
+{
+    Lock lock(m_mutex);
+    if (m_open < 0)
+        return -1;
+    const Probe &probe = m_probes[size_t(m_open)];
+    if (probe.spec.invalidSerial && serialAddressing(probe.activeConfig))
+        return -1;
+    return static_cast<int>(probe.spec.serialNumber);
+}
+
+int SimKit::tifSelect(int targetInterface)
+{
+    Lock lock(m_mutex);
+    if (m_open < 0)
+        return -1;
+    m_targetInterface = targetInterface;
+    return 0;
+}
+
+void SimKit::setSpeed(quint32 kHz)
+{
+    Lock lock(m_mutex);
+    m_speedKHz = kHz;
+}
+
+quint32 SimKit::getSpeed()
+{
+    Lock lock(m_mutex);
+    const quint32 base = m_scenario.speedBase;
+    const quint32 minDivider = m_scenario.speedMinDivider;
+    if (m_speedKHz == 0 || base == 0 || minDivider == 0)
+        return m_speedKHz;
+    // The probe runs at the fastest speed its divider allows that does not exceed the request.
+    const quint64 wanted = quint64(m_speedKHz) * 1000;
+    const quint64 divider = qMax<quint64>(minDivider, (quint64(base) + wanted - 1) / wanted);
+    return static_cast<quint32>(base / divider / 1000);
+}
+
+void SimKit::getSpeedInfo(jlink::SpeedInfo *info)
+{
+    if (!info)
+        return;
+    info->baseFrequency = m_scenario.speedBase;
+    info->minDivider = m_scenario.speedMinDivider;
+    info->supportsAdaptive = 0;
+}
+
+// --- the target core ------------------------------------------------------------------------------
+
+int SimKit::halt()
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || m_scenario.faults.haltFails)
+        return -1;
+    m_halted = true;
+    return 0;
+}
+
+int SimKit::isHalted()
+{
+    Lock lock(m_mutex);
+    if (!targetReachable())
+        return -1;
+    return m_halted ? 1 : 0;
+}
+
+void SimKit::go()
+{
+    Lock lock(m_mutex);
+    if (targetReachable())
+        m_halted = false;
+}
+
+void SimKit::goIntDis()
+{
+    go();
+}
+
+int SimKit::setResetType(int resetType)
+{
+    Lock lock(m_mutex);
+    const int previous = m_resetType;
+    m_resetType = resetType;
+    return previous;
+}
+
+void SimKit::resetCore()
+{
+    std::fill(std::begin(m_registers), std::end(m_registers), 0u);
+    quint32 stack = 0;
+    quint32 entry = 0;
+    m_memory->readU32(address::Flash, &stack);
+    m_memory->readU32(address::Flash + 4, &entry);
+    m_registers[jlink::RegisterSp] = stack;
+    m_registers[jlink::RegisterMsp] = stack;
+    m_registers[jlink::RegisterPc] = entry & ~1u;
+    m_registers[jlink::RegisterXpsr] = 0x01000000;
+    m_registers[jlink::RegisterLr] = 0xFFFFFFFF;
+    m_halted = true;
+}
+
+int SimKit::reset()
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || m_scenario.faults.resetFails)
+        return -1;
+    resetCore();
+    ++m_resetCount;
+    m_lastResetType = m_resetType;
+    return 0;
+}
+
+quint32 SimKit::readReg(int index)
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || index < 0 || index >= jlink::RegisterCount)
+        return 0;
+    return m_registers[index];
+}
+
+int SimKit::writeReg(int index, quint32 value)
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || index < 0 || index >= jlink::RegisterCount)
+        return -1;
+    m_registers[index] = value;
+    return 0;
+}
+
+// --- target memory ---------------------------------------------------------------------------------
+
+bool SimKit::readTarget(quint32 address, quint32 numBytes, quint8 *out)
+{
+    if (!targetReachable() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
+        return false;
+    for (quint32 word : m_scenario.faults.readMemFailWords)
+        if (quint64(word) + 4 > address && word < quint64(address) + numBytes)
+            return false;
+    return m_memory->read(address, numBytes, out);
+}
+
+int SimKit::readMem(quint32 address, quint32 numBytes, void *data)
+{
+    Lock lock(m_mutex);
+    return readTarget(address, numBytes, static_cast<quint8 *>(data)) ? 0 : -1;
+}
+
+int SimKit::readMemU16(quint32 address, quint32 numItems, quint16 *data, quint8 *status)
+{
+    Lock lock(m_mutex);
+    if (numItems > 0x40000000u || !readTarget(address, numItems * 2, reinterpret_cast<quint8 *>(data)))
+        return -1;
+    if (status)
+        std::memset(status, 0, numItems);
+    return static_cast<int>(numItems);
+}
+
+int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 *status)
+{
+    Lock lock(m_mutex);
+    if (numItems > 0x20000000u || !readTarget(address, numItems * 4, reinterpret_cast<quint8 *>(data)))
+        return -1;
+    if (status)
+        std::memset(status, 0, numItems);
+    return static_cast<int>(numItems);
+}
+
+int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data)
+        || numBytes > 0x7FFFFFFFu || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
+        return -1;
+    return static_cast<int>(numBytes);
+}
+
+int SimKit::writeU32(quint32 address, quint32 value)
+{
+    const quint8 bytes[4] = {quint8(value), quint8(value >> 8), quint8(value >> 16), quint8(value >> 24)};
+    return writeMem(address, 4, bytes) == 4 ? 0 : -1;
+}
+
+int SimKit::writeBits()
+{
+    Lock lock(m_mutex);
+    return targetReachable() ? 0 : -1;
+}
+
+// --- SWO -----------------------------------------------------------------------------------------------
+
+int SimKit::swoControl(quint32 command, void *data)
+{
+    Lock lock(m_mutex);
+    if (!targetReachable() || m_scenario.faults.swoFails)
+        return -1;
+    switch (command) {
+    case jlink::SwoStart:
+        if (!data || static_cast<jlink::SwoStartInfo *>(data)->sizeOfStruct != sizeof(jlink::SwoStartInfo))
+            return -1;
+        m_swoRunning = true;
+        m_swoPending = m_scenario.swo;
+        return 0;
+    case jlink::SwoStop:
+        m_swoRunning = false;
+        return 0;
+    case jlink::SwoFlush: {
+        if (!data)
+            return -1;
+        const quint32 drop = *static_cast<quint32 *>(data);
+        m_swoPending.remove(0, static_cast<int>(qMin<quint32>(drop, quint32(m_swoPending.size()))));
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+void SimKit::swoRead(quint8 *data, quint32 offset, quint32 *numBytes)
+{
+    Lock lock(m_mutex);
+    if (!numBytes)
+        return;
+    if (!m_swoRunning || !data || offset >= quint32(m_swoPending.size())) {
+        *numBytes = 0;
+        return;
+    }
+    const quint32 n = qMin<quint32>(*numBytes, quint32(m_swoPending.size()) - offset);
+    std::memcpy(data, m_swoPending.constData() + offset, n);
+    *numBytes = n;
+}
+
+// --- the kit's board controller --------------------------------------------------------------------
+
+int SimKit::emuComWrite(quint32 channel, quint32 numBytes, const void *data)
+{
+    Lock lock(m_mutex);
+    if (!kitReachable() || (numBytes > 0 && !data) || numBytes > 0x10000000u)
+        return -1;
+    if (channel != jlink::KitChannel)
+        return static_cast<int>(numBytes);
+    quint32 sent = numBytes;
+    if (m_scenario.faults.comWriteShort && sent > 0)
+        --sent;
+    m_controller->receive(QByteArray(static_cast<const char *>(data), static_cast<int>(sent)));
+    return static_cast<int>(sent);
+}
+
+int SimKit::emuComRead(quint32 channel, quint32 numBytes, void *data)
+{
+    Lock lock(m_mutex);
+    if (!kitReachable() || (numBytes > 0 && !data))
+        return -1;
+    const int max = static_cast<int>(qMin<quint32>(numBytes, 0x10000000u));
+    QByteArray bytes;
+    if (channel == jlink::KitChannel)
+        bytes = m_controller->take(max);
+    else if (channel == jlink::AuxiliaryChannel)
+        bytes = m_controller->takeAux(max);
+    if (!bytes.isEmpty())
+        std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    return bytes.size();
+}
+
+void SimKit::restartKit()
+{
+    const qint64 back = m_clock->elapsedMs() + m_scenario.kit.restartMs;
+    for (size_t i = 0; i < m_probes.size(); ++i) {
+        if (m_probes[i].spec.attached != ProbeSpec::Attached::Kit)
+            continue;
+        m_probes[i].goneUntilMs = back;
+        if (m_open == int(i))
+            m_open = -1;
+    }
+    m_controller->restart();
+}
+
+int SimKit::readEmuConfigMem(quint8 *data, quint32 offset, quint32 numBytes)
+{
+    Lock lock(m_mutex);
+    if (m_open < 0 || m_scenario.faults.configReadFails || !data || offset > ConfigMemorySize
+        || numBytes > ConfigMemorySize - offset)
+        return -1;
+    std::memcpy(data, m_probes[size_t(m_open)].config.constData() + offset, numBytes);
+    return 0;
+}
+
+int SimKit::writeEmuConfigMem(const quint8 *data, quint32 offset, quint32 numBytes)
+{
+    Lock lock(m_mutex);
+    if (m_open < 0 || m_scenario.faults.configWriteFails || !data || offset > ConfigMemorySize
+        || numBytes > ConfigMemorySize - offset)
+        return -1;
+    std::memcpy(m_probes[size_t(m_open)].config.data() + offset, data, numBytes);
+    return 0;
+}
+
+// --- state between runs ----------------------------------------------------------------------------
+
+bool SimKit::saveState(QString *error)
+{
+    Lock lock(m_mutex);
+    return saveStateLocked(error);
+}
+
+bool SimKit::saveStateLocked(QString *error)
+{
+    if (m_stateFolder.isEmpty())
+        return true;
+    if (!QDir().mkpath(m_stateFolder)) {
+        if (error)
+            *error = QStringLiteral("cannot create the state folder %1").arg(m_stateFolder);
+        return false;
+    }
+    QSaveFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << QByteArray(StateMagic);
+    const KitSpec &kit = m_controller->settings();
+    out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
+    const auto entries = m_controller->files().entries();
+    out << quint32(entries.size());
+    for (const auto &entry : entries)
+        out << entry.first << entry.second.isNull() << entry.second;
+    quint32 persistent = 0;
+    for (const auto &region : m_memory->regions())
+        persistent += region.persistent ? 1 : 0;
+    out << persistent;
+    for (const auto &region : m_memory->regions())
+        if (region.persistent)
+            out << region.name << region.bytes;
+    out << quint32(m_probes.size());
+    for (const Probe &probe : m_probes)
+        out << probe.spec.serialNumber << probe.config;
+    if (out.status() != QDataStream::Ok || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    return true;
+}
+
+void SimKit::loadState()
+{
+    if (m_stateFolder.isEmpty())
+        return;
+    QFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
+    const QFileInfo info(file.fileName());
+    if (!info.isFile() || info.size() > MaxStateFileSize || !file.open(QIODevice::ReadOnly))
+        return;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_5_15);
+    QByteArray magic;
+    in >> magic;
+    if (magic != StateMagic)
+        return;
+    // Read everything first; a damaged file leaves the scenario's state in place.
+    bool bootMonitor = false, hasDebugMode = false;
+    quint16 debugMode = 0;
+    quint32 word = 0, count = 0;
+    in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
+    QVector<QPair<QString, QByteArray>> files;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString path;
+        bool folder = false;
+        QByteArray data;
+        in >> path >> folder >> data;
+        files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
+    }
+    QVector<QPair<QString, QByteArray>> regions;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString name;
+        QByteArray bytes;
+        in >> name >> bytes;
+        regions.append(qMakePair(name, bytes));
+    }
+    QVector<QPair<quint32, QByteArray>> configs;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint32 serial = 0;
+        QByteArray config;
+        in >> serial >> config;
+        configs.append(qMakePair(serial, config));
+    }
+    if (in.status() != QDataStream::Ok)
+        return;
+
+    KitSpec &kit = m_controller->settings();
+    kit.bootMonitor = bootMonitor;
+    kit.debugMode = hasDebugMode ? std::optional<quint16>(debugMode) : std::nullopt;
+    kit.word = word;
+    KitFileSystem &fs = m_controller->files();
+    fs.clear();
+    for (const auto &file : files) {
+        if (file.second.isNull())
+            fs.mkdirs(file.first);
+        else
+            fs.writeWhole(file.first, file.second);
+    }
+    for (const auto &saved : regions) {
+        TargetMemory::Region *region = m_memory->region(saved.first);
+        if (region && region->persistent && region->bytes.size() == saved.second.size())
+            region->bytes = saved.second;
+    }
+    for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
+        if (configs[int(i)].first == m_probes[i].spec.serialNumber
+            && configs[int(i)].second.size() == ConfigMemorySize)
+            m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
+}
+
+// --- choice of back ends ---------------------------------------------------------------------------
+
+bool installFromEnvironment(QString *error)
+{
+    const QString scenarioPath = qEnvironmentVariable("ZKCOMMANDER_SIM");
+    if (scenarioPath.isEmpty())
+        return true;
+    const QString stateFolder = qEnvironmentVariable("ZKCOMMANDER_SIM_STATE");
+    Scenario scenario;
+    QString message;
+    if (!Scenario::fromFile(scenarioPath, &scenario, &message)) {
+        if (error)
+            *error = QStringLiteral("ZKCOMMANDER_SIM: %1").arg(message);
+        return false;
+    }
+    if (!stateFolder.isEmpty() && !QDir().mkpath(stateFolder)) {
+        if (error)
+            *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: cannot create the folder %1").arg(stateFolder);
+        return false;
+    }
+    std::shared_ptr<commander::Clock> clock;
+    if (scenario.simulatedClock)
+        clock = std::make_shared<commander::SimulatedClock>();
+    else
+        clock = std::make_shared<commander::RealClock>();
+    commander::setClock(clock);
+    jlink::setProbeLibrary(std::make_shared<SimKit>(scenario, clock, stateFolder));
+    return true;
+}
+
+} // namespace simkit

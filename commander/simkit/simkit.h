@@ -1,0 +1,146 @@
+#pragma once
+
+#include "commander/clock/clock.h"
+#include "commander/jlink/probelibrary.h"
+#include "commander/simkit/scenario.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace simkit {
+
+class BoardController;
+class TargetMemory;
+
+// The simulated kit: a probe library back end built from a scenario (scenario.h). It models the probes
+// on USB, the target's memory behind the open probe, and the kit's board controller answering the kit
+// protocol on the emulator channel. Time-dependent behaviour (the kit's restart after a kit reset)
+// follows the clock given at construction. With a state folder, the target's persistent memory and the
+// kit's files and settings are loaded from it at construction and written back by saveState(), close()
+// and the destructor (one file, "state.dat", in that folder; a damaged file is ignored). All operations
+// are safe to call from several threads.
+class SimKit : public jlink::ProbeLibrary
+{
+public:
+    explicit SimKit(const Scenario &scenario,
+                    std::shared_ptr<commander::Clock> clock = commander::sharedClock(),
+                    const QString &stateFolder = QString());
+    ~SimKit() override;
+
+    // Reads the scenario file and builds the kit; null with a message on error.
+    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath, const QString &stateFolder,
+                                            QString *error);
+    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath,
+                                            std::shared_ptr<commander::Clock> clock,
+                                            const QString &stateFolder, QString *error);
+
+    // --- inspection and control for tests and the simulation -------------------------------------
+    const Scenario &scenario() const { return m_scenario; }
+    TargetMemory &memory();
+    BoardController &boardController();
+    bool saveState(QString *error = nullptr);
+    bool isOpen() const;
+    int openedProbeIndex() const; // -1 when closed
+    int probeCount() const;
+    QByteArray probeConfigMemory(int probeIndex) const;
+    // Takes a probe off USB (false) or plugs it back (true). Plugging it back powers it up again, so a
+    // changed addressing mode in its configuration memory takes effect.
+    void setProbePlugged(int probeIndex, bool plugged);
+    int resetCount() const;
+    int lastResetType() const;
+    bool targetHalted() const;
+    quint32 speedKHz() const;
+    int targetInterface() const;
+    QStringList executedCommands() const;
+
+    // --- the probe library ----------------------------------------------------------------------
+    int execCommand(const char *command, char *errorBuffer, int bufferSize) override;
+    int emuGetList(int hostInterfaceMask, jlink::EmuConnectInfo *infos, int maxInfos) override;
+    int emuSelectByUsbSn(quint32 serialNumber) override;
+    int selectUsb(int usbAddress) override;
+    const char *openEx(jlink::LogCallback log, jlink::LogCallback error) override;
+    void close() override;
+    void getFirmwareString(char *buffer, int bufferSize) override;
+    int getDllVersion() override;
+    int getSn() override;
+    int tifSelect(int targetInterface) override;
+    void setSpeed(quint32 kHz) override;
+    quint32 getSpeed() override;
+    void getSpeedInfo(jlink::SpeedInfo *info) override;
+    int halt() override;
+    int isHalted() override;
+    void go() override;
+    void goIntDis() override;
+    int setResetType(int resetType) override;
+    int reset() override;
+    quint32 readReg(int index) override;
+    int writeReg(int index, quint32 value) override;
+    int readMem(quint32 address, quint32 numBytes, void *data) override;
+    int readMemU16(quint32 address, quint32 numItems, quint16 *data, quint8 *status) override;
+    int readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 *status) override;
+    int writeMem(quint32 address, quint32 numBytes, const void *data) override;
+    int writeU32(quint32 address, quint32 value) override;
+    int writeBits() override;
+    int swoControl(quint32 command, void *data) override;
+    void swoRead(quint8 *data, quint32 offset, quint32 *numBytes) override;
+    int emuComWrite(quint32 channel, quint32 numBytes, const void *data) override;
+    int emuComRead(quint32 channel, quint32 numBytes, void *data) override;
+    int readEmuConfigMem(quint8 *data, quint32 offset, quint32 numBytes) override;
+    int writeEmuConfigMem(const quint8 *data, quint32 offset, quint32 numBytes) override;
+
+private:
+    struct Probe
+    {
+        ProbeSpec spec;
+        QByteArray config;       // configuration memory
+        QByteArray activeConfig; // the addressing in effect since the probe last powered up
+        bool plugged = true;
+        qint64 goneUntilMs = -1; // off USB until this time (kit restart)
+    };
+
+    bool present(const Probe &probe) const;
+    quint32 listedSerial(const Probe &probe) const;
+    quint32 listedUsbAddress(const Probe &probe) const;
+    bool targetReachable() const;
+    bool kitReachable() const;
+    bool readTarget(quint32 address, quint32 numBytes, quint8 *out);
+    void resetCore();
+    void restartKit();
+    void loadState();
+    bool saveStateLocked(QString *error);
+
+    mutable std::recursive_mutex m_mutex;
+    Scenario m_scenario;
+    std::shared_ptr<commander::Clock> m_clock;
+    QString m_stateFolder;
+    std::vector<Probe> m_probes;
+    std::unique_ptr<TargetMemory> m_memory;
+    std::unique_ptr<BoardController> m_controller;
+    int m_selected = -1;
+    int m_open = -1;
+    std::string m_errorText;
+    int m_resetType = jlink::ResetNormal;
+    int m_resetCount = 0;
+    int m_lastResetType = -1;
+    bool m_halted = false;
+    quint32 m_registers[jlink::RegisterCount] = {};
+    quint32 m_speedKHz = 0;
+    int m_targetInterface = -1;
+    bool m_swoRunning = false;
+    QByteArray m_swoPending;
+    QStringList m_commands;
+};
+
+// Chooses the back ends of the program from the environment: ZKCOMMANDER_SIM=<scenario file> makes the
+// simulated kit the process-wide probe library (and, unless its scenario says clock = real, a simulated
+// clock the process clock); ZKCOMMANDER_SIM_STATE=<folder> keeps its state between runs. Without
+// ZKCOMMANDER_SIM nothing changes (no probe library, real clock). False with a message when the
+// scenario cannot be read.
+bool installFromEnvironment(QString *error);
+
+} // namespace simkit

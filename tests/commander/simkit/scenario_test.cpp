@@ -1,0 +1,138 @@
+#include "commander/simkit/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Scenario, ReadsTheBasicScenarioFile)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/basic.ini"), &s, &error))
+        << error.toStdString();
+    EXPECT_EQ(s.libraryVersion, 46200);
+    ASSERT_EQ(s.probes.size(), 1);
+    EXPECT_EQ(s.probes.at(0).serialNumber, 158000123u);
+    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSpec::Attached::Kit);
+    EXPECT_TRUE(s.probes.at(0).firmware.startsWith(QLatin1String("Vorsande UVK32")));
+    EXPECT_EQ(s.kit.boardId.value(), 0x4121);
+    EXPECT_FALSE(s.kit.variant.has_value());
+    EXPECT_EQ(s.target.family, 71);
+    EXPECT_EQ(s.target.partNumber, 890);
+    EXPECT_EQ(s.kit.files.size(), 4);
+}
+
+TEST(Scenario, ProbeDefaultsAndRepeats)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral(R"(
+# comment
+[probe]
+serial = 7
+; another comment
+[probe]
+serial = 0x100
+usb_address = 2
+count = 3
+[probe]
+serial = 9
+serial_addressing = yes
+attached = target
+[probe]
+serial = 10
+config = 03 02
+)"),
+                                           &s, &error))
+        << error.toStdString();
+    ASSERT_EQ(s.probes.size(), 6);
+    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSpec::Attached::Kit); // the first probe
+    EXPECT_EQ(s.probes.at(1).attached, simkit::ProbeSpec::Attached::None);
+    EXPECT_EQ(s.probes.at(1).serialNumber, 0x100u);
+    EXPECT_EQ(s.probes.at(3).serialNumber, 0x102u);
+    EXPECT_EQ(s.probes.at(3).configMemory.left(2), QByteArray("\x02\xff"));
+    EXPECT_EQ(s.probes.at(4).configMemory.left(2), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(s.probes.at(4).attached, simkit::ProbeSpec::Attached::Target);
+    EXPECT_EQ(s.probes.at(5).configMemory.left(2), QByteArray("\x03\x02"));
+    EXPECT_FALSE(s.probes.at(1).firmware.startsWith(QLatin1String("Vorsande UVK32")));
+}
+
+TEST(Scenario, FaultListsWithCounts)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(
+        QStringLiteral("[faults]\nnack = 0x0107*2, 0x0012\nread_mem_fails = 0x0FE081FA\nopen_error = busy\n"), &s,
+        &error))
+        << error.toStdString();
+    EXPECT_TRUE(s.faults.nack.take(0x0107));
+    EXPECT_TRUE(s.faults.nack.take(0x0107));
+    EXPECT_FALSE(s.faults.nack.take(0x0107));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(s.faults.nack.take(0x0012));
+    EXPECT_FALSE(s.faults.nack.take(0x0011));
+    EXPECT_EQ(s.faults.readMemFailWords, QVector<quint32>({0x0FE081F8}));
+    EXPECT_EQ(s.faults.openError, QStringLiteral("busy"));
+}
+
+TEST(Scenario, TargetRevisionGoesIntoThePeripheralIds)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[target]\nrevision_major = 3\nrevision_minor = 0x25\n"),
+                                           &s, &error));
+    EXPECT_EQ(s.target.pid[0] & 0x3F, 3u);
+    EXPECT_EQ(((s.target.pid[3] >> 4) & 0x0F) | (s.target.pid[2] & 0xF0), 0x25u);
+}
+
+struct BadCase
+{
+    const char *text;
+    const char *message;
+};
+
+std::ostream &operator<<(std::ostream &out, const BadCase &c)
+{
+    return out << c.message;
+}
+
+class BadScenario : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(BadScenario, IsRefusedWithAMessage)
+{
+    simkit::Scenario s;
+    QString error;
+    EXPECT_FALSE(simkit::Scenario::fromText(QLatin1String(GetParam().text), &s, &error));
+    EXPECT_EQ(error, QLatin1String(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScenario,
+    ::testing::Values(BadCase{"serial = 1\n", "line 1: key outside a section"},
+                      BadCase{"[probe\n", "line 1: bad section header"},
+                      BadCase{"[probe]\nserial\n", "line 2: expected key = value"},
+                      BadCase{"\n[other]\n", "line 2: unknown section [other]"},
+                      BadCase{"[probe]\nserial = x1\n", "[probe] serial: expected a number up to 4294967295"},
+                      BadCase{"[probe]\nusb_address = 4\n", "[probe] usb_address: expected a number up to 3"},
+                      BadCase{"[probe]\nattached = maybe\n", "[probe] attached: expected kit, target or none"},
+                      BadCase{"[probe]\nconfig = 0g\n", "[probe] config: expected hexadecimal bytes"},
+                      BadCase{"[kit]\nmode = sleeping\n", "[kit] mode: expected application or bootmonitor"},
+                      BadCase{"[kit]\nboard_id = 0x10000\n", "[kit] board_id: expected a number up to 65535"},
+                      BadCase{"[faults]\nnack = 0x107*0\n",
+                              "[faults] nack: expected message types, each optionally *count"},
+                      BadCase{"[faults]\nhalt_fails = sometimes\n", "[faults] halt_fails: expected yes or no"},
+                      BadCase{"[files]\n\\a = blob\n", "[files] \\a: expected dir, text:, hex: or size:"},
+                      BadCase{"[library]\nclock = fast\n", "[library] clock: expected simulated or real"}));
+
+TEST(Scenario, MissingFileIsReported)
+{
+    simkit::Scenario s;
+    QString error;
+    EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/no-such.ini"), &s, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("no-such.ini")));
+    EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR), &s, &error)); // a folder
+}
+
+} // namespace
