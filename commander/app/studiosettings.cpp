@@ -1,0 +1,45 @@
+#include "commander/app/studiosettings.h"
+
+#include <QSettings>
+
+namespace {
+
+const char organization[] = "Vorsande";
+const char application[] = "Corrasel Studio";
+const char group[] = "General";
+const char key[] = "install_dir";
+
+} // namespace
+
+QString readInstallDir()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
+                       QLatin1String(application));
+    settings.beginGroup(QLatin1String(group));
+    const QString dir = settings.value(QLatin1String(key)).toString();
+    settings.endGroup();
+    return dir;
+}
+
+void writeInstallDir(const QString &dir)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
+                       QLatin1String(application));
+    settings.beginGroup(QLatin1String(group));
+    settings.setValue(QLatin1String(key), dir);
+    settings.endGroup();
+}
+
+QString firmwareDir()
+{
+    const QString dir = readInstallDir();
+    // Appended as stored: the studio writes the folder with its trailing separator.
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("kits/firmware/");
+}
+
+QString appDataDir()
+{
+    QString base = qEnvironmentVariableIsSet("APPDATA") ? qEnvironmentVariable("APPDATA") : QStringLiteral("../");
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return base + QStringLiteral("/vorsande/");
+}

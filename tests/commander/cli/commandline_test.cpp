@@ -1,0 +1,448 @@
+// zKCommander's command line as a user runs it: the built program, against the simulated kit
+// chosen with ZKCOMMANDER_SIM or with no probe library at all.
+
+#include <QProcess>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+const QString scenarios = QStringLiteral(ZK_SCENARIO_DIR);
+
+QString scenario(const char *name)
+{
+    return scenarios + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".ini");
+}
+
+// Runs the program with the arguments; simulatedKit names a scenario file or is empty for none.
+ProgramRun run(const QStringList &arguments, const QString &simulatedKit = QString(),
+        const QProcessEnvironment &extra = QProcessEnvironment())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZKCOMMANDER_SIM"));
+    environment.remove(QStringLiteral("ZKCOMMANDER_SIM_STATE"));
+    if (!simulatedKit.isEmpty())
+        environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), simulatedKit);
+    for (const QString &key : extra.keys()) {
+        if (extra.value(key).isNull())
+            environment.remove(key);
+        else
+            environment.insert(key, extra.value(key));
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZKCOMMANDER_PATH), arguments);
+    ProgramRun result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+const std::string versionLines = "quillon Zirodiriz 2.81\n"
+                                 "\n";
+
+const std::string helpText =
+    "Available command line switches:\n"
+    "\t--version                  (-v)   : Prints version and exits\n"
+    "\t--help                     (-h)   : Prints this help information\n"
+    "\t--flash   <image.bin>      (-f)   : Flash binary file to UVK32\n"
+    "\t--install <package.qxz>    (-i)   : Install kit firmware\n"
+    "\t--mcuinfo                         : Print MCU information\n"
+    "\t--kitinfo                         : Print Kit information\n"
+    "\t--usb     <0-3>            (-u)   : Specify USB address\n"
+    "\t--serialno <serial number>        : Specify kit JLink serial number\n"
+    "\t--speed    <wanted speed>  (-s)   : Set SWD speed (in kHz)\n"
+    "\t--swospeed <wanted speed>         : Set SWO speed (in Hz)\n"
+    "\t--verify                          : Verify flash after upload\n"
+    "\t--mode    <in|out|mcu|off> (-m)   : Set debug mode\n"
+    "\t--unlock                          : Unlock a locked chip\n"
+    "\t--lock                     (-l)   : Lock a chip\n"
+    "\t--reset                    (-r)   : Reset the UVK32\n"
+    "\t--resettype <0-2>                 : Set reset type (0 - Normal, 1 - Core, 2 - Pin)\n"
+    "\t--unprotect                       : Unprotect pages\n"
+    "\t--protect <start> <stop>          : Protect pages\n"
+    "\t--upload <file>                   : Upload files to DVK\n"
+    "\t--address <address>               : Specify flash start address\n"
+    "\t--readswo                         : Read SWO output (until ENDSWO is encountered in SWO stream)\n"
+    "\t--flashloader <file>              : Use a non-standard flashloader\n"
+    "\t--resetkit                        : Reset kit\n"
+    "\n"
+    "Note: Commands are executed in the order they are specified\n"
+    "      on the command line.\n"
+    "\n"
+    "Examples:\n"
+    "* To connect to a kit and flash a binary:\n"
+    "zKCommander --serialno 123456 --verify --flash test.bin --reset\n"
+    "* To flash two binaries to different addresses:\n"
+    "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset\n";
+
+const std::string ferrowKitInfo = "Board information:\n"
+                                  "\n"
+                                  "Board            : BRD4320B rev. B2\n"
+                                  "Harware version  : 1v2\n"
+                                  "Firmware version : 2v1p3b17\n"
+                                  "FPGA version     : 1v2p4\n"
+                                  "Debug Mode       : MCU\n";
+
+const std::string ferrowMcuInfo = "Chip Type       : UVK32BP230F512\n"
+                                  "Chip Revision   : 2B\n"
+                                  "Chip Production : 13\n"
+                                  "Chip Flash Size : 512 KB\n"
+                                  "Chip SRAM Size  : 64 KB\n"
+                                  "Chip Unique     : 0x00000000cafe1234\n";
+
+const std::string unknownSpeed = "Unknown switch \"--speed\".\n"
+                                 "Use --help for command-line options.\n";
+
+TEST(CommandLine, VersionListsLibraryAndProbes)
+{
+    const ProgramRun r = run({QStringLiteral("--version")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    // 45601: the command line's letter rule adds the whole remainder to 'a'.
+    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.56b\n"
+                                    "Emulator found with SN=123456 USBAddr=0\n"
+                                    "Emulator found with SN=158000124 USBAddr=0\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, ShortVersionSwitchIsVersionNotVerify)
+{
+    const ProgramRun r = run({QStringLiteral("-v")}, scenario("cli-old-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.62a\nEmulator found with SN=123456 USBAddr=0\n");
+}
+
+TEST(CommandLine, VersionWithMoreThanTwentyProbes)
+{
+    const ProgramRun r = run({QStringLiteral("--version")}, scenario("cli-many-probes"));
+    EXPECT_EQ(r.exitCode, 0);
+    std::string expected = versionLines + "JLink DLL version: 4.62a\n"
+                                          "There are 22 JLink emulators connected, only listing the first 20\n";
+    for (int i = 1; i <= 20; ++i)
+        expected += "Emulator found with SN=" + std::to_string(440000000 + i) + " USBAddr=0\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(CommandLine, HelpNamesTheRealShortForms)
+{
+    const ProgramRun r = run({QStringLiteral("--help")}, scenario("cli-old-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.62a\nEmulator found with SN=123456 USBAddr=0\n" + helpText);
+    const ProgramRun shortForm = run({QStringLiteral("-h")});
+    EXPECT_EQ(shortForm.exitCode, 0);
+    EXPECT_EQ(shortForm.out, versionLines + "JLink DLL version: 0.00a\n" + helpText);
+}
+
+TEST(CommandLine, KitAndMcuInfo)
+{
+    const ProgramRun r = run({QStringLiteral("--kitinfo"), QStringLiteral("--mcuinfo")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, ferrowKitInfo + ferrowMcuInfo);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, KitInfoOfAnEarlyKitHasNoFpgaLine)
+{
+    const ProgramRun r = run({QStringLiteral("--kitinfo")}, scenario("cli-old-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Board information:\n"
+                     "\n"
+                     "Board            : BRD3921A rev. A0\n"
+                     "Harware version  : 0v1\n"
+                     "Firmware version : 1v5p1b3\n"
+                     "Debug Mode       : Unknown\n");
+}
+
+TEST(CommandLine, BoardAndVariantOverridesShowInTheKitInfo)
+{
+    const ProgramRun r = run({QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"), QStringLiteral("C"),
+                       QStringLiteral("--kitinfo")},
+                      scenario("cli-old-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Board type override set to :5121\n\n"
+                     "Board variant override set to: C\n\n"
+                     "Board information:\n"
+                     "\n"
+                     "Board            : BRD5121C rev. A0\n"
+                     "Harware version  : 0v1\n"
+                     "Firmware version : 1v5p1b3\n"
+                     "FPGA version     : 0v0p0\n"
+                     "Debug Mode       : Unknown\n");
+}
+
+TEST(CommandLine, KitInfoOfAPlainProbe)
+{
+    const ProgramRun r = run({QStringLiteral("--kitinfo")}, scenario("cli-plain-probe"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Not an Vorsande board.\n");
+    const ProgramRun mcu = run({QStringLiteral("--mcuinfo")}, scenario("cli-plain-probe"));
+    EXPECT_EQ(mcu.exitCode, 0);
+    EXPECT_EQ(mcu.out, "Chip Type       : UVK32CP32F32\n"
+                       "Chip Revision   : 3A\n"
+                       "Chip Production : 5\n"
+                       "Chip Flash Size : 32 KB\n"
+                       "Chip SRAM Size  : 4 KB\n"
+                       "Chip Unique     : 0xffffffffffffffff\n");
+}
+
+TEST(CommandLine, KitInfoOfAKitThatDoesNotAnswer)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("silent.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nnack = 0x0107\n");
+    file.close();
+    const ProgramRun r = run({QStringLiteral("--kitinfo")}, file.fileName());
+    EXPECT_EQ(r.exitCode, 1);
+    // The board controller's refusal is reported, never its stale or initial numbers.
+    EXPECT_EQ(r.out, "No reply.\nNo reply.\n");
+    EXPECT_EQ(r.err, "Could not read the kit information.\n");
+}
+
+TEST(CommandLine, McuInfoWithoutAProbeLibrary)
+{
+    const ProgramRun r = run({QStringLiteral("--mcuinfo")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Could not connect to J-Link.\n");
+}
+
+TEST(CommandLine, McuInfoOfATargetThatCannotBeRead)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("unreadable.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nread_mem_fails = all\n");
+    file.close();
+    const ProgramRun r = run({QStringLiteral("--mcuinfo")}, file.fileName());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Error reading MCU information.\n");
+}
+
+TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
+{
+    QTemporaryDir state;
+    QProcessEnvironment keep;
+    keep.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), state.path());
+    const ProgramRun r = run({QStringLiteral("--mode"), QStringLiteral("mcu")}, scenario("cli-old-kit"), keep);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Debug mode set to: mcu\n\n");
+    EXPECT_EQ(r.err, "Resetting target...\n");
+    const ProgramRun off = run({QStringLiteral("-m"), QStringLiteral("off"), QStringLiteral("--kitinfo")},
+                        scenario("cli-old-kit"), keep);
+    EXPECT_EQ(off.exitCode, 0);
+    EXPECT_EQ(off.err, "");
+    EXPECT_NE(off.out.find("Debug mode set to: off\n\n"), std::string::npos);
+    EXPECT_NE(off.out.find("Debug Mode       : Off\n"), std::string::npos);
+}
+
+TEST(CommandLine, ModeErrors)
+{
+    const ProgramRun missing = run({QStringLiteral("--mode")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.\n");
+    const ProgramRun unknown = run({QStringLiteral("--mode"), QStringLiteral("MCU")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, "Unknown mode.\nValid modes are in, out, mcu or off.\n");
+    const ProgramRun noKit = run({QStringLiteral("--mode"), QStringLiteral("in")});
+    EXPECT_EQ(noKit.exitCode, 1);
+    EXPECT_EQ(noKit.err, "Could not set debug mode.\n");
+}
+
+TEST(CommandLine, UnknownSwitchStopsTheRun)
+{
+    const ProgramRun r = run({QStringLiteral("--frobnicate"), QStringLiteral("--version")}, scenario("cli-old-kit"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unknown switch \"--frobnicate\".\nUse --help for command-line options.\n");
+}
+
+TEST(CommandLine, SpeedWithoutOperandIsAnUnknownSwitch)
+{
+    const ProgramRun r = run({QStringLiteral("--speed")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, unknownSpeed);
+}
+
+TEST(CommandLine, SpeedIsSetAndReadBack)
+{
+    const ProgramRun r = run({QStringLiteral("-s"), QStringLiteral("1000")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "SWD speed set to: 1000 kHz.\n");
+    const ProgramRun bad = run({QStringLiteral("--speed"), QStringLiteral("fast")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "Invalid speed setting.\n");
+    const ProgramRun noProbe = run({QStringLiteral("--speed"), QStringLiteral("1000")});
+    EXPECT_EQ(noProbe.exitCode, 1);
+    EXPECT_EQ(noProbe.err, "Could not open J-Link connection.\n");
+}
+
+TEST(CommandLine, UsbAddressOutOfRangeOrNotANumber)
+{
+    const ProgramRun r = run({QStringLiteral("--usb"), QStringLiteral("4")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Invalid USB address.\n");
+    // The operand is consumed, and the run stops there.
+    const ProgramRun word = run({QStringLiteral("-u"), QStringLiteral("two"), QStringLiteral("--version")});
+    EXPECT_EQ(word.exitCode, 1);
+    EXPECT_EQ(word.out, "");
+    EXPECT_EQ(word.err, "Invalid USB address.\n");
+    const ProgramRun missing = run({QStringLiteral("--usb")});
+    EXPECT_EQ(missing.err, "You must specify which USB address you wish to use. Default is 0.\n");
+    EXPECT_EQ(missing.exitCode, 1);
+    const ProgramRun good = run({QStringLiteral("--usb"), QStringLiteral("0"), QStringLiteral("--kitinfo")},
+                         scenario("cli-ferrow-kit"));
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, ferrowKitInfo);
+}
+
+TEST(CommandLine, SerialNumberSelectsTheProbe)
+{
+    const ProgramRun r = run({QStringLiteral("--serialno"), QStringLiteral("158000124"), QStringLiteral("--kitinfo")},
+                      scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, ferrowKitInfo);
+    const ProgramRun absent = run({QStringLiteral("--serialno"), QStringLiteral("999"), QStringLiteral("--kitinfo")},
+                           scenario("cli-ferrow-kit"));
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_EQ(absent.err, "Not an Vorsande board.\n");
+    const ProgramRun bad = run({QStringLiteral("--serialno"), QStringLiteral("12ab")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "Invalid serial number: 12ab\n");
+}
+
+TEST(CommandLine, SettingsSwitches)
+{
+    const ProgramRun r = run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                       QStringLiteral("--address"), QStringLiteral("010"), QStringLiteral("--resettype"),
+                       QStringLiteral("1"), QStringLiteral("--swospeed"), QStringLiteral("2000000")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Start address set to 0x00001000.\nStart address set to 0x00000008.\n");
+    EXPECT_EQ(r.err, "Reset type set to 1\n");
+
+    const ProgramRun verify = run({QStringLiteral("--verify")});
+    EXPECT_EQ(verify.exitCode, 0);
+    EXPECT_EQ(verify.out, "");
+    EXPECT_EQ(verify.err, "");
+}
+
+struct SwitchError
+{
+    const char *name;
+    QStringList arguments;
+    const char *err;
+};
+
+void PrintTo(const SwitchError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SwitchErrors : public testing::TestWithParam<SwitchError>
+{
+};
+
+TEST_P(SwitchErrors, FailWithTheirText)
+{
+    const ProgramRun r = run(GetParam().arguments);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SwitchErrors,
+    testing::Values(
+        SwitchError{"addressMissing", {QStringLiteral("--address")}, "You must specify an address\n"},
+        SwitchError{"addressInvalid", {QStringLiteral("--address"), QStringLiteral("0x")}, "Invalid start address\n"},
+        SwitchError{"boardMissing", {QStringLiteral("--board")}, "You must specify board override.\n"},
+        SwitchError{"boardInvalid", {QStringLiteral("--board"), QStringLiteral("x1")}, "Invalid board type\n"},
+        SwitchError{"variantMissing", {QStringLiteral("--variant")}, "You must specify variant override.\n"},
+        SwitchError{"resetTypeMissing", {QStringLiteral("--resettype")}, "You must specify a reset type.\n"},
+        SwitchError{"resetTypeOutOfRange", {QStringLiteral("--resettype"), QStringLiteral("3")},
+                    "Resettype must be a value between 0 and 2.\n"},
+        SwitchError{"serialMissing", {QStringLiteral("--serialno")}, "You must specify which serial number you wish to use.\n"},
+        SwitchError{"swoSpeedMissing", {QStringLiteral("--swospeed")}, "You must specify which SWO speed you wish to use.\n"},
+        SwitchError{"swoSpeedInvalid", {QStringLiteral("--swospeed"), QStringLiteral("-5")},
+                    "Invalid SWO speed number: -5\n"},
+        SwitchError{"resetKitWithoutProbe", {QStringLiteral("--resetkit")}, "Could not open J-Link connection.\n"},
+        SwitchError{"flashNotAvailable", {QStringLiteral("--flash"), QStringLiteral("a.bin")},
+                    "The switch \"--flash\" is not available in this version of quillon Zirodiriz.\n"},
+        SwitchError{"readSwoNotAvailable", {QStringLiteral("--readswo")},
+                    "The switch \"--readswo\" is not available in this version of quillon Zirodiriz.\n"},
+        SwitchError{"lockNotAvailable", {QStringLiteral("-l")},
+                    "The switch \"-l\" is not available in this version of quillon Zirodiriz.\n"}),
+    [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, ResetKitConnectsFirstAndIgnoresTheAnswer)
+{
+    const ProgramRun r = run({QStringLiteral("--resetkit")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Resetting kit.\n\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, UnlockSendsTheKitsUnlockMessage)
+{
+    const ProgramRun r = run({QStringLiteral("--unlock")}, scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Unlock sequence started.\nChip unlock successful.\n");
+    const ProgramRun refused = run({QStringLiteral("--unlock"), QStringLiteral("--version")}, scenario("cli-old-kit"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "Unlock sequence started.\n");
+    EXPECT_EQ(refused.err, "An error occured while trying to unlock the chip.\n");
+}
+
+TEST(CommandLine, ResetReportsNothing)
+{
+    const ProgramRun r = run({QStringLiteral("-r"), QStringLiteral("--resettype"), QStringLiteral("0"), QStringLiteral("--reset")},
+                      scenario("cli-ferrow-kit"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Reset type set to 0\n");
+}
+
+TEST(CommandLine, UnreadableScenarioIsReported)
+{
+    const ProgramRun r = run({QStringLiteral("--kitinfo")}, QStringLiteral("/nonexistent/kit.ini"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("/nonexistent/kit.ini"), std::string::npos);
+}
+
+TEST(WithoutArguments, NoDisplayIsOneClearLine)
+{
+    QProcessEnvironment headless;
+    headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    headless.insert(QStringLiteral("DISPLAY"), QString());
+    headless.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    const ProgramRun r = run({}, QString(), headless);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n");
+}
+
+TEST(WithoutArguments, WindowIsNotThereYet)
+{
+    const ProgramRun r = run({});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "zKCommander: the window is not available yet; use the command line (zKCommander --help).\n");
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#pragma once
+// A probe library whose emulator channel is a script: what the commander writes is recorded,
+// what it reads comes from a queue of bytes the test provides.
+
+#include "commander/jlink/noprobelibrary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+class FakeChannel : public jlink::NoProbeLibrary
+{
+public:
+    // Installed as the process-wide library for its lifetime.
+    FakeChannel() { jlink::setProbeLibrary(std::shared_ptr<jlink::ProbeLibrary>(this, [](jlink::ProbeLibrary *) {})); }
+    ~FakeChannel() override { jlink::setProbeLibrary(nullptr); }
+
+    int emuComWrite(quint32 channel, quint32 count, const void *data) override
+    {
+        const uint8_t *bytes = static_cast<const uint8_t *>(data);
+        writes.push_back(Bytes(bytes, bytes + count));
+        channels.push_back(channel);
+        if (shortWrites)
+            return int(count) - 1;
+        if (responder)
+            feed(responder(writes.back()));
+        return int(count);
+    }
+
+    int emuComRead(quint32 channel, quint32 count, void *data) override
+    {
+        ++reads;
+        if (channel != 0x10000)
+            return 0;
+        uint8_t *out = static_cast<uint8_t *>(data);
+        uint32_t n = 0;
+        while (n < count && !input.empty()) {
+            out[n++] = input.front();
+            input.pop_front();
+        }
+        return int(n);
+    }
+
+    int readEmuConfigMem(quint8 *buffer, quint32 offset, quint32 count) override
+    {
+        if (configFails || offset + count > config.size())
+            return -1;
+        std::copy(config.begin() + offset, config.begin() + offset + count, buffer);
+        return 0;
+    }
+
+    int writeEmuConfigMem(const quint8 *buffer, quint32 offset, quint32 count) override
+    {
+        ++configWrites;
+        if (configFails || offset + count > config.size())
+            return -1;
+        std::copy(buffer, buffer + count, config.begin() + offset);
+        return 0;
+    }
+
+    void feed(const Bytes &bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+
+    std::vector<Bytes> writes;
+    std::vector<uint32_t> channels;
+    std::deque<uint8_t> input;
+    bool shortWrites = false;
+    // Answers each written message at once, when set.
+    std::function<Bytes(const Bytes &)> responder;
+    Bytes config = Bytes(8, 0xFF);
+    bool configFails = false;
+    int configWrites = 0;
+    int reads = 0;
+};
+
+// A received message as the kit would send it, with its checksum computed here.
+inline Bytes kitMessage(uint16_t type, const Bytes &payload, uint16_t destination = 0)
+{
+    Bytes m = {1, 0, 0, uint8_t(destination), uint8_t(destination >> 8), uint8_t(type), uint8_t(type >> 8),
+               uint8_t(payload.size()), uint8_t(payload.size() >> 8), 0};
+    unsigned sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += m[i];
+    m[9] = uint8_t(sum);
+    m.insert(m.end(), payload.begin(), payload.end());
+    return m;
+}
+
+inline Bytes item(uint8_t tag, const Bytes &data)
+{
+    Bytes b = {tag, uint8_t(data.size()), uint8_t(data.size() >> 8)};
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+inline Bytes u16(uint16_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
+
+inline Bytes u32(uint32_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// An acknowledgement (ACK 1 or NACK 2) of a message type, followed by reply items.
+inline Bytes ackMessage(uint16_t ackType, uint16_t acknowledged, const Bytes &items = {})
+{
+    return kitMessage(ackType, concat({u16(acknowledged), items}));
+}
+
+// The items of a written request, by tag, in order.
+struct WrittenItem
+{
+    uint8_t tag;
+    Bytes data;
+};
+
+inline std::vector<WrittenItem> writtenItems(const Bytes &message)
+{
+    std::vector<WrittenItem> items;
+    size_t p = 10;
+    while (p + 3 <= message.size()) {
+        const size_t length = message[p + 1] | (message[p + 2] << 8);
+        items.push_back({message[p], Bytes(message.begin() + p + 3, message.begin() + std::min(message.size(), p + 3 + length))});
+        p += 3 + length;
+    }
+    return items;
+}
+
+inline uint16_t writtenType(const Bytes &message)
+{
+    return uint16_t(message.at(5) | (message.at(6) << 8));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A simulated kit installed as the process-wide probe library, with its probe opened and the
+// commander's clock simulated.
+
+#include "commander/clock/clock.h"
+#include "commander/jlink/probelibrary.h"
+#include "commander/simkit/boardcontroller.h"
+#include "commander/simkit/simkit.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct ScenarioParts
+{
+    QString kit;
+    QString faults;
+    QString target;
+    QString files;
+};
+
+// The parts' keys come first in their sections, so they win over the defaults after them.
+inline QString scenarioText(const ScenarioParts &parts)
+{
+    return QStringLiteral("[probe]\nserial = 158000123\nusb_address = 0\nattached = kit\n[kit]\n") + parts.kit
+           + QStringLiteral("\nmode = application\nhardware_version = 0x0203\nfirmware_version = 0x2103\n"
+                            "firmware_build = 17\nfpga_version = 0x1204\nboard_id = 0x4121\nboard_serial = 4711\n"
+                            "[files]\n")
+           + parts.files + QStringLiteral("\n[target]\n") + parts.target + QStringLiteral("\n[faults]\n")
+           + parts.faults + QStringLiteral("\n");
+}
+
+class SimKitTest : public testing::Test
+{
+protected:
+    void start(const ScenarioParts &parts = ScenarioParts())
+    {
+        simkit::Scenario scenario;
+        QString error;
+        ASSERT_TRUE(simkit::Scenario::fromText(scenarioText(parts), &scenario, &error)) << error.toStdString();
+        clock = std::make_shared<commander::SimulatedClock>();
+        commander::setClock(clock);
+        kit = std::make_shared<simkit::SimKit>(scenario, clock);
+        jlink::setProbeLibrary(kit);
+        ASSERT_EQ(kit->selectUsb(0), 0);
+        ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
+    }
+
+    void TearDown() override
+    {
+        jlink::setProbeLibrary(nullptr);
+        commander::setClock(nullptr);
+    }
+
+    simkit::KitFileSystem &files() { return kit->boardController().files(); }
+
+    std::shared_ptr<commander::SimulatedClock> clock;
+    std::shared_ptr<simkit::SimKit> kit;
+};
