@@ -40,6 +40,8 @@ public:
                                             const QString &stateFolder, QString *error);
 
     // --- inspection and control for tests and the simulation -------------------------------------
+    // memory() and boardController() hand out the parts themselves: use them while no other thread
+    // calls the kit.
     const Scenario &scenario() const { return m_scenario; }
     TargetMemory &memory();
     BoardController &boardController();
