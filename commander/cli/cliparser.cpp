@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -123,12 +124,17 @@ void CliParser::finish()
 
 void CliParser::parseAll()
 {
-    while (m_position < m_arguments.size()) {
-        parseSwitch();
-        if (m_exitCode != 0)
-            return;
+    // Runs from the event loop: nothing may escape into it.
+    try {
+        while (m_position < m_arguments.size()) {
+            parseSwitch();
+            if (m_exitCode != 0)
+                return;
+        }
+        finish();
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
     }
-    finish();
 }
 
 bool CliParser::takeOperand(QString *operand)

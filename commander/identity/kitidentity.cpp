@@ -90,6 +90,6 @@ bool KitIdentity::isDevelopmentKit() const
 bool KitIdentity::lacksSerialAddressing() const
 {
     // Early firmware of these two starter kits cannot answer to a serial number.
-    const bool oldBoard = boardId() == 3921 || boardId() == 4020;
+    const bool oldBoard = boardNumber == 3921 || boardNumber == 4020;
     return oldBoard && firmwareVersion < 0x2000 && firmwareMinor() < 6 && firmwarePatch() < 2;
 }

@@ -431,7 +431,7 @@ TEST(WithoutArguments, NoDisplayIsOneClearLine)
 {
     QProcessEnvironment headless;
     headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
-    headless.insert(QStringLiteral("DISPLAY"), QString());
+    headless.insert(QStringLiteral("DISPLAY"), QStringLiteral("")); // set, but empty
     headless.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
     const ProgramRun r = run({}, QString(), headless);
     EXPECT_EQ(r.exitCode, 1);
