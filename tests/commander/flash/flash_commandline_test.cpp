@@ -1,6 +1,8 @@
 // Flashing, protecting and locking from zKCommander's command line: the built program against the
 // simulated kit, with its state kept in a folder between runs.
 
+#include "tests/commander/targetsim/loaderhost.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,19 +25,6 @@ struct ProgramRun
 QString scenario(const char *name)
 {
     return QStringLiteral(ZK_SCENARIO_DIR "/") + QLatin1String(name) + QStringLiteral(".ini");
-}
-
-QByteArray pattern(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    quint32 x = seed * 2654435761u | 1u;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        bytes[i] = char(x >> 24);
-    }
-    return bytes;
 }
 
 class FlashCommandLine : public testing::Test
@@ -86,7 +75,7 @@ protected:
 TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
 {
     ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = pattern(5000, 1);
+    const QByteArray bytes = patternImage(5000, 1);
     const QString app = image("app.bin", bytes);
     const ProgramRun r = run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
                               QStringLiteral("--flash"), app, QStringLiteral("--reset")});
@@ -113,7 +102,7 @@ TEST_F(FlashCommandLine, ProtectedRangeRefusesALaterFlash)
     // Pages 8 to 15 of 512 bytes: bits 8 to 15 of the first lock word.
     EXPECT_EQ(stateFile("lockbits.bin", 0, 4), QByteArray("\xff\x00\xff\xff", 4));
 
-    const QString app = image("app.bin", pattern(600, 2));
+    const QString app = image("app.bin", patternImage(600, 2));
     r = run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), app,
              QStringLiteral("--reset")});
     EXPECT_EQ(r.exitCode, 1);
@@ -126,25 +115,25 @@ TEST_F(FlashCommandLine, ProtectedRangeRefusesALaterFlash)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string unprotected = "Disabling write protection on flash...\nFlash is now writeable.\n";
     EXPECT_EQ(r.out.substr(0, unprotected.size()), unprotected);
-    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 600) == pattern(600, 2));
+    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 600) == patternImage(600, 2));
 }
 
 TEST_F(FlashCommandLine, TwoImagesAtTwoAddresses)
 {
     ASSERT_TRUE(dir.isValid());
-    const QString a = image("a.bin", pattern(3000, 3));
-    const QString b = image("b.bin", pattern(2000, 4));
+    const QString a = image("a.bin", patternImage(3000, 3));
+    const QString b = image("b.bin", patternImage(2000, 4));
     const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), a,
                               QStringLiteral("--address"), QStringLiteral("0"), QStringLiteral("--flash"), b});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 3000) == pattern(3000, 3));
-    EXPECT_TRUE(stateFile("flash.bin", 0, 2000) == pattern(2000, 4));
+    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 3000) == patternImage(3000, 3));
+    EXPECT_TRUE(stateFile("flash.bin", 0, 2000) == patternImage(2000, 4));
 }
 
 TEST_F(FlashCommandLine, LockedChipIsUnlockedThroughTheKit)
 {
     ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", pattern(100, 5));
+    const QString app = image("app.bin", patternImage(100, 5));
     ProgramRun r = run({QStringLiteral("--flash"), app, QStringLiteral("--lock")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Locking debug interface...\nLock successful.\n"), std::string::npos);
@@ -165,7 +154,7 @@ TEST_F(FlashCommandLine, LockedChipIsUnlockedThroughTheKit)
 TEST_F(FlashCommandLine, NorFlashThroughTheNorLoader)
 {
     ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = pattern(10000, 6);
+    const QByteArray bytes = patternImage(10000, 6);
     const QString nor = image("nor.bin", bytes);
     const QString loader = QStringLiteral(":/mod/k512_pc_common/code/flashloader/flashnor.bin");
     const ProgramRun r = run({QStringLiteral("--flashloader"), loader, QStringLiteral("--verify"),
@@ -181,7 +170,7 @@ TEST_F(FlashCommandLine, NorFlashThroughTheNorLoader)
 TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 {
     ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", pattern(16, 7));
+    const QString app = image("app.bin", patternImage(16, 7));
     const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"),
                               app, QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
@@ -192,7 +181,7 @@ TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 TEST_F(FlashCommandLine, FlashWithoutAProbe)
 {
     ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", pattern(16, 8));
+    const QString app = image("app.bin", patternImage(16, 8));
     const ProgramRun r = run({QStringLiteral("--flash"), app}, nullptr);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");

@@ -49,6 +49,14 @@ const QString cp128 = QStringLiteral("family = 73\nproduction_revision = 5\nflas
 // 4096-byte pages with double-word writes.
 const QString mp512 = QStringLiteral("family = 74\nproduction_revision = 13\nflash_kb = 512\nsram_kb = 64\n");
 
+// The vector table of an application in flash: the target runs it after a reset.
+const quint32 applicationVectors[2] = {0x20001000, 0x101};
+
+void putApplication(simkit::SimKit &kit)
+{
+    std::memcpy(kit.target().flashController().mainFlash().data(), applicationVectors, sizeof applicationVectors);
+}
+
 class FlashThreadTest : public testing::Test
 {
 protected:
@@ -149,8 +157,7 @@ TEST_F(FlashThreadTest, SlowLoaderGivesTheSameImage)
 TEST_F(FlashThreadTest, PoweredDownRamStillProgramsWithTheSmallBuffer)
 {
     kit = installKit(kp890 + QStringLiteral("ram_powerdown = 7\n"));
-    const quint32 vectors[2] = {0x20001000, 0x101};
-    std::memcpy(kit->target().flashController().mainFlash().data(), vectors, sizeof vectors);
+    putApplication(*kit);
     const QByteArray image = patternImage(3000, 5);
     const FlashRun run = flashImage(image, 0x2000);
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
@@ -161,8 +168,7 @@ TEST_F(FlashThreadTest, PoweredDownRamStillProgramsWithTheSmallBuffer)
 TEST_F(FlashThreadTest, LockedWatchdogCostsTheApplicationItsFirstPage)
 {
     kit = installKit(kp890 + QStringLiteral("watchdog = locked\n"));
-    const quint32 vectors[2] = {0x20001000, 0x101};
-    std::memcpy(kit->target().flashController().mainFlash().data(), vectors, sizeof vectors);
+    putApplication(*kit);
     const QByteArray image = patternImage(1000, 6);
     const FlashRun run = flashImage(image, 0x1000);
     EXPECT_TRUE(run.finished);
@@ -173,11 +179,10 @@ TEST_F(FlashThreadTest, LockedWatchdogCostsTheApplicationItsFirstPage)
 TEST_F(FlashThreadTest, RunningWatchdogIsStoppedAndTheApplicationKept)
 {
     kit = installKit(kp890 + QStringLiteral("watchdog = on\n"));
-    const quint32 vectors[2] = {0x20001000, 0x101};
-    std::memcpy(kit->target().flashController().mainFlash().data(), vectors, sizeof vectors);
+    putApplication(*kit);
     const FlashRun run = flashImage(patternImage(1000, 6), 0x1000);
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(flashBytes(*kit, 0, 8), QByteArray(reinterpret_cast<const char *>(vectors), 8));
+    EXPECT_EQ(flashBytes(*kit, 0, 8), QByteArray(reinterpret_cast<const char *>(applicationVectors), 8));
     EXPECT_EQ(kit->target().watchdogCtrl(), 0u);
 }
 
