@@ -302,6 +302,15 @@ bool FlashThread::writeMailbox(unsigned word, quint32 value)
     return true;
 }
 
+bool FlashThread::completeWrites()
+{
+    if (probe().writeBits() != 0) {
+        reportError(tr("Unable to write to SRAM."));
+        return false;
+    }
+    return true;
+}
+
 // The buffer must lie in target RAM after the loader.
 bool FlashThread::checkBuffer(const Mailbox &mailbox, quint32 bufferSize)
 {
@@ -355,6 +364,10 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
 
     // The erase covers every page the image touches, also when it starts inside a page.
     const qint64 fileSize = file->size();
+    if (quint64(m_startAddress) + quint64(fileSize) > 0x100000000ULL) {
+        reportError(tr("Invalid flash address."));
+        return false;
+    }
     quint32 eraseStart = m_startAddress;
     quint32 eraseLength = quint32(fileSize);
     const quint32 pageSize = mailbox.pageSize();
@@ -365,10 +378,8 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     if (!writeMailbox(LOADER_MB_STATUS, LOADER_STATUS_BUSY) || !writeMailbox(LOADER_MB_FLASH_ADDRESS, eraseStart)
         || !writeMailbox(LOADER_MB_LENGTH, eraseLength))
         return false;
-    probe().writeBits();
-    if (!writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_ERASE))
+    if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_ERASE) || !completeWrites())
         return false;
-    probe().writeBits();
     if (!waitForLoader(true))
         return false;
     m_progress += 1;
@@ -392,10 +403,8 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
         }
         if (!writeMailbox(LOADER_MB_FLASH_ADDRESS, address) || !writeMailbox(LOADER_MB_LENGTH, quint32(n)))
             return false;
-        probe().writeBits();
-        if (!writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_WRITE))
+        if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_WRITE) || !completeWrites())
             return false;
-        probe().writeBits();
         addProgress(share);
         if (!waitForLoader(true))
             return false;

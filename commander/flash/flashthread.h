@@ -47,6 +47,7 @@ private:
     bool resetTarget();
     bool readMailbox(Mailbox *mailbox);
     bool writeMailbox(unsigned word, quint32 value);
+    bool completeWrites();
     bool checkBuffer(const Mailbox &mailbox, quint32 bufferSize);
     void reportError(const QString &text);
     void addProgress(double amount);

@@ -232,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](simkit::SimKit &k) { k.target().flashController().lockBits()[0] = 0xFD; }, 0x400, 0,
                     "Cannot write to flash: Flash is locked."},
         FailureCase{"invalidAddress", kp890, nullptr, 4, 0x0FE08000, "Invalid flash address."},
+        FailureCase{"endOfTheAddressSpace", kp890, nullptr, 512, 0xFFFFFF00, "Invalid flash address."},
         FailureCase{"unmappedAddress", kp890, nullptr, 512, 0x00F00000, "Flashloader encountered a hardfault."},
         FailureCase{"wordTimeOut", kp890,
                     [](simkit::SimKit &k) { k.target().flashController().setInjectWordTimeout(true); }, 64, 0,
