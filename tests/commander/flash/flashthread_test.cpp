@@ -232,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](simkit::SimKit &k) { k.target().flashController().lockBits()[0] = 0xFD; }, 0x400, 0,
                     "Cannot write to flash: Flash is locked."},
         FailureCase{"invalidAddress", kp890, nullptr, 4, 0x0FE08000, "Invalid flash address."},
+        FailureCase{"flashUnreadable", kp890 + QStringLiteral("[faults]\nread_mem_fails = 0x100\n"), nullptr, 512, 0,
+                    "Error reading from flash."},
         FailureCase{"endOfTheAddressSpace", kp890, nullptr, 512, 0xFFFFFF00, "Invalid flash address."},
         FailureCase{"unmappedAddress", kp890, nullptr, 512, 0x00F00000, "Flashloader encountered a hardfault."},
         FailureCase{"wordTimeOut", kp890,
@@ -246,6 +248,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error in flashloader: Buffer of 1152 bytes at 0x%1 does not lie in target RAM after the "
                     "flashloader."}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// A kit whose flash reads back one wrong byte at 0x201.
+class CorruptingKit : public simkit::SimKit
+{
+public:
+    using SimKit::SimKit;
+    int readMem(quint32 address, quint32 numBytes, void *data) override
+    {
+        const int result = SimKit::readMem(address, numBytes, data);
+        if (result == 0 && address <= 0x201 && 0x201 - address < numBytes)
+            static_cast<quint8 *>(data)[0x201 - address] ^= 0x5A;
+        return result;
+    }
+};
+
+TEST_F(FlashThreadTest, MismatchNamesTheFirstWrongByte)
+{
+    simkit::Scenario scenario;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario,
+                                           &error));
+    auto clock = std::make_shared<commander::SimulatedClock>();
+    commander::setClock(clock);
+    auto corrupting = std::make_shared<CorruptingKit>(scenario, clock);
+    jlink::setProbeLibrary(corrupting);
+    ASSERT_EQ(corrupting->openEx(nullptr, nullptr), nullptr);
+    const QByteArray image = patternImage(1024, 13);
+    const FlashRun run = flashImage(image, 0);
+    const quint8 good = quint8(image.at(0x201));
+    EXPECT_EQ(run.errors, QStringList(QStringLiteral("Verification failed at address 0x00000201.\nRead 0x%1, should be 0x%2.")
+                                          .arg(good ^ 0x5A, 2, 16, QLatin1Char('0'))
+                                          .arg(good, 2, 16, QLatin1Char('0'))));
+    EXPECT_FALSE(run.finished);
+}
 
 TEST_F(FlashThreadTest, OversizedLoaderIsRefusedBeforeAnythingIsWritten)
 {
