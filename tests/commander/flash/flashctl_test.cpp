@@ -1,6 +1,7 @@
 // The flash-controller sequences against the simulated controller, through the probe layer.
 
 #include "commander/flash/flashctl.h"
+#include "commander/kitproto/qxlink_commands.h"
 #include "tests/commander/flash/simtargetkit.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,46 @@ TEST_F(FlashctlTest, ProbeWithoutTargetFails)
     EXPECT_NE(flashctl_unprotect_all(), 0);
     EXPECT_NE(flashctl_protect_range(0, 0x1FC, 512), 0);
     EXPECT_NE(flashctl_lock_debug(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TargetScenario, KeysConfigureTheEmulatedTarget)
+{
+    auto kit = installKit(QStringLiteral("family = 74\nproduction_revision = 13\nflash_kb = 512\nsram_kb = 64\n"
+                                         "instructions_per_probe_call = 7\nwatchdog = locked\nram_powerdown = 3\n"
+                                         "nor_flash = yes\nnor_kb = 1024\n"));
+    const SimTargetConfig &config = kit->target().config();
+    EXPECT_EQ(config.pageSize(), 4096u);
+    EXPECT_TRUE(config.doubleWordWrites());
+    EXPECT_EQ(config.instructionsPerProbeCall, 7u);
+    EXPECT_EQ(config.applicationWatchdogCtrl, 0x11u);
+    EXPECT_EQ(config.applicationRamPowerDown, 3u);
+    ASSERT_NE(kit->target().norFlash(), nullptr);
+    EXPECT_EQ(kit->target().norFlash()->size(), 1024u * 1024);
+}
+
+TEST(TargetScenario, BadValuesAreRefused)
+{
+    simkit::Scenario scenario;
+    QString error;
+    EXPECT_FALSE(simkit::Scenario::fromText(QStringLiteral("[target]\nwatchdog = sometimes\n"), &scenario, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("watchdog"))) << error.toStdString();
+    EXPECT_FALSE(simkit::Scenario::fromText(QStringLiteral("[target]\nram_powerdown = 8\n"), &scenario, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("ram_powerdown"))) << error.toStdString();
+}
+
+TEST(TargetScenario, DebugLockedTargetIsUnlockedByTheKit)
+{
+    auto kit = installKit(QStringLiteral("debug_locked = yes\n"));
+    EXPECT_TRUE(kit->target().debugLocked());
+    quint32 word = 0;
+    EXPECT_LT(kit->readMemU32(simkit::address::PartWord, 1, &word, nullptr), 0);
+    EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
+    EXPECT_FALSE(kit->target().debugLocked());
+    EXPECT_EQ(kit->readMemU32(simkit::address::PartWord, 1, &word, nullptr), 1);
 }
 
 } // namespace
