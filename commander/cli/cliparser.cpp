@@ -1,11 +1,14 @@
 #include "commander/cli/cliparser.h"
 
+#include "commander/flash/flashctl.h"
+#include "commander/flash/flashthread.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/identity/mcuinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
 
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -52,10 +55,9 @@ const char *const helpLines[] = {
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
 };
 
-// Switches whose work comes with the flash, package, upload and SWO parts of the program.
+// Switches whose work comes with the package, upload and SWO parts of the program.
 const char *const pendingSwitches[] = {
-    "--flash", "-f", "--install", "-i", "--lock", "-l", "--unprotect", "--protect",
-    "--upload", "--readswo", "--flashloader",
+    "--install", "-i", "--upload", "--readswo",
 };
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
@@ -162,6 +164,8 @@ void CliParser::parseSwitch()
         if (name == QLatin1String(pending))
             return notAvailable(name);
     }
+    if (name == QLatin1String("--flash") || name == QLatin1String("-f"))
+        return flashSwitch();
     if (name == QLatin1String("--mcuinfo"))
         return printMcuInfo();
     if (name == QLatin1String("--kitinfo"))
@@ -195,6 +199,14 @@ void CliParser::parseSwitch()
         return selectDebugMode();
     if (name == QLatin1String("--unlock"))
         return unlockChip();
+    if (name == QLatin1String("--lock") || name == QLatin1String("-l"))
+        return lockDebug();
+    if (name == QLatin1String("--unprotect"))
+        return unprotectFlash();
+    if (name == QLatin1String("--protect"))
+        return protectFlash();
+    if (name == QLatin1String("--flashloader"))
+        return selectFlashLoader();
     unknownSwitch(name);
 }
 
@@ -483,6 +495,107 @@ void CliParser::unlockChip()
         return fail();
     }
     out(QStringLiteral("Chip unlock successful."));
+}
+
+void CliParser::flashSwitch()
+{
+    QString fileName;
+    if (!takeOperand(&fileName)) {
+        err(QStringLiteral("Please supply a filename to flash."));
+        return fail();
+    }
+    flashFile(fileName);
+}
+
+void CliParser::flashFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err(QStringLiteral("Could not open file: ") + fileName + QStringLiteral("."));
+        return fail();
+    }
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    FlashThread worker(m_connection, &file, m_verify, false, m_startAddress);
+    connect(&worker, &FlashThread::updateLabel, this, &CliParser::showUpdate, Qt::DirectConnection);
+    connect(&worker, &FlashThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
+    out(QStringLiteral("Flashing \"%1\"").arg(fileName));
+    worker.run();
+    file.close();
+}
+
+void CliParser::lockDebug()
+{
+    connectProbe();
+    out(QStringLiteral("Locking debug interface..."));
+    if (flashctl_lock_debug() != 0) {
+        err(QStringLiteral("An error occured while trying to lock the UVK32."));
+        return fail();
+    }
+    out(QStringLiteral("Lock successful."));
+}
+
+void CliParser::unprotectFlash()
+{
+    connectProbe();
+    out(QStringLiteral("Disabling write protection on flash..."));
+    if (flashctl_unprotect_all() != 0) {
+        err(QStringLiteral("An error occured while trying to make the flash writeable."));
+        return fail();
+    }
+    out(QStringLiteral("Flash is now writeable."));
+}
+
+void CliParser::protectFlash()
+{
+    QString operand;
+    if (!takeOperand(&operand)) {
+        err(QStringLiteral("You need to supply a start address."));
+        return fail();
+    }
+    bool ok = false;
+    const uint start = operand.toUInt(&ok, 10);
+    if (!ok) {
+        err(QStringLiteral("Invalid start address."));
+        return fail();
+    }
+    if (!takeOperand(&operand)) {
+        err(QStringLiteral("You need to supply a stop address."));
+        return fail();
+    }
+    const uint stop = operand.toUInt(&ok, 10);
+    if (!ok) {
+        err(QStringLiteral("Invalid stop address."));
+        return fail();
+    }
+    // The page size comes from the target: connect first, and never guess it.
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    McuInfo info;
+    if (!info.update()) {
+        err(QStringLiteral("Error reading MCU information."));
+        return fail();
+    }
+    if (flashctl_protect_range(start, stop, quint32(info.pageSize())) != 0) {
+        err(QStringLiteral("An error occured while trying to write protect the flash."));
+        return fail();
+    }
+    out(QStringLiteral("Flash successfully write protected."));
+}
+
+void CliParser::selectFlashLoader()
+{
+    QString fileName;
+    if (!takeOperand(&fileName)) {
+        err(QStringLiteral("Syntax: --flashloader <filename>"));
+        return fail();
+    }
+    out(QStringLiteral("Using file: ") + fileName + QStringLiteral(" as flashloader."));
+    setFlashLoaderPath(fileName);
 }
 
 void CliParser::notAvailable(const QString &name)

@@ -50,6 +50,12 @@ private:
     void setSpeed();
     void selectDebugMode();
     void unlockChip();
+    void flashSwitch();
+    void flashFile(const QString &fileName);
+    void lockDebug();
+    void unprotectFlash();
+    void protectFlash();
+    void selectFlashLoader();
     void notAvailable(const QString &name);
     void unknownSwitch(const QString &name);
 

@@ -347,6 +347,26 @@ bool readTarget(const IniSection &section, TargetSpec *target, QString *error)
     r.number("pid1", &target->pid[1]);
     r.number("pid2", &target->pid[2]);
     r.number("pid3", &target->pid[3]);
+    r.number("instructions_per_probe_call", &target->instructionsPerProbeCall, 100000000);
+    r.number("ticks_per_probe_call", &target->ticksPerProbeCall, 100000000);
+    r.number("page_erase_ticks", &target->pageEraseTicks, 100000000);
+    r.number("word_write_ticks", &target->wordWriteTicks, 100000000);
+    r.boolean("debug_locked", &target->debugLocked);
+    if (section.has(QStringLiteral("watchdog"))) {
+        const QString watchdog = section.value(QStringLiteral("watchdog"));
+        if (watchdog == QLatin1String("off"))
+            target->watchdog = TargetSpec::Watchdog::Off;
+        else if (watchdog == QLatin1String("on"))
+            target->watchdog = TargetSpec::Watchdog::On;
+        else if (watchdog == QLatin1String("locked"))
+            target->watchdog = TargetSpec::Watchdog::Locked;
+        else
+            r.fail(QStringLiteral("watchdog"), QStringLiteral("off, on or locked"));
+    }
+    r.number("ram_powerdown", &target->ramPowerDown, 7);
+    r.boolean("nor_flash", &target->norFlash);
+    r.number("nor_kb", &target->norKb, 65536);
+    r.number("board_number", &target->boardNumber);
     return r.ok();
 }
 

@@ -77,6 +77,18 @@
 //   revision_major = 1        chip revision, stored in the peripheral id words
 //   revision_minor = 2
 //   pid0 / pid1 / pid2 / pid3 = ...   the peripheral id words themselves (override the revision)
+//                             The page size follows from family, production revision and flash size.
+//   instructions_per_probe_call = 2000   instructions a running core executes per probe-library call
+//                             (small values slow a flash loader down against the host)
+//   ticks_per_probe_call = 2000   target time (instruction ticks) that passes per probe-library call
+//   page_erase_ticks = 4000   flash controller busy time of a page erase
+//   word_write_ticks = 24     ... and of a word write
+//   debug_locked = no         the debug-lock word is cleared at start (until the kit unlocks the chip)
+//   watchdog = off            off, on or locked: what the application in flash leaves in the watchdog
+//   ram_powerdown = 0         RAM power-down bits (0-7) the application in flash sets
+//   nor_flash = no            the development kit's NOR flash on the external bus (bank 3)
+//   nor_kb = 4096             its size
+//   board_number = 0x5121     board controller id on the external bus
 //
 // [swo]
 //   text = hello\nENDSWO      bytes the target sends on SWO once capture starts (\n, \t, \\ escapes)
@@ -167,6 +179,16 @@ struct TargetSpec
     quint64 unique = 0x0123456789abcdefULL;
     std::optional<quint32> sizeWord;
     quint32 pid[4] = {0x01, 0x00, 0x00, 0x20}; // revision 1C
+    quint32 instructionsPerProbeCall = 2000;
+    quint32 ticksPerProbeCall = 2000;
+    quint32 pageEraseTicks = 4000;
+    quint32 wordWriteTicks = 24;
+    bool debugLocked = false;
+    enum class Watchdog { Off, On, Locked } watchdog = Watchdog::Off;
+    quint32 ramPowerDown = 0;
+    bool norFlash = false;
+    quint32 norKb = 4096;
+    quint16 boardNumber = 0x5121;
 };
 
 struct FaultSpec

@@ -1,7 +1,8 @@
 #include "commander/simkit/simkit.h"
 
 #include "commander/simkit/boardcontroller.h"
-#include "commander/simkit/targetmemory.h"
+#include "loader_abi.h"
+#include "simtarget.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -20,7 +21,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr int ConfigMemorySize = 64;
 constexpr quint32 InvalidSerial = 0xFFFFFFFFu;
 const char *const StateFileName = "state.dat";
-const char *const StateMagic = "zKCommander simulated kit state 1";
+const char *const StateMagic = "zKCommander simulated kit state 2";
 constexpr qint64 MaxStateFileSize = 512LL * 1024 * 1024;
 
 void copyText(const QByteArray &text, char *buffer, int bufferSize)
@@ -38,13 +39,29 @@ bool serialAddressing(const QByteArray &config)
     return mode == 1 || mode == 2;
 }
 
-quint32 memorySizeWord(const TargetSpec &target)
+SimTargetConfig targetConfig(const TargetSpec &t)
 {
-    if (target.sizeWord)
-        return *target.sizeWord;
-    const quint32 flash = quint32(target.flashKb) & 0xFFFF;
-    const quint32 sram = quint32(target.sramKb) & 0xFFFF;
-    return target.productionRevision <= 4 ? (flash << 16 | sram) : (sram << 16 | flash);
+    SimTargetConfig config;
+    config.family = t.family;
+    config.partNumber = t.partNumber;
+    config.productionRevision = t.productionRevision;
+    config.flashKb = quint32(t.flashKb);
+    config.ramKb = quint32(t.sramKb);
+    config.uniqueId = t.unique;
+    config.memorySizesWord = t.sizeWord;
+    config.peripheralIds = std::array<uint32_t, 4>{t.pid[0], t.pid[1], t.pid[2], t.pid[3]};
+    config.instructionsPerProbeCall = t.instructionsPerProbeCall;
+    config.ticksPerProbeCall = t.ticksPerProbeCall;
+    config.pageEraseTicks = t.pageEraseTicks;
+    config.wordWriteTicks = t.wordWriteTicks;
+    config.applicationWatchdogCtrl = t.watchdog == TargetSpec::Watchdog::Off      ? 0u
+                                     : t.watchdog == TargetSpec::Watchdog::On     ? quint32(WDOG_CTRL_EN)
+                                                                                  : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
+    config.applicationRamPowerDown = t.ramPowerDown;
+    config.norPresent = t.norFlash;
+    config.norSizeBytes = t.norKb * 1024;
+    config.boardNumber = t.boardNumber;
+    return config;
 }
 
 } // namespace
@@ -53,7 +70,7 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
     : m_scenario(scenario),
       m_clock(clock ? std::move(clock) : commander::sharedClock()),
       m_stateFolder(stateFolder),
-      m_memory(std::make_unique<TargetMemory>()),
+      m_target(std::make_unique<SimTarget>(targetConfig(scenario.target))),
       m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
 {
     for (const ProbeSpec &spec : m_scenario.probes) {
@@ -64,25 +81,14 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
         m_probes.push_back(probe);
     }
 
-    const TargetSpec &t = m_scenario.target;
-    m_memory->addRegion(QStringLiteral("flash"), address::Flash, quint32(t.flashKb) * 1024, 0xFF, false, true);
-    m_memory->addRegion(QStringLiteral("sram"), address::Sram, quint32(t.sramKb) * 1024, 0x00, true, false);
-    m_memory->addRegion(QStringLiteral("userpage"), address::UserPage, address::InformationPageSize, 0xFF,
-                        false, true);
-    m_memory->addRegion(QStringLiteral("lockbits"), address::LockBitsPage, address::InformationPageSize, 0xFF,
-                        false, true);
-    m_memory->addRegion(QStringLiteral("devinfo"), address::DeviceInformationPage,
-                        address::InformationPageSize, 0xFF, false, false);
-    m_memory->addRegion(QStringLiteral("romtable"), address::RomTable, 0x1000, 0x00, false, false);
-    m_memory->setU32(address::UniqueLow, quint32(t.unique & 0xFFFFFFFFu));
-    m_memory->setU32(address::UniqueHigh, quint32(t.unique >> 32));
-    m_memory->setU32(address::MemorySizes, memorySizeWord(t));
-    m_memory->setU32(address::PartWord,
-                     quint32(t.productionRevision) << 24 | quint32(t.family) << 16 | t.partNumber);
-    for (int i = 0; i < 4; ++i)
-        m_memory->setU32(address::PeripheralId0 + quint32(i) * 4, t.pid[i]);
+    if (m_scenario.target.debugLocked) {
+        // Bit 0 of the debug-lock word cleared: the chip comes up locked.
+        m_target->flashController().lockBits()[LOCKBITS_DEBUG_WORD - LOCKBITS_PAGE_ADDRESS] &= 0xFE;
+        m_target->reset(SimTarget::ResetPin);
+    }
 
     m_controller->onKitReset = [this] { restartKit(); };
+    m_controller->onDebugUnlock = [this] { m_target->debugUnlock(); };
     loadState();
 }
 
@@ -110,7 +116,7 @@ std::shared_ptr<SimKit> SimKit::fromFile(const QString &scenarioPath, std::share
     return std::make_shared<SimKit>(scenario, std::move(clock), stateFolder);
 }
 
-TargetMemory &SimKit::memory() { return *m_memory; }
+SimTarget &SimKit::target() { return *m_target; }
 BoardController &SimKit::boardController() { return *m_controller; }
 
 bool SimKit::isOpen() const
@@ -166,7 +172,7 @@ int SimKit::lastResetType() const
 bool SimKit::targetHalted() const
 {
     Lock lock(m_mutex);
-    return m_halted;
+    return m_target->isHalted();
 }
 
 quint32 SimKit::speedKHz() const
@@ -375,33 +381,44 @@ void SimKit::getSpeedInfo(jlink::SpeedInfo *info)
 
 // --- the target core ------------------------------------------------------------------------------
 
+// Every probe-library call that reaches the target lets target time pass (a running core executes its
+// share of instructions). False when no target is behind the open probe.
+bool SimKit::targetCall()
+{
+    if (!targetReachable())
+        return false;
+    m_target->step();
+    return true;
+}
+
 int SimKit::halt()
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.haltFails)
+    if (!targetCall() || m_scenario.faults.haltFails)
         return -1;
-    m_halted = true;
-    return 0;
+    return m_target->halt();
 }
 
 int SimKit::isHalted()
 {
     Lock lock(m_mutex);
-    if (!targetReachable())
+    if (!targetCall() || m_target->debugLocked())
         return -1;
-    return m_halted ? 1 : 0;
+    return m_target->isHalted() ? 1 : 0;
 }
 
 void SimKit::go()
 {
     Lock lock(m_mutex);
-    if (targetReachable())
-        m_halted = false;
+    if (targetCall())
+        m_target->go();
 }
 
 void SimKit::goIntDis()
 {
-    go();
+    Lock lock(m_mutex);
+    if (targetCall())
+        m_target->goIntDis();
 }
 
 int SimKit::setResetType(int resetType)
@@ -412,27 +429,12 @@ int SimKit::setResetType(int resetType)
     return previous;
 }
 
-void SimKit::resetCore()
-{
-    std::fill(std::begin(m_registers), std::end(m_registers), 0u);
-    quint32 stack = 0;
-    quint32 entry = 0;
-    m_memory->readU32(address::Flash, &stack);
-    m_memory->readU32(address::Flash + 4, &entry);
-    m_registers[jlink::RegisterSp] = stack;
-    m_registers[jlink::RegisterMsp] = stack;
-    m_registers[jlink::RegisterPc] = entry & ~1u;
-    m_registers[jlink::RegisterXpsr] = 0x01000000;
-    m_registers[jlink::RegisterLr] = 0xFFFFFFFF;
-    m_halted = true;
-}
-
 int SimKit::reset()
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.resetFails)
+    if (!targetCall() || m_scenario.faults.resetFails)
         return -1;
-    resetCore();
+    m_target->reset(m_resetType);
     ++m_resetCount;
     m_lastResetType = m_resetType;
     return 0;
@@ -441,30 +443,30 @@ int SimKit::reset()
 quint32 SimKit::readReg(int index)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || index < 0 || index >= jlink::RegisterCount)
+    quint32 value = 0;
+    if (!targetCall() || m_target->readReg(index, value) != 0)
         return 0;
-    return m_registers[index];
+    return value;
 }
 
 int SimKit::writeReg(int index, quint32 value)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || index < 0 || index >= jlink::RegisterCount)
+    if (!targetCall())
         return -1;
-    m_registers[index] = value;
-    return 0;
+    return m_target->writeReg(index, value);
 }
 
 // --- target memory ---------------------------------------------------------------------------------
 
 bool SimKit::readTarget(quint32 address, quint32 numBytes, quint8 *out)
 {
-    if (!targetReachable() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
+    if (!targetCall() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
         return false;
     for (quint32 word : m_scenario.faults.readMemFailWords)
         if (quint64(word) + 4 > address && word < quint64(address) + numBytes)
             return false;
-    return m_memory->read(address, numBytes, out);
+    return m_target->readMemory(address, out, numBytes) == 0;
 }
 
 int SimKit::readMem(quint32 address, quint32 numBytes, void *data)
@@ -496,8 +498,8 @@ int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 
 int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data)
-        || numBytes > 0x7FFFFFFFu || !m_memory->write(address, numBytes, static_cast<const quint8 *>(data)))
+    if (!targetCall() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data) || numBytes > 0x7FFFFFFFu
+        || m_target->writeMemory(address, data, numBytes) != 0)
         return -1;
     return static_cast<int>(numBytes);
 }
@@ -511,7 +513,7 @@ int SimKit::writeU32(quint32 address, quint32 value)
 int SimKit::writeBits()
 {
     Lock lock(m_mutex);
-    return targetReachable() ? 0 : -1;
+    return targetCall() ? 0 : -1;
 }
 
 // --- SWO -----------------------------------------------------------------------------------------------
@@ -654,13 +656,6 @@ bool SimKit::saveStateLocked(QString *error)
     out << quint32(entries.size());
     for (const auto &entry : entries)
         out << entry.first << entry.second.isNull() << entry.second;
-    quint32 persistent = 0;
-    for (const auto &region : m_memory->regions())
-        persistent += region.persistent ? 1 : 0;
-    out << persistent;
-    for (const auto &region : m_memory->regions())
-        if (region.persistent)
-            out << region.name << region.bytes;
     out << quint32(m_probes.size());
     for (const Probe &probe : m_probes)
         out << probe.spec.serialNumber << probe.config;
@@ -669,13 +664,15 @@ bool SimKit::saveStateLocked(QString *error)
             *error = QStringLiteral("cannot write %1").arg(file.fileName());
         return false;
     }
-    return true;
+    return m_target->save(m_stateFolder, error);
 }
 
 void SimKit::loadState()
 {
     if (m_stateFolder.isEmpty())
         return;
+    // The target's memories; a file of the wrong size leaves the scenario's contents.
+    m_target->load(m_stateFolder);
     QFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
     const QFileInfo info(file.fileName());
     if (!info.isFile() || info.size() > MaxStateFileSize || !file.open(QIODevice::ReadOnly))
@@ -699,14 +696,6 @@ void SimKit::loadState()
         in >> path >> folder >> data;
         files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
     }
-    QVector<QPair<QString, QByteArray>> regions;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QString name;
-        QByteArray bytes;
-        in >> name >> bytes;
-        regions.append(qMakePair(name, bytes));
-    }
     QVector<QPair<quint32, QByteArray>> configs;
     in >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
@@ -729,11 +718,6 @@ void SimKit::loadState()
             fs.mkdirs(file.first);
         else
             fs.writeWhole(file.first, file.second);
-    }
-    for (const auto &saved : regions) {
-        TargetMemory::Region *region = m_memory->region(saved.first);
-        if (region && region->persistent && region->bytes.size() == saved.second.size())
-            region->bytes = saved.second;
     }
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
         if (configs[int(i)].first == m_probes[i].spec.serialNumber

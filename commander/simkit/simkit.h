@@ -12,18 +12,20 @@
 #include <string>
 #include <vector>
 
+class SimTarget;
+
 namespace simkit {
 
 class BoardController;
-class TargetMemory;
 
 // The simulated kit: a probe library back end built from a scenario (scenario.h). It models the probes
-// on USB, the target's memory behind the open probe, and the kit's board controller answering the kit
-// protocol on the emulator channel. Time-dependent behaviour (the kit's restart after a kit reset)
-// follows the clock given at construction. With a state folder, the target's persistent memory and the
-// kit's files and settings are loaded from it at construction and written back by saveState(), close()
-// and the destructor (one file, "state.dat", in that folder; a damaged file is ignored). All operations
-// are safe to call from several threads.
+// on USB, the emulated target microcontroller behind the open probe (SimTarget: Cortex-M3 core, memory
+// map, flash controller; time passes there once per probe-library call), and the kit's board controller
+// answering the kit protocol on the emulator channel. Time-dependent behaviour of the kit (its restart
+// after a kit reset) follows the clock given at construction. With a state folder, the target's flash,
+// user page and lock bits and the kit's files and settings are loaded from it at construction and
+// written back by saveState(), close() and the destructor ("state.dat" for the kit, the target's own
+// files beside it; a damaged file is ignored). All operations are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
@@ -40,10 +42,10 @@ public:
                                             const QString &stateFolder, QString *error);
 
     // --- inspection and control for tests and the simulation -------------------------------------
-    // memory() and boardController() hand out the parts themselves: use them while no other thread
+    // target() and boardController() hand out the parts themselves: use them while no other thread
     // calls the kit.
     const Scenario &scenario() const { return m_scenario; }
-    TargetMemory &memory();
+    SimTarget &target();
     BoardController &boardController();
     bool saveState(QString *error = nullptr);
     bool isOpen() const;
@@ -111,7 +113,7 @@ private:
     bool targetReachable() const;
     bool kitReachable() const;
     bool readTarget(quint32 address, quint32 numBytes, quint8 *out);
-    void resetCore();
+    bool targetCall();
     void restartKit();
     void loadState();
     bool saveStateLocked(QString *error);
@@ -121,7 +123,7 @@ private:
     std::shared_ptr<commander::Clock> m_clock;
     QString m_stateFolder;
     std::vector<Probe> m_probes;
-    std::unique_ptr<TargetMemory> m_memory;
+    std::unique_ptr<SimTarget> m_target;
     std::unique_ptr<BoardController> m_controller;
     int m_selected = -1;
     int m_open = -1;
@@ -129,8 +131,6 @@ private:
     int m_resetType = jlink::ResetNormal;
     int m_resetCount = 0;
     int m_lastResetType = -1;
-    bool m_halted = false;
-    quint32 m_registers[jlink::RegisterCount] = {};
     quint32 m_speedKHz = 0;
     int m_targetInterface = -1;
     bool m_swoRunning = false;
@@ -144,5 +144,19 @@ private:
 // ZKCOMMANDER_SIM nothing changes (no probe library, real clock). False with a message when the
 // scenario cannot be read.
 bool installFromEnvironment(QString *error);
+
+// Addresses of the target's memory map.
+namespace address {
+constexpr quint32 Flash = 0x00000000;
+constexpr quint32 Sram = 0x20000000;
+constexpr quint32 UserPage = 0x0FE00000;
+constexpr quint32 LockBitsPage = 0x0FE04000;
+constexpr quint32 DeviceInformationPage = 0x0FE08000;
+constexpr quint32 UniqueLow = 0x0FE081F0;
+constexpr quint32 UniqueHigh = 0x0FE081F4;
+constexpr quint32 MemorySizes = 0x0FE081F8;
+constexpr quint32 PartWord = 0x0FE081FC;
+constexpr quint32 PeripheralId0 = 0xE00FFFE0;
+} // namespace address
 
 } // namespace simkit

@@ -87,7 +87,7 @@ SimTarget::SimTarget(const SimTargetConfig &config)
     // Production revisions up to 4 keep the flash size in the upper half, later ones in the lower.
     uint32_t sizes = config_.productionRevision <= 4 ? (config_.flashKb << 16) | (config_.ramKb & 0xFFFFu)
                                                      : (config_.ramKb << 16) | (config_.flashKb & 0xFFFFu);
-    putWord(devInfo_, DEVINFO_MEMORY_SIZES - devinfo, sizes);
+    putWord(devInfo_, DEVINFO_MEMORY_SIZES - devinfo, config_.memorySizesWord.value_or(sizes));
     putWord(devInfo_, DEVINFO_PART - devinfo,
             config_.partNumber | (uint32_t(config_.family) << 16) | (uint32_t(config_.productionRevision) << 24));
 
@@ -556,6 +556,8 @@ uint32_t SimTarget::internalRead(uint32_t word)
     if ((word & ~0xFFFu) == kScsBase)
         return scsRead(word);
     if ((word & ~0xFFFu) == kRomTableBase) {
+        if (config_.peripheralIds && (word & 0xFF0u) == 0xFE0)
+            return (*config_.peripheralIds)[((word & 0xFFCu) - 0xFE0) / 4];
         switch (word & 0xFFCu) {
         case 0xFE0: return config_.revisionMajor & 0x3Fu;
         case 0xFE8: return config_.revisionMinor & 0xF0u;
@@ -623,6 +625,15 @@ void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
 
 int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool write)
 {
+    if (write) {
+        // A write that would be refused part-way changes nothing.
+        for (uint64_t a = address, end = uint64_t(address) + length; a < end;) {
+            Span span = locate(static_cast<uint32_t>(a));
+            if (span.kind != Kind::Ram && span.kind != Kind::Io)
+                return -1;
+            a += span.available;
+        }
+    }
     while (length > 0) {
         Span span = locate(address);
         if (span.kind == Kind::None)

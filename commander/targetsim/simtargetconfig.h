@@ -2,7 +2,9 @@
 // application in its flash does at reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 struct SimTargetConfig {
     // Device information.
@@ -14,6 +16,10 @@ struct SimTargetConfig {
     uint8_t revisionMajor = 1;
     uint8_t revisionMinor = 2;
     uint64_t uniqueId = 0x0123456789ABCDEFull;
+    // Overrides of the memory-size word and of the four peripheral id words of the ROM table
+    // (otherwise built from the sizes and the revision).
+    std::optional<uint32_t> memorySizesWord;
+    std::optional<std::array<uint32_t, 4>> peripheralIds;
 
     // Flash controller. Time is counted in ticks; the core runs one instruction per tick.
     uint16_t unlockCode = 0x1B71;

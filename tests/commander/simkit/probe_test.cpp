@@ -1,5 +1,5 @@
 #include "commander/simkit/simkit.h"
-#include "commander/simkit/targetmemory.h"
+#include "simtarget.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +228,7 @@ TEST(SimKitTarget, ResetHaltsAndLoadsTheVectorTable)
 {
     auto kit = openKit(QString());
     const quint32 vectors[2] = {0x20004000, 0x00000101};
-    kit->memory().poke(simkit::address::Flash, 8, reinterpret_cast<const quint8 *>(vectors));
+    std::memcpy(kit->target().flashController().mainFlash().data(), vectors, sizeof vectors);
     EXPECT_EQ(kit->isHalted(), 0);
     EXPECT_EQ(kit->setResetType(jlink::ResetPin), jlink::ResetNormal);
     EXPECT_EQ(kit->setResetType(jlink::ResetCore), jlink::ResetPin);

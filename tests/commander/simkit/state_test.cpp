@@ -1,6 +1,6 @@
 #include "commander/simkit/boardcontroller.h"
 #include "commander/simkit/simkit.h"
-#include "commander/simkit/targetmemory.h"
+#include "simtarget.h"
 #include "tests/commander/simkit/kitframes.h"
 
 #include <QDir>
@@ -39,8 +39,9 @@ TEST(SimKitState, KeepsFlashFilesSettingsAndConfigurationBetweenRuns)
     {
         auto kit = kitIn(folder);
         const quint8 code[4] = {0xDE, 0xAD, 0xBE, 0xEF};
-        kit->memory().poke(simkit::address::Flash + 0x100, 4, code);
-        kit->memory().poke(simkit::address::LockBitsPage, 4, code);
+        SimFlashController &flash = kit->target().flashController();
+        std::copy(code, code + 4, flash.mainFlash().begin() + 0x100);
+        std::copy(code, code + 4, flash.lockBits().begin());
         kit->writeU32(simkit::address::Sram, 0x12345678); // not kept
         using kitframes::Item;
         ASSERT_TRUE(kitframes::exchange(*kit, 0x0102, {Item{0, "\\appl"}}).isAck());
@@ -56,11 +57,11 @@ TEST(SimKitState, KeepsFlashFilesSettingsAndConfigurationBetweenRuns)
     }
     auto kit = kitIn(folder);
     quint32 word = 0;
-    ASSERT_TRUE(kit->memory().readU32(simkit::address::Flash + 0x100, &word));
+    ASSERT_EQ(kit->readMemU32(simkit::address::Flash + 0x100, 1, &word, nullptr), 1);
     EXPECT_EQ(word, 0xEFBEADDEu);
-    ASSERT_TRUE(kit->memory().readU32(simkit::address::LockBitsPage, &word));
+    ASSERT_EQ(kit->readMemU32(simkit::address::LockBitsPage, 1, &word, nullptr), 1);
     EXPECT_EQ(word, 0xEFBEADDEu);
-    ASSERT_TRUE(kit->memory().readU32(simkit::address::Sram, &word));
+    ASSERT_EQ(kit->readMemU32(simkit::address::Sram, 1, &word, nullptr), 1);
     EXPECT_EQ(word, 0u);
     simkit::KitFileSystem &files = kit->boardController().files();
     ASSERT_TRUE(files.find(QStringLiteral("\\appl\\x.bin")));

@@ -1,0 +1,58 @@
+#pragma once
+// Direct sequences on the target's flash controller through the probe library, one register access per
+// library call: page erase, single word writes and the protection words of the lock-bits page. Bulk
+// programming goes through the flash loader (flashthread.h).
+
+#include <QtGlobal>
+
+// Results.
+constexpr int FlashctlOk = 0;
+constexpr int FlashctlTimeout = -1;       // also: an empty or inverted range, debug lock already in place
+constexpr int FlashctlOutOfRange = -2;    // a page-lock word beyond the flash's would be needed; or
+                                          // the debug-lock word did not change
+constexpr int FlashctlRefused = -3;       // a register write failed, or the controller reported the
+                                          // address locked or invalid
+
+// Flash-controller registers.
+constexpr quint32 FlashctlWriteCtrl = 0x400C0008;
+constexpr quint32 FlashctlWriteCmd = 0x400C000C;
+constexpr quint32 FlashctlAddress = 0x400C0010;
+constexpr quint32 FlashctlWriteData = 0x400C0018;
+constexpr quint32 FlashctlStatus = 0x400C001C;
+constexpr quint32 FlashctlLock = 0x400C003C;
+
+constexpr quint32 FlashctlWriteEnable = 0x1;
+constexpr quint32 FlashctlCmdLoadAddress = 1;
+constexpr quint32 FlashctlCmdErasePage = 2;
+constexpr quint32 FlashctlCmdWriteOnce = 8;
+constexpr quint32 FlashctlStatusBusy = 0x01;
+constexpr quint32 FlashctlStatusLocked = 0x02;
+constexpr quint32 FlashctlStatusInvalidAddress = 0x04;
+
+// Lock-bits page: page-lock words from its start, then the user-page and debug-lock words.
+constexpr quint32 LockBitsPage = 0x0FE04000;
+constexpr quint32 UserPageLockWord = 0x0FE041F8;
+constexpr quint32 DebugLockWord = 0x0FE041FC;
+// Page-lock words 0 to 125; word 126 is the user page's, 127 the debug lock's.
+constexpr int PageLockWords = 126;
+
+// The controller's unlock code, written before the debug-lock word.
+constexpr quint32 FlashctlUnlockCode = 0x1B71;
+
+// Erases the page holding the address (write enable must be set). 0, or -1 when the controller stays
+// busy for 5000 status reads.
+int flashctl_erase_page(quint32 address);
+// Writes one word once (write enable must be set). 0 or -1 as above.
+int flashctl_write_word(quint32 address, quint32 value);
+// Halts the core (its failure code is returned) and locks the user page; the core stays halted.
+int flashctl_lock_user_page();
+// Erases the lock-bits page: every page, the user page and debug access read unlocked.
+int flashctl_unprotect_all();
+// Protects the flash pages from the one holding start to the one holding stop, the address of the last
+// protected word; a stop on a page boundary ends the range before that page (the whole flash: 0 to its
+// size). stop not above start: -1; a page beyond the page-lock words: -2; both before anything is touched.
+// Bits once cleared stay cleared: pages locked earlier stay locked.
+int flashctl_protect_range(quint32 start, quint32 stop, quint32 pageSize);
+// Clears the debug-lock word and resets the target: -1 when it was already locked, -2 when it did not
+// change.
+int flashctl_lock_debug();
