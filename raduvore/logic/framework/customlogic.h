@@ -74,7 +74,7 @@ protected:
     std::vector<CustomSetting *> settings;
 
 private Q_SLOTS:
-    void saveValue(chip_config::CustomSetting *setting);
+    void saveValue(CustomSetting *setting);
 
 private:
     // While restoring: a setting that could not take its stored value; that value is kept.

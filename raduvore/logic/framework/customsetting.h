@@ -33,7 +33,7 @@ public:
     virtual void connectChanged(QObject *receiver, const char *slot) = 0;
 
 Q_SIGNALS:
-    void valueChanged(chip_config::CustomSetting *setting);
+    void valueChanged(CustomSetting *setting);
 
 public Q_SLOTS:
     // Emits valueChanged(this); what its receivers raise is reported, not passed to the editor.

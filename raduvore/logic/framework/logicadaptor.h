@@ -26,7 +26,7 @@ public:
     CustomModuleLogic *getLogic() const { return logic; }
 
 private Q_SLOTS:
-    void saveValue(chip_config::Parameter *p);
+    void saveValue(Parameter *p);
 
 private:
     void connectParameters();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QPointer>
 #include <QString>
 
@@ -89,10 +90,15 @@ public:
 
     QList<Parameter *> parameters() const { return parameterList; }
 
-private:
+protected:
+    // A Parameter of any type text; the builders above use it.
     Parameter *add(const QString &name, const QString &label, const QString &type, const QString &defaultValue);
 
+private:
     QList<Parameter *> parameterList;
 };
 
 } // namespace chip_config
+
+// Carried by the editors' changed(Parameter*) signal.
+Q_DECLARE_METATYPE(chip_config::Parameter *)
