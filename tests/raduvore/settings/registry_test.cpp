@@ -1,6 +1,8 @@
 #include "settings_support.h"
 
+#include "raduvore/codegen/initcodegenerator.h"
 #include "raduvore/logic/framework/customlogicregistry.h"
+#include "raduvore/logic/framework/customsettingenum.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/framework/parameterwidget.h"
 #include "raduvore/model/module.h"
@@ -25,11 +27,28 @@ namespace {
 int factoryCalls = 0;
 bool failNextConstruction = false;
 
-// USART and RTC modules get a wrapped sample logic; everything else none.
+// An older-style logic with one choice, restored at once.
+class ChoiceLogic : public CustomLogic
+{
+public:
+    ChoiceLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
+        : CustomLogic(delegate, config)
+    {
+        auto *choice = new CustomSettingEnum("mux", "Multiplexing");
+        choice->values.push_back(new EnumValue("static", "Static"));
+        choice->createComboBox();
+        settings.push_back(choice);
+        loadValues();
+    }
+};
+
+// USART and RTC modules get a wrapped sample logic, LCD an older-style one; everything else none.
 CustomLogic *sampleFactory(CustomLogicDelegate *delegate, ModuleConfig *config)
 {
     ++factoryCalls;
     const std::string type = config->getModule()->getType();
+    if (type == "LCD")
+        return new ChoiceLogic(delegate, config);
     if (type != "USART" && type != "RTC")
         return nullptr;
     if (failNextConstruction) {
@@ -144,6 +163,33 @@ TEST_F(RegistryTest, ConfigurationAtTheAddressOfADestroyedOneGetsAFreshLogic)
     }
     EXPECT_EQ(SampleLogic::constructed, 4);
     EXPECT_EQ(SampleLogic::destroyed, 4);
+}
+
+TEST_F(RegistryTest, GeneratorWritesTheWrappedLogicsFunctionCallAndInclude)
+{
+    ModuleConfig *rtc = project->getModuleConfig("RTC");
+    rtc->setEnabled(true);
+    rtc->setCustomValue("count", "77");
+    const std::string text = settings_support::printed(InitCodeGenerator().generate(project.get()), -1);
+    EXPECT_EQ(text.rfind("#include \"qx_rtc.h\"\n", 0), 0u) << text;
+    EXPECT_NE(text.find("void RTC_setup(void)\n{\n  SETUP(rtcModeB, 77);\n}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  /* Custom initialization for RTC */\n  RTC_setup();\n"), std::string::npos) << text;
+    // Modules without a logic, and switched-off ones, add nothing.
+    EXPECT_EQ(text.find("USART1_setup"), std::string::npos);
+}
+
+TEST_F(RegistryTest, StoredChoiceThisBuildLacksFailsTheGeneration)
+{
+    ModuleConfig *lcd = project->getModuleConfig("LCD");
+    lcd->setEnabled(true);
+    lcd->setCustomValue("mux", "octaplex");
+    try {
+        InitCodeGenerator().generate(project.get());
+        FAIL() << "generation went through";
+    } catch (const util::IllegalStateException &e) {
+        EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id  in enum mux");
+    }
+    EXPECT_EQ(lcd->getCustomValue("mux"), "octaplex");
 }
 
 TEST(CustomLogicFactoryTest, NoModuleHasALogicYet)

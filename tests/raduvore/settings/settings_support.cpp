@@ -51,6 +51,8 @@ StorageDto catalogue()
     StorageDto storage = sampleCatalogue();
     PartDto *dto = storage.mutable_part(0);
     *dto->add_module() = module("RTC", {});
+    *dto->add_module() = module("HFXO", {});
+    *dto->add_module() = module("LFXO", {});
     *dto->add_module() = module("OPAMP2", {signal("OUT2_0", 1, false), signal("OUT2_1", 1, false)},
                                 {location(0, {{"OUT2_0", 21}, {"OUT2_1", 22}})});
     *dto->add_module() = module("UART0", {signal("TX")}, {location(0, {{"TX", 11}})});

@@ -20,7 +20,7 @@ class Part;
 namespace settings_support {
 
 // UVK32KP200F16 with USART1, I2C0, ACMP0, CMU, DBG, DMA, LETIMER0, TIMER0 and further RTC,
-// OPAMP2 (signals OUT2_0, OUT2_1), UART0, LEUART0 and LCD.
+// OPAMP2 (signals OUT2_0, OUT2_1), UART0, LEUART0, LCD, HFXO and LFXO.
 chip_config::Part *part();
 // A new project of that part; the caller deletes it.
 chip_config::ChipConfig *newProject();
