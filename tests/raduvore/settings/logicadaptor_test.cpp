@@ -29,12 +29,28 @@ using settings_support::SampleLogic;
 namespace {
 
 QStringList debugMessages;
+QStringList warnings;
 
 void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtDebugMsg)
         debugMessages << message;
+    if (type == QtWarningMsg)
+        warnings << message;
 }
+
+// A logic whose rule fails for the count 13.
+class FailingRuleLogic : public SampleLogic
+{
+public:
+    using SampleLogic::SampleLogic;
+    void parameterChanged(Parameter *p) override
+    {
+        SampleLogic::parameterChanged(p);
+        if (p == count && p->value() == QLatin1String("13"))
+            throw util::IllegalStateException("Unlucky count");
+    }
+};
 
 const std::string banner = "/" + std::string(75, '*') + "//**\n";
 const std::string closing = " " + std::string(78, '*') + "/\n";
@@ -203,6 +219,22 @@ TEST_F(LogicAdaptorTest, LogicDiesBeforeItsEditor)
     // The editor stays inert: no write into a deleted Parameter or logic.
     spin->setValue(17);
     EXPECT_EQ(delegate.valueChanges, 0);
+}
+
+TEST_F(LogicAdaptorTest, RuleThatFailsDuringAnEditIsReportedAndTheValueKept)
+{
+    ModuleConfig *rtc = config("RTC");
+    auto *failing = new FailingRuleLogic(rtc);
+    LogicAdaptor adaptor(&delegate, failing);
+    std::unique_ptr<QWidget> editor(adaptor.createWidget());
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
+    failing->count->widget()->findChild<QSpinBox *>()->setValue(13);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList({QStringLiteral(
+                            "The module setting could not be applied: IllegalStateException: Unlucky count")}));
+    EXPECT_EQ(rtc->getCustomValue("count"), "13");
+    EXPECT_EQ(delegate.valueChanges, 1);
 }
 
 TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
