@@ -12,9 +12,10 @@
 namespace chip_config {
 
 CustomLogic::CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig)
-    : delegate(delegate)
+    : delegate(nullptr)
     , moduleConfig(moduleConfig)
 {
+    setDelegate(delegate);
 }
 
 CustomLogic::~CustomLogic()
@@ -40,6 +41,18 @@ CCode *CustomLogic::generateCode()
     for (CustomSetting *setting : settings)
         container->add(setting->code());
     return container;
+}
+
+void CustomLogic::setDelegate(CustomLogicDelegate *newDelegate)
+{
+    delegate = newDelegate;
+    disconnect(delegateWatch);
+    if (auto *object = dynamic_cast<QObject *>(newDelegate)) {
+        delegateWatch = connect(object, &QObject::destroyed, this, [this, newDelegate] {
+            if (delegate == newDelegate)
+                delegate = nullptr;
+        });
+    }
 }
 
 CCode *CustomLogic::extraCode()

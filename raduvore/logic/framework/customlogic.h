@@ -48,7 +48,8 @@ public:
     virtual void editorClosed();
 
     CustomLogicDelegate *getDelegate() const { return delegate; }
-    void setDelegate(CustomLogicDelegate *delegate) { this->delegate = delegate; }
+    // A delegate that is a QObject (the module dialog) is forgotten when it is destroyed.
+    void setDelegate(CustomLogicDelegate *delegate);
     ModuleConfig *getModuleConfig() const { return moduleConfig; }
     const std::vector<CustomSetting *> &getSettings() const { return settings; }
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void saveValue(CustomSetting *setting);
 
 private:
+    QMetaObject::Connection delegateWatch;
     // While restoring: a setting that could not take its stored value; that value is kept.
     CustomSetting *keepingStoredValue = nullptr;
 };

@@ -109,6 +109,30 @@ TEST_F(RegistryTest, SameLogicForEveryRequestAndTheDialogBecomesTheDelegate)
     EXPECT_EQ(factoryCalls, 1);
 }
 
+// A delegate that is a QObject, as the module dialog is.
+class DialogDelegate : public QObject, public RecordingDelegate
+{
+};
+
+TEST_F(RegistryTest, DialogThatDiesLeavesNoDelegateBehind)
+{
+    ModuleConfig *rtc = project->getModuleConfig("RTC");
+    auto dialog = std::make_unique<DialogDelegate>();
+    CustomLogic *logic = customLogicFor(dialog.get(), rtc);
+    EXPECT_EQ(logic->getDelegate(), static_cast<CustomLogicDelegate *>(dialog.get()));
+
+    // A dialog replaced before it died no longer matters.
+    auto later = std::make_unique<DialogDelegate>();
+    customLogicFor(later.get(), rtc);
+    dialog.reset();
+    EXPECT_EQ(logic->getDelegate(), static_cast<CustomLogicDelegate *>(later.get()));
+
+    later.reset();
+    EXPECT_EQ(logic->getDelegate(), nullptr);
+    logic->storeValue("count", "3");
+    EXPECT_EQ(rtc->getCustomValue("count"), "3");
+}
+
 TEST_F(RegistryTest, ConfigurationsWithoutLogicAskTheFactoryEachTime)
 {
     ModuleConfig *timer = project->getModuleConfig("TIMER0");
