@@ -2,37 +2,85 @@
 
 #include <QObject>
 
+#include <string>
+#include <vector>
+
+class QWidget;
+
 namespace chip_config {
 
 class CCode;
+class CustomSetting;
 class ModuleConfig;
+class Signal;
 
-// What a logic reports back to the dialog that hosts it.
+// What a logic reports back to the dialog that shows it.
 class CustomLogicDelegate
 {
 public:
-    virtual ~CustomLogicDelegate() = default;
+    // A value of the module's key/value store was stored by the logic.
+    virtual void customValueChanged() = 0;
+    // The logic changed which module signals are enabled or under its control.
+    virtual void signalsChanged() = 0;
+
+protected:
+    ~CustomLogicDelegate() = default;
 };
 
 // The settings logic of one module configuration, as the dialog and the code generator see it.
+// Also the base of the older settings style: an ordered list of owned CustomSettings whose values
+// live in the configuration's key/value store.
 class CustomLogic : public QObject
 {
     Q_OBJECT
 
 public:
     CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig);
+    // Deletes the settings; their editors stay with the widget tree they were placed in.
     ~CustomLogic() override;
 
-    // The module's custom C code as the current settings give it; never null.
-    virtual CCode *generateCode() = 0;
+    // A new editor without parent, owned by the caller: by default one form row per setting.
+    virtual QWidget *createWidget();
+    // The module's custom C code; by default the settings' code in list order. Never null.
+    virtual CCode *generateCode();
+    // Hooks for further output; nothing calls them.
+    virtual CCode *extraCode();
+    virtual void editorClosed();
 
     CustomLogicDelegate *getDelegate() const { return delegate; }
-    void setDelegate(CustomLogicDelegate *delegate) { this->delegate = delegate; }
+    // A delegate that is a QObject (the module dialog) is forgotten when it is destroyed.
+    void setDelegate(CustomLogicDelegate *delegate);
     ModuleConfig *getModuleConfig() const { return moduleConfig; }
+    const std::vector<CustomSetting *> &getSettings() const { return settings; }
+
+    // The stored value; a missing key is entered with the empty value.
+    std::string loadValue(const std::string &key);
+    // Stores the value, then tells the delegate if there is one.
+    void storeValue(const std::string &key, const std::string &value);
 
 protected:
+    // Restores every setting from the store, then stores every setting's value and keeps storing
+    // its changes. Called once by a subclass after it has filled settings.
+    void loadValues();
+
+    // The module's signal of that name; IllegalArgumentException when it has none.
+    Signal *signalByName(const std::string &name) const;
+    void setSignalEnabled(const std::string &name, bool enabled);
+    void enableSignal(const std::string &name) { setSignalEnabled(name, true); }
+    void disableSignal(const std::string &name) { setSignalEnabled(name, false); }
+    void setSignalControlledByLogic(const std::string &name, bool controlled);
+
     CustomLogicDelegate *delegate;
-    ModuleConfig *moduleConfig;
+    ModuleConfig *const moduleConfig;
+    std::vector<CustomSetting *> settings;
+
+private Q_SLOTS:
+    void saveValue(CustomSetting *setting);
+
+private:
+    QMetaObject::Connection delegateWatch;
+    // While restoring: a setting that could not take its stored value; that value is kept.
+    CustomSetting *keepingStoredValue = nullptr;
 };
 
 } // namespace chip_config

@@ -1,13 +1,74 @@
 #include "raduvore/logic/framework/customlogicregistry.h"
 
 #include "raduvore/logic/framework/customlogic.h"
+#include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/model/module.h"
+#include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
 
 #include <QHash>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace chip_config {
 
 namespace {
+
+enum class Match { Equals, BeginsWith };
+
+struct LogicRow
+{
+    Match match;
+    const char *type;
+    CustomLogicFactory create;
+};
+
+// A newer-style logic, wrapped: the logic first, then the adaptor that keeps the delegate.
+template<class Logic>
+CustomLogic *adapted(CustomLogicDelegate *delegate, ModuleConfig *config)
+{
+    std::unique_ptr<Logic> logic(new Logic(config));
+    auto *adaptor = new LogicAdaptor(delegate, logic.get());
+    logic.release();
+    return adaptor;
+}
+
+// An older-style logic, which takes the delegate itself.
+template<class Logic>
+CustomLogic *unwrapped(CustomLogicDelegate *delegate, ModuleConfig *config)
+{
+    return new Logic(delegate, config);
+}
+
+// The LCD logic, on the parts whose LCD it drives.
+template<class Logic>
+CustomLogic *lcdLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
+{
+    if (!partOffersLcdLogic(config->getModule()->getPart()->getName()))
+        return nullptr;
+    return new Logic(delegate, config);
+}
+
+// First matching row wins; a module type without a row has no logic. Each module logic adds its row
+// here when it lands, in this order:
+//   {Match::Equals, "LCD", &lcdLogic<CustomLogicLCD>},
+//   {Match::Equals, "OPAMP", &adapted<OpampLogic>}, "ADC" AdcLogic, "DAC" DacLogic,
+//   {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>}, "WDOG" (equals) WdogLogic,
+//   "USART" UsartLogic, "VCMP" VcmpLogic, "RTC" RtcLogic (begins with),
+//   {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>}, the same for "HFXO".
+const std::vector<LogicRow> &logicRows()
+{
+    static const std::vector<LogicRow> rows = {};
+    return rows;
+}
+
+bool matches(const LogicRow &row, const std::string &type)
+{
+    return row.match == Match::Equals ? type == row.type : type.compare(0, std::strlen(row.type), row.type) == 0;
+}
 
 CustomLogicFactory currentFactory = &createCustomLogic;
 
@@ -19,9 +80,19 @@ QHash<ModuleConfig *, CustomLogic *> &cache()
 
 } // namespace
 
-CustomLogic *createCustomLogic(CustomLogicDelegate *, ModuleConfig *)
+bool partOffersLcdLogic(const std::string &partName)
 {
-    // No module has a settings logic yet.
+    const std::string prefix = partName.substr(0, 7);
+    return prefix != "UVK32CP" && prefix != "UVK32BP" && prefix != "UVK32MP";
+}
+
+CustomLogic *createCustomLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
+{
+    const std::string type = config->getModule()->getType();
+    for (const LogicRow &row : logicRows()) {
+        if (matches(row, type))
+            return row.create(delegate, config);
+    }
     return nullptr;
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "raduvore/logic/framework/customsetting.h"
+#include "raduvore/logic/framework/tracedpointer.h"
+
+#include <QPointer>
+
+class QCheckBox;
+
+namespace chip_config {
+
+// An on/off setting shown as a check box; the value is "1" or "0".
+class CustomSettingCheckBox : public CustomSetting
+{
+public:
+    CustomSettingCheckBox(const std::string &key, const std::string &label);
+    ~CustomSettingCheckBox() override;
+
+    bool isChecked() const;
+
+    std::string id() const override { return key; }
+    std::string label() const override { return labelText; }
+    std::string value() const override;
+    // Only "1" checks the box.
+    void setValue(const std::string &value) override;
+    QWidget *widget() override;
+    // checkedCode or uncheckedCode by the state; CHardCode::EMPTY when that one is null.
+    CCode *code() override;
+    void connectChanged(QObject *receiver, const char *slot) override;
+
+    // Not owned, may be null.
+    TracedPointer<CCode> checkedCode;
+    TracedPointer<CCode> uncheckedCode;
+
+private:
+    void createCheckBox();
+
+    std::string key;
+    std::string labelText;
+    QPointer<QCheckBox> checkBox;
+    // The box's state, kept for when the editor is gone.
+    bool checked = false;
+};
+
+} // namespace chip_config

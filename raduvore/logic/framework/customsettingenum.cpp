@@ -1,0 +1,130 @@
+#include "raduvore/logic/framework/customsettingenum.h"
+
+#include "raduvore/ccode/chardcode.h"
+#include "raduvore/logic/framework/latin1text.h"
+#include "util/exceptions.h"
+
+#include <QComboBox>
+
+#include <gc/gc.h>
+
+#include <new>
+
+namespace chip_config {
+
+EnumValue::EnumValue(const std::string &id, const std::string &label)
+    : id(id)
+    , label(label)
+{
+}
+
+void *EnumValue::operator new(size_t size)
+{
+    void *memory = GC_MALLOC_UNCOLLECTABLE(size);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void EnumValue::operator delete(void *pointer)
+{
+    GC_FREE(pointer);
+}
+
+CCode *EnumValue::getCode() const
+{
+    return code ? code.get() : CHardCode::EMPTY;
+}
+
+CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label)
+    : key(key)
+    , labelText(label)
+{
+}
+
+CustomSettingEnum::~CustomSettingEnum()
+{
+    for (EnumValue *value : values)
+        delete value;
+    // An editor never placed in a dialog has nobody else to delete it.
+    if (comboBox && !comboBox->parent())
+        delete comboBox;
+}
+
+void CustomSettingEnum::createComboBox()
+{
+    buildComboBox(values.empty() ? -1 : 0);
+}
+
+void CustomSettingEnum::buildComboBox(int index)
+{
+    comboBox = new QComboBox;
+    for (const EnumValue *value : values)
+        comboBox->addItem(fromLatin1Text(value->label), fromLatin1Text(value->id));
+    comboBox->setCurrentIndex(index);
+    currentIndex = comboBox->currentIndex();
+    QComboBox *box = comboBox;
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { currentIndex = i; });
+    connectChanged(this, SLOT(valueChanged()));
+}
+
+int CustomSettingEnum::indexOf(const std::string &id) const
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i]->id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+std::string CustomSettingEnum::value() const
+{
+    if (comboBox) {
+        if (comboBox->currentIndex() < 0)
+            return std::string();
+        return toLatin1Text(comboBox->itemData(comboBox->currentIndex(), Qt::UserRole).toString());
+    }
+    return currentIndex < 0 || currentIndex >= int(values.size()) ? std::string() : values[size_t(currentIndex)]->id;
+}
+
+void CustomSettingEnum::setValue(const std::string &value)
+{
+    if (comboBox) {
+        comboBox->setCurrentIndex(comboBox->findData(fromLatin1Text(value), Qt::UserRole,
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive));
+        return;
+    }
+    const int index = indexOf(value);
+    if (index != currentIndex) {
+        currentIndex = index;
+        valueChanged();
+    }
+}
+
+QWidget *CustomSettingEnum::widget()
+{
+    if (!comboBox)
+        buildComboBox(currentIndex);
+    return comboBox;
+}
+
+CCode *CustomSettingEnum::code()
+{
+    return valueById()->getCode();
+}
+
+void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
+{
+    connect(comboBox, SIGNAL(currentIndexChanged(QString)), receiver, slot);
+}
+
+EnumValue *CustomSettingEnum::valueById() const
+{
+    const std::string current = value();
+    const int index = indexOf(current);
+    if (index < 0)
+        throw util::IllegalStateException("Did not find an enum value with id " + current + " in enum " + key);
+    return values[size_t(index)];
+}
+
+} // namespace chip_config

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "raduvore/logic/framework/customsetting.h"
+#include "raduvore/logic/framework/tracedpointer.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class QComboBox;
+
+namespace chip_config {
+
+// One choice of a CustomSettingEnum: the stored id, the shown label and the code it stands for.
+// Allocated where the collector scans it, so the code survives between generations.
+class EnumValue
+{
+public:
+    EnumValue(const std::string &id, const std::string &label);
+
+    static void *operator new(size_t size);
+    static void operator delete(void *pointer);
+
+    // The choice's code, or CHardCode::EMPTY when it has none.
+    CCode *getCode() const;
+
+    std::string id;
+    std::string label;
+    // Not owned, may be null; set by the owner after construction.
+    TracedPointer<CCode> code;
+};
+
+// A choice among EnumValues, shown in a combo box; the value is the id of the current choice.
+class CustomSettingEnum : public CustomSetting
+{
+public:
+    CustomSettingEnum(const std::string &key, const std::string &label);
+    ~CustomSettingEnum() override;
+
+    // Builds the editor from values; the first choice becomes current.
+    void createComboBox();
+
+    std::string id() const override { return key; }
+    std::string label() const override { return labelText; }
+    // The current choice's id; empty when none is current.
+    std::string value() const override;
+    // Selects the first choice with that exact id; none when no choice has it.
+    void setValue(const std::string &value) override;
+    QWidget *widget() override;
+    CCode *code() override;
+    void connectChanged(QObject *receiver, const char *slot) override;
+
+    // The first choice whose id is the current value; IllegalStateException when there is none.
+    EnumValue *valueById() const;
+
+    // Owned, in combo-box order; append before createComboBox.
+    std::vector<EnumValue *> values;
+
+private:
+    void buildComboBox(int currentIndex);
+    int indexOf(const std::string &id) const;
+
+    std::string key;
+    std::string labelText;
+    QPointer<QComboBox> comboBox;
+    // The editor's current index, kept for when the editor is gone.
+    int currentIndex = -1;
+};
+
+} // namespace chip_config

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "raduvore/logic/framework/customlogic.h"
+
+namespace chip_config {
+
+class CustomModuleLogic;
+class Parameter;
+
+// Serves a newer-style module logic as a CustomLogic: restores its Parameters from the store,
+// builds and wires its editor, and wraps its code into a setup function with call and include.
+class LogicAdaptor : public CustomLogic
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the logic.
+    LogicAdaptor(CustomLogicDelegate *delegate, CustomModuleLogic *logic);
+    ~LogicAdaptor() override;
+
+    QWidget *createWidget() override;
+    // A CFunctionCall: "/* Custom initialization for N */" and "N_setup();", owning the
+    // definition of "void N_setup(void)", with the include "qx_<type>.h".
+    CCode *generateCode() override;
+
+    CustomModuleLogic *getLogic() const { return logic; }
+
+private Q_SLOTS:
+    void saveValue(Parameter *p);
+
+private:
+    void connectParameters();
+
+    CustomModuleLogic *const logic;
+};
+
+} // namespace chip_config

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the settings tests share: a QApplication for widgets, a catalogue installed as the global
+// Storage, a recording delegate and a small newer-style module logic.
+
+#include "raduvore/logic/framework/customlogic.h"
+#include "raduvore/logic/framework/custommodulelogic.h"
+
+#include <QList>
+#include <QString>
+
+#include <string>
+
+namespace chip_config {
+class CCode;
+class ChipConfig;
+class Part;
+} // namespace chip_config
+
+namespace settings_support {
+
+// UVK32KP200F16 with USART1, I2C0, ACMP0, CMU, DBG, DMA, LETIMER0, TIMER0 and further RTC,
+// OPAMP2 (signals OUT2_0, OUT2_1), UART0, LEUART0, LCD, HFXO and LFXO.
+chip_config::Part *part();
+// A new project of that part; the caller deletes it.
+chip_config::ChipConfig *newProject();
+
+// Whole-file text of a code tree (level -1) or its text at a level.
+std::string printed(const chip_config::CCode *code, int level);
+
+class RecordingDelegate : public chip_config::CustomLogicDelegate
+{
+public:
+    void customValueChanged() override { ++valueChanges; }
+    void signalsChanged() override { ++signalChanges; }
+
+    int valueChanges = 0;
+    int signalChanges = 0;
+};
+
+// Settings: "enable" (bool, true, notifies), "mode" (enum, default "rtcModeB": options
+// rtcModeA "Mode A", rtcModeB "Mode B", rtcModeC "Mode \xB5C"), "count" (int 5, 1 to 1000,
+// notifies), "hidden" (bool, false, no editor). Its editor shows enable, mode and count; its rule
+// enables the count editor while enable is "1". Body: "  SETUP(mode, count);\n" or empty.
+class SampleLogic : public chip_config::CustomModuleLogic
+{
+public:
+    explicit SampleLogic(chip_config::ModuleConfig *config, bool emptyBody = false);
+    ~SampleLogic() override;
+
+    void createWidget(QWidget *parent) override;
+    QString generateCode() override;
+    void parameterChanged(chip_config::Parameter *p) override;
+
+    chip_config::Parameter *enable;
+    chip_config::Parameter *mode;
+    chip_config::Parameter *count;
+    chip_config::Parameter *hidden;
+    // Each call of parameterChanged, with the value the Parameter had then.
+    QList<QString> changes;
+    // The store's value under the Parameter's name at each call.
+    QList<QString> storedAtChange;
+    bool emptyBody;
+
+    static int constructed;
+    static int destroyed;
+};
+
+} // namespace settings_support
