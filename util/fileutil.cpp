@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include <utility>
+
 namespace util {
 
 namespace {
@@ -28,32 +30,60 @@ bool isResource(const QString &fileName)
     return fileName.startsWith(QLatin1String(":/"));
 }
 
+std::string finishRead(const QString &fileName, std::string &bytes)
+{
+    qDebug() << "Read file" << fileName;
+    return std::move(bytes);
+}
+
 } // namespace
 
 std::string readFile(const QString &fileName)
 {
+    const QString tooLarge = QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize);
     if (!isResource(fileName)) {
         // Only regular files: a FIFO or a device would block or never end.
         const QFileInfo info(fileName);
         if (info.exists() && !info.isFile())
             throwOpenFailure(fileName, QStringLiteral("not a regular file"));
         if (info.exists() && info.size() > maxReadFileSize)
-            throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
+            throwOpenFailure(fileName, tooLarge);
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the bytes go straight into the result, without the device's own buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throwOpenFailure(fileName, file.errorString());
     if (file.size() > maxReadFileSize)
-        throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
-    // One byte over the limit tells a file that grew after the size test.
-    const QByteArray bytes = file.read(maxReadFileSize + 1);
-    if (bytes.size() > maxReadFileSize)
-        throwOpenFailure(fileName, QStringLiteral("file larger than %1 bytes").arg(maxReadFileSize));
-    if (file.error() != QFileDevice::NoError)
-        throw IOException("Could not read file " + latin1(fileName) + " due to " + latin1(file.errorString()));
-    file.close();
-    qDebug() << "Read file" << fileName;
-    return std::string(bytes.constData(), size_t(bytes.size()));
+        throwOpenFailure(fileName, tooLarge);
+
+    std::string bytes(size_t(file.size()), '\0');
+    size_t total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            // The expected size is read; anything more means the file grew meanwhile.
+            char probe[4096];
+            const qint64 extra = file.read(probe, qint64(sizeof probe));
+            if (extra <= 0) {
+                if (extra < 0)
+                    break;
+                return finishRead(fileName, bytes);
+            }
+            if (qint64(total) + extra > maxReadFileSize)
+                throwOpenFailure(fileName, tooLarge);
+            bytes.append(probe, size_t(extra));
+            total = bytes.size();
+            continue;
+        }
+        const qint64 got = file.read(&bytes[total], qint64(bytes.size() - total));
+        if (got <= 0) {
+            if (got < 0)
+                break;
+            bytes.resize(total);
+            return finishRead(fileName, bytes);
+        }
+        total += size_t(got);
+    }
+    throw IOException("Could not read file " + latin1(fileName) + " due to " + latin1(file.errorString()));
 }
 
 void writeFile(const QString &fileName, const std::string &content)

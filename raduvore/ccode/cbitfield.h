@@ -12,7 +12,7 @@ namespace chip_config {
 class CRegister;
 
 // A field of bits in a register; the name identifies it and is never printed.
-class CBitField : public gc_cleanup, public util::HasName
+class CBitField : public gc, public util::HasName
 {
 public:
     ~CBitField() override;

@@ -14,7 +14,7 @@ class CBitField;
 class CStruct;
 
 // One hardware register: a member of its block, or, without block, its own access text.
-class CRegister : public gc_cleanup, public util::HasName
+class CRegister : public gc, public util::HasName
 {
 public:
     explicit CRegister(const std::string &name);

@@ -13,7 +13,7 @@ class CAccessPath;
 class CRegister;
 
 // A register block reached through a C pointer expression (its name).
-class CStruct : public gc_cleanup, public util::HasName
+class CStruct : public gc, public util::HasName
 {
 public:
     explicit CStruct(const std::string &name);

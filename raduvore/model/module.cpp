@@ -14,7 +14,7 @@
 #include "part.pb.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace chip_config {
 
@@ -29,30 +29,24 @@ Module::Module(Storage *storage, Part *part, const ModuleDto &dto)
     if (dto.has_clock_enable_bit())
         buildClockEnableBit(storage, dto.clock_enable_bit().register_path(), dto.clock_enable_bit().define_name());
 
-    // Signals first: the connections find their signals by name. The index keeps the first
-    // signal of each name, the one getSignal finds.
+    // Signals first: the connections find their signals by name.
     moduleSignals.reserve(size_t(dto.signal_size()));
-    std::unordered_map<std::string, Signal *> signalByName;
-    signalByName.reserve(size_t(dto.signal_size()));
-    for (const SignalDto &signalDto : dto.signal()) {
-        Signal *signal = new Signal(this, signalDto);
-        signalByName.emplace(signal->getName(), signal);
-        moduleSignals.push_back(signal);
-    }
+    for (const SignalDto &signalDto : dto.signal())
+        moduleSignals.push_back(new Signal(this, signalDto));
 
     pinConfigurations.reserve(size_t(dto.configuration_size()));
     Package *package = part->getPackage();
     for (const PinConfigurationDto &configurationDto : dto.configuration()) {
-        auto *configuration = new PinConfiguration(this, configurationDto.location_value());
+        util::GcList<PinConnection> connections;
+        connections.reserve(size_t(configurationDto.connection_size()));
         for (const PinConnectionDto &connectionDto : configurationDto.connection()) {
-            const auto found = signalByName.find(connectionDto.signal_name());
-            Signal *signal = found != signalByName.end() ? found->second : getSignal(connectionDto.signal_name());
+            Signal *signal = getSignal(connectionDto.signal_name());
             PartPin *partPin = nullptr;
             if (connectionDto.has_pin_number())
                 partPin = part->getPartPin(package->getPin(connectionDto.pin_number()));
-            configuration->addConnection(new PinConnection(signal, partPin));
+            connections.push_back(new PinConnection(signal, partPin));
         }
-        pinConfigurations.push_back(configuration);
+        pinConfigurations.push_back(new PinConfiguration(this, configurationDto.location_value(), std::move(connections)));
     }
 }
 
@@ -80,18 +74,24 @@ void Module::buildClockEnableBit(Storage *storage, const std::string &registerPa
 
 Module *Module::createGpioModule(Part *part)
 {
-    util::GcList<PartPin> sorted(part->getPartPins());
+    // Only the GPIO pins matter; they sort ahead of all others.
+    util::GcList<PartPin> sorted;
+    sorted.reserve(part->getPartPins().size());
+    for (PartPin *partPin : part->getPartPins()) {
+        if (partPin->isGpio())
+            sorted.push_back(partPin);
+    }
     std::sort(sorted.begin(), sorted.end(), partPinLessThan);
     auto *module = new Module(part, "GPIO");
-    auto *configuration = new PinConfiguration(module, 0);
+    module->moduleSignals.reserve(sorted.size());
+    util::GcList<PinConnection> connections;
+    connections.reserve(sorted.size());
     for (PartPin *partPin : sorted) {
-        if (!partPin->isGpio())
-            continue;
         auto *signal = new Signal(module, partPin->getName(), Signal::DIGITAL);
         module->moduleSignals.push_back(signal);
-        configuration->addConnection(new PinConnection(signal, partPin));
+        connections.push_back(new PinConnection(signal, partPin));
     }
-    module->pinConfigurations.push_back(configuration);
+    module->pinConfigurations.push_back(new PinConfiguration(module, 0, std::move(connections)));
     return module;
 }
 

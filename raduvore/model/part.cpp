@@ -8,6 +8,7 @@
 #include "part.pb.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace chip_config {
 
@@ -20,9 +21,13 @@ Part::Part(Storage *storage, Package *package, const PartDto &dto)
     firstPartPinByPin.reserve(size_t(dto.pin_name_size()));
     for (const PinNameDto &pinName : dto.pin_name()) {
         Pin *pin = package->getPin(pinName.pin_number());
-        firstPartPinByPin.emplace(pin, int(partPins.size()));
+        firstPartPinByPin.emplace_back(pin, int(partPins.size()));
         partPins.push_back(new PartPin(this, pin, pinName.pin_name(), pinName.pin_type()));
     }
+    // Sorted by pin, then position: the first entry of a pin is its first part pin.
+    std::sort(firstPartPinByPin.begin(), firstPartPinByPin.end(), [](const auto &a, const auto &b) {
+        return std::less<const Pin *>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
     modules.reserve(size_t(dto.module_size()) + 1);
     for (const ModuleDto &module : dto.module())
         modules.push_back(new Module(storage, this, module));
@@ -47,8 +52,10 @@ std::string Part::getFamily() const
 
 PartPin *Part::getPartPin(const Pin *pin) const
 {
-    const auto found = firstPartPinByPin.find(pin);
-    if (found == firstPartPinByPin.end())
+    const auto found = std::lower_bound(
+        firstPartPinByPin.begin(), firstPartPinByPin.end(), pin,
+        [](const std::pair<const Pin *, int> &entry, const Pin *key) { return std::less<const Pin *>()(entry.first, key); });
+    if (found == firstPartPinByPin.end() || found->first != pin)
         throw util::IllegalArgumentException("No PartPin for Pin " + pin->getId());
     return partPins[size_t(found->second)];
 }

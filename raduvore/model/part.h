@@ -6,7 +6,8 @@
 #include <gc/gc_cpp.h>
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace chip_config {
 
@@ -40,8 +41,8 @@ private:
     Package *package;
     util::GcList<Module> modules;
     util::GcList<PartPin> partPins;
-    // Package pin -> position of its first part pin.
-    std::unordered_map<const Pin *, int> firstPartPinByPin;
+    // (package pin, position of its first part pin), sorted by pin.
+    std::vector<std::pair<const Pin *, int>> firstPartPinByPin;
 };
 
 } // namespace chip_config

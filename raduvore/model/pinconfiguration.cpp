@@ -8,6 +8,7 @@
 #include "part.pb.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace chip_config {
 
@@ -20,15 +21,11 @@ PinConfiguration::PinConfiguration(Module *module, const PinConfigurationDto &dt
         connections.push_back(new PinConnection(module, connection));
 }
 
-PinConfiguration::PinConfiguration(Module *module, int locationValue)
+PinConfiguration::PinConfiguration(Module *module, int locationValue, util::GcList<PinConnection> connections)
     : module(module)
     , locationValue(locationValue)
+    , connections(std::move(connections))
 {
-}
-
-void PinConfiguration::addConnection(PinConnection *connection)
-{
-    connections.push_back(connection);
 }
 
 PartPin *PinConfiguration::getPartPin(const Signal *signal) const

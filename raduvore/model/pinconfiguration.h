@@ -17,13 +17,12 @@ class PinConfiguration : public gc
 {
 public:
     PinConfiguration(Module *module, const PinConfigurationDto &dto);
-    // An empty location.
-    PinConfiguration(Module *module, int locationValue);
+    // A location with the given connections.
+    PinConfiguration(Module *module, int locationValue, util::GcList<PinConnection> connections = {});
 
     // The part pin carrying the signal here, or null when the signal has none here;
     // throws IllegalArgumentException for a signal of another module.
     PartPin *getPartPin(const Signal *signal) const;
-    void addConnection(PinConnection *connection);
 
     Module *getModule() const { return module; }
     int getLocationValue() const { return locationValue; }

@@ -57,7 +57,9 @@ Package *Storage::getPackage(const std::string &name) const
 CRegister *Storage::findCRegister(const std::string &path) const
 {
     for (CRegister *cRegister : cRegisters) {
-        if (cRegister->getPathText() == path)
+        // Without a block the path text is the name itself: compare it without making a copy.
+        const bool match = cRegister->getParent() ? cRegister->getPathText() == path : cRegister->getName() == path;
+        if (match)
             return cRegister;
     }
     return nullptr;

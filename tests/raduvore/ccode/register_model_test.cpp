@@ -14,14 +14,6 @@ using namespace chip_config;
 
 namespace {
 
-class GcEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { GC_INIT(); }
-};
-
-const testing::Environment *const gcEnvironment = testing::AddGlobalTestEnvironment(new GcEnvironment);
-
 TEST(CValue, FromNumberHasDecimalNameAndValue)
 {
     EXPECT_EQ(CValue(0).getName(), "0");
