@@ -4,7 +4,7 @@
 #include "raduvore/ui/mainwindow.h"
 
 #include <QFile>
-#include <QtGlobal>
+#include <QDebug>
 
 #include <exception>
 
@@ -14,7 +14,7 @@ namespace {
 
 void qtWarning(const QString &text)
 {
-    qWarning("%s", text.toLocal8Bit().constData());
+    qWarning().noquote() << text;
 }
 
 QString quoted(const QString &text)

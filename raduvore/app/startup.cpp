@@ -15,7 +15,7 @@ DisplayChoice chooseDisplay(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return DisplayChoice::Display;
         arguments.append(QString::fromUtf8(argv[i]));
     }

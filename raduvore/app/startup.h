@@ -9,7 +9,7 @@ enum class DisplayChoice {
     Missing    // none, and the run needs a window
 };
 
-// With neither QT_QPA_PLATFORM, "-platform" nor a display, a batch run ("--generateCode") gets
+// With neither QT_QPA_PLATFORM, a "-platform" argument nor a display, a batch run ("--generateCode") gets
 // the offscreen platform; any other run has nothing to show its window on.
 DisplayChoice chooseDisplay(int argc, char **argv);
 
