@@ -92,9 +92,14 @@ protected:
         return path;
     }
 
-    static QByteArray headerLineFor(const char *part)
+    // A file of the working folder with the given bytes.
+    QString fileWith(const QString &name, const QByteArray &bytes)
     {
-        return QByteArray(" * the ") + part + " for application specific operation. \n";
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
     }
 
     static Storage *storage;
@@ -218,11 +223,7 @@ TEST_F(Program, UnknownPartIgnoresTheFile)
 
 TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
 {
-    const QString path = folder.filePath(QStringLiteral("broken.zdc"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a project\n");
-    file.close();
+    const QString path = fileWith(QStringLiteral("broken.zdc"), "not a project\n");
     const RunResult r = run({"--load", path, "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty());
@@ -252,10 +253,7 @@ TEST_F(Program, FailedWriteOfTheTextExitsWithOne)
 
 TEST_F(Program, CatalogueThatCannotBeBuiltExitsWithOne)
 {
-    QFile broken(folder.filePath(QStringLiteral("storage.bin")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("\xff\xff\xff\xff garbage");
-    broken.close();
+    fileWith(QStringLiteral("storage.bin"), "\xff\xff\xff\xff garbage");
     const RunResult r = run({"--part", partName, "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty());

@@ -95,6 +95,16 @@ protected:
         return path;
     }
 
+    // A file of the working folder with the given bytes.
+    QString fileWith(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     bool apply(CommandLineOptions &options) { return applyCommandLine(options, window(), app_test::storage(), out.get()); }
 
     QTemporaryDir folder;
@@ -258,11 +268,7 @@ TEST_F(ApplyCommandLine, MissingFileWarnsAndWritesNothing)
 
 TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
 {
-    const QString path = folder.filePath(QStringLiteral("broken.zdc"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is no project file\n");
-    file.close();
+    const QString path = fileWith(QStringLiteral("broken.zdc"), "this is no project file\n");
 
     CommandLineOptions options;
     options.fileName = path;
@@ -285,11 +291,7 @@ TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
 
 TEST_F(ApplyCommandLine, ErrorSinkReplacesTheBox)
 {
-    const QString path = folder.filePath(QStringLiteral("broken.zdc"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<boost_serialization>");
-    file.close();
+    const QString path = fileWith(QStringLiteral("broken.zdc"), "<boost_serialization>");
 
     QStringList reported;
     window().setErrorSink([&reported](const QString &text, const QString &details) { reported << text << details; });
