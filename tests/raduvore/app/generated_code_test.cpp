@@ -23,7 +23,9 @@
 #include <gc/gc.h>
 #include <gc/gc_cpp.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace chip_config;
 using app_test::window;
@@ -97,22 +99,42 @@ TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
                             "-pedantic-errors", "-Werror", "-I" + QString::fromUtf8(STUB_HEADERS)};
     const auto &parts = app_test::storage()->getParts();
     ASSERT_FALSE(parts.empty());
+    // Parts that differ only in their name (the flash sizes of one part row) give the same text
+    // apart from the header comment: one compiler run serves them all.
+    QSet<QByteArray> seen;
+    QStringList sources;
     for (Part *part : parts) {
         const QByteArray code = generatedWithEverythingOn(part);
         ASSERT_TRUE(code.contains("void zKRaduvore_Init(void)")) << part->getName();
+        const QByteArray name = QByteArray::fromStdString(part->getName());
+        if (seen.contains(QByteArray(code).replace(name, "PART")))
+            continue;
+        seen.insert(QByteArray(code).replace(name, "PART"));
         // Each part has a folder of its own for its own qx_part.h.
-        const QString partFolder = folder.filePath(QString::fromStdString(part->getName()));
+        const QString partFolder = folder.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(QDir().mkpath(partFolder));
         const QString source = partFolder + QStringLiteral("/startup.c");
         ASSERT_TRUE(writeFile(source, code));
         ASSERT_TRUE(writeFile(partFolder + QStringLiteral("/qx_part.h"), partHeader(code)));
-
-        QProcess gcc;
-        gcc.setProcessChannelMode(QProcess::MergedChannels);
-        gcc.start(compiler, QStringList(flags) << "-I" + partFolder << source);
-        ASSERT_TRUE(gcc.waitForFinished(120000)) << part->getName();
-        EXPECT_EQ(gcc.exitCode(), 0) << part->getName() << "\n" << gcc.readAll().constData();
+        sources << source;
     }
+
+    // A few compiler runs at a time.
+    const int parallel = 4;
+    for (int first = 0; first < sources.size(); first += parallel) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = first; i < std::min(int(sources.size()), first + parallel); ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+            runs.back()->start(compiler, QStringList(flags) << "-I" + QFileInfo(sources[i]).path() << sources[i]);
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string source = sources[first + int(i)].toStdString();
+            ASSERT_TRUE(runs[i]->waitForFinished(120000)) << source;
+            EXPECT_EQ(runs[i]->exitCode(), 0) << source << "\n" << runs[i]->readAll().constData();
+        }
+    }
+    EXPECT_GT(sources.size(), 1);
     app_test::resetWindow();
 }
 
