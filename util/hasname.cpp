@@ -1,5 +1,6 @@
 #include "util/hasname.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace util {

@@ -35,19 +35,8 @@ Module::Module(Storage *storage, Part *part, const ModuleDto &dto)
         moduleSignals.push_back(new Signal(this, signalDto));
 
     pinConfigurations.reserve(size_t(dto.configuration_size()));
-    Package *package = part->getPackage();
-    for (const PinConfigurationDto &configurationDto : dto.configuration()) {
-        util::GcList<PinConnection> connections;
-        connections.reserve(size_t(configurationDto.connection_size()));
-        for (const PinConnectionDto &connectionDto : configurationDto.connection()) {
-            Signal *signal = getSignal(connectionDto.signal_name());
-            PartPin *partPin = nullptr;
-            if (connectionDto.has_pin_number())
-                partPin = part->getPartPin(package->getPin(connectionDto.pin_number()));
-            connections.push_back(new PinConnection(signal, partPin));
-        }
-        pinConfigurations.push_back(new PinConfiguration(this, configurationDto.location_value(), std::move(connections)));
-    }
+    for (const PinConfigurationDto &configurationDto : dto.configuration())
+        pinConfigurations.push_back(new PinConfiguration(this, configurationDto));
 }
 
 Module::Module(Part *part, const std::string &name)

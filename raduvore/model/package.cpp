@@ -7,6 +7,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace chip_config {
@@ -20,10 +21,11 @@ Package::Package(const PackageDto &dto)
     firstPinByNumber.reserve(size_t(dto.pin_size()));
     for (const PinDto &pinDto : dto.pin()) {
         Pin *pin = new Pin(this, pinDto);
-        // emplace keeps the earlier pin of a repeated number.
-        firstPinByNumber.emplace(pin->getNumber(), int(pins.size()));
+        firstPinByNumber.emplace_back(pin->getNumber(), int(pins.size()));
         pins.push_back(pin);
     }
+    // By number, then position: the first entry of a number is the pin a walk in list order meets first.
+    std::sort(firstPinByNumber.begin(), firstPinByNumber.end());
 }
 
 Package::~Package() = default;
@@ -35,9 +37,9 @@ bool Package::isBga() const
 
 Pin *Package::getPin(int number) const
 {
-    // The index holds the first pin of each number, the one a walk in list order meets first.
-    const auto found = firstPinByNumber.find(number);
-    if (found != firstPinByNumber.end())
+    const auto found = std::lower_bound(firstPinByNumber.begin(), firstPinByNumber.end(), number,
+                                        [](const std::pair<int, int> &entry, int key) { return entry.first < key; });
+    if (found != firstPinByNumber.end() && found->first == number)
         return pins[size_t(found->second)];
     std::ostringstream message;
     message << "No pin numbered " << number << " in [";

@@ -6,7 +6,8 @@
 #include <gc/gc_cpp.h>
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace chip_config {
 
@@ -48,8 +49,8 @@ private:
     double dimensionX;
     double dimensionY;
     util::GcList<Pin> pins;
-    // Pin number -> position of its first pin in pins.
-    std::unordered_map<int, int> firstPinByNumber;
+    // (pin number, position of its first pin in pins), sorted by number.
+    std::vector<std::pair<int, int>, gc_allocator<std::pair<int, int>>> firstPinByNumber;
 };
 
 // One lead, pad or ball of a package.

@@ -42,7 +42,7 @@ private:
     util::GcList<Module> modules;
     util::GcList<PartPin> partPins;
     // (package pin, position of its first part pin), sorted by pin.
-    std::vector<std::pair<const Pin *, int>> firstPartPinByPin;
+    std::vector<std::pair<const Pin *, int>, gc_allocator<std::pair<const Pin *, int>>> firstPartPinByPin;
 };
 
 } // namespace chip_config

@@ -14,6 +14,14 @@
 
 namespace {
 
+QStringList debugLines;
+
+void collectDebugLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
 class FileHelpers : public testing::Test
 {
 protected:
@@ -52,6 +60,17 @@ TEST_F(FileHelpers, ReadsEveryByteUnchanged)
     put("bytes.bin", QByteArray("\x00\xff\x0a", 3));
     const std::string bytes = util::readFile(path("bytes.bin"));
     EXPECT_EQ(bytes, std::string("\x00\xff\x0a", 3));
+}
+
+TEST_F(FileHelpers, ReadReportsTheFileOnTheDebugOutput)
+{
+    put("bytes.bin", QByteArray("x"));
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
+    util::readFile(path("bytes.bin"));
+    EXPECT_THROW(util::readFile(path("missing.bin")), util::IOException);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(debugLines, QStringList{"Read file \"" + path("bytes.bin") + "\""});
 }
 
 TEST_F(FileHelpers, ReadsCrLfWithoutTranslation)

@@ -94,3 +94,58 @@ TEST(CatalogueSchema, ConnectionWithoutPinNumberParses)
     ASSERT_TRUE(storage.ParseFromString(bytesField(1, part(module(bytesField(8, location))))));
     EXPECT_FALSE(storage.part(0).module(0).configuration(0).connection(0).has_pin_number());
 }
+
+TEST(CatalogueSchema, MissingRequiredGeometryFails)
+{
+    chip_config::PackageDto package;
+    package.set_name("QFN32");
+    package.mutable_dimensions()->set_x(6000);
+    package.mutable_dimensions()->set_y(6000);
+    chip_config::PinDto *pin = package.add_pin();
+    pin->set_number(1);
+    pin->set_name("1");
+    pin->set_location_type(chip_config::PinDto::LEFT);
+    StorageDto storage;
+    *storage.add_package() = package;
+    // A pin without location.
+    EXPECT_FALSE(storage.ParseFromString(storage.SerializePartialAsString()));
+
+    chip_config::LocationDto *location = storage.mutable_package(0)->mutable_pin(0)->mutable_location();
+    location->mutable_coord()->set_x(1);
+    location->mutable_dimensions()->set_x(580);
+    location->mutable_dimensions()->set_y(200);
+    // A point without Y.
+    StorageDto parsed;
+    EXPECT_FALSE(parsed.ParseFromString(storage.SerializePartialAsString()));
+    location->mutable_coord()->set_y(2);
+    ASSERT_TRUE(parsed.ParseFromString(storage.SerializePartialAsString()));
+    EXPECT_EQ(parsed.package(0).pin(0).location().coord().y(), 2);
+}
+
+TEST(CatalogueSchema, RepeatedNamesAndBitPositionParse)
+{
+    chip_config::SingleBitFieldDto bit;
+    bit.set_register_path("CMU->HFPERCLKEN0");
+    bit.set_define_name("CMU_HFPERCLKEN0_ACMP0");
+    bit.set_bit_position(3);
+    std::string moduleBytes = bytesField(1, "ACMP0") + intField(3, 1) + intField(4, 0)
+                              + bytesField(6, bit.SerializeAsString());
+    std::string partBytes = part(moduleBytes);
+    // Two pins named "PD".
+    for (int number : {17, 31})
+        partBytes += bytesField(4, intField(1, number) + bytesField(2, "PD") + bytesField(3, "VDD"));
+    StorageDto storage;
+    ASSERT_TRUE(storage.ParseFromString(bytesField(1, partBytes) + bytesField(1, partBytes)));
+    ASSERT_EQ(storage.part_size(), 2);
+    EXPECT_EQ(storage.part(1).name(), storage.part(0).name());
+    EXPECT_EQ(storage.part(0).pin_name(1).pin_name(), "PD");
+    EXPECT_EQ(storage.part(0).module(0).clock_enable_bit().bit_position(), 3);
+}
+
+TEST(CatalogueSchema, GeneratedNamesFollowTheSchema)
+{
+    EXPECT_EQ(chip_config::SignalDto_IOType_Name(chip_config::SignalDto::SPECIAL), "SPECIAL");
+    EXPECT_EQ(chip_config::PinDto_PinLocationType_Name(chip_config::PinDto::BGA), "BGA");
+    EXPECT_EQ(int(chip_config::PinDto::BOTTOM), 3);
+    EXPECT_EQ(int(chip_config::SignalDto::ANALOG), 1);
+}

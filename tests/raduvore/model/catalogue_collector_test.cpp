@@ -135,8 +135,9 @@ TEST(CatalogueCollector, CatalogueSurvivesCollectionsDuringAndAfterItsBuild)
     Storage *storage = new Storage(dto);
     const GC_word collectionsDuring = GC_get_gc_no() - collectionsBefore;
     GC_set_free_space_divisor(3);
-    if (collecting)
+    if (collecting) {
         EXPECT_GT(collectionsDuring, 3u);
+    }
 
     // Drop the only other references the build left on the stack, then reuse freed memory.
     for (int round = 0; round < 3; ++round) {

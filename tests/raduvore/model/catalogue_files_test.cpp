@@ -19,6 +19,14 @@ namespace fx = catalogue_fixture;
 
 namespace {
 
+QStringList debugLines;
+
+void collectDebugLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
 PartDto namedPart(const std::string &name, const std::string &packageName)
 {
     return fx::part(name, packageName, {"PA0", "PA1"});
@@ -213,7 +221,15 @@ TEST_F(CatalogueFiles, OverrideOfBuiltInFileReplacesItWhole)
     StorageDto override;
     *override.add_part() = namedPart("UVK32CP999F8", "QFN64");
     fx::writeDto(work.filePath("cardle.bin"), override);
+    debugLines.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(collectDebugLines);
     const StorageDto storage = merged();
+    qInstallMessageHandler(previousHandler);
+    // The override is read by its base name in the working folder.
+    EXPECT_EQ(debugLines, (QStringList{"Read file \"" + work.filePath("builtin/pellow.bin") + "\"",
+                                       "Read file \"" + work.filePath("builtin/brannock.bin") + "\"",
+                                       "Read file \"cardle.bin\"",
+                                       "Read file \"" + work.filePath("builtin/ferrow.bin") + "\""}));
     EXPECT_EQ(partNames(storage), (std::vector<std::string>{"UVK32KP100F32", "UVK32KP200F16", "UVK32BP100F64",
                                                             "UVK32CP999F8", "UVK32FP100F64"}));
     // QFN24 and BGA48 were only in the built-in cardle.bin.

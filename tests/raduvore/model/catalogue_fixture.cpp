@@ -1,7 +1,11 @@
 #include "catalogue_fixture.h"
 
+#include "util/exceptions.h"
+
 #include <QFile>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 using namespace chip_config;
@@ -239,6 +243,16 @@ StorageDto generatedCatalogue(const std::string &series, int partCount, int seed
         *storage.add_part() = part;
     }
     return storage;
+}
+
+std::string errorText(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const util::BaseException &e) {
+        return e.what();
+    }
+    return "<nothing thrown>";
 }
 
 void writeDto(const QString &path, const StorageDto &storage)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -48,6 +49,9 @@ chip_config::StorageDto sampleCatalogue();
 
 // A catalogue file of partCount generated parts of the series, about as dense as the real data.
 chip_config::StorageDto generatedCatalogue(const std::string &series, int partCount, int seed);
+
+// The what() text of the util exception the action throws, or "<nothing thrown>".
+std::string errorText(const std::function<void()> &action);
 
 // Writes the message to the file; throws std::runtime_error on failure.
 void writeDto(const QString &path, const chip_config::StorageDto &storage);

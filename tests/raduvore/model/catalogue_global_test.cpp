@@ -10,21 +10,12 @@
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace chip_config;
 
 namespace {
 
-std::string messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const util::BaseException &e) {
-        return e.what();
-    }
-    return "<nothing thrown>";
-}
+using catalogue_fixture::errorText;
 
 // The process-wide catalogue is set once: the first test that needs it installs it, after the
 // test of the unset state has run (tests of this executable run in one process in file order).
@@ -46,18 +37,18 @@ TEST(GlobalStorage, UnsetGlobalThrows)
 {
     if (installed)
         GTEST_SKIP() << "installed by an earlier test of this process";
-    EXPECT_EQ(messageOf([] { Storage::getGlobal(); }), "IllegalStateException: No global Storage has been set");
-    EXPECT_EQ(messageOf([] { Module::fromId("UVK32KP200F16@USART1"); }),
+    EXPECT_EQ(errorText([] { Storage::getGlobal(); }), "IllegalStateException: No global Storage has been set");
+    EXPECT_EQ(errorText([] { Module::fromId("UVK32KP200F16@USART1"); }),
               "IllegalStateException: No global Storage has been set");
     // The "@" is looked for before the global.
-    EXPECT_EQ(messageOf([] { Pin::fromId("QFN32"); }),
+    EXPECT_EQ(errorText([] { Pin::fromId("QFN32"); }),
               "IllegalArgumentException: The argument QFN32 is not a valid ID; does not contain @");
 }
 
 TEST(GlobalStorage, SecondInstallIsRefusedAndFirstStays)
 {
     Storage *first = global();
-    EXPECT_EQ(messageOf([] { Storage::setGlobal(new Storage(chip_config::StorageDto())); }),
+    EXPECT_EQ(errorText([] { Storage::setGlobal(new Storage(chip_config::StorageDto())); }),
               "IllegalStateException: Global Storage has already been set");
     EXPECT_EQ(Storage::getGlobal(), first);
 }
@@ -88,24 +79,24 @@ TEST(GlobalStorage, ModuleIdsBothWays)
 TEST(GlobalStorage, BadIdsFail)
 {
     global();
-    EXPECT_EQ(messageOf([] { PartPin::fromId("UVK32KP200F16@LQFP64@5"); }),
+    EXPECT_EQ(errorText([] { PartPin::fromId("UVK32KP200F16@LQFP64@5"); }),
               "IllegalArgumentException: No PartPin for Pin LQFP64@5");
-    EXPECT_EQ(messageOf([] { PartPin::fromId("UVK32KP200F16@QFN64@5"); }),
+    EXPECT_EQ(errorText([] { PartPin::fromId("UVK32KP200F16@QFN64@5"); }),
               "IllegalArgumentException: No package by name QFN64");
-    EXPECT_EQ(messageOf([] { Module::fromId("UVK32KP200F16"); }),
+    EXPECT_EQ(errorText([] { Module::fromId("UVK32KP200F16"); }),
               "IllegalArgumentException: The argument UVK32KP200F16 is not a valid ID; does not contain @");
-    EXPECT_EQ(messageOf([] { PartPin::fromId("UVK32KP200F16"); }),
+    EXPECT_EQ(errorText([] { PartPin::fromId("UVK32KP200F16"); }),
               "IllegalArgumentException: The argument UVK32KP200F16 is not a valid ID; does not contain @");
-    EXPECT_EQ(messageOf([] { Module::fromId("UVK32KP200F16@USART1@x"); }),
+    EXPECT_EQ(errorText([] { Module::fromId("UVK32KP200F16@USART1@x"); }),
               "IllegalArgumentException: No module by name USART1@x");
-    EXPECT_EQ(messageOf([] { Module::fromId("UVK32XX@USART1"); }), "IllegalArgumentException: No part by name UVK32XX");
-    EXPECT_EQ(messageOf([] { Pin::fromId("QFN32@40"); }),
-              messageOf([] { Storage::getGlobal()->getPackage("QFN32")->getPin(40); }));
+    EXPECT_EQ(errorText([] { Module::fromId("UVK32XX@USART1"); }), "IllegalArgumentException: No part by name UVK32XX");
+    EXPECT_EQ(errorText([] { Pin::fromId("QFN32@40"); }),
+              errorText([] { Storage::getGlobal()->getPackage("QFN32")->getPin(40); }));
     // A number text that is no integer fails in the conversion, before or after the part look-up.
     EXPECT_THROW(PartPin::fromId("UVK32KP200F16@QFN32@"), boost::bad_lexical_cast);
     EXPECT_THROW(Pin::fromId("QFN32@"), boost::bad_lexical_cast);
     EXPECT_THROW(Pin::fromId("NOPACKAGE@x"), boost::bad_lexical_cast);
-    EXPECT_EQ(messageOf([] { PartPin::fromId("NOPART@QFN32@"); }), "IllegalArgumentException: No part by name NOPART");
+    EXPECT_EQ(errorText([] { PartPin::fromId("NOPART@QFN32@"); }), "IllegalArgumentException: No part by name NOPART");
 }
 
 } // namespace

@@ -16,22 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <random>
 
 using namespace chip_config;
 namespace fx = catalogue_fixture;
 
 namespace {
 
-std::string messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const util::BaseException &e) {
-        return e.what();
-    }
-    return "<nothing thrown>";
-}
+using catalogue_fixture::errorText;
 
 std::vector<std::string> namesOf(const std::vector<const util::HasName *> &objects)
 {
@@ -85,10 +77,10 @@ TEST(Package, GetPinFindsPadAndListsNumbersWhenMissing)
     EXPECT_EQ(qfn->getPin(17)->getName(), "17");
 
     auto *small = new Package(fx::package("LQFP3", 3));
-    EXPECT_EQ(messageOf([&] { small->getPin(9); }), "IllegalArgumentException: No pin numbered 9 in [1, 2, 3, ]");
-    EXPECT_EQ(messageOf([&] { small->getPin(0); }), "IllegalArgumentException: No pin numbered 0 in [1, 2, 3, ]");
+    EXPECT_EQ(errorText([&] { small->getPin(9); }), "IllegalArgumentException: No pin numbered 9 in [1, 2, 3, ]");
+    EXPECT_EQ(errorText([&] { small->getPin(0); }), "IllegalArgumentException: No pin numbered 0 in [1, 2, 3, ]");
     auto *none = new Package(fx::package("EMPTY", 0));
-    EXPECT_EQ(messageOf([&] { none->getPin(9); }), "IllegalArgumentException: No pin numbered 9 in []");
+    EXPECT_EQ(errorText([&] { none->getPin(9); }), "IllegalArgumentException: No pin numbered 9 in []");
 }
 
 TEST(Package, RepeatedNumberGivesTheEarlierPin)
@@ -98,7 +90,7 @@ TEST(Package, RepeatedNumberGivesTheEarlierPin)
     dto.mutable_pin(1)->set_name("second");
     auto *package = new Package(dto);
     EXPECT_EQ(package->getPin(1)->getName(), "1");
-    EXPECT_EQ(messageOf([&] { package->getPin(2); }), "IllegalArgumentException: No pin numbered 2 in [1, 1, ]");
+    EXPECT_EQ(errorText([&] { package->getPin(2); }), "IllegalArgumentException: No pin numbered 2 in [1, 1, ]");
 }
 
 TEST(Pin, IdIsPackageAtNumber)
@@ -183,7 +175,7 @@ TEST(PartPin, PinMustBelongToThePartsPackage)
     auto *qfn = new Package(fx::package("QFN32", 32, 1, true));
     auto *lqfp = new Package(fx::package("LQFP64", 64));
     auto *part = new Part(nullptr, qfn, fx::part("UVK32KP200F16", "QFN32", {}));
-    EXPECT_EQ(messageOf([&] { new PartPin(part, lqfp->getPin(5), "PA0", "GPIO"); }),
+    EXPECT_EQ(errorText([&] { new PartPin(part, lqfp->getPin(5), "PA0", "GPIO"); }),
               "IllegalArgumentException: The pin (LQFP64@5) has to belong to the package of the part (QFN32");
 }
 
@@ -236,13 +228,25 @@ TEST_F(SampleCatalogue, ModulesSortedByNameWithGpio)
     EXPECT_EQ(namesOf(part->getModules()), (std::vector<std::string>{"ACMP0", "CMU", "DBG", "DMA", "GPIO", "I2C0",
                                                                       "LETIMER0", "TIMER0", "USART1"}));
     EXPECT_EQ(part->getModule("USART1")->getPart(), part);
-    EXPECT_EQ(messageOf([&] { part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
+    EXPECT_EQ(errorText([&] { part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
+}
+
+TEST(Part, RepeatedPackagePinGivesTheFirstPartPin)
+{
+    auto *package = new Package(fx::package("P3", 3));
+    PartDto dto = fx::part("UVK32KP1F4", "P3", {"PA0", "PA1", "PA2"});
+    dto.mutable_pin_name(2)->set_pin_number(1);
+    auto *part = new Part(nullptr, package, dto);
+    EXPECT_EQ(part->getPartPin(package->getPin(1))->getName(), "PA0");
+    EXPECT_EQ(part->getPartPin(package->getPin(2))->getName(), "PA1");
+    EXPECT_EQ(errorText([&] { part->getPartPin(package->getPin(3)); }),
+              "IllegalArgumentException: No PartPin for Pin P3@3");
 }
 
 TEST_F(SampleCatalogue, PartPinOfForeignPinFails)
 {
     auto *other = new Package(fx::package("LQFP64", 64));
-    EXPECT_EQ(messageOf([&] { part->getPartPin(other->getPin(5)); }),
+    EXPECT_EQ(errorText([&] { part->getPartPin(other->getPin(5)); }),
               "IllegalArgumentException: No PartPin for Pin LQFP64@5");
 }
 
@@ -284,10 +288,10 @@ TEST_F(SampleCatalogue, PartLookupIsExactAndFirstMatch)
     EXPECT_EQ(storage->getParts().size(), 2u);
     EXPECT_EQ(storage->findPart("UVK32KP890F128"), storage->getParts()[1]);
     EXPECT_EQ(storage->findPart("uvk32kp200f16"), nullptr);
-    EXPECT_EQ(messageOf([&] { storage->getPart("uvk32kp200f16"); }),
+    EXPECT_EQ(errorText([&] { storage->getPart("uvk32kp200f16"); }),
               "IllegalArgumentException: No part by name uvk32kp200f16");
     EXPECT_EQ(storage->getPackage("QFN32"), storage->getPackages().front());
-    EXPECT_EQ(messageOf([&] { storage->getPackage("QFN64"); }), "IllegalArgumentException: No package by name QFN64");
+    EXPECT_EQ(errorText([&] { storage->getPackage("QFN64"); }), "IllegalArgumentException: No package by name QFN64");
 }
 
 TEST_F(SampleCatalogue, OneRegisterPerPathSharedByAllParts)
@@ -305,7 +309,7 @@ TEST_F(SampleCatalogue, OneRegisterPerPathSharedByAllParts)
 TEST_F(SampleCatalogue, RegisterPathIsRegisteredOnce)
 {
     CRegister *first = storage->findCRegister("CMU->HFPERCLKEN0");
-    EXPECT_EQ(messageOf([&] { storage->registerCRegister(new CRegister("CMU->HFPERCLKEN0")); }),
+    EXPECT_EQ(errorText([&] { storage->registerCRegister(new CRegister("CMU->HFPERCLKEN0")); }),
               "IllegalArgumentException: We have already registered a CRegister with path CMU->HFPERCLKEN0");
     EXPECT_EQ(storage->findCRegister("CMU->HFPERCLKEN0"), first);
     EXPECT_EQ(storage->getCRegisters().size(), 3u);
@@ -318,14 +322,14 @@ TEST(Storage, PartWithUnknownPackageFails)
 {
     StorageDto dto = fx::sampleCatalogue();
     dto.mutable_part(1)->set_package_name("QFN64");
-    EXPECT_EQ(messageOf([&] { new Storage(dto); }), "IllegalArgumentException: No package by name QFN64");
+    EXPECT_EQ(errorText([&] { new Storage(dto); }), "IllegalArgumentException: No package by name QFN64");
 }
 
 TEST(Storage, PinNumberOutsidePackageFails)
 {
     StorageDto dto = fx::sampleCatalogue();
     dto.mutable_part(0)->mutable_pin_name(3)->set_pin_number(40);
-    const std::string message = messageOf([&] { new Storage(dto); });
+    const std::string message = errorText([&] { new Storage(dto); });
     EXPECT_EQ(message.rfind("IllegalArgumentException: No pin numbered 40 in [1, 2, 3, ", 0), 0u) << message;
 }
 
@@ -431,7 +435,7 @@ TEST_F(SampleCatalogue, SignalsAndFullNames)
     EXPECT_TRUE(module("DBG")->getSignal("SWCLK")->isAlwaysEnabled());
     EXPECT_EQ(module("I2C0")->getSignal("SDA")->getFullName(), "I2C0_SDA");
     EXPECT_EQ(module("ACMP0")->getSignal("CH0")->getType(), Signal::ANALOG);
-    EXPECT_EQ(messageOf([&] { usart->getSignal("tx"); }),
+    EXPECT_EQ(errorText([&] { usart->getSignal("tx"); }),
               "IllegalArgumentException: No signal by name tx in module USART1 part UVK32KP200F16");
 }
 
@@ -455,21 +459,21 @@ TEST_F(SampleCatalogue, LocationsResolveSignalsToPins)
 
 TEST_F(SampleCatalogue, LocationLookupErrors)
 {
-    EXPECT_EQ(messageOf([&] { module("USART1")->getPinConfiguration(1); }),
+    EXPECT_EQ(errorText([&] { module("USART1")->getPinConfiguration(1); }),
               "IllegalArgumentException: No PinConfiguration with location value 1 for module USART1");
-    EXPECT_EQ(messageOf([&] { module("USART1")->getPinConfiguration(-2); }),
+    EXPECT_EQ(errorText([&] { module("USART1")->getPinConfiguration(-2); }),
               "IllegalArgumentException: No PinConfiguration with location value -2 for module USART1");
-    EXPECT_EQ(messageOf([&] { module("DMA")->getPinConfiguration(0); }),
+    EXPECT_EQ(errorText([&] { module("DMA")->getPinConfiguration(0); }),
               "IllegalStateException: There are no pin configurations for module DMA");
 }
 
 TEST_F(SampleCatalogue, SignalOfAnotherModuleListsTheConnections)
 {
     Signal *tx = module("USART1")->getSignal("TX");
-    EXPECT_EQ(messageOf([&] { module("I2C0")->getPinConfiguration(0)->getPartPin(tx); }),
+    EXPECT_EQ(errorText([&] { module("I2C0")->getPinConfiguration(0)->getPartPin(tx); }),
               "IllegalArgumentException: Signal TX is not part of this module I2C0, available signals are: SDA@PA0, "
               "SCL@PA1");
-    EXPECT_EQ(messageOf([&] { module("I2C0")->getPinConfiguration(1)->getPartPin(tx); }),
+    EXPECT_EQ(errorText([&] { module("I2C0")->getPinConfiguration(1)->getPartPin(tx); }),
               "IllegalArgumentException: Signal TX is not part of this module I2C0, available signals are: ");
 }
 
@@ -511,19 +515,30 @@ TEST(Module, CatalogueErrorsStopTheBuild)
     StorageDto unknownSignal = fx::sampleCatalogue();
     unknownSignal.mutable_part(0)->mutable_module(0)->mutable_configuration(0)->mutable_connection(0)->set_signal_name(
         "XX");
-    EXPECT_EQ(messageOf([&] { new Storage(unknownSignal); }),
+    EXPECT_EQ(errorText([&] { new Storage(unknownSignal); }),
               "IllegalArgumentException: No signal by name XX in module USART1 part UVK32KP200F16");
 
     StorageDto unknownPin = fx::sampleCatalogue();
     unknownPin.mutable_part(0)->mutable_module(1)->mutable_configuration(0)->mutable_connection(0)->set_pin_number(99);
-    const std::string message = messageOf([&] { new Storage(unknownPin); });
+    const std::string message = errorText([&] { new Storage(unknownPin); });
     EXPECT_EQ(message.rfind("IllegalArgumentException: No pin numbered 99 in [1, 2, ", 0), 0u) << message;
     EXPECT_NE(message.find("31, 32, 0, ]"), std::string::npos) << message;
 
     StorageDto unknownState = fx::sampleCatalogue();
     unknownState.mutable_part(0)->mutable_module(0)->mutable_signal(0)->set_default_pin_config_state("pushpull");
-    EXPECT_EQ(messageOf([&] { new Storage(unknownState); }),
+    EXPECT_EQ(errorText([&] { new Storage(unknownState); }),
               "IllegalArgumentException: No PinConfigState with id pushpull");
+}
+
+TEST(Module, BitPositionChangesNothing)
+{
+    StorageDto dto = fx::sampleCatalogue();
+    dto.mutable_part(0)->mutable_module(0)->mutable_clock_enable_bit()->set_bit_position(7);
+    auto *storage = new Storage(dto);
+    const CBitFieldLiteral *bit = storage->getPart("UVK32KP200F16")->getModule("USART1")->getClockEnableBit();
+    EXPECT_EQ(bit->getName(), "CMU_HFPERCLKEN0_USART1");
+    EXPECT_EQ(bit->getShift().getName(), "_CMU_HFPERCLKEN0_USART1_SHIFT");
+    EXPECT_FALSE(bit->getShift().hasNumericValue());
 }
 
 TEST(Module, ConnectionToPinWithoutPartPinFails)
@@ -532,7 +547,7 @@ TEST(Module, ConnectionToPinWithoutPartPinFails)
     // The part drops its last pin entry (the pad), which a connection then names.
     dto.mutable_part(0)->mutable_pin_name()->RemoveLast();
     dto.mutable_part(0)->mutable_module(1)->mutable_configuration(0)->mutable_connection(0)->set_pin_number(0);
-    EXPECT_EQ(messageOf([&] { new Storage(dto); }), "IllegalArgumentException: No PartPin for Pin QFN32@0");
+    EXPECT_EQ(errorText([&] { new Storage(dto); }), "IllegalArgumentException: No PartPin for Pin QFN32@0");
 }
 
 TEST(Module, ConnectionConstructorsMatch)
@@ -581,6 +596,53 @@ TEST(Module, DefaultForSignalsTakesTheHighestState)
     EXPECT_EQ(PinConfigState::getDefaultForSignals({a, b})->getNumber(), 8);
     EXPECT_EQ(PinConfigState::getDefaultForSignals({b, a})->getNumber(), 8);
     EXPECT_EQ(PinConfigState::getDefaultForSignals({none, a})->getNumber(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged catalogue bytes either fail to parse or build a catalogue, or fail with a util error;
+// nothing else may escape and nothing may crash.
+TEST(Storage, DamagedCatalogueBytesFailCleanly)
+{
+    std::string original;
+    ASSERT_TRUE(fx::sampleCatalogue().SerializeToString(&original));
+    std::mt19937 random(12345);
+    int built = 0;
+    int refused = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = original;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = char(random());
+                break;
+            case 1:
+                bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
+                break;
+            default:
+                bytes.erase(at, 1 + random() % 8);
+                break;
+            }
+            if (bytes.empty())
+                bytes = original;
+        }
+        StorageDto dto;
+        if (!dto.ParseFromString(bytes))
+            continue;
+        try {
+            Storage storage(dto);
+            ++built;
+        } catch (const util::BaseException &) {
+            ++refused;
+        }
+    }
+    // Both outcomes occur, so the damage reaches the builder.
+    EXPECT_GT(built, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

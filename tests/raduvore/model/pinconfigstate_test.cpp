@@ -1,3 +1,5 @@
+#include "catalogue_fixture.h"
+
 #include "raduvore/model/pinconfigstate.h"
 #include "util/exceptions.h"
 
@@ -73,15 +75,7 @@ INSTANTIATE_TEST_SUITE_P(States, PinStateTable, testing::ValuesIn(stateRows),
                              return "State" + std::to_string(info.param.number);
                          });
 
-std::string messageOf(void (*action)())
-{
-    try {
-        action();
-    } catch (const util::IllegalArgumentException &e) {
-        return e.what();
-    }
-    return "<nothing thrown>";
-}
+using catalogue_fixture::errorText;
 
 TEST(PinConfigState, EmptyIdIsTheDefault)
 {
@@ -92,12 +86,12 @@ TEST(PinConfigState, EmptyIdIsTheDefault)
 
 TEST(PinConfigState, UnknownIdsAndKeysFail)
 {
-    EXPECT_EQ(messageOf([] { PinConfigState::getById("disabled"); }),
+    EXPECT_EQ(errorText([] { PinConfigState::getById("disabled"); }),
               "IllegalArgumentException: No PinConfigState with id disabled");
-    EXPECT_EQ(messageOf([] { PinConfigState::getByKey("4-0"); }),
+    EXPECT_EQ(errorText([] { PinConfigState::getByKey("4-0"); }),
               "IllegalArgumentException: No PinConfigState with key 4-0");
-    EXPECT_EQ(messageOf([] { PinConfigState::getByKey(""); }), "IllegalArgumentException: No PinConfigState with key ");
-    EXPECT_EQ(messageOf([] { PinConfigState::getByKey("04-2"); }),
+    EXPECT_EQ(errorText([] { PinConfigState::getByKey(""); }), "IllegalArgumentException: No PinConfigState with key ");
+    EXPECT_EQ(errorText([] { PinConfigState::getByKey("04-2"); }),
               "IllegalArgumentException: No PinConfigState with key 04-2");
 }
 
