@@ -18,6 +18,8 @@
 #include "raduvore/ui/mainwindow.h"
 #include "util/exceptions.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -96,13 +98,10 @@ protected:
         return path;
     }
 
-    // A file of the working folder with the given bytes.
     QString fileWith(const QString &name, const QByteArray &bytes)
     {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        const QString path = app_test::fileWith(folder, name, bytes);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 
