@@ -1,0 +1,111 @@
+#include "raduvore/app/commandline.h"
+
+#include "raduvore/model/storage.h"
+#include "raduvore/ui/mainwindow.h"
+
+#include <QFile>
+#include <QDebug>
+
+#include <exception>
+
+namespace chip_config {
+
+namespace {
+
+void qtWarning(const QString &text)
+{
+    qWarning().noquote() << text;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+void parseArguments(CommandLineOptions &options, const QStringList &arguments, void (*warn)(const QString &))
+{
+    auto report = [warn](const QString &text) {
+        if (warn)
+            warn(text);
+    };
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--generateCode")) {
+            options.generateCode = true;
+        } else if (argument == QLatin1String("--showStressTest")) {
+            options.showStressTest = true;
+        } else if (argument == QLatin1String("--enableAll")) {
+            options.enableAll = true;
+        } else if (argument == QLatin1String("--part")) {
+            if (i + 1 >= arguments.size()) {
+                report(QStringLiteral("Part name expected after --part"));
+                return;
+            }
+            options.partName = arguments.at(++i);
+        } else if (argument == QLatin1String("--load")) {
+            if (i + 1 >= arguments.size()) {
+                report(QStringLiteral("File name expected after --load"));
+                return;
+            }
+            options.fileName = arguments.at(++i);
+        } else {
+            report(QStringLiteral("Unknown command line parameter: ") + quoted(argument));
+        }
+    }
+}
+
+void parseCommandLine(CommandLineOptions &options, int argc, char **argv)
+{
+    if (argc < 2)
+        return;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+    parseArguments(options, arguments, &qtWarning);
+}
+
+bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *storage, std::FILE *out)
+{
+    bool loaded = false;
+    if (!options.partName.isEmpty()) {
+        if (Part *part = storage->findPart(options.partName.toLatin1().toStdString())) {
+            window.newConfigForPart(part);
+            loaded = true;
+        } else {
+            qtWarning(QStringLiteral("Unknown part name: ") + quoted(options.partName));
+        }
+    } else if (!options.fileName.isEmpty()) {
+        if (QFile::exists(options.fileName)) {
+            window.openFile(options.fileName);
+            loaded = window.chipConfig() != nullptr;
+        } else {
+            qtWarning(QStringLiteral("Unknown file name: ") + quoted(options.fileName));
+        }
+    }
+
+    if (options.generateCode && loaded) {
+        QByteArray text;
+        try {
+            if (options.enableAll)
+                window.enableAll(true);
+            text = window.generateCode();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return false;
+        }
+        text.append('\n');
+        const bool written = std::fwrite(text.constData(), 1, size_t(text.size()), out) == size_t(text.size());
+        if (std::fflush(out) != 0 || !written || std::ferror(out)) {
+            std::fprintf(stderr, "The generated code could not be written to standard output.\n");
+            return false;
+        }
+        options.quitAfterRun = true;
+    } else if (options.showStressTest) {
+        window.addStressTestAction();
+    }
+    return true;
+}
+
+} // namespace chip_config
