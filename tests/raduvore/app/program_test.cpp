@@ -48,8 +48,11 @@ std::ostream &operator<<(std::ostream &os, const RunResult &run)
 class Program : public testing::Test
 {
 protected:
+    // Every suite derived from this one shares the one process-wide catalogue.
     static void SetUpTestSuite()
     {
+        if (storage)
+            return;
         GC_INIT();
         storage = loadStorage();
         Storage::setGlobal(storage);
