@@ -3,6 +3,7 @@
 // Without the built-in catalogue files in the build, generated files of about the same size are
 // placed in the working folder, where they stand in for the built-in ones.
 
+#include "bench/benchtiming.h"
 #include "catalogue_fixture.h"
 
 #include "raduvore/model/cataloguefiles.h"
@@ -22,28 +23,10 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
-
-void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
+using bench::Clock;
+using bench::dropDebugMessages;
+using bench::median;
+using bench::millisecondsSince;
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,8 @@
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 
+#include "bench/benchtiming.h"
+
 #include <QApplication>
 #include <QProcess>
 
@@ -21,24 +23,10 @@ using namespace chip_config;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
+using bench::dropDebugMessages;
 
 // Most part pins, then most modules.
 Part *largestPart(Storage *storage)
