@@ -10,6 +10,9 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DZK_FUZZ=ON -DZK_SANITIZE=ON
 cmake --build build/fuzz -j "$(nproc)"
 
+# As in the tests, leak checking stays off: collected objects are invisible to the leak checker.
+export ASAN_OPTIONS=detect_leaks=0
+
 for target in build/fuzz/fuzz/bin/*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
