@@ -81,8 +81,9 @@ void CustomLogic::loadValues()
         bool keepStored = false;
         if (!stored.empty()) {
             setting->setValue(stored);
-            // A choice this build does not offer: the editor shows none, the project keeps it.
-            keepStored = setting->value().empty();
+            // A value the setting cannot show as stored (a choice this build does not offer, a number
+            // outside its range) stays in the project until the user edits the setting.
+            keepStored = setting->value() != stored;
         }
         connect(setting, qOverload<CustomSetting *>(&CustomSetting::valueChanged), this, &CustomLogic::saveValue);
         keepingStoredValue = keepStored ? setting : nullptr;

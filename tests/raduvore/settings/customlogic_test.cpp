@@ -113,6 +113,19 @@ TEST_F(CustomLogicTest, UnknownStoredChoiceIsKeptAndFailsCodeGeneration)
     EXPECT_EQ(lcd->getCustomValue("bias"), "low");
 }
 
+TEST_F(CustomLogicTest, StoredNumberOutsideTheRangeIsKeptUntilEdited)
+{
+    lcd->setCustomValue("freq", "150");
+    OldStyleLogic logic(&delegate, lcd);
+    logic.loadValues();
+    EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 100);
+    std::unique_ptr<QWidget> editor(logic.createWidget());
+    EXPECT_EQ(lcd->getCustomValue("freq"), "150");
+
+    logic.number->setValue(42.0);
+    EXPECT_EQ(lcd->getCustomValue("freq"), "42");
+}
+
 TEST_F(CustomLogicTest, BadStoredNumberStopsTheRestore)
 {
     lcd->setCustomValue("freq", "12 Hz");
