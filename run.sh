@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "$(nproc)" >&2
 
 programs=(zKRaduvore zKCommander zKDezuruvZovovover cpquery)
 program=zKRaduvore
@@ -21,17 +21,13 @@ if [ $# -gt 0 ]; then
   done
 fi
 
-missing=()
-for p in "${programs[@]}"; do
-  [ -x "build/release/bin/$p" ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Not built yet: ${missing[*]}" >&2
-fi
-
 binary="build/release/bin/$program"
 if [ ! -x "$binary" ]; then
-  echo "$program is not there yet." >&2
+  built=()
+  for p in "${programs[@]}"; do
+    [ -x "build/release/bin/$p" ] && built+=("$p")
+  done
+  echo "$program is not there yet; built so far: ${built[*]}" >&2
   exit 1
 fi
 
