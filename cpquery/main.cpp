@@ -4,7 +4,4 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
-    return cpquery::run(argc, argv, GetACP, GetOEMCP, stdout);
-}
+int main(int argc, char **argv) { return cpquery::run(argc, argv, GetACP, GetOEMCP, stdout); }

@@ -4,31 +4,18 @@
 
 namespace util {
 
-BaseException::BaseException(std::string message)
-    : message(std::move(message))
-{
-}
+BaseException::BaseException(std::string message) : message(std::move(message)) {}
 
 BaseException::~BaseException() = default;
 
-const char *BaseException::what() const noexcept
-{
-    return message.c_str();
-}
+const char *BaseException::what() const noexcept { return message.c_str(); }
 
-IOException::IOException(const std::string &m)
-    : BaseException("IOException: " + m)
-{
-}
+IOException::IOException(const std::string &m) : BaseException("IOException: " + m) {}
 
-IllegalStateException::IllegalStateException(const std::string &m)
-    : BaseException("IllegalStateException: " + m)
-{
-}
+IllegalStateException::IllegalStateException(const std::string &m) : BaseException("IllegalStateException: " + m) {}
 
-IllegalArgumentException::IllegalArgumentException(const std::string &m)
-    : BaseException("IllegalArgumentException: " + m)
-{
-}
+IllegalArgumentException::IllegalArgumentException(const std::string &m) :
+    BaseException("IllegalArgumentException: " + m)
+{}
 
 } // namespace util

@@ -15,20 +15,14 @@ namespace util {
 
 namespace {
 
-std::string latin1(const QString &text)
-{
-    return text.toLatin1().toStdString();
-}
+std::string latin1(const QString &text) { return text.toLatin1().toStdString(); }
 
 [[noreturn]] void throwOpenFailure(const QString &fileName, const QString &reason)
 {
     throw IOException("Could not open file " + latin1(fileName) + " due to " + latin1(reason));
 }
 
-bool isResource(const QString &fileName)
-{
-    return fileName.startsWith(QLatin1String(":/"));
-}
+bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
 
 std::string finishRead(const QString &fileName, std::string &bytes)
 {
@@ -110,8 +104,8 @@ std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
     int column = 0;
     const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
     if (!document->setContent(decoded, false, &message, &line, &column)) {
-        throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column "
-                          + std::to_string(column) + "): " + latin1(message));
+        throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column " +
+                          std::to_string(column) + "): " + latin1(message));
     }
     return document;
 }

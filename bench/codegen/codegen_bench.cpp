@@ -24,18 +24,18 @@ using namespace chip_config;
 namespace {
 
 using bench::Clock;
+using bench::dropDebugMessages;
 using bench::median;
 using bench::millisecondsSince;
-using bench::dropDebugMessages;
 
 // Most part pins, then most modules.
 Part *largestPart(Storage *storage)
 {
     Part *largest = nullptr;
     for (Part *part : storage->getParts()) {
-        if (!largest || part->getPartPins().size() > largest->getPartPins().size()
-            || (part->getPartPins().size() == largest->getPartPins().size()
-                && part->getModules().size() > largest->getModules().size()))
+        if (!largest || part->getPartPins().size() > largest->getPartPins().size() ||
+            (part->getPartPins().size() == largest->getPartPins().size() &&
+             part->getModules().size() > largest->getModules().size()))
             largest = part;
     }
     return largest;
@@ -94,8 +94,8 @@ int main(int argc, char **argv)
         process.setStandardErrorFile(QProcess::nullDevice());
         const Clock::time_point start = Clock::now();
         process.start(QString::fromUtf8(ZKRADUVORE), arguments);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
             std::fprintf(stderr, "the batch run of %s failed\n", ZKRADUVORE);
             return 1;
         }
@@ -107,8 +107,7 @@ int main(int argc, char **argv)
                 part->getName().c_str(), part->getModules().size(), part->getPartPins().size(), int(text.size()),
                 rounds);
     std::printf("catalogue build            %9.3f ms\n", catalogue);
-    std::printf("code generation + printing %9.3f ms  (%.3g x catalogue build)\n", generation,
-                generation / catalogue);
+    std::printf("code generation + printing %9.3f ms  (%.3g x catalogue build)\n", generation, generation / catalogue);
     std::printf("whole batch process        %9.3f ms  (%.3g x catalogue build)\n", process, process / catalogue);
     return 0;
 }

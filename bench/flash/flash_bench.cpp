@@ -24,11 +24,11 @@ public:
     explicit CountingProbe(std::shared_ptr<jlink::ProbeLibrary> inner) : m(std::move(inner)) {}
     std::atomic<quint64> calls{0};
 
-#define FORWARD(ret, name, params, args)                                                                    \
-    ret name params override                                                                               \
-    {                                                                                                      \
-        ++calls;                                                                                           \
-        return m->name args;                                                                               \
+#define FORWARD(ret, name, params, args) \
+    ret name params override \
+    { \
+        ++calls; \
+        return m->name args; \
     }
     FORWARD(int, execCommand, (const char *c, char *e, int n), (c, e, n))
     FORWARD(int, emuGetList, (int mask, jlink::EmuConnectInfo *i, int n), (mask, i, n))

@@ -61,9 +61,9 @@ Part *largestPart(const Storage *storage)
 {
     Part *largest = nullptr;
     for (Part *part : storage->getParts()) {
-        if (largest == nullptr || part->getModules().size() > largest->getModules().size()
-            || (part->getModules().size() == largest->getModules().size()
-                && part->getPartPins().size() > largest->getPartPins().size()))
+        if (largest == nullptr || part->getModules().size() > largest->getModules().size() ||
+            (part->getModules().size() == largest->getModules().size() &&
+             part->getPartPins().size() > largest->getPartPins().size()))
             largest = part;
     }
     return largest;

@@ -52,8 +52,8 @@ Part *constantLoad(double amperes)
 {
     auto *part = new Part(cutoffVoltage.value());
     // EM4 draws 20 nA of its own; the external current makes up the rest.
-    part->appendState(new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QStringLiteral("load"), 3600.0,
-                                true, amperes - 20.0 * static_cast<double>(1e-9f)));
+    part->appendState(new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QStringLiteral("load"), 3600.0, true,
+                                amperes - 20.0 * static_cast<double>(1e-9f)));
     return part;
 }
 
@@ -71,12 +71,11 @@ int main(int argc, char **argv)
         {"glucose demo, CR2032", "CR2032", 1, glucose},
         {"2 x Alkaline AA in series, 1 mA", "Alkaline AA", 2, [] { return constantLoad(0.001); }},
     };
-    std::printf("%-36s %12s %14s %16s %14s\n", "scenario", "wall [ms]", "cell steps", "operating [s]",
-                "operating");
+    std::printf("%-36s %12s %14s %16s %14s\n", "scenario", "wall [ms]", "cell steps", "operating [s]", "operating");
     for (const Scenario &s : scenarios) {
         quint64 steps = 0;
-        auto *pack = new Dezuruv(
-            new CountingCell(DefinitionManager::dezuruvCell(QString::fromLatin1(s.cell)), &steps), 1, s.series);
+        auto *pack = new Dezuruv(new CountingCell(DefinitionManager::dezuruvCell(QString::fromLatin1(s.cell)), &steps),
+                                 1, s.series);
         auto *data = new ReportData(QString::fromLatin1(s.title), pack->dezuruvLife(), pack->ratedCapacity(),
                                     pack->capacity(), pack->selfDischargeCurrent());
         FakeReport report;

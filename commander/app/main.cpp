@@ -25,8 +25,8 @@ int runCommandLine(int argc, char **argv)
 
 bool displayAvailable()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 int runWindow()
@@ -35,8 +35,7 @@ int runWindow()
         std::fputs("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n", stderr);
         return 1;
     }
-    std::fputs("zKCommander: the window is not available yet; use the command line (zKCommander --help).\n",
-               stderr);
+    std::fputs("zKCommander: the window is not available yet; use the command line (zKCommander --help).\n", stderr);
     return 1;
 }
 

@@ -57,7 +57,10 @@ const char *const helpLines[] = {
 
 // Switches whose work comes with the package, upload and SWO parts of the program.
 const char *const pendingSwitches[] = {
-    "--install", "-i", "--upload", "--readswo",
+    "--install",
+    "-i",
+    "--upload",
+    "--readswo",
 };
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
@@ -78,27 +81,15 @@ QString dllVersionText(int v)
 
 } // namespace
 
-CliParser::CliParser(const QStringList &arguments, QObject *parent)
-    : QObject(parent)
-    , m_arguments(arguments)
-    , m_connection(new ConnectionManager(this))
-{
-}
+CliParser::CliParser(const QStringList &arguments, QObject *parent) :
+    QObject(parent), m_arguments(arguments), m_connection(new ConnectionManager(this))
+{}
 
-void CliParser::out(const QString &text)
-{
-    writeLine(stdout, text);
-}
+void CliParser::out(const QString &text) { writeLine(stdout, text); }
 
-void CliParser::err(const QString &text)
-{
-    writeLine(stderr, text);
-}
+void CliParser::err(const QString &text) { writeLine(stderr, text); }
 
-void CliParser::showUpdate(const QString &text)
-{
-    out(text);
-}
+void CliParser::showUpdate(const QString &text) { out(text); }
 
 void CliParser::showError(const QString &text)
 {
@@ -250,13 +241,12 @@ void CliParser::printMcuInfo()
         return fail();
     }
     out(QStringLiteral("Chip Type       : ") + info->partName());
-    out(QStringLiteral("Chip Revision   : ")
-        + QStringLiteral("%1%2").arg(info->revisionMajor()).arg(QChar(ushort('A' + info->revisionMinor()))));
+    out(QStringLiteral("Chip Revision   : ") +
+        QStringLiteral("%1%2").arg(info->revisionMajor()).arg(QChar(ushort('A' + info->revisionMinor()))));
     out(QStringLiteral("Chip Production : ") + QString::number(info->productionRevision()));
     out(QStringLiteral("Chip Flash Size : ") + QStringLiteral("%1 KB").arg(info->flashSize()));
     out(QStringLiteral("Chip SRAM Size  : ") + QStringLiteral("%1 KB").arg(info->sramSize()));
-    out(QStringLiteral("Chip Unique     : ")
-        + QStringLiteral("0x%1").arg(info->uniqueId(), 16, 16, QLatin1Char('0')));
+    out(QStringLiteral("Chip Unique     : ") + QStringLiteral("0x%1").arg(info->uniqueId(), 16, 16, QLatin1Char('0')));
 }
 
 void CliParser::printKitInfo()
@@ -275,23 +265,21 @@ void CliParser::printKitInfo()
     const int revision = board->boardRevision() & 0xFF;
     out(QStringLiteral("Board information:"));
     out(QString());
-    out(QStringLiteral("Board            : ")
-        + QStringLiteral("BRD%1%2 rev. %3%4")
-              .arg(board->boardId(), 4, 10, QLatin1Char('0'))
-              .arg(QChar(ushort('A' + board->variant())))
-              .arg(QChar(ushort('A' + (revision >> 4))))
-              .arg(revision & 0x0F));
-    out(QStringLiteral("Harware version  : ")
-        + QStringLiteral("%1v%2").arg(board->hardwareMajor()).arg(board->hardwareMinor()));
-    out(QStringLiteral("Firmware version : ")
-        + QStringLiteral("%1v%2p%3b%4")
-              .arg(board->firmwareMajor())
-              .arg(board->firmwareMinor())
-              .arg(board->firmwarePatch())
-              .arg(board->firmwareBuild()));
+    out(QStringLiteral("Board            : ") + QStringLiteral("BRD%1%2 rev. %3%4")
+                                                    .arg(board->boardId(), 4, 10, QLatin1Char('0'))
+                                                    .arg(QChar(ushort('A' + board->variant())))
+                                                    .arg(QChar(ushort('A' + (revision >> 4))))
+                                                    .arg(revision & 0x0F));
+    out(QStringLiteral("Harware version  : ") +
+        QStringLiteral("%1v%2").arg(board->hardwareMajor()).arg(board->hardwareMinor()));
+    out(QStringLiteral("Firmware version : ") + QStringLiteral("%1v%2p%3b%4")
+                                                    .arg(board->firmwareMajor())
+                                                    .arg(board->firmwareMinor())
+                                                    .arg(board->firmwarePatch())
+                                                    .arg(board->firmwareBuild()));
     if (board->boardId() > 4020) {
-        out(QStringLiteral("FPGA version     : ")
-            + QStringLiteral("%1v%2p%3").arg(board->fpgaMajor()).arg(board->fpgaMinor()).arg(board->fpgaPatch()));
+        out(QStringLiteral("FPGA version     : ") +
+            QStringLiteral("%1v%2p%3").arg(board->fpgaMajor()).arg(board->fpgaMinor()).arg(board->fpgaPatch()));
     }
     static const char *const modes[] = {"In", "Out", "MCU", "Off"};
     const quint16 mode = board->debugMode();

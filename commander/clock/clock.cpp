@@ -11,8 +11,7 @@ namespace {
 
 qint64 steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -38,20 +37,11 @@ void RealClock::sleepMs(qint64 ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-qint64 RealClock::elapsedMs() const
-{
-    return (steadyNs() - m_startNs) / 1000000;
-}
+qint64 RealClock::elapsedMs() const { return (steadyNs() - m_startNs) / 1000000; }
 
-void SimulatedClock::sleepMs(qint64 ms)
-{
-    advance(ms);
-}
+void SimulatedClock::sleepMs(qint64 ms) { advance(ms); }
 
-qint64 SimulatedClock::elapsedMs() const
-{
-    return m_nowMs.load();
-}
+qint64 SimulatedClock::elapsedMs() const { return m_nowMs.load(); }
 
 void SimulatedClock::advance(qint64 ms)
 {
@@ -59,10 +49,7 @@ void SimulatedClock::advance(qint64 ms)
         m_nowMs.fetch_add(ms);
 }
 
-Clock &clock()
-{
-    return *sharedClock();
-}
+Clock &clock() { return *sharedClock(); }
 
 std::shared_ptr<Clock> sharedClock()
 {

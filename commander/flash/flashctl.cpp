@@ -2,20 +2,13 @@
 
 #include "commander/jlink/probelibrary.h"
 
-
 namespace {
 
 constexpr int StatusReads = 5000;
 
-jlink::ProbeLibrary &probe()
-{
-    return jlink::probeLibrary();
-}
+jlink::ProbeLibrary &probe() { return jlink::probeLibrary(); }
 
-bool writeRegister(quint32 address, quint32 value)
-{
-    return probe().writeU32(address, value) == 0;
-}
+bool writeRegister(quint32 address, quint32 value) { return probe().writeU32(address, value) == 0; }
 
 quint32 readWord(quint32 address, quint32 previous)
 {
@@ -42,16 +35,16 @@ int waitForController()
 
 int flashctl_erase_page(quint32 address)
 {
-    if (!writeRegister(FlashctlAddress, address) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress)
-        || !writeRegister(FlashctlWriteCmd, FlashctlCmdErasePage))
+    if (!writeRegister(FlashctlAddress, address) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress) ||
+        !writeRegister(FlashctlWriteCmd, FlashctlCmdErasePage))
         return FlashctlRefused;
     return waitForController();
 }
 
 int flashctl_write_word(quint32 address, quint32 value)
 {
-    if (!writeRegister(FlashctlAddress, address) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress)
-        || !writeRegister(FlashctlWriteData, value) || !writeRegister(FlashctlWriteCmd, FlashctlCmdWriteOnce))
+    if (!writeRegister(FlashctlAddress, address) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress) ||
+        !writeRegister(FlashctlWriteData, value) || !writeRegister(FlashctlWriteCmd, FlashctlCmdWriteOnce))
         return FlashctlRefused;
     return waitForController();
 }
@@ -114,10 +107,10 @@ int flashctl_lock_debug()
         return FlashctlRefused;
     if (!(word & 1))
         return FlashctlTimeout;
-    if (!writeRegister(FlashctlLock, FlashctlUnlockCode) || !writeRegister(FlashctlWriteCtrl, FlashctlWriteEnable)
-        || !writeRegister(FlashctlLock, FlashctlUnlockCode) || !writeRegister(FlashctlAddress, DebugLockWord)
-        || !writeRegister(FlashctlWriteData, 0) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress)
-        || !writeRegister(FlashctlWriteCmd, FlashctlCmdWriteOnce))
+    if (!writeRegister(FlashctlLock, FlashctlUnlockCode) || !writeRegister(FlashctlWriteCtrl, FlashctlWriteEnable) ||
+        !writeRegister(FlashctlLock, FlashctlUnlockCode) || !writeRegister(FlashctlAddress, DebugLockWord) ||
+        !writeRegister(FlashctlWriteData, 0) || !writeRegister(FlashctlWriteCmd, FlashctlCmdLoadAddress) ||
+        !writeRegister(FlashctlWriteCmd, FlashctlCmdWriteOnce))
         return FlashctlRefused;
     if (probe().readMemU32(DebugLockWord, 1, &word, nullptr) < 0 || (word & 1))
         return FlashctlOutOfRange;

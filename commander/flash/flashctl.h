@@ -7,11 +7,11 @@
 
 // Results.
 constexpr int FlashctlOk = 0;
-constexpr int FlashctlTimeout = -1;       // also: an empty or inverted range, debug lock already in place
-constexpr int FlashctlOutOfRange = -2;    // a page-lock word beyond the flash's would be needed; or
-                                          // the debug-lock word did not change
-constexpr int FlashctlRefused = -3;       // a register write failed, or the controller reported the
-                                          // address locked or invalid
+constexpr int FlashctlTimeout = -1;    // also: an empty or inverted range, debug lock already in place
+constexpr int FlashctlOutOfRange = -2; // a page-lock word beyond the flash's would be needed; or
+                                       // the debug-lock word did not change
+constexpr int FlashctlRefused = -3;    // a register write failed, or the controller reported the
+                                       // address locked or invalid
 
 // Flash-controller registers.
 constexpr quint32 FlashctlWriteCtrl = 0x400C0008;

@@ -36,23 +36,14 @@ QString &loaderPath()
     return path;
 }
 
-jlink::ProbeLibrary &probe()
-{
-    return jlink::probeLibrary();
-}
+jlink::ProbeLibrary &probe() { return jlink::probeLibrary(); }
 
-quint32 pieces(qint64 size, qint64 piece)
-{
-    return quint32((size + piece - 1) / piece);
-}
+quint32 pieces(qint64 size, qint64 piece) { return quint32((size + piece - 1) / piece); }
 
 } // namespace
 
 // The loader images are resources of a static library: register them before the first use.
-static void initLoaderResources()
-{
-    Q_INIT_RESOURCE(loaders);
-}
+static void initLoaderResources() { Q_INIT_RESOURCE(loaders); }
 
 void setFlashLoaderPath(const QString &path)
 {
@@ -77,15 +68,12 @@ struct FlashThread::Mailbox
 };
 
 FlashThread::FlashThread(ConnectionManager *connection, QIODevice *file, bool verify, bool reset,
-                         quint32 startAddress)
-    : m_connection(connection), m_file(file), m_verify(verify), m_reset(reset), m_startAddress(startAddress)
-{
-}
+                         quint32 startAddress) :
+    m_connection(connection),
+    m_file(file), m_verify(verify), m_reset(reset), m_startAddress(startAddress)
+{}
 
-void FlashThread::cancel()
-{
-    m_cancelled = true;
-}
+void FlashThread::cancel() { m_cancelled = true; }
 
 void FlashThread::run()
 {
@@ -97,10 +85,7 @@ void FlashThread::run()
     }
 }
 
-void FlashThread::reportError(const QString &text)
-{
-    emit errorEncountered(text);
-}
+void FlashThread::reportError(const QString &text) { emit errorEncountered(text); }
 
 void FlashThread::addProgress(double amount)
 {
@@ -235,13 +220,13 @@ bool FlashThread::uploadFlashLoader(double budget)
 
     quint32 resetVector = 0;
     quint32 stackPointer = 0;
-    if (probe().readMemU32(LOADER_LOAD_ADDRESS + 4, 1, &resetVector, nullptr) < 0
-        || probe().readMemU32(LOADER_LOAD_ADDRESS, 1, &stackPointer, nullptr) < 0) {
+    if (probe().readMemU32(LOADER_LOAD_ADDRESS + 4, 1, &resetVector, nullptr) < 0 ||
+        probe().readMemU32(LOADER_LOAD_ADDRESS, 1, &stackPointer, nullptr) < 0) {
         reportError(tr("Unable to read from SRAM."));
         return false;
     }
-    if (probe().writeReg(jlink::RegisterPc, resetVector) != 0
-        || probe().writeReg(jlink::RegisterSp, stackPointer) != 0) {
+    if (probe().writeReg(jlink::RegisterPc, resetVector) != 0 ||
+        probe().writeReg(jlink::RegisterSp, stackPointer) != 0) {
         reportError(tr("Unable to start flashloader."));
         return false;
     }
@@ -375,8 +360,8 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
         eraseStart = m_startAddress & ~(pageSize - 1);
         eraseLength += m_startAddress - eraseStart;
     }
-    if (!writeMailbox(LOADER_MB_STATUS, LOADER_STATUS_BUSY) || !writeMailbox(LOADER_MB_FLASH_ADDRESS, eraseStart)
-        || !writeMailbox(LOADER_MB_LENGTH, eraseLength))
+    if (!writeMailbox(LOADER_MB_STATUS, LOADER_STATUS_BUSY) || !writeMailbox(LOADER_MB_FLASH_ADDRESS, eraseStart) ||
+        !writeMailbox(LOADER_MB_LENGTH, eraseLength))
         return false;
     if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_ERASE) || !completeWrites())
         return false;

@@ -11,15 +11,9 @@ namespace {
 const int auxChannelReadSize = 2048;
 }
 
-BoardInfo::BoardInfo(QObject *parent)
-    : QObject(parent)
-{
-}
+BoardInfo::BoardInfo(QObject *parent) : QObject(parent) {}
 
-QString BoardInfo::debugModeName() const
-{
-    return ::debugModeName(m_id.debugMode);
-}
+QString BoardInfo::debugModeName() const { return ::debugModeName(m_id.debugMode); }
 
 void BoardInfo::setBoardOverride(quint16 board)
 {
@@ -44,9 +38,9 @@ bool BoardInfo::updateInfo()
     // A kit that does not send its maximum message size accepts the protocol's minimum.
     m_id.maxMessageSize = QXLINK_MIN_MESSAGE_SIZE;
     QxlinkBoardInfoDestinations items{};
-    quint16 *words[11] = {&m_id.hardwareVersion, &m_id.firmwareVersion, &m_id.firmwareBuild, &m_id.fpgaVersion,
-                          &m_id.item4, &m_id.item5, &m_id.maxMessageSize, &m_id.boardNumber,
-                          &m_id.debugMode, &m_id.variant, &m_id.boardRevision};
+    quint16 *words[11] = {&m_id.hardwareVersion, &m_id.firmwareVersion, &m_id.firmwareBuild,  &m_id.fpgaVersion,
+                          &m_id.item4,           &m_id.item5,           &m_id.maxMessageSize, &m_id.boardNumber,
+                          &m_id.debugMode,       &m_id.variant,         &m_id.boardRevision};
     for (int i = 0; i < 11; ++i)
         items.words[i] = words[i];
     items.serialNumber = &m_id.boardSerialNumber;
@@ -63,12 +57,6 @@ bool BoardInfo::updateInfo()
 }
 
 // The connection manager creates and refreshes its kit identity through these two hooks.
-BoardInfo *jlink::createBoardInfo(QObject *parent)
-{
-    return new BoardInfo(parent);
-}
+BoardInfo *jlink::createBoardInfo(QObject *parent) { return new BoardInfo(parent); }
 
-void jlink::updateBoardInfo(BoardInfo *info)
-{
-    info->updateInfo();
-}
+void jlink::updateBoardInfo(BoardInfo *info) { info->updateInfo(); }

@@ -53,10 +53,7 @@ QString debugModeName(quint16 debugMode)
     return QStringLiteral("Unknown");
 }
 
-quint16 KitIdentity::boardId() const
-{
-    return boardOverrideSet ? boardOverride : boardNumber;
-}
+quint16 KitIdentity::boardId() const { return boardOverrideSet ? boardOverride : boardNumber; }
 
 quint16 KitIdentity::effectiveVariant() const
 {
@@ -67,25 +64,13 @@ quint16 KitIdentity::effectiveVariant() const
     return static_cast<quint16>(hardwareMajor());
 }
 
-QString KitIdentity::kitName() const
-{
-    return kitNameForBoard(boardId());
-}
+QString KitIdentity::kitName() const { return kitNameForBoard(boardId()); }
 
-bool KitIdentity::isUnknownKit() const
-{
-    return kitName() == QLatin1String(unknownKit);
-}
+bool KitIdentity::isUnknownKit() const { return kitName() == QLatin1String(unknownKit); }
 
-bool KitIdentity::isStarterKit() const
-{
-    return boardId() >= 3920 && boardId() < 4920;
-}
+bool KitIdentity::isStarterKit() const { return boardId() >= 3920 && boardId() < 4920; }
 
-bool KitIdentity::isDevelopmentKit() const
-{
-    return boardId() >= 4920 && boardId() < 5920;
-}
+bool KitIdentity::isDevelopmentKit() const { return boardId() >= 4920 && boardId() < 5920; }
 
 bool KitIdentity::lacksSerialAddressing() const
 {

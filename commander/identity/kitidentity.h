@@ -7,20 +7,20 @@
 
 struct KitIdentity
 {
-    quint16 hardwareVersion = 0xFFFF;  // high byte major, low byte minor
-    quint16 firmwareVersion = 0xFFFF;  // bits 12-15 major, 8-11 minor, 0-7 patch
+    quint16 hardwareVersion = 0xFFFF; // high byte major, low byte minor
+    quint16 firmwareVersion = 0xFFFF; // bits 12-15 major, 8-11 minor, 0-7 patch
     quint16 firmwareBuild = 0xFFFF;
-    quint16 fpgaVersion = 0xFFFF;      // bits 12-15 major, 8-11 minor, 0-7 patch
+    quint16 fpgaVersion = 0xFFFF; // bits 12-15 major, 8-11 minor, 0-7 patch
     quint16 item4 = 0xFFFF;
     quint16 item5 = 0xFFFF;
     quint16 maxMessageSize = 0xFFFF;
-    quint16 boardNumber = 0xFFFF;      // converted from the raw id after reading
+    quint16 boardNumber = 0xFFFF; // converted from the raw id after reading
     quint16 debugMode = 0xFFFF;
-    quint16 variant = 0xFFFF;          // 0xFFFF when the kit did not send it
-    quint16 boardRevision = 0xFFFF;    // low byte: bits 4-7 letter index, bits 0-3 number
+    quint16 variant = 0xFFFF;       // 0xFFFF when the kit did not send it
+    quint16 boardRevision = 0xFFFF; // low byte: bits 4-7 letter index, bits 0-3 number
     bool bootMonitorRunning = false;
     quint32 jlinkSerialNumber = 0;
-    quint32 boardSerialNumber = 0;     // 0 = unknown
+    quint32 boardSerialNumber = 0; // 0 = unknown
     bool boardOverrideSet = false;
     quint16 boardOverride = 0xFFFF;
     bool variantOverrideSet = false;

@@ -28,26 +28,19 @@ int McuIdentity::pageSize() const
     switch (family) {
     case 72:
     case 74:
-    case 75:
-        return productionRevision >= 13 && flashSize >= 512 ? 4096 : 2048;
-    default:
-        return 512;
+    case 75: return productionRevision >= 13 && flashSize >= 512 ? 4096 : 2048;
+    default: return 512;
     }
 }
 
 QString McuIdentity::seriesCode() const
 {
     switch (family) {
-    case 72:
-        return QStringLiteral("BP");
-    case 73:
-        return QStringLiteral("CP");
-    case 74:
-        return QStringLiteral("MP");
-    case 75:
-        return QStringLiteral("FP");
-    default:
-        return QStringLiteral("KP");
+    case 72: return QStringLiteral("BP");
+    case 73: return QStringLiteral("CP");
+    case 74: return QStringLiteral("MP");
+    case 75: return QStringLiteral("FP");
+    default: return QStringLiteral("KP");
     }
 }
 

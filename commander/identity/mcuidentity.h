@@ -29,8 +29,8 @@ struct McuIdentity
     bool valid = false;
     quint8 family = 0;
     quint16 partNumber = 0;
-    int sramSize = 0;   // kB
-    int flashSize = 0;  // kB
+    int sramSize = 0;  // kB
+    int flashSize = 0; // kB
     int revisionMajor = 0;
     int revisionMinor = 0;
     int productionRevision = 0;

@@ -2,10 +2,7 @@
 
 #include "commander/jlink/probelibrary.h"
 
-McuInfo::McuInfo(QObject *parent)
-    : QObject(parent)
-{
-}
+McuInfo::McuInfo(QObject *parent) : QObject(parent) {}
 
 bool McuInfo::update()
 {

@@ -20,10 +20,9 @@ void ignoreLog(const char *) {}
 
 } // namespace
 
-ConnectionManager::ConnectionManager(QObject *parent)
-    : QObject(parent), m_boardInfo(jlink::createBoardInfo(this)), m_mutex(new QMutex)
-{
-}
+ConnectionManager::ConnectionManager(QObject *parent) :
+    QObject(parent), m_boardInfo(jlink::createBoardInfo(this)), m_mutex(new QMutex)
+{}
 
 ConnectionManager::~ConnectionManager()
 {
@@ -106,15 +105,9 @@ bool ConnectionManager::isPresent(quint32 serialKey, int usbAddress)
     return matches == 1;
 }
 
-bool ConnectionManager::isUsbAddressPresent(int usbAddress)
-{
-    return isPresent(0, usbAddress);
-}
+bool ConnectionManager::isUsbAddressPresent(int usbAddress) { return isPresent(0, usbAddress); }
 
-bool ConnectionManager::isSerialNumberPresent(quint32 serialNumber)
-{
-    return isPresent(serialNumber, -1);
-}
+bool ConnectionManager::isSerialNumberPresent(quint32 serialNumber) { return isPresent(serialNumber, -1); }
 
 bool ConnectionManager::isSelectedEmulatorPresent()
 {
@@ -143,15 +136,9 @@ void ConnectionManager::setResetType(int resetType) { m_resetType = resetType; }
 bool ConnectionManager::suppressEmuUsbDialog() const { return m_suppressUsbDialog; }
 void ConnectionManager::setSuppressEmuUsbDialog(bool suppress) { m_suppressUsbDialog = suppress; }
 
-void ConnectionManager::lock(const QString &)
-{
-    m_mutex->lock();
-}
+void ConnectionManager::lock(const QString &) { m_mutex->lock(); }
 
-void ConnectionManager::unlock(const QString &)
-{
-    m_mutex->unlock();
-}
+void ConnectionManager::unlock(const QString &) { m_mutex->unlock(); }
 
 void ConnectionManager::jlinkToggleConnect()
 {
@@ -175,15 +162,9 @@ void ConnectionManager::setUSBAddr(int usbAddress)
     }
 }
 
-void ConnectionManager::setSerialNumber(uint serialNumber)
-{
-    m_serialNumber = serialNumber;
-}
+void ConnectionManager::setSerialNumber(uint serialNumber) { m_serialNumber = serialNumber; }
 
-void ConnectionManager::setAlternateSerialNumber(uint serialNumber)
-{
-    m_alternateSerialNumber = serialNumber;
-}
+void ConnectionManager::setAlternateSerialNumber(uint serialNumber) { m_alternateSerialNumber = serialNumber; }
 
 void ConnectionManager::reConnect()
 {

@@ -31,17 +31,11 @@ int NoProbeLibrary::execCommand(const char *, char *errorBuffer, int bufferSize)
 int NoProbeLibrary::emuGetList(int, EmuConnectInfo *, int) { return 0; }
 int NoProbeLibrary::emuSelectByUsbSn(quint32) { return -1; }
 // The choice is accepted; opening then fails with the text that says why.
-int NoProbeLibrary::selectUsb(int usbAddress)
-{
-    return usbAddress >= 0 && usbAddress <= 3 ? 0 : 1;
-}
+int NoProbeLibrary::selectUsb(int usbAddress) { return usbAddress >= 0 && usbAddress <= 3 ? 0 : 1; }
 const char *NoProbeLibrary::openEx(LogCallback, LogCallback) { return noLibraryText(); }
 void NoProbeLibrary::close() {}
 
-void NoProbeLibrary::getFirmwareString(char *buffer, int bufferSize)
-{
-    copyText("", buffer, bufferSize);
-}
+void NoProbeLibrary::getFirmwareString(char *buffer, int bufferSize) { copyText("", buffer, bufferSize); }
 
 int NoProbeLibrary::getDllVersion() { return 0; }
 int NoProbeLibrary::getSn() { return -1; }

@@ -22,10 +22,7 @@ std::shared_ptr<ProbeLibrary> &librarySlot()
 
 } // namespace
 
-ProbeLibrary &probeLibrary()
-{
-    return *sharedProbeLibrary();
-}
+ProbeLibrary &probeLibrary() { return *sharedProbeLibrary(); }
 
 std::shared_ptr<ProbeLibrary> sharedProbeLibrary()
 {

@@ -27,7 +27,4 @@ int kit_config_write(const void *buffer, uint32_t offset, uint32_t count)
     return jlink::probeLibrary().writeEmuConfigMem(static_cast<const quint8 *>(buffer), offset, count);
 }
 
-void kit_wait_ms(int milliseconds)
-{
-    commander::clock().sleepMs(milliseconds);
-}
+void kit_wait_ms(int milliseconds) { commander::clock().sleepMs(milliseconds); }

@@ -25,10 +25,7 @@ uint8_t headerChecksum(const uint8_t *header)
     return static_cast<uint8_t>(sum);
 }
 
-uint32_t segmentCount(const QxlinkSegment &segment)
-{
-    return segment.count & 0xFFFF;
-}
+uint32_t segmentCount(const QxlinkSegment &segment) { return segment.count & 0xFFFF; }
 
 uint32_t payloadLength(const QxlinkRequest *request)
 {
@@ -51,17 +48,14 @@ void writeHeader(uint8_t *header, const QxlinkRequest *request, uint16_t length)
 bool sizeFits(const QxlinkItemDescriptor &row, uint16_t length)
 {
     switch (row.kind & QXLINK_KIND_MASK) {
-    case QXLINK_KIND_U16:
-        return length == 2;
-    case QXLINK_KIND_U32:
-        return length == 4;
+    case QXLINK_KIND_U16: return length == 2;
+    case QXLINK_KIND_U32: return length == 4;
     case QXLINK_KIND_BYTES:
         // A caller's buffer must also hold the terminating 0 when one is asked for.
         if (row.destination && (row.kind & QXLINK_ITEM_TERMINATE))
             return length < row.capacity;
         return length <= row.capacity;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -120,10 +114,7 @@ void freeRows(QxlinkItemDescriptor *table, int rows, bool freeKept)
 
 } // namespace
 
-uint16_t qxlink_get_u16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t qxlink_get_u16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t qxlink_get_u32(const uint8_t *p)
 {
@@ -279,10 +270,7 @@ int qxlink_discard(QxlinkReader *reader, int count)
     return dropped;
 }
 
-void qxlink_discard_rest(QxlinkReader *reader)
-{
-    qxlink_discard(reader, reader->remaining);
-}
+void qxlink_discard_rest(QxlinkReader *reader) { qxlink_discard(reader, reader->remaining); }
 
 int qxlink_wait_ack(uint16_t expectedType, QxlinkReader *reader)
 {
@@ -372,10 +360,7 @@ int qxlink_parse_items(QxlinkReader *reader, QxlinkItemDescriptor *table, int ro
     return -1;
 }
 
-void qxlink_free_items(QxlinkItemDescriptor *table, int rows)
-{
-    freeRows(table, rows, false);
-}
+void qxlink_free_items(QxlinkItemDescriptor *table, int rows) { freeRows(table, rows, false); }
 
 int qxlink_register_handlers(int destination, const QxlinkHandler *table)
 {

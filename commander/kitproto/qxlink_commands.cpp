@@ -9,10 +9,7 @@
 
 namespace {
 
-bool pathFits(const char *path)
-{
-    return path && std::strlen(path) <= QXLINK_MAX_PATH;
-}
+bool pathFits(const char *path) { return path && std::strlen(path) <= QXLINK_MAX_PATH; }
 
 // Collects the segments of one request; items are written into a small owned scratch area,
 // long texts and data are referenced in place.
@@ -59,18 +56,12 @@ public:
             add(data, length);
     }
 
-    void addText(uint8_t tag, const char *text)
-    {
-        addBytes(tag, text, static_cast<uint16_t>(std::strlen(text)));
-    }
+    void addText(uint8_t tag, const char *text) { addBytes(tag, text, static_cast<uint16_t>(std::strlen(text))); }
 
     int send() const { return qxlink_send(&m_request); }
 
 private:
-    void add(const void *data, uint32_t count)
-    {
-        m_segments[m_request.segmentCount++] = QxlinkSegment{count, data};
-    }
+    void add(const void *data, uint32_t count) { m_segments[m_request.segmentCount++] = QxlinkSegment{count, data}; }
 
     QxlinkRequest m_request;
     QxlinkSegment m_segments[12];
@@ -124,8 +115,8 @@ bool parseU32Item(QxlinkReader *reader, uint8_t tag, uint32_t *value)
 
 bool isNamedFolder(const QxlinkDirEntry *entry)
 {
-    return entry->name && (entry->attribute & QXLINK_ATTR_FOLDER) && std::strcmp(entry->name, ".") != 0
-           && std::strcmp(entry->name, "..") != 0;
+    return entry->name && (entry->attribute & QXLINK_ATTR_FOLDER) && std::strcmp(entry->name, ".") != 0 &&
+           std::strcmp(entry->name, "..") != 0;
 }
 
 char *copyText(const char *text)
@@ -149,12 +140,9 @@ int qxlink_get_mode(uint16_t address, uint16_t destination)
     if (sendEmpty(address, destination, QXLINK_GET_MODE) != 0)
         return QXLINK_MODE_NOT_SENT;
     switch (ackAndDrain(QXLINK_GET_MODE)) {
-    case 1:
-        return QXLINK_MODE_BOOT_MONITOR;
-    case 0:
-        return QXLINK_MODE_APPLICATION;
-    default:
-        return QXLINK_MODE_NO_ANSWER;
+    case 1: return QXLINK_MODE_BOOT_MONITOR;
+    case 0: return QXLINK_MODE_APPLICATION;
+    default: return QXLINK_MODE_NO_ANSWER;
     }
 }
 
@@ -163,12 +151,9 @@ int qxlink_ping(uint16_t address, uint16_t destination)
     if (sendEmpty(address, destination, QXLINK_PING) != 0)
         return -1;
     switch (ackAndDrain(QXLINK_PING)) {
-    case 1:
-        return 0;
-    case 0:
-        return 2;
-    default:
-        return 1;
+    case 1: return 0;
+    case 0: return 2;
+    default: return 1;
     }
 }
 
@@ -208,8 +193,8 @@ int qxlink_boot_result(uint16_t address, uint16_t destination)
     return static_cast<int>(result);
 }
 
-int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, bool firstChunk,
-                      uint32_t offset, const void *data, uint16_t length)
+int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, bool firstChunk, uint32_t offset,
+                      const void *data, uint16_t length)
 {
     if (!pathFits(path) || (length > 0 && !data))
         return -1;
@@ -236,8 +221,8 @@ int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, 
     return static_cast<int>(written);
 }
 
-int qxlink_write_buffer(uint16_t address, uint16_t destination, const void *data, uint32_t length,
-                        const char *path, uint16_t maxMessageSize)
+int qxlink_write_buffer(uint16_t address, uint16_t destination, const void *data, uint32_t length, const char *path,
+                        uint16_t maxMessageSize)
 {
     const uint16_t chunk = static_cast<uint16_t>(maxMessageSize - QXLINK_CHUNK_MARGIN);
     if (chunk == 0 || maxMessageSize <= QXLINK_CHUNK_MARGIN || length > uint32_t(INT_MAX) || (length > 0 && !data))
@@ -281,8 +266,8 @@ int qxlink_write_host_file(uint16_t address, uint16_t destination, const char *h
                 result = -1;
             break;
         }
-        const int written = qxlink_write_file(address, destination, kitPath, first, sent, piece,
-                                              static_cast<uint16_t>(got));
+        const int written =
+            qxlink_write_file(address, destination, kitPath, first, sent, piece, static_cast<uint16_t>(got));
         if (written != static_cast<int>(got)) {
             result = -1;
             break;
@@ -421,7 +406,8 @@ int qxlink_board_info(uint16_t address, uint16_t destination, const QxlinkBoardI
     QxlinkItemDescriptor table[QXLINK_BOARD_INFO_ITEMS];
     for (int i = 0; i < 11; ++i) {
         const uint8_t optional = i >= 6 ? QXLINK_ITEM_OPTIONAL : 0;
-        table[i] = {items->words[i], static_cast<uint8_t>(i), static_cast<uint8_t>(QXLINK_KIND_U16 | optional), 2, 0, 0};
+        table[i] = {
+            items->words[i], static_cast<uint8_t>(i), static_cast<uint8_t>(QXLINK_KIND_U16 | optional), 2, 0, 0};
     }
     table[11] = {items->serialNumber, 11, QXLINK_KIND_U32 | QXLINK_ITEM_OPTIONAL, 4, 0, 0};
     if (qxlink_parse_items(&reader, table, QXLINK_BOARD_INFO_ITEMS) < 0)

@@ -70,10 +70,10 @@ int qxlink_ping(uint16_t address, uint16_t destination);
 int qxlink_wait_for_kit(uint16_t address, uint16_t destination);
 int qxlink_boot(uint16_t address, uint16_t destination, const char *path);
 int qxlink_boot_result(uint16_t address, uint16_t destination);
-int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, bool firstChunk,
-                      uint32_t offset, const void *data, uint16_t length);
-int qxlink_write_buffer(uint16_t address, uint16_t destination, const void *data, uint32_t length,
-                        const char *path, uint16_t maxMessageSize);
+int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, bool firstChunk, uint32_t offset,
+                      const void *data, uint16_t length);
+int qxlink_write_buffer(uint16_t address, uint16_t destination, const void *data, uint32_t length, const char *path,
+                        uint16_t maxMessageSize);
 int qxlink_write_host_file(uint16_t address, uint16_t destination, const char *hostFile, const char *kitPath);
 int qxlink_delete_file(uint16_t address, uint16_t destination, const char *path);
 int qxlink_mkdir(uint16_t address, uint16_t destination, const char *path);

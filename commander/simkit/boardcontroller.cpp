@@ -4,10 +4,7 @@ namespace simkit {
 
 namespace {
 
-quint16 u16At(const QByteArray &bytes, int at)
-{
-    return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
-}
+quint16 u16At(const QByteArray &bytes, int at) { return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8); }
 
 quint32 u32At(const QByteArray &bytes, int at)
 {
@@ -34,10 +31,7 @@ quint8 checksum(const QByteArray &header)
     return sum;
 }
 
-bool validDebugMode(quint16 mode)
-{
-    return mode <= 3 || (mode >= 0x80 && mode <= 0x83);
-}
+bool validDebugMode(quint16 mode) { return mode <= 3 || (mode >= 0x80 && mode <= 0x83); }
 
 } // namespace
 
@@ -92,10 +86,7 @@ QByteArray BoardController::takeAux(int max)
     return out;
 }
 
-int BoardController::requestCount(quint16 type) const
-{
-    return m_requests.value(type);
-}
+int BoardController::requestCount(quint16 type) const { return m_requests.value(type); }
 
 void BoardController::restart()
 {
@@ -135,12 +126,8 @@ void BoardController::answer(quint16 type, const Items &request)
 {
     bool ok = false;
     switch (type) {
-    case GetMode:
-        reply(type, m_kit.bootMonitor);
-        return;
-    case Ping:
-        reply(type, true);
-        return;
+    case GetMode: reply(type, m_kit.bootMonitor); return;
+    case Ping: reply(type, true); return;
     case Boot: {
         const QString path = pathOf(request, 0, &ok);
         if (!ok)
@@ -187,8 +174,8 @@ void BoardController::answer(quint16 type, const Items &request)
         const KitFileSystem::Node *node = ok ? m_files.find(path) : nullptr;
         if (!node)
             break;
-        const char attribute = static_cast<char>(node->folder ? KitFileSystem::AttributeFolder
-                                                              : KitFileSystem::AttributeFile);
+        const char attribute =
+            static_cast<char>(node->folder ? KitFileSystem::AttributeFolder : KitFileSystem::AttributeFile);
         reply(type, true, {Item{1, QByteArray(1, attribute)}});
         return;
     }
@@ -215,8 +202,8 @@ void BoardController::answer(quint16 type, const Items &request)
             return;
         }
         const KitFileSystem::Node *entry = listed.at(i);
-        const char attribute = static_cast<char>(entry->folder ? KitFileSystem::AttributeFolder
-                                                               : KitFileSystem::AttributeFile);
+        const char attribute =
+            static_cast<char>(entry->folder ? KitFileSystem::AttributeFolder : KitFileSystem::AttributeFile);
         reply(type, true,
               {Item{1, QByteArray(1, attribute)}, u32Item(2, static_cast<quint32>(entry->data.size())),
                Item{3, entry->name.toLatin1()}});
@@ -226,8 +213,8 @@ void BoardController::answer(quint16 type, const Items &request)
         Items items;
         for (quint8 tag = 0; tag < 6; ++tag)
             items.append(u16Item(tag, m_kit.items[tag]));
-        const std::optional<quint16> optional[] = {m_kit.maxMessageSize, m_kit.boardId, m_kit.debugMode,
-                                                   m_kit.variant, m_kit.boardRevision};
+        const std::optional<quint16> optional[] = {m_kit.maxMessageSize, m_kit.boardId, m_kit.debugMode, m_kit.variant,
+                                                   m_kit.boardRevision};
         for (quint8 i = 0; i < 5; ++i)
             if (optional[i])
                 items.append(u16Item(static_cast<quint8>(6 + i), *optional[i]));
@@ -250,9 +237,7 @@ void BoardController::answer(quint16 type, const Items &request)
         reply(type, true);
         return;
     }
-    case QueryWord:
-        reply(type, true, {u32Item(0, m_kit.word)});
-        return;
+    case QueryWord: reply(type, true, {u32Item(0, m_kit.word)}); return;
     case SetWord: {
         const Item *value = item(request, 0);
         if (!value || value->data.size() != 2)
@@ -261,8 +246,7 @@ void BoardController::answer(quint16 type, const Items &request)
         reply(type, true);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     reply(type, false);
 }

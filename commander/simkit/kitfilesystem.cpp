@@ -7,10 +7,7 @@
 
 namespace simkit {
 
-KitFileSystem::KitFileSystem() : m_root(std::make_unique<Node>())
-{
-    m_root->folder = true;
-}
+KitFileSystem::KitFileSystem() : m_root(std::make_unique<Node>()) { m_root->folder = true; }
 
 bool KitFileSystem::splitPath(const QString &path, QStringList *names)
 {
@@ -109,15 +106,9 @@ bool KitFileSystem::erase(const QString &path, bool folder)
     return true;
 }
 
-bool KitFileSystem::rmdir(const QString &path)
-{
-    return erase(path, true);
-}
+bool KitFileSystem::rmdir(const QString &path) { return erase(path, true); }
 
-bool KitFileSystem::remove(const QString &path)
-{
-    return erase(path, false);
-}
+bool KitFileSystem::remove(const QString &path) { return erase(path, false); }
 
 qint64 KitFileSystem::write(const QString &path, bool create, quint32 offset, const QByteArray &data)
 {
@@ -187,9 +178,6 @@ std::vector<std::pair<QString, QByteArray>> KitFileSystem::entries() const
     return out;
 }
 
-void KitFileSystem::clear()
-{
-    m_root->children.clear();
-}
+void KitFileSystem::clear() { m_root->children.clear(); }
 
 } // namespace simkit

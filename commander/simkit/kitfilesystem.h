@@ -32,10 +32,10 @@ public:
 
     Node *find(const QString &path);
     bool exists(const QString &path) { return find(path) != nullptr; }
-    bool mkdir(const QString &path);     // parent must be a folder, name must be new
-    bool mkdirs(const QString &path);    // creates every missing folder
-    bool rmdir(const QString &path);     // empty folder, never the root
-    bool remove(const QString &path);    // a file
+    bool mkdir(const QString &path);  // parent must be a folder, name must be new
+    bool mkdirs(const QString &path); // creates every missing folder
+    bool rmdir(const QString &path);  // empty folder, never the root
+    bool remove(const QString &path); // a file
     // Writes at offset; create truncates or creates the file. Returns the bytes stored (capacity
     // permitting), -1 when the file cannot be written.
     qint64 write(const QString &path, bool create, quint32 offset, const QByteArray &data);

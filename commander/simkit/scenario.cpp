@@ -49,8 +49,7 @@ bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error
             *error = QStringLiteral("line %1: key outside a section").arg(i + 1);
             return false;
         }
-        sections->last().entries.append(
-            qMakePair(line.left(equals).trimmed(), line.mid(equals + 1).trimmed()));
+        sections->last().entries.append(qMakePair(line.left(equals).trimmed(), line.mid(equals + 1).trimmed()));
     }
     return true;
 }
@@ -142,14 +141,13 @@ public:
             const QStringList typeAndCount = part.trimmed().split(QLatin1Char('*'));
             quint64 type = 0;
             quint64 count = 0;
-            if (typeAndCount.size() > 2 || !parseNumber(typeAndCount.at(0), &type) || type > 0xFFFF
-                || (typeAndCount.size() == 2
-                    && (!parseNumber(typeAndCount.at(1), &count) || count == 0 || count > 1000000))) {
+            if (typeAndCount.size() > 2 || !parseNumber(typeAndCount.at(0), &type) || type > 0xFFFF ||
+                (typeAndCount.size() == 2 &&
+                 (!parseNumber(typeAndCount.at(1), &count) || count == 0 || count > 1000000))) {
                 fail(key16, QStringLiteral("message types, each optionally *count"));
                 return;
             }
-            out->remaining[static_cast<quint16>(type)] =
-                typeAndCount.size() == 2 ? static_cast<int>(count) : -1;
+            out->remaining[static_cast<quint16>(type)] = typeAndCount.size() == 2 ? static_cast<int>(count) : -1;
         }
     }
 

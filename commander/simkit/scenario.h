@@ -206,8 +206,8 @@ struct FaultSpec
     bool configWriteFails = false;
     bool comWriteShort = false;
     quint32 shortFileWrite = 0;
-    MessageFault nack, noReply, badStart, badChecksum, partialHeader, wrongAck, notAck, noItems,
-        duplicateItem, oversizedItem, truncateReply;
+    MessageFault nack, noReply, badStart, badChecksum, partialHeader, wrongAck, notAck, noItems, duplicateItem,
+        oversizedItem, truncateReply;
 };
 
 struct Scenario

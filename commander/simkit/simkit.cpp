@@ -54,9 +54,9 @@ SimTargetConfig targetConfig(const TargetSpec &t)
     config.ticksPerProbeCall = t.ticksPerProbeCall;
     config.pageEraseTicks = t.pageEraseTicks;
     config.wordWriteTicks = t.wordWriteTicks;
-    config.applicationWatchdogCtrl = t.watchdog == TargetSpec::Watchdog::Off      ? 0u
-                                     : t.watchdog == TargetSpec::Watchdog::On     ? quint32(WDOG_CTRL_EN)
-                                                                                  : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
+    config.applicationWatchdogCtrl = t.watchdog == TargetSpec::Watchdog::Off  ? 0u
+                                     : t.watchdog == TargetSpec::Watchdog::On ? quint32(WDOG_CTRL_EN)
+                                                                              : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
     config.applicationRamPowerDown = t.ramPowerDown;
     config.norPresent = t.norFlash;
     config.norSizeBytes = t.norKb * 1024;
@@ -66,12 +66,10 @@ SimTargetConfig targetConfig(const TargetSpec &t)
 
 } // namespace
 
-SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock, const QString &stateFolder)
-    : m_scenario(scenario),
-      m_clock(clock ? std::move(clock) : commander::sharedClock()),
-      m_stateFolder(stateFolder),
-      m_target(std::make_unique<SimTarget>(targetConfig(scenario.target))),
-      m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
+SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock, const QString &stateFolder) :
+    m_scenario(scenario), m_clock(clock ? std::move(clock) : commander::sharedClock()), m_stateFolder(stateFolder),
+    m_target(std::make_unique<SimTarget>(targetConfig(scenario.target))),
+    m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
 {
     for (const ProbeSpec &spec : m_scenario.probes) {
         Probe probe;
@@ -140,8 +138,7 @@ int SimKit::probeCount() const
 QByteArray SimKit::probeConfigMemory(int probeIndex) const
 {
     Lock lock(m_mutex);
-    return probeIndex >= 0 && probeIndex < int(m_probes.size()) ? m_probes[size_t(probeIndex)].config
-                                                               : QByteArray();
+    return probeIndex >= 0 && probeIndex < int(m_probes.size()) ? m_probes[size_t(probeIndex)].config : QByteArray();
 }
 
 void SimKit::setProbePlugged(int probeIndex, bool plugged)
@@ -193,10 +190,7 @@ QStringList SimKit::executedCommands() const
     return m_commands;
 }
 
-bool SimKit::present(const Probe &probe) const
-{
-    return probe.plugged && m_clock->elapsedMs() >= probe.goneUntilMs;
-}
+bool SimKit::present(const Probe &probe) const { return probe.plugged && m_clock->elapsedMs() >= probe.goneUntilMs; }
 
 quint32 SimKit::listedSerial(const Probe &probe) const
 {
@@ -264,8 +258,8 @@ int SimKit::emuSelectByUsbSn(quint32 serialNumber)
     // USB-addressed probes all list the same serial number; the one at address 0 answers to it first.
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = 0; i < m_probes.size(); ++i)
-            if (present(m_probes[i]) && listedSerial(m_probes[i]) == serialNumber
-                && (pass == 1 || listedUsbAddress(m_probes[i]) == 0)) {
+            if (present(m_probes[i]) && listedSerial(m_probes[i]) == serialNumber &&
+                (pass == 1 || listedUsbAddress(m_probes[i]) == 0)) {
                 m_selected = int(i);
                 return int(i);
             }
@@ -326,10 +320,7 @@ void SimKit::getFirmwareString(char *buffer, int bufferSize)
     copyText(m_open >= 0 ? m_probes[size_t(m_open)].spec.firmware.toLatin1() : QByteArray(), buffer, bufferSize);
 }
 
-int SimKit::getDllVersion()
-{
-    return m_scenario.libraryVersion;
-}
+int SimKit::getDllVersion() { return m_scenario.libraryVersion; }
 
 int SimKit::getSn()
 {
@@ -498,8 +489,8 @@ int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 
 int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
 {
     Lock lock(m_mutex);
-    if (!targetCall() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data) || numBytes > 0x7FFFFFFFu
-        || m_target->writeMemory(address, data, numBytes) != 0)
+    if (!targetCall() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data) || numBytes > 0x7FFFFFFFu ||
+        m_target->writeMemory(address, data, numBytes) != 0)
         return -1;
     return static_cast<int>(numBytes);
 }
@@ -530,9 +521,7 @@ int SimKit::swoControl(quint32 command, void *data)
         m_swoRunning = true;
         m_swoPending = m_scenario.swo;
         return 0;
-    case jlink::SwoStop:
-        m_swoRunning = false;
-        return 0;
+    case jlink::SwoStop: m_swoRunning = false; return 0;
     case jlink::SwoFlush: {
         if (!data)
             return -1;
@@ -540,8 +529,7 @@ int SimKit::swoControl(quint32 command, void *data)
         m_swoPending.remove(0, static_cast<int>(qMin<quint32>(drop, quint32(m_swoPending.size()))));
         return 0;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -607,8 +595,8 @@ void SimKit::restartKit()
 int SimKit::readEmuConfigMem(quint8 *data, quint32 offset, quint32 numBytes)
 {
     Lock lock(m_mutex);
-    if (m_open < 0 || m_scenario.faults.configReadFails || !data || offset > ConfigMemorySize
-        || numBytes > ConfigMemorySize - offset)
+    if (m_open < 0 || m_scenario.faults.configReadFails || !data || offset > ConfigMemorySize ||
+        numBytes > ConfigMemorySize - offset)
         return -1;
     std::memcpy(data, m_probes[size_t(m_open)].config.constData() + offset, numBytes);
     return 0;
@@ -617,8 +605,8 @@ int SimKit::readEmuConfigMem(quint8 *data, quint32 offset, quint32 numBytes)
 int SimKit::writeEmuConfigMem(const quint8 *data, quint32 offset, quint32 numBytes)
 {
     Lock lock(m_mutex);
-    if (m_open < 0 || m_scenario.faults.configWriteFails || !data || offset > ConfigMemorySize
-        || numBytes > ConfigMemorySize - offset)
+    if (m_open < 0 || m_scenario.faults.configWriteFails || !data || offset > ConfigMemorySize ||
+        numBytes > ConfigMemorySize - offset)
         return -1;
     std::memcpy(m_probes[size_t(m_open)].config.data() + offset, data, numBytes);
     return 0;
@@ -720,8 +708,7 @@ void SimKit::loadState()
             fs.writeWhole(file.first, file.second);
     }
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
-        if (configs[int(i)].first == m_probes[i].spec.serialNumber
-            && configs[int(i)].second.size() == ConfigMemorySize)
+        if (configs[int(i)].first == m_probes[i].spec.serialNumber && configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
 }
 

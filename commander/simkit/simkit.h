@@ -29,16 +29,13 @@ class BoardController;
 class SimKit : public jlink::ProbeLibrary
 {
 public:
-    explicit SimKit(const Scenario &scenario,
-                    std::shared_ptr<commander::Clock> clock = commander::sharedClock(),
+    explicit SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock = commander::sharedClock(),
                     const QString &stateFolder = QString());
     ~SimKit() override;
 
     // Reads the scenario file and builds the kit; null with a message on error.
-    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath, const QString &stateFolder,
-                                            QString *error);
-    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath,
-                                            std::shared_ptr<commander::Clock> clock,
+    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath, const QString &stateFolder, QString *error);
+    static std::shared_ptr<SimKit> fromFile(const QString &scenarioPath, std::shared_ptr<commander::Clock> clock,
                                             const QString &stateFolder, QString *error);
 
     // --- inspection and control for tests and the simulation -------------------------------------

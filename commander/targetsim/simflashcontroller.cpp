@@ -9,10 +9,7 @@ namespace {
 
 constexpr uint32_t kMapUnit = 4096;
 
-uint32_t roundToMapUnit(uint32_t bytes)
-{
-    return (bytes + kMapUnit - 1) / kMapUnit * kMapUnit;
-}
+uint32_t roundToMapUnit(uint32_t bytes) { return (bytes + kMapUnit - 1) / kMapUnit * kMapUnit; }
 
 constexpr uint32_t kWriteCtrl = FLASHCTL_WRITECTRL - 0x400C0000u;
 constexpr uint32_t kWriteCmd = FLASHCTL_WRITECMD - 0x400C0000u;
@@ -23,19 +20,12 @@ constexpr uint32_t kLock = FLASHCTL_LOCK - 0x400C0000u;
 
 } // namespace
 
-SimFlashController::SimFlashController(const SimTargetConfig &config)
-    : flashBytes_(config.flashBytes()),
-      pageSize_(config.pageSize()),
-      doubleWordSupported_(config.doubleWordWrites()),
-      unlockCode_(config.unlockCode),
-      wordTicks_(config.wordWriteTicks),
-      eraseTicks_(config.pageEraseTicks),
-      injectWordTimeout_(config.injectWordTimeout),
-      mainFlash_(roundToMapUnit(std::max<uint32_t>(flashBytes_, 1)), 0xFF),
-      userPage_(roundToMapUnit(pageSize_), 0xFF),
-      lockBits_(roundToMapUnit(pageSize_), 0xFF)
-{
-}
+SimFlashController::SimFlashController(const SimTargetConfig &config) :
+    flashBytes_(config.flashBytes()), pageSize_(config.pageSize()), doubleWordSupported_(config.doubleWordWrites()),
+    unlockCode_(config.unlockCode), wordTicks_(config.wordWriteTicks), eraseTicks_(config.pageEraseTicks),
+    injectWordTimeout_(config.injectWordTimeout), mainFlash_(roundToMapUnit(std::max<uint32_t>(flashBytes_, 1)), 0xFF),
+    userPage_(roundToMapUnit(pageSize_), 0xFF), lockBits_(roundToMapUnit(pageSize_), 0xFF)
+{}
 
 SimFlashController::Target SimFlashController::classify(uint32_t address) const
 {
@@ -51,14 +41,10 @@ SimFlashController::Target SimFlashController::classify(uint32_t address) const
 uint8_t *SimFlashController::bytesAt(uint32_t address)
 {
     switch (classify(address)) {
-    case Target::Main:
-        return mainFlash_.data() + address;
-    case Target::UserPage:
-        return userPage_.data() + (address - USER_PAGE_ADDRESS);
-    case Target::LockBits:
-        return lockBits_.data() + (address - LOCKBITS_PAGE_ADDRESS);
-    case Target::None:
-        break;
+    case Target::Main: return mainFlash_.data() + address;
+    case Target::UserPage: return userPage_.data() + (address - USER_PAGE_ADDRESS);
+    case Target::LockBits: return lockBits_.data() + (address - LOCKBITS_PAGE_ADDRESS);
+    case Target::None: break;
     }
     return nullptr;
 }
@@ -89,9 +75,7 @@ bool SimFlashController::debugLockWordCleared() const
 bool SimFlashController::addressUsable(uint32_t address)
 {
     switch (classify(address)) {
-    case Target::None:
-        invalidAddress_ = true;
-        return false;
+    case Target::None: invalidAddress_ = true; return false;
     case Target::Main:
         if (pageLocked(address)) {
             locked_ = true;
@@ -104,8 +88,7 @@ bool SimFlashController::addressUsable(uint32_t address)
             return false;
         }
         return true;
-    case Target::LockBits:
-        return true;
+    case Target::LockBits: return true;
     }
     return false;
 }
@@ -239,16 +222,11 @@ uint32_t SimFlashController::readRegister(uint32_t offset, uint64_t now)
 {
     update(now);
     switch (offset) {
-    case kWriteCtrl:
-        return writeCtrl_;
-    case kAddrb:
-        return addrb_;
-    case kStatus:
-        return status();
-    case kLock:
-        return registersLocked_ ? 1u : 0u;
-    default:
-        return 0;
+    case kWriteCtrl: return writeCtrl_;
+    case kAddrb: return addrb_;
+    case kStatus: return status();
+    case kLock: return registersLocked_ ? 1u : 0u;
+    default: return 0;
     }
 }
 
@@ -269,9 +247,7 @@ void SimFlashController::writeRegister(uint32_t offset, uint32_t value, uint64_t
             latch_.clear();
         }
         break;
-    case kAddrb:
-        addrb_ = value;
-        break;
+    case kAddrb: addrb_ = value; break;
     case kWdata:
         if (latch_.size() < wordsPerUnit())
             latch_.push_back(value);
@@ -282,13 +258,12 @@ void SimFlashController::writeRegister(uint32_t offset, uint32_t value, uint64_t
             loadAddress();
         if (value & FLASHCTL_CMD_ERASEPAGE)
             startErase(now);
-        if ((value & FLASHCTL_CMD_WRITEONCE) && (writeCtrl_ & FLASHCTL_WRITECTRL_WREN) && addressLoaded_
-            && !locked_ && !invalidAddress_) {
+        if ((value & FLASHCTL_CMD_WRITEONCE) && (writeCtrl_ & FLASHCTL_WRITECTRL_WREN) && addressLoaded_ && !locked_ &&
+            !invalidAddress_) {
             writing_ = true;
             tryStartProgram(now);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

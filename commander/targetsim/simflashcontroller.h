@@ -9,7 +9,8 @@
 
 #include "simtargetconfig.h"
 
-class SimFlashController {
+class SimFlashController
+{
 public:
     explicit SimFlashController(const SimTargetConfig &config);
 

@@ -13,10 +13,7 @@ constexpr uint16_t kCmdSectorErase = 0x30;
 constexpr uint16_t kCmdWriteBuffer = 0x25;
 constexpr uint16_t kCmdBufferConfirm = 0x29;
 
-bool atWord(uint32_t offset, uint32_t word)
-{
-    return ((offset / 2) & 0x7FFu) == word;
-}
+bool atWord(uint32_t offset, uint32_t word) { return ((offset / 2) & 0x7FFu) == word; }
 
 unsigned log2Of(uint32_t value)
 {
@@ -28,15 +25,12 @@ unsigned log2Of(uint32_t value)
 
 } // namespace
 
-SimNorFlash::SimNorFlash(uint32_t sizeBytes, uint32_t sectorBytes, uint32_t writeBufferBytes,
-                         uint32_t programTicks, uint32_t sectorEraseTicks)
-    : data_(sizeBytes, 0xFF),
-      sectorBytes_(sectorBytes),
-      writeBufferBytes_(writeBufferBytes),
-      programTicks_(programTicks),
-      eraseTicks_(sectorEraseTicks)
-{
-}
+SimNorFlash::SimNorFlash(uint32_t sizeBytes, uint32_t sectorBytes, uint32_t writeBufferBytes, uint32_t programTicks,
+                         uint32_t sectorEraseTicks) :
+    data_(sizeBytes, 0xFF),
+    sectorBytes_(sectorBytes), writeBufferBytes_(writeBufferBytes), programTicks_(programTicks),
+    eraseTicks_(sectorEraseTicks)
+{}
 
 uint16_t SimNorFlash::cfiWord(uint32_t wordOffset) const
 {
@@ -122,11 +116,8 @@ void SimNorFlash::write16(uint32_t offset, uint16_t value, uint64_t now)
         else if (value == kCmdCfi && atWord(offset, 0x55))
             mode_ = Mode::Cfi;
         break;
-    case Mode::Cfi:
-        break;
-    case Mode::Unlock1:
-        mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::Unlock2 : Mode::Read;
-        break;
+    case Mode::Cfi: break;
+    case Mode::Unlock1: mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::Unlock2 : Mode::Read; break;
     case Mode::Unlock2:
         if (value == kCmdProgram && atWord(offset, 0x555)) {
             mode_ = Mode::Program;
@@ -143,12 +134,8 @@ void SimNorFlash::write16(uint32_t offset, uint16_t value, uint64_t now)
         programHalfword(offset, value);
         startBusy(now, programTicks_, false, value);
         break;
-    case Mode::EraseSetup:
-        mode_ = (value == 0xAA && atWord(offset, 0x555)) ? Mode::EraseUnlock1 : Mode::Read;
-        break;
-    case Mode::EraseUnlock1:
-        mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::EraseUnlock2 : Mode::Read;
-        break;
+    case Mode::EraseSetup: mode_ = (value == 0xAA && atWord(offset, 0x555)) ? Mode::EraseUnlock1 : Mode::Read; break;
+    case Mode::EraseUnlock1: mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::EraseUnlock2 : Mode::Read; break;
     case Mode::EraseUnlock2:
         if (value == kCmdSectorErase && offset < size()) {
             uint32_t start = sectorOf(offset) * sectorBytes_;

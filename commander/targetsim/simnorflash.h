@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-class SimNorFlash {
+class SimNorFlash
+{
 public:
     SimNorFlash(uint32_t sizeBytes, uint32_t sectorBytes, uint32_t writeBufferBytes, uint32_t programTicks,
                 uint32_t sectorEraseTicks);

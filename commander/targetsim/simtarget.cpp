@@ -34,15 +34,9 @@ constexpr uint32_t kLockupAddress = 0xFFFFFFFEu;
 constexpr unsigned kNmi = 2;
 constexpr unsigned kHardFault = 3;
 
-uint32_t roundToRegion(uint32_t bytes)
-{
-    return (bytes + kRegionSize - 1) / kRegionSize * kRegionSize;
-}
+uint32_t roundToRegion(uint32_t bytes) { return (bytes + kRegionSize - 1) / kRegionSize * kRegionSize; }
 
-void codeHook(uc_engine *, uint64_t, uint32_t, void *user)
-{
-    static_cast<SimTarget *>(user)->onInstruction();
-}
+void codeHook(uc_engine *, uint64_t, uint32_t, void *user) { static_cast<SimTarget *>(user)->onInstruction(); }
 
 uint64_t mmioRead(uc_engine *, uint64_t offset, unsigned size, void *user)
 {
@@ -70,16 +64,13 @@ uint32_t getWord(const std::vector<uint8_t> &bytes, uint32_t offset)
 
 } // namespace
 
-SimTarget::SimTarget(const SimTargetConfig &config)
-    : config_(config),
-      flash_(config),
-      ram_(roundToRegion(std::max<uint32_t>(config.ramBytes(), 1)), 0),
-      devInfo_(kRegionSize, 0xFF)
+SimTarget::SimTarget(const SimTargetConfig &config) :
+    config_(config), flash_(config), ram_(roundToRegion(std::max<uint32_t>(config.ramBytes(), 1)), 0),
+    devInfo_(kRegionSize, 0xFF)
 {
     if (config_.norPresent)
-        nor_ = std::make_unique<SimNorFlash>(config_.norSizeBytes, config_.norSectorBytes,
-                                             config_.norWriteBufferBytes, config_.norProgramTicks,
-                                             config_.norSectorEraseTicks);
+        nor_ = std::make_unique<SimNorFlash>(config_.norSizeBytes, config_.norSectorBytes, config_.norWriteBufferBytes,
+                                             config_.norProgramTicks, config_.norSectorEraseTicks);
 
     const uint32_t devinfo = DEVINFO_PAGE_ADDRESS;
     putWord(devInfo_, DEVINFO_UNIQUE_LOW - devinfo, static_cast<uint32_t>(config_.uniqueId));
@@ -118,8 +109,8 @@ void SimTarget::mapMemory()
     uc_mem_map_ptr(uc_, LOCKBITS_PAGE_ADDRESS, flash_.lockBits().size(), UC_PROT_READ, flash_.lockBits().data());
     uc_mem_map_ptr(uc_, DEVINFO_PAGE_ADDRESS, devInfo_.size(), UC_PROT_READ, devInfo_.data());
 
-    const uint32_t io[] = {kGpioBase, kEbiBase, kWdogBase, kMscBase, kEmuBase, kCmuBase, kScsBase, kRomTableBase,
-                           EBI_BANK0_BASE};
+    const uint32_t io[] = {kGpioBase, kEbiBase, kWdogBase,     kMscBase,      kEmuBase,
+                           kCmuBase,  kScsBase, kRomTableBase, EBI_BANK0_BASE};
     size_t n = 0;
     for (uint32_t base : io) {
         regions_[n] = {this, base};
@@ -128,8 +119,7 @@ void SimTarget::mapMemory()
     }
     if (nor_) {
         regions_[n] = {this, EBI_BANK3_BASE};
-        uc_mmio_map(uc_, EBI_BANK3_BASE, roundToRegion(nor_->size()), mmioRead, &regions_[n], mmioWrite,
-                    &regions_[n]);
+        uc_mmio_map(uc_, EBI_BANK3_BASE, roundToRegion(nor_->size()), mmioRead, &regions_[n], mmioWrite, &regions_[n]);
     }
 
     uc_hook hook;
@@ -145,10 +135,7 @@ uint32_t SimTarget::reg(int ucReg) const
     return value;
 }
 
-void SimTarget::setReg(int ucReg, uint32_t value)
-{
-    uc_reg_write(uc_, ucReg, &value);
-}
+void SimTarget::setReg(int ucReg, uint32_t value) { uc_reg_write(uc_, ucReg, &value); }
 
 int SimTarget::readReg(int index, uint32_t &value)
 {
@@ -166,11 +153,10 @@ int SimTarget::readReg(int index, uint32_t &value)
     case RegMsp: value = reg(UC_ARM_REG_MSP); return 0;
     case RegPsp: value = reg(UC_ARM_REG_PSP); return 0;
     case RegSpecial:
-        value = ((reg(UC_ARM_REG_CONTROL) & 3u) << 24) | ((reg(UC_ARM_REG_FAULTMASK) & 1u) << 16)
-              | ((reg(UC_ARM_REG_BASEPRI) & 0xFFu) << 8) | (reg(UC_ARM_REG_PRIMASK) & 1u);
+        value = ((reg(UC_ARM_REG_CONTROL) & 3u) << 24) | ((reg(UC_ARM_REG_FAULTMASK) & 1u) << 16) |
+                ((reg(UC_ARM_REG_BASEPRI) & 0xFFu) << 8) | (reg(UC_ARM_REG_PRIMASK) & 1u);
         return 0;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -200,8 +186,7 @@ int SimTarget::writeReg(int index, uint32_t value)
         setReg(UC_ARM_REG_FAULTMASK, (value >> 16) & 1u);
         setReg(UC_ARM_REG_CONTROL, (value >> 24) & 3u);
         return 0;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -308,7 +293,7 @@ void SimTarget::takeException(unsigned number)
     uint32_t frame = (sp - 32u) & ~7u;
     if (sp & 4u)
         xpsr |= 1u << 9;
-    const uint32_t words[8] = {reg(UC_ARM_REG_R0), reg(UC_ARM_REG_R1), reg(UC_ARM_REG_R2), reg(UC_ARM_REG_R3),
+    const uint32_t words[8] = {reg(UC_ARM_REG_R0),  reg(UC_ARM_REG_R1), reg(UC_ARM_REG_R2),       reg(UC_ARM_REG_R3),
                                reg(UC_ARM_REG_R12), reg(UC_ARM_REG_LR), reg(UC_ARM_REG_PC) & ~1u, xpsr};
     for (unsigned i = 0; i < 8; ++i) {
         if (!cpuWrite32(frame + 4 * i, words[i]))
@@ -420,10 +405,7 @@ void SimTarget::runInstructions(uint64_t instructions)
 
 // ---- memory map ----
 
-uint32_t SimTarget::ramBlockBytes() const
-{
-    return std::max<uint32_t>(config_.ramBytes() / 4, 1);
-}
+uint32_t SimTarget::ramBlockBytes() const { return std::max<uint32_t>(config_.ramBytes() / 4, 1); }
 
 // Power-down bit 0 switches off the top quarter of RAM, bit 1 the one below, bit 2 the second;
 // the first quarter always stays on.
@@ -449,7 +431,6 @@ void SimTarget::applyRamPowerDown()
             uc_mem_protect(uc_, kRamBase + first, last - first, UC_PROT_NONE);
     }
 }
-
 
 SimTarget::Span SimTarget::locate(uint32_t address)
 {
@@ -769,8 +750,8 @@ bool SimTarget::save(const QString &folder, QString *error)
     QDir dir(folder);
     for (const StateFile &file : files) {
         QSaveFile out(dir.filePath(QString::fromLatin1(file.name)));
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(reinterpret_cast<const char *>(file.bytes), file.size) != file.size || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(reinterpret_cast<const char *>(file.bytes), file.size) != file.size || !out.commit()) {
             if (error)
                 *error = QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString());
             return false;

@@ -21,7 +21,8 @@
 
 struct uc_struct;
 
-class SimTarget {
+class SimTarget
+{
 public:
     // Register indices as the probe library numbers them.
     enum Register : int {
@@ -96,7 +97,8 @@ public:
     bool save(const QString &folder, QString *error = nullptr);
 
     // For the emulator's callbacks.
-    struct MmioRegion {
+    struct MmioRegion
+    {
         SimTarget *target;
         uint32_t base;
     };
@@ -106,13 +108,15 @@ public:
 
 private:
     enum class Kind { None, Flash, Ram, UserPage, LockBits, DevInfo, Io };
-    struct Span {
+    struct Span
+    {
         Kind kind;
-        uint8_t *bytes; // plain memory, else null
+        uint8_t *bytes;     // plain memory, else null
         uint32_t available; // bytes from the address to the end of the region
     };
 
-    struct StateFile {
+    struct StateFile
+    {
         const char *name;
         uint8_t *bytes;
         uint32_t size;

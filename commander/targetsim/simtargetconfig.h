@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-struct SimTargetConfig {
+struct SimTargetConfig
+{
     // Device information.
     uint8_t family = 71;
     uint16_t partNumber = 890;

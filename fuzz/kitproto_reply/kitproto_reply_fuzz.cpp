@@ -14,11 +14,7 @@ namespace {
 class ReplayChannel : public jlink::NoProbeLibrary
 {
 public:
-    ReplayChannel(const uint8_t *data, size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
+    ReplayChannel(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
 
     int emuComWrite(quint32, quint32 count, const void *) override { return int(count); }
 

@@ -3,8 +3,8 @@
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 
-#include <QFile>
 #include <QDebug>
+#include <QFile>
 
 #include <exception>
 
@@ -12,15 +12,9 @@ namespace chip_config {
 
 namespace {
 
-void qtWarning(const QString &text)
-{
-    qWarning().noquote() << text;
-}
+void qtWarning(const QString &text) { qWarning().noquote() << text; }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 } // namespace
 

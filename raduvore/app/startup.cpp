@@ -19,8 +19,8 @@ DisplayChoice chooseDisplay(int argc, char **argv)
             return DisplayChoice::Display;
         arguments.append(QString::fromUtf8(argv[i]));
     }
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return DisplayChoice::Display;
 
     // The same reading the run itself makes, without its warnings.

@@ -5,21 +5,14 @@
 
 namespace chip_config {
 
-CAccessPath::CAccessPath(const std::string &text, int pointerDepth)
-    : text(text)
-    , pointerDepth(pointerDepth)
-{
-}
+CAccessPath::CAccessPath(const std::string &text, int pointerDepth) : text(text), pointerDepth(pointerDepth) {}
 
 std::string CAccessPath::memberPrefix() const
 {
     switch (pointerDepth) {
-    case 0:
-        return text + ".";
-    case 1:
-        return text + "->";
-    default:
-        throw util::IllegalStateException("Not implemented support for pointerDepth > 1 yet");
+    case 0: return text + ".";
+    case 1: return text + "->";
+    default: throw util::IllegalStateException("Not implemented support for pointerDepth > 1 yet");
     }
 }
 

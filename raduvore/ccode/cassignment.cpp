@@ -5,10 +5,8 @@
 
 namespace chip_config {
 
-CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsShifted, const std::string &comment)
-    : bitField(bitField)
-    , value(value)
-    , valueIsShifted(valueIsShifted)
+CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsShifted, const std::string &comment) :
+    bitField(bitField), value(value), valueIsShifted(valueIsShifted)
 {
     this->comment = comment;
 }
@@ -17,9 +15,8 @@ void CAssignment::printBody(std::ostream &out, int level) const
 {
     printIndent(out, level);
     const std::string reg = bitField->getRegister()->getPathText();
-    const std::string shifted = valueIsShifted
-        ? value.getName()
-        : "(" + value.getName() + " << " + bitField->getShift().getName() + ")";
+    const std::string shifted =
+        valueIsShifted ? value.getName() : "(" + value.getName() + " << " + bitField->getShift().getName() + ")";
     if (bitField->isSingleBit())
         out << reg << " |= " << shifted << ";";
     else

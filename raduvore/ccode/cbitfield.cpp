@@ -2,11 +2,7 @@
 
 namespace chip_config {
 
-CBitField::CBitField(const std::string &name, CRegister *cRegister)
-    : util::HasName(name)
-    , cRegister(cRegister)
-{
-}
+CBitField::CBitField(const std::string &name, CRegister *cRegister) : util::HasName(name), cRegister(cRegister) {}
 
 CBitField::~CBitField() = default;
 

@@ -3,13 +3,10 @@
 namespace chip_config {
 
 CBitFieldLiteral::CBitFieldLiteral(const std::string &name, CRegister *cRegister, const CValue &shift,
-                                   const CValue &mask, bool singleBit)
-    : CBitField(name, cRegister)
-    , shift(shift)
-    , mask(mask)
-    , singleBit(singleBit)
-{
-}
+                                   const CValue &mask, bool singleBit) :
+    CBitField(name, cRegister),
+    shift(shift), mask(mask), singleBit(singleBit)
+{}
 
 CBitFieldLiteral::~CBitFieldLiteral() = default;
 

@@ -51,10 +51,7 @@ void CCode::printIncludes(std::ostream &out) const
         out << '\n';
 }
 
-void CCode::collectIncludes(std::set<std::string> &names) const
-{
-    names.insert(includes.begin(), includes.end());
-}
+void CCode::collectIncludes(std::set<std::string> &names) const { names.insert(includes.begin(), includes.end()); }
 
 void CCode::printDefinitions(std::ostream &) const {}
 

@@ -2,15 +2,10 @@
 
 namespace chip_config {
 
-CFunctionCall::CFunctionCall(const std::string &callText, CCode *definition)
-    : CHardCode(callText)
-    , definition(definition)
-{
-}
+CFunctionCall::CFunctionCall(const std::string &callText, CCode *definition) :
+    CHardCode(callText), definition(definition)
+{}
 
-void CFunctionCall::printDefinitions(std::ostream &out) const
-{
-    definition->print(out, 0);
-}
+void CFunctionCall::printDefinitions(std::ostream &out) const { definition->print(out, 0); }
 
 } // namespace chip_config

@@ -5,17 +5,11 @@
 
 namespace chip_config {
 
-CRegister::CRegister(const std::string &name)
-    : util::HasName(name)
-{
-}
+CRegister::CRegister(const std::string &name) : util::HasName(name) {}
 
 CRegister::~CRegister() = default;
 
-void CRegister::addBitField(CBitField *bitField)
-{
-    bitFields.push_back(bitField);
-}
+void CRegister::addBitField(CBitField *bitField) { bitFields.push_back(bitField); }
 
 CAccessPath *CRegister::getPath() const
 {

@@ -4,21 +4,12 @@
 
 namespace chip_config {
 
-CStruct::CStruct(const std::string &name)
-    : util::HasName(name)
-{
-}
+CStruct::CStruct(const std::string &name) : util::HasName(name) {}
 
 CStruct::~CStruct() = default;
 
-CAccessPath *CStruct::getPath() const
-{
-    return new CAccessPath(getName(), 1);
-}
+CAccessPath *CStruct::getPath() const { return new CAccessPath(getName(), 1); }
 
-void CStruct::addRegister(CRegister *cRegister)
-{
-    registers.push_back(cRegister);
-}
+void CStruct::addRegister(CRegister *cRegister) { registers.push_back(cRegister); }
 
 } // namespace chip_config

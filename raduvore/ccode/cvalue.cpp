@@ -4,19 +4,9 @@
 
 namespace chip_config {
 
-CValue::CValue(const std::string &text)
-    : util::HasName(text)
-    , numeric(false)
-    , numericValue(0)
-{
-}
+CValue::CValue(const std::string &text) : util::HasName(text), numeric(false), numericValue(0) {}
 
-CValue::CValue(int number)
-    : util::HasName(std::to_string(number))
-    , numeric(true)
-    , numericValue(number)
-{
-}
+CValue::CValue(int number) : util::HasName(std::to_string(number)), numeric(true), numericValue(number) {}
 
 CValue::~CValue() = default;
 

@@ -20,37 +20,31 @@ const char hfxoSwitchOver[] =
 
 const char hfrcoNote[] = "/* Using HFRCO at 14MHz as high frequency clock, HFCLK */\n";
 
-const char lfxoEnable[] =
-    "/* Enable LE clock and LFXO oscillator */\n"
-    "CMU->HFCORECLKEN0 |= CMU_HFCORECLKEN0_LE;\n"
-    "CMU->OSCENCMD |= CMU_OSCENCMD_LFXOEN;\n"
-    "/* Wait until LFXO ready */\n"
-    "/* Note that this could be done more energy friendly with an interrupt in EM1 */\n"
-    "while (!(CMU->STATUS & CMU_STATUS_LFXORDY)) ;\n";
+const char lfxoEnable[] = "/* Enable LE clock and LFXO oscillator */\n"
+                          "CMU->HFCORECLKEN0 |= CMU_HFCORECLKEN0_LE;\n"
+                          "CMU->OSCENCMD |= CMU_OSCENCMD_LFXOEN;\n"
+                          "/* Wait until LFXO ready */\n"
+                          "/* Note that this could be done more energy friendly with an interrupt in EM1 */\n"
+                          "while (!(CMU->STATUS & CMU_STATUS_LFXORDY)) ;\n";
 
-const char lfxoForLfa[] =
-    "/* Select LFXO as clock source for LFACLK */\n"
-    "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFA_MASK) | CMU_LFCLKSEL_LFA_LFXO;\n";
+const char lfxoForLfa[] = "/* Select LFXO as clock source for LFACLK */\n"
+                          "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFA_MASK) | CMU_LFCLKSEL_LFA_LFXO;\n";
 
-const char lfxoForLfb[] =
-    "/* Select LFXO as clock source for LFBCLK */\n"
-    "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFB_MASK) | CMU_LFCLKSEL_LFB_LFXO;\n";
+const char lfxoForLfb[] = "/* Select LFXO as clock source for LFBCLK */\n"
+                          "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFB_MASK) | CMU_LFCLKSEL_LFB_LFXO;\n";
 
-const char lfrcoEnable[] =
-    "/* Enable LE clock and LFRCO oscillator */\n"
-    "CMU->HFCORECLKEN0 |= CMU_HFCORECLKEN0_LE;\n"
-    "CMU->OSCENCMD |= CMU_OSCENCMD_LFRCOEN;\n"
-    "/* Wait until LFRCO ready */\n"
-    "/* Note that this could be done more energy friendly with an interrupt in EM1 */\n"
-    "while (!(CMU->STATUS & CMU_STATUS_LFRCORDY)) ;\n";
+const char lfrcoEnable[] = "/* Enable LE clock and LFRCO oscillator */\n"
+                           "CMU->HFCORECLKEN0 |= CMU_HFCORECLKEN0_LE;\n"
+                           "CMU->OSCENCMD |= CMU_OSCENCMD_LFRCOEN;\n"
+                           "/* Wait until LFRCO ready */\n"
+                           "/* Note that this could be done more energy friendly with an interrupt in EM1 */\n"
+                           "while (!(CMU->STATUS & CMU_STATUS_LFRCORDY)) ;\n";
 
-const char lfrcoForLfa[] =
-    "/* Select LFRCO as clock source for LFACLK */\n"
-    "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFA_MASK) | CMU_LFCLKSEL_LFA_LFRCO;\n";
+const char lfrcoForLfa[] = "/* Select LFRCO as clock source for LFACLK */\n"
+                           "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFA_MASK) | CMU_LFCLKSEL_LFA_LFRCO;\n";
 
-const char lfrcoForLfb[] =
-    "/* Select LFRCO as clock source for LFBCLK */\n"
-    "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFB_MASK) | CMU_LFCLKSEL_LFB_LFRCO;\n";
+const char lfrcoForLfb[] = "/* Select LFRCO as clock source for LFBCLK */\n"
+                           "CMU->LFCLKSEL = (CMU->LFCLKSEL & ~_CMU_LFCLKSEL_LFB_MASK) | CMU_LFCLKSEL_LFB_LFRCO;\n";
 
 const char noLowEnergyClock[] = "/* No LE clock source selected */\n";
 

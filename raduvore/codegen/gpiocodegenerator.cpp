@@ -93,8 +93,8 @@ CCodeContainer *GpioCodeGenerator::generatePin(const PinConfig *pinConfig, const
         auto *doutField = new CBitFieldLiteral("dout", dout, CValue(index), CValue(1 << index), true);
         std::string doutComment;
         if (falseStartSignal) {
-            doutComment = "To avoid false start, configure output " + falseStartSignal->getFullName() + " as high on "
-                + pin->getName();
+            doutComment = "To avoid false start, configure output " + falseStartSignal->getFullName() + " as high on " +
+                          pin->getName();
         } else {
             doutComment = pinComment;
             pinComment.clear();

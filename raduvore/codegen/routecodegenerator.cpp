@@ -23,10 +23,7 @@ namespace chip_config {
 
 namespace {
 
-bool isGpioRouted(const std::string &moduleName)
-{
-    return moduleName == "DBG" || moduleName == "ETM";
-}
+bool isGpioRouted(const std::string &moduleName) { return moduleName == "DBG" || moduleName == "ETM"; }
 
 std::string typeWord(const Module *module)
 {
@@ -128,8 +125,8 @@ CCode *RouteCodeGenerator::generateModule(ModuleConfig *config) const
     const int location = config->getLocation();
     if (location > 0) {
         const std::string p = locationPrefix(name, type);
-        auto *field = new CBitFieldLiteral("Route Location", route, CValue("_" + p + "SHIFT"), CValue("_" + p + "MASK"),
-                                           false);
+        auto *field =
+            new CBitFieldLiteral("Route Location", route, CValue("_" + p + "SHIFT"), CValue("_" + p + "MASK"), false);
         block->add(new CAssignment(field, CValue(p + "LOC" + std::to_string(location)), true,
                                    "Module " + name + " is configured to location " + std::to_string(location)));
     }

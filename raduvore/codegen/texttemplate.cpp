@@ -8,20 +8,14 @@ void TextTemplate::add(const char *key, const QString &value)
     values.append(value);
 }
 
-void TextTemplate::add(const char *key, int value)
-{
-    add(key, QString::number(value));
-}
+void TextTemplate::add(const char *key, int value) { add(key, QString::number(value)); }
 
 void TextTemplate::add(const char *key, const std::string &value)
 {
     add(key, QString::fromLatin1(value.data(), int(value.size())));
 }
 
-void TextTemplate::add(const char *key, const char *value)
-{
-    add(key, QString::fromLatin1(value));
-}
+void TextTemplate::add(const char *key, const char *value) { add(key, QString::fromLatin1(value)); }
 
 std::string TextTemplate::apply(const char *text) const
 {

@@ -18,13 +18,9 @@
 
 namespace chip_config {
 
-Module::Module(Storage *storage, Part *part, const ModuleDto &dto)
-    : util::HasName(dto.name())
-    , part(part)
-    , shortName(dto.short_name())
-    , enable(dto.has_enable())
-    , enabledAtStartup(dto.enabled_at_startup())
-    , clockSource(dto.clock_source())
+Module::Module(Storage *storage, Part *part, const ModuleDto &dto) :
+    util::HasName(dto.name()), part(part), shortName(dto.short_name()), enable(dto.has_enable()),
+    enabledAtStartup(dto.enabled_at_startup()), clockSource(dto.clock_source())
 {
     if (dto.has_clock_enable_bit())
         buildClockEnableBit(storage, dto.clock_enable_bit().register_path(), dto.clock_enable_bit().define_name());
@@ -39,14 +35,9 @@ Module::Module(Storage *storage, Part *part, const ModuleDto &dto)
         pinConfigurations.push_back(new PinConfiguration(this, configurationDto));
 }
 
-Module::Module(Part *part, const std::string &name)
-    : util::HasName(name)
-    , part(part)
-    , shortName(name)
-    , enable(true)
-    , enabledAtStartup(false)
-{
-}
+Module::Module(Part *part, const std::string &name) :
+    util::HasName(name), part(part), shortName(name), enable(true), enabledAtStartup(false)
+{}
 
 Module::~Module() = default;
 
@@ -92,10 +83,7 @@ Module *Module::fromId(const std::string &id)
     return Storage::getGlobal()->getPart(id.substr(0, at))->getModule(id.substr(at + 1));
 }
 
-std::string Module::getShortName() const
-{
-    return shortName.empty() ? getName() : shortName;
-}
+std::string Module::getShortName() const { return shortName.empty() ? getName() : shortName; }
 
 std::string Module::getType() const
 {
@@ -105,20 +93,11 @@ std::string Module::getType() const
     return name;
 }
 
-bool Module::isLowEnergy() const
-{
-    return clockSource == "LFA" || clockSource == "LFB";
-}
+bool Module::isLowEnergy() const { return clockSource == "LFA" || clockSource == "LFB"; }
 
-bool Module::isDebug() const
-{
-    return getName() == "DBG";
-}
+bool Module::isDebug() const { return getName() == "DBG"; }
 
-std::string Module::getId() const
-{
-    return part->getName() + "@" + getName();
-}
+std::string Module::getId() const { return part->getName() + "@" + getName(); }
 
 Signal *Module::getSignal(const std::string &name) const
 {
@@ -126,8 +105,8 @@ Signal *Module::getSignal(const std::string &name) const
         if (signal->getName() == name)
             return signal;
     }
-    throw util::IllegalArgumentException("No signal by name " + name + " in module " + getName() + " part "
-                                         + part->getName());
+    throw util::IllegalArgumentException("No signal by name " + name + " in module " + getName() + " part " +
+                                         part->getName());
 }
 
 PinConfiguration *Module::getPinConfiguration(int locationValue) const
@@ -138,8 +117,8 @@ PinConfiguration *Module::getPinConfiguration(int locationValue) const
         if (configuration->getLocationValue() == locationValue)
             return configuration;
     }
-    throw util::IllegalArgumentException("No PinConfiguration with location value " + std::to_string(locationValue)
-                                         + " for module " + getName());
+    throw util::IllegalArgumentException("No PinConfiguration with location value " + std::to_string(locationValue) +
+                                         " for module " + getName());
 }
 
 } // namespace chip_config

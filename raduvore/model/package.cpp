@@ -12,10 +12,8 @@
 
 namespace chip_config {
 
-Package::Package(const PackageDto &dto)
-    : util::HasName(dto.name())
-    , dimensionX(dto.dimensions().x())
-    , dimensionY(dto.dimensions().y())
+Package::Package(const PackageDto &dto) :
+    util::HasName(dto.name()), dimensionX(dto.dimensions().x()), dimensionY(dto.dimensions().y())
 {
     pins.reserve(size_t(dto.pin_size()));
     firstPinByNumber.reserve(size_t(dto.pin_size()));
@@ -30,10 +28,7 @@ Package::Package(const PackageDto &dto)
 
 Package::~Package() = default;
 
-bool Package::isBga() const
-{
-    return getName().find("BGA") != std::string::npos;
-}
+bool Package::isBga() const { return getName().find("BGA") != std::string::npos; }
 
 Pin *Package::getPin(int number) const
 {
@@ -52,12 +47,10 @@ Pin *Package::getPin(int number) const
     throw util::IllegalArgumentException(message.str());
 }
 
-Pin::Pin(Package *package, const PinDto &dto)
-    : package(package)
-    , number(dto.number())
-    , name(dto.name())
-    , location(new Location(dto.location().coord().x(), dto.location().coord().y(),
-                            dto.location().dimensions().x(), dto.location().dimensions().y()))
+Pin::Pin(Package *package, const PinDto &dto) :
+    package(package), number(dto.number()), name(dto.name()),
+    location(new Location(dto.location().coord().x(), dto.location().coord().y(), dto.location().dimensions().x(),
+                          dto.location().dimensions().y()))
 {
     const int type = int(dto.location_type());
     if (type < LEFT || type > BGA)
@@ -65,19 +58,11 @@ Pin::Pin(Package *package, const PinDto &dto)
     locationType = LocationType(type);
 }
 
-Pin::Pin(Package *package, int number, const std::string &name, Location *location, LocationType locationType)
-    : package(package)
-    , number(number)
-    , name(name)
-    , location(location)
-    , locationType(locationType)
-{
-}
+Pin::Pin(Package *package, int number, const std::string &name, Location *location, LocationType locationType) :
+    package(package), number(number), name(name), location(location), locationType(locationType)
+{}
 
-std::string Pin::getId() const
-{
-    return package->getName() + "@" + std::to_string(number);
-}
+std::string Pin::getId() const { return package->getName() + "@" + std::to_string(number); }
 
 Pin *Pin::fromId(const std::string &id)
 {

@@ -18,10 +18,9 @@ class Pin;
 // The drawing rectangle of a pin: the corner with the smallest coordinates and the size.
 struct Location : public gc
 {
-    Location(double coordX, double coordY, double dimensionX, double dimensionY)
-        : coordX(coordX), coordY(coordY), dimensionX(dimensionX), dimensionY(dimensionY)
-    {
-    }
+    Location(double coordX, double coordY, double dimensionX, double dimensionY) :
+        coordX(coordX), coordY(coordY), dimensionX(dimensionX), dimensionY(dimensionY)
+    {}
 
     double coordX;
     double coordY;

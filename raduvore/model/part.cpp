@@ -12,9 +12,7 @@
 
 namespace chip_config {
 
-Part::Part(Storage *storage, Package *package, const PartDto &dto)
-    : util::HasName(dto.name())
-    , package(package)
+Part::Part(Storage *storage, Package *package, const PartDto &dto) : util::HasName(dto.name()), package(package)
 {
     // Part pins first: the modules' pin connections look them up.
     partPins.reserve(size_t(dto.pin_name_size()));
@@ -52,9 +50,10 @@ std::string Part::getFamily() const
 
 PartPin *Part::getPartPin(const Pin *pin) const
 {
-    const auto found = std::lower_bound(
-        firstPartPinByPin.begin(), firstPartPinByPin.end(), pin,
-        [](const std::pair<const Pin *, int> &entry, const Pin *key) { return std::less<const Pin *>()(entry.first, key); });
+    const auto found = std::lower_bound(firstPartPinByPin.begin(), firstPartPinByPin.end(), pin,
+                                        [](const std::pair<const Pin *, int> &entry, const Pin *key) {
+                                            return std::less<const Pin *>()(entry.first, key);
+                                        });
     if (found == firstPartPinByPin.end() || found->first != pin)
         throw util::IllegalArgumentException("No PartPin for Pin " + pin->getId());
     return partPins[size_t(found->second)];

@@ -16,11 +16,8 @@ constexpr int pinsPerPort = 16;
 
 } // namespace
 
-PartPin::PartPin(Part *part, Pin *pin, const std::string &name, const std::string &type)
-    : util::HasName(name)
-    , part(part)
-    , pin(pin)
-    , type(type)
+PartPin::PartPin(Part *part, Pin *pin, const std::string &name, const std::string &type) :
+    util::HasName(name), part(part), pin(pin), type(type)
 {
     // Port pins are named "P", the port letter and the index ("PA0"), or "PAD_IO_" and the same.
     std::string remainder;
@@ -30,16 +27,16 @@ PartPin::PartPin(Part *part, Pin *pin, const std::string &name, const std::strin
         remainder = name.substr(1);
     if (remainder.size() >= 2 && remainder[0] >= 'A' && remainder[0] <= 'Z') {
         int index = -1;
-        if (boost::conversion::try_lexical_convert(remainder.substr(1), index) && index >= 0
-            && index < pinsPerPort) {
+        if (boost::conversion::try_lexical_convert(remainder.substr(1), index) && index >= 0 && index < pinsPerPort) {
             port = remainder[0] - 'A';
             pinIndex = index;
             gpio = true;
         }
     }
     if (part->getPackage() != pin->getPackage()) {
-        throw util::IllegalArgumentException("The pin (" + pin->getId() + ") has to belong to the package of the part ("
-                                             + part->getPackage()->getName());
+        throw util::IllegalArgumentException("The pin (" + pin->getId() +
+                                             ") has to belong to the package of the part (" +
+                                             part->getPackage()->getName());
     }
 }
 
@@ -54,10 +51,7 @@ std::string PartPin::getShortType() const
     return type;
 }
 
-std::string PartPin::getId() const
-{
-    return part->getName() + "@" + pin->getId();
-}
+std::string PartPin::getId() const { return part->getName() + "@" + pin->getId(); }
 
 PartPin *PartPin::fromId(const std::string &id)
 {

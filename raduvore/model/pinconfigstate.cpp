@@ -6,15 +6,10 @@
 namespace chip_config {
 
 PinConfigState::PinConfigState(int number, const std::string &id, const std::string &direction,
-                               const std::string &description, int mode, int dout)
-    : number(number)
-    , id(id)
-    , direction(direction)
-    , description(description)
-    , mode(mode)
-    , dout(dout)
-{
-}
+                               const std::string &description, int mode, int dout) :
+    number(number),
+    id(id), direction(direction), description(description), mode(mode), dout(dout)
+{}
 
 const util::GcList<PinConfigState> &PinConfigState::getAll()
 {
@@ -61,10 +56,7 @@ const util::GcList<PinConfigState> &PinConfigState::getAll()
     return all;
 }
 
-PinConfigState *PinConfigState::getDefault()
-{
-    return getAll().front();
-}
+PinConfigState *PinConfigState::getDefault() { return getAll().front(); }
 
 PinConfigState *PinConfigState::getById(const std::string &id)
 {
@@ -97,9 +89,6 @@ PinConfigState *PinConfigState::getDefaultForSignals(const util::GcList<Signal> 
     return best;
 }
 
-std::string PinConfigState::getKey() const
-{
-    return std::to_string(mode) + "-" + std::to_string(dout);
-}
+std::string PinConfigState::getKey() const { return std::to_string(mode) + "-" + std::to_string(dout); }
 
 } // namespace chip_config

@@ -12,21 +12,17 @@
 
 namespace chip_config {
 
-PinConfiguration::PinConfiguration(Module *module, const PinConfigurationDto &dto)
-    : module(module)
-    , locationValue(dto.location_value())
+PinConfiguration::PinConfiguration(Module *module, const PinConfigurationDto &dto) :
+    module(module), locationValue(dto.location_value())
 {
     connections.reserve(size_t(dto.connection_size()));
     for (const PinConnectionDto &connection : dto.connection())
         connections.push_back(new PinConnection(module, connection));
 }
 
-PinConfiguration::PinConfiguration(Module *module, int locationValue, util::GcList<PinConnection> connections)
-    : module(module)
-    , locationValue(locationValue)
-    , connections(std::move(connections))
-{
-}
+PinConfiguration::PinConfiguration(Module *module, int locationValue, util::GcList<PinConnection> connections) :
+    module(module), locationValue(locationValue), connections(std::move(connections))
+{}
 
 PartPin *PinConfiguration::getPartPin(const Signal *signal) const
 {
@@ -43,8 +39,8 @@ PartPin *PinConfiguration::getPartPin(const Signal *signal) const
             available += ", ";
         available += connection->toString();
     }
-    throw util::IllegalArgumentException("Signal " + signal->getName() + " is not part of this module "
-                                         + module->getName() + ", available signals are: " + available);
+    throw util::IllegalArgumentException("Signal " + signal->getName() + " is not part of this module " +
+                                         module->getName() + ", available signals are: " + available);
 }
 
 } // namespace chip_config

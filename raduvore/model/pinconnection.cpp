@@ -10,9 +10,8 @@
 
 namespace chip_config {
 
-PinConnection::PinConnection(Module *module, const PinConnectionDto &dto)
-    : signal(module->getSignal(dto.signal_name()))
-    , partPin(nullptr)
+PinConnection::PinConnection(Module *module, const PinConnectionDto &dto) :
+    signal(module->getSignal(dto.signal_name())), partPin(nullptr)
 {
     if (dto.has_pin_number()) {
         Part *part = module->getPart();
@@ -20,11 +19,7 @@ PinConnection::PinConnection(Module *module, const PinConnectionDto &dto)
     }
 }
 
-PinConnection::PinConnection(Signal *signal, PartPin *partPin)
-    : signal(signal)
-    , partPin(partPin)
-{
-}
+PinConnection::PinConnection(Signal *signal, PartPin *partPin) : signal(signal), partPin(partPin) {}
 
 PinConnection::~PinConnection() = default;
 

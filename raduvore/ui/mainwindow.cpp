@@ -27,8 +27,7 @@
 
 namespace chip_config {
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), lastDirectoryPath(QDir::homePath())
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), lastDirectoryPath(QDir::homePath())
 {
     setWindowTitle(appName);
     setChipConfig(nullptr);
@@ -36,10 +35,7 @@ MainWindow::MainWindow(QWidget *parent)
     registerInstance(this);
 }
 
-MainWindow::~MainWindow()
-{
-    delete config;
-}
+MainWindow::~MainWindow() { delete config; }
 
 void MainWindow::setChipConfig(ChipConfig *chipConfig)
 {
@@ -90,33 +86,17 @@ void MainWindow::setClean()
     updateWindowTitle();
 }
 
-void MainWindow::configChanged()
-{
-    setModified();
-}
+void MainWindow::configChanged() { setModified(); }
 
-void MainWindow::showPinConfig(PartPin *)
-{
-}
+void MainWindow::showPinConfig(PartPin *) {}
 
-void MainWindow::showModuleConfig(Module *)
-{
-}
+void MainWindow::showModuleConfig(Module *) {}
 
-QString MainWindow::lastDirectory()
-{
-    return lastDirectoryPath;
-}
+QString MainWindow::lastDirectory() { return lastDirectoryPath; }
 
-ChipConfig *MainWindow::chipConfig()
-{
-    return config;
-}
+ChipConfig *MainWindow::chipConfig() { return config; }
 
-void MainWindow::setErrorSink(ErrorSink sink)
-{
-    errorSink = std::move(sink);
-}
+void MainWindow::setErrorSink(ErrorSink sink) { errorSink = std::move(sink); }
 
 void MainWindow::showError(QString text, QString detailedText)
 {
@@ -193,10 +173,7 @@ void MainWindow::openFile(const QString &fileName)
     }
 }
 
-void MainWindow::newConfigForPart(Part *part)
-{
-    setChipConfig(new ChipConfig("MyName", part));
-}
+void MainWindow::newConfigForPart(Part *part) { setChipConfig(new ChipConfig("MyName", part)); }
 
 std::string MainWindow::partLabel(const Part *part)
 {

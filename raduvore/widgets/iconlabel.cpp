@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-IconLabel::IconLabel(const QPixmap &icon, const QString &text, QWidget *parent)
-    : QWidget(parent)
+IconLabel::IconLabel(const QPixmap &icon, const QString &text, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     auto *iconLabel = new QLabel;

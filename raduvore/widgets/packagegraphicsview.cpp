@@ -6,8 +6,7 @@
 
 namespace chip_config {
 
-PackageGraphicsView::PackageGraphicsView(QWidget *parent)
-    : QGraphicsView(parent)
+PackageGraphicsView::PackageGraphicsView(QWidget *parent) : QGraphicsView(parent)
 {
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
 }

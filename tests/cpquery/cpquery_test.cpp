@@ -45,8 +45,7 @@ struct ArgumentCase
 void PrintTo(const ArgumentCase &c, std::ostream *os) { *os << c.what; }
 
 class CpqueryArguments : public testing::TestWithParam<ArgumentCase>
-{
-};
+{};
 
 TEST_P(CpqueryArguments, PrintsTheAskedCodePage)
 {
@@ -60,24 +59,17 @@ const char oem[] = "2222\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CpqueryArguments,
-    testing::Values(
-        ArgumentCase{"no argument", {}, ansi},
-        ArgumentCase{"-oem", {"-oem"}, oem},
-        ArgumentCase{"-oem with letters after it", {"-oemcp"}, oem},
-        ArgumentCase{"-oem with a sign after it", {"-oem="}, oem},
-        ArgumentCase{"-oem with further arguments", {"-oem", "x", "--help"}, oem},
-        ArgumentCase{"-oem twice", {"-oem", "-oem"}, oem},
-        ArgumentCase{"upper case", {"-OEM"}, ansi},
-        ArgumentCase{"mixed case", {"-Oem"}, ansi},
-        ArgumentCase{"first three characters only", {"-oe"}, ansi},
-        ArgumentCase{"without the dash", {"oem"}, ansi},
-        ArgumentCase{"behind a slash", {"/oem"}, ansi},
-        ArgumentCase{"two dashes", {"--oem"}, ansi},
-        ArgumentCase{"leading blank", {" -oem"}, ansi},
-        ArgumentCase{"empty first argument", {""}, ansi},
-        ArgumentCase{"-oem second", {"x", "-oem"}, ansi},
-        ArgumentCase{"no help text", {"--help"}, ansi},
-        ArgumentCase{"a dash alone", {"-"}, ansi}),
+    testing::Values(ArgumentCase{"no argument", {}, ansi}, ArgumentCase{"-oem", {"-oem"}, oem},
+                    ArgumentCase{"-oem with letters after it", {"-oemcp"}, oem},
+                    ArgumentCase{"-oem with a sign after it", {"-oem="}, oem},
+                    ArgumentCase{"-oem with further arguments", {"-oem", "x", "--help"}, oem},
+                    ArgumentCase{"-oem twice", {"-oem", "-oem"}, oem}, ArgumentCase{"upper case", {"-OEM"}, ansi},
+                    ArgumentCase{"mixed case", {"-Oem"}, ansi},
+                    ArgumentCase{"first three characters only", {"-oe"}, ansi},
+                    ArgumentCase{"without the dash", {"oem"}, ansi}, ArgumentCase{"behind a slash", {"/oem"}, ansi},
+                    ArgumentCase{"two dashes", {"--oem"}, ansi}, ArgumentCase{"leading blank", {" -oem"}, ansi},
+                    ArgumentCase{"empty first argument", {""}, ansi}, ArgumentCase{"-oem second", {"x", "-oem"}, ansi},
+                    ArgumentCase{"no help text", {"--help"}, ansi}, ArgumentCase{"a dash alone", {"-"}, ansi}),
     [](const testing::TestParamInfo<ArgumentCase> &info) { return "row" + std::to_string(info.index); });
 
 TEST(Cpquery, WithoutEvenAProgramNameAsksForTheAnsiCodePage)

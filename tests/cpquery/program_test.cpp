@@ -87,8 +87,7 @@ struct ProgramCase
 void PrintTo(const ProgramCase &c, std::ostream *os) { *os << c.what; }
 
 class CpqueryProgram : public testing::TestWithParam<ProgramCase>
-{
-};
+{};
 
 TEST_P(CpqueryProgram, PrintsOneLineOfDigitsAndExitsWithZero)
 {
@@ -105,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramCase{"UTF-8 ANSI", {"LC_ALL=C.UTF-8"}, {}, "65001\n"},
         ProgramCase{"UTF-8 OEM", {"LC_ALL=C.UTF-8"}, {"-oem"}, "65001\n"},
-        ProgramCase{"C ANSI", {"LC_ALL=C"}, {}, "1252\n"},
-        ProgramCase{"C OEM", {"LC_ALL=C"}, {"-oem"}, "437\n"},
+        ProgramCase{"C ANSI", {"LC_ALL=C"}, {}, "1252\n"}, ProgramCase{"C OEM", {"LC_ALL=C"}, {"-oem"}, "437\n"},
         ProgramCase{"C OEM, longer switch and more arguments", {"LC_ALL=C"}, {"-oemcp", "extra", "-x"}, "437\n"},
         ProgramCase{"C, -oem second", {"LC_ALL=C"}, {"x", "-oem"}, "1252\n"},
         ProgramCase{"C, upper case", {"LC_ALL=C"}, {"-OEM"}, "1252\n"},

@@ -36,8 +36,7 @@ std::string rowName(const char *text, size_t index)
 }
 
 class LocaleCodePages : public testing::TestWithParam<LocaleCase>
-{
-};
+{};
 
 TEST_P(LocaleCodePages, PairsAsWindowsDoes)
 {
@@ -47,34 +46,32 @@ TEST_P(LocaleCodePages, PairsAsWindowsDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LocaleCodePages,
-    testing::Values(
-        LocaleCase{"C", {1252, 437}}, LocaleCase{"POSIX", {1252, 437}},
-        LocaleCase{"C.UTF-8", {65001, 65001}}, LocaleCase{"C.utf8", {65001, 65001}},
-        LocaleCase{"en_US.UTF-8", {65001, 65001}}, LocaleCase{"de_DE.utf8", {65001, 65001}},
-        LocaleCase{"ja_JP.UTF-8", {65001, 65001}},
-        // Western: the console code page follows the territory.
-        LocaleCase{"en_US.ISO-8859-1", {1252, 437}}, LocaleCase{"en_US.ISO-8859-15", {1252, 437}},
-        LocaleCase{"de_DE.ISO-8859-1", {1252, 850}}, LocaleCase{"en_GB.ISO-8859-1", {1252, 850}},
-        LocaleCase{"fr_FR.ISO-8859-15@euro", {1252, 850}}, LocaleCase{"nl_NL.CP1252", {1252, 850}},
-        LocaleCase{"pl_PL.ISO-8859-2", {1250, 852}}, LocaleCase{"cs_CZ.ISO-8859-2", {1250, 852}},
-        LocaleCase{"ro_RO.ISO-8859-16", {1250, 852}}, LocaleCase{"hu_HU.CP1250", {1250, 852}},
-        LocaleCase{"ru_RU.KOI8-R", {1251, 866}}, LocaleCase{"uk_UA.KOI8-U", {1251, 866}},
-        LocaleCase{"ru_RU.ISO-8859-5", {1251, 866}}, LocaleCase{"bg_BG.CP1251", {1251, 866}},
-        LocaleCase{"el_GR.ISO-8859-7", {1253, 737}}, LocaleCase{"tr_TR.ISO-8859-9", {1254, 857}},
-        LocaleCase{"he_IL.ISO-8859-8", {1255, 862}}, LocaleCase{"yi_US.CP1255", {1255, 862}},
-        LocaleCase{"ar_SA.ISO-8859-6", {1256, 720}}, LocaleCase{"lt_LT.ISO-8859-13", {1257, 775}},
-        LocaleCase{"vi_VN.TCVN5712-1", {1258, 1258}}, LocaleCase{"vi_VN.CP1258", {1258, 1258}},
-        LocaleCase{"th_TH.TIS-620", {874, 874}},
-        LocaleCase{"zh_CN.GB2312", {936, 936}}, LocaleCase{"zh_CN.GBK", {936, 936}},
-        LocaleCase{"zh_CN.GB18030", {936, 936}},
-        LocaleCase{"zh_TW.BIG5", {950, 950}}, LocaleCase{"zh_HK.BIG5-HKSCS", {950, 950}},
-        LocaleCase{"zh_TW.EUC-TW", {950, 950}},
-        LocaleCase{"ja_JP.EUC-JP", {932, 932}}, LocaleCase{"ja_JP.eucJP", {932, 932}},
-        LocaleCase{"ja_JP.SJIS", {932, 932}}, LocaleCase{"ja_JP.Shift_JIS", {932, 932}},
-        LocaleCase{"ko_KR.EUC-KR", {949, 949}}, LocaleCase{"ko_KR.eucKR", {949, 949}},
-        // No Windows counterpart, or nothing to tell: the C locale's pair.
-        LocaleCase{"hy_AM.ARMSCII-8", {1252, 437}}, LocaleCase{"xx_XX", {1252, 437}},
-        LocaleCase{"", {1252, 437}}),
+    testing::Values(LocaleCase{"C", {1252, 437}}, LocaleCase{"POSIX", {1252, 437}},
+                    LocaleCase{"C.UTF-8", {65001, 65001}}, LocaleCase{"C.utf8", {65001, 65001}},
+                    LocaleCase{"en_US.UTF-8", {65001, 65001}}, LocaleCase{"de_DE.utf8", {65001, 65001}},
+                    LocaleCase{"ja_JP.UTF-8", {65001, 65001}},
+                    // Western: the console code page follows the territory.
+                    LocaleCase{"en_US.ISO-8859-1", {1252, 437}}, LocaleCase{"en_US.ISO-8859-15", {1252, 437}},
+                    LocaleCase{"de_DE.ISO-8859-1", {1252, 850}}, LocaleCase{"en_GB.ISO-8859-1", {1252, 850}},
+                    LocaleCase{"fr_FR.ISO-8859-15@euro", {1252, 850}}, LocaleCase{"nl_NL.CP1252", {1252, 850}},
+                    LocaleCase{"pl_PL.ISO-8859-2", {1250, 852}}, LocaleCase{"cs_CZ.ISO-8859-2", {1250, 852}},
+                    LocaleCase{"ro_RO.ISO-8859-16", {1250, 852}}, LocaleCase{"hu_HU.CP1250", {1250, 852}},
+                    LocaleCase{"ru_RU.KOI8-R", {1251, 866}}, LocaleCase{"uk_UA.KOI8-U", {1251, 866}},
+                    LocaleCase{"ru_RU.ISO-8859-5", {1251, 866}}, LocaleCase{"bg_BG.CP1251", {1251, 866}},
+                    LocaleCase{"el_GR.ISO-8859-7", {1253, 737}}, LocaleCase{"tr_TR.ISO-8859-9", {1254, 857}},
+                    LocaleCase{"he_IL.ISO-8859-8", {1255, 862}}, LocaleCase{"yi_US.CP1255", {1255, 862}},
+                    LocaleCase{"ar_SA.ISO-8859-6", {1256, 720}}, LocaleCase{"lt_LT.ISO-8859-13", {1257, 775}},
+                    LocaleCase{"vi_VN.TCVN5712-1", {1258, 1258}}, LocaleCase{"vi_VN.CP1258", {1258, 1258}},
+                    LocaleCase{"th_TH.TIS-620", {874, 874}}, LocaleCase{"zh_CN.GB2312", {936, 936}},
+                    LocaleCase{"zh_CN.GBK", {936, 936}}, LocaleCase{"zh_CN.GB18030", {936, 936}},
+                    LocaleCase{"zh_TW.BIG5", {950, 950}}, LocaleCase{"zh_HK.BIG5-HKSCS", {950, 950}},
+                    LocaleCase{"zh_TW.EUC-TW", {950, 950}}, LocaleCase{"ja_JP.EUC-JP", {932, 932}},
+                    LocaleCase{"ja_JP.eucJP", {932, 932}}, LocaleCase{"ja_JP.SJIS", {932, 932}},
+                    LocaleCase{"ja_JP.Shift_JIS", {932, 932}}, LocaleCase{"ko_KR.EUC-KR", {949, 949}},
+                    LocaleCase{"ko_KR.eucKR", {949, 949}},
+                    // No Windows counterpart, or nothing to tell: the C locale's pair.
+                    LocaleCase{"hy_AM.ARMSCII-8", {1252, 437}}, LocaleCase{"xx_XX", {1252, 437}},
+                    LocaleCase{"", {1252, 437}}),
     [](const testing::TestParamInfo<LocaleCase> &info) { return rowName(info.param.locale, info.index); });
 
 TEST(CharsetNames, SpellingsOfOneSetAgree)

@@ -22,14 +22,10 @@ struct ExceptionCase
     const char *expected;
 };
 
-void PrintTo(const ExceptionCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const ExceptionCase &c, std::ostream *out) { *out << c.name; }
 
 class ExceptionText : public testing::TestWithParam<ExceptionCase>
-{
-};
+{};
 
 TEST_P(ExceptionText, CarriesPrefixThroughEveryCatchType)
 {
@@ -49,12 +45,12 @@ TEST_P(ExceptionText, CarriesPrefixThroughEveryCatchType)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ExceptionText,
-    testing::Values(
-        ExceptionCase{"EmptyArgument", [] { throw util::IllegalArgumentException(""); }, "IllegalArgumentException: "},
-        ExceptionCase{"Argument", [] { throw util::IllegalArgumentException("No part by name X"); },
-                      "IllegalArgumentException: No part by name X"},
-        ExceptionCase{"State", [] { throw util::IllegalStateException("x"); }, "IllegalStateException: x"},
-        ExceptionCase{"IO", [] { throw util::IOException("x"); }, "IOException: x"}),
+    testing::Values(ExceptionCase{"EmptyArgument", [] { throw util::IllegalArgumentException(""); },
+                                  "IllegalArgumentException: "},
+                    ExceptionCase{"Argument", [] { throw util::IllegalArgumentException("No part by name X"); },
+                                  "IllegalArgumentException: No part by name X"},
+                    ExceptionCase{"State", [] { throw util::IllegalStateException("x"); }, "IllegalStateException: x"},
+                    ExceptionCase{"IO", [] { throw util::IOException("x"); }, "IOException: x"}),
     [](const testing::TestParamInfo<ExceptionCase> &info) { return std::string(info.param.name); });
 
 TEST(HasName, ToStringIsACopyOfTheName)

@@ -115,8 +115,7 @@ TEST_F(FileHelpers, RefusesFolderAndFifo)
     // A FIFO without a writer would block an open or read forever.
     ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     const std::string fifo = ioMessage([&] { util::readFile(path("fifo")); });
-    EXPECT_EQ(fifo.rfind("IOException: Could not open file " + path("fifo").toStdString() + " due to ", 0), 0u)
-        << fifo;
+    EXPECT_EQ(fifo.rfind("IOException: Could not open file " + path("fifo").toStdString() + " due to ", 0), 0u) << fifo;
 }
 
 TEST_F(FileHelpers, RefusesFileOverTheSizeLimit)
@@ -128,8 +127,7 @@ TEST_F(FileHelpers, RefusesFileOverTheSizeLimit)
         ASSERT_TRUE(file.resize(util::maxReadFileSize + 1));
     }
     const std::string message = ioMessage([&] { util::readFile(path("huge.bin")); });
-    EXPECT_EQ(message.rfind("IOException: Could not open file " + path("huge.bin").toStdString() + " due to ", 0),
-              0u)
+    EXPECT_EQ(message.rfind("IOException: Could not open file " + path("huge.bin").toStdString() + " due to ", 0), 0u)
         << message;
 
     QFile file(path("limit.bin"));
@@ -198,11 +196,13 @@ TEST_F(FileHelpers, MalformedXmlNamesFileLineAndColumn)
 TEST_F(FileHelpers, EmptyAndMissingXmlFail)
 {
     put("empty.xml", QByteArray());
-    EXPECT_EQ(ioMessage([&] { util::parseXmlFile(path("empty.xml")); })
-                  .rfind("IOException: Error parsing " + path("empty.xml").toStdString() + " (line ", 0),
+    EXPECT_EQ(ioMessage([&] {
+                  util::parseXmlFile(path("empty.xml"));
+              }).rfind("IOException: Error parsing " + path("empty.xml").toStdString() + " (line ", 0),
               0u);
-    EXPECT_EQ(ioMessage([&] { util::parseXmlFile(path("none.xml")); })
-                  .rfind("IOException: Could not open file " + path("none.xml").toStdString() + " due to ", 0),
+    EXPECT_EQ(ioMessage([&] {
+                  util::parseXmlFile(path("none.xml"));
+              }).rfind("IOException: Could not open file " + path("none.xml").toStdString() + " due to ", 0),
               0u);
 }
 

@@ -55,7 +55,7 @@ struct CellModel
     double capacity;      // A s
     double selfDischarge; // A
     double fraction;
-    double diffusion;     // 1/s
+    double diffusion; // 1/s
     std::vector<Curve> curve;
 };
 
@@ -63,17 +63,20 @@ const std::vector<Curve> coinCurve{
     {0.0, 0.526, {3.476E9, 1.167E12, -1.713E12, -1.216E11}, {1.086E9, 3.796E11, -5.722E11, 1}},
     {0.526, 1.0, {-5.164, 17.79, -15.48, 2.936}, {-1.75, 6.008, -5.21, 1}}};
 
-const CellModel cr2016{96.7267553733650 * milli * hours, 0.274e-3 * milli, 0.454035705664335,
-                       10.7240986584761E-6, coinCurve};
-const CellModel cr2032{220.847757750758 * milli * hours, 0.274e-3 * milli, 0.584276508532412,
-                       1.78767675133431e-006, coinCurve};
-const CellModel alkalineAA{3000 * milli * hours, 9.8 * micro, 1.0, 0.0,
+const CellModel cr2016{96.7267553733650 * milli * hours, 0.274e-3 * milli, 0.454035705664335, 10.7240986584761E-6,
+                       coinCurve};
+const CellModel cr2032{220.847757750758 * milli * hours, 0.274e-3 * milli, 0.584276508532412, 1.78767675133431e-006,
+                       coinCurve};
+const CellModel alkalineAA{3000 * milli * hours,
+                           9.8 * micro,
+                           1.0,
+                           0.0,
                            {{0.0, 1.0, {489.4, -248.2, 484.8, -573}, {322.5, 110.6, -75.39, -175, 1}}}};
 
 // Time at which a pack of `series` cells of this model, drawn at the given periodic load
 // (per cell: current in A, duration in s), first reaches the cutoff voltage.
-double closedFormOperatingTime(const CellModel &cell, int series,
-                               const std::vector<std::pair<double, double>> &periods, double cutoff)
+double closedFormOperatingTime(const CellModel &cell, int series, const std::vector<std::pair<double, double>> &periods,
+                               double cutoff)
 {
     const double c = cell.fraction;
     const double k = cell.diffusion;
@@ -125,7 +128,8 @@ double closedFormOperatingTime(const CellModel &cell, int series,
 
 ReportData simulate(const char *cellName, int series, Part *part)
 {
-    auto *pack = new Dezuruv(new RationalCell(DefinitionManager::dezuruvCell(QString::fromLatin1(cellName))), 1, series);
+    auto *pack =
+        new Dezuruv(new RationalCell(DefinitionManager::dezuruvCell(QString::fromLatin1(cellName))), 1, series);
     FakeReport report;
     auto *data = new ReportData(QStringLiteral("closed form"), pack->dezuruvLife(), pack->ratedCapacity(),
                                 pack->capacity(), pack->selfDischargeCurrent());
@@ -184,8 +188,8 @@ TEST(ClosedForm, ConstantLoadOnACoinCell)
     const double load = 0.0001;
     const double expected = closedFormOperatingTime(cr2032, 1, {{load, 1e12}}, 1.85);
     auto *part = new Part(1.85);
-    part->appendState(new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QString(), 3600.0, true,
-                                load - 20 * nano));
+    part->appendState(
+        new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QString(), 3600.0, true, load - 20 * nano));
     const ReportData done = simulate("CR2032", 1, part);
     EXPECT_NEAR(done.operatingTime() / expected, 1.0, 0.005)
         << "simulated " << done.operatingTime() << " s, closed form " << expected << " s";
@@ -197,8 +201,8 @@ TEST(ClosedForm, ConstantLoadOnTwoAlkalineCellsInSeries)
     const double load = 0.001;
     const double expected = closedFormOperatingTime(alkalineAA, 2, {{load, 1e12}}, 1.85);
     auto *part = new Part(1.85);
-    part->appendState(new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QString(), 3600.0, true,
-                                load - 20 * nano));
+    part->appendState(
+        new State(QStringLiteral("EM4"), QStringLiteral("Pellow"), QString(), 3600.0, true, load - 20 * nano));
     const ReportData done = simulate("Alkaline AA", 2, part);
     EXPECT_NEAR(done.operatingTime() / expected, 1.0, 0.005)
         << "simulated " << done.operatingTime() << " s, closed form " << expected << " s";

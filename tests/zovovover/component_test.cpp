@@ -27,15 +27,12 @@ public slots:
 namespace {
 
 // Application first, then the definitions: both for every test of this program.
-::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-::testing::Environment *const definitions =
-    ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 std::unique_ptr<Component> make(const char *family, const char *name)
 {
-    XmlElement *definition =
-        DefinitionManager::component(QString::fromLatin1(family), QString::fromLatin1(name));
+    XmlElement *definition = DefinitionManager::component(QString::fromLatin1(family), QString::fromLatin1(name));
     EXPECT_NE(definition, nullptr) << family << " " << name;
     return std::make_unique<Component>(definition);
 }
@@ -151,14 +148,15 @@ TEST(Component, LoadsOnlySettingsItHolds)
 {
     const auto hfrco = make("Pellow", "HFRCO");
     QDomDocument document;
-    hfrco->loadConfiguration(parseElement(document, QStringLiteral(
-        "<Component name=\"HFRCO\"><Configuration Frequency=\"7MHz\" Voltage=\"3V\"/></Component>")));
+    hfrco->loadConfiguration(parseElement(
+        document,
+        QStringLiteral("<Component name=\"HFRCO\"><Configuration Frequency=\"7MHz\" Voltage=\"3V\"/></Component>")));
     EXPECT_TRUE(hfrco->isEnabled());
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("7MHz"));
     EXPECT_FALSE(hfrco->configurationValue(QStringLiteral("Voltage")).isValid());
 
-    hfrco->loadConfiguration(parseElement(document, QStringLiteral(
-        "<Component name=\"HFRCO\"><Configuration Frequency=\"NONE\"/></Component>")));
+    hfrco->loadConfiguration(parseElement(
+        document, QStringLiteral("<Component name=\"HFRCO\"><Configuration Frequency=\"NONE\"/></Component>")));
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("7MHz"));
 
     const auto lfxo = make("Pellow", "LFXO");
@@ -167,8 +165,8 @@ TEST(Component, LoadsOnlySettingsItHolds)
     EXPECT_TRUE(lfxo->isEnabled());
     EXPECT_EQ(changes.count(), 1);
 
-    lfxo->loadConfiguration(parseElement(document, QStringLiteral(
-        "<Component name=\"LFXO\"><Configuration enabled=\"FALSE\"/></Component>")));
+    lfxo->loadConfiguration(parseElement(
+        document, QStringLiteral("<Component name=\"LFXO\"><Configuration enabled=\"FALSE\"/></Component>")));
     EXPECT_FALSE(lfxo->isEnabled());
 }
 

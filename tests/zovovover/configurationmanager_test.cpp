@@ -14,8 +14,7 @@
 
 namespace {
 
-::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 const QStringList hfrcoOptions{"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"};
 
@@ -91,22 +90,17 @@ struct LimitCase
     const char *stored;
 };
 
-void PrintTo(const LimitCase &c, std::ostream *os)
-{
-    *os << c.given;
-}
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.given; }
 
 class IntegerLimits : public ::testing::TestWithParam<LimitCase>
-{
-};
+{};
 
 TEST_P(IntegerLimits, ValuesOutsideTheLimitsBecomeTheNearestLimit)
 {
     ConfigurationManager manager;
     manager.addValue(QStringLiteral("Cells in series"), QVariant::Int, GetParam().given, limits(1, 3));
     manager.finalise();
-    EXPECT_EQ(manager.value(QStringLiteral("Cells in series")),
-              QVariant(QString::fromLatin1(GetParam().stored)));
+    EXPECT_EQ(manager.value(QStringLiteral("Cells in series")), QVariant(QString::fromLatin1(GetParam().stored)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, IntegerLimits,
@@ -143,8 +137,8 @@ TEST(ConfigurationManager, SubGroupWithoutGroupIsRefused)
     MessageCapture capture;
     ConfigurationManager manager;
     manager.addSubGroup(QStringLiteral("inner"));
-    EXPECT_TRUE(capture.contains(QtWarningMsg,
-                                 QStringLiteral("Tried to add subGroup to configurationManager without groups")));
+    EXPECT_TRUE(
+        capture.contains(QtWarningMsg, QStringLiteral("Tried to add subGroup to configurationManager without groups")));
     manager.addEnum(QStringLiteral("Frequency"), QStringLiteral("32MHz"), {QStringLiteral("32MHz")});
     // Nothing was open, so the property went to the top level at once.
     ASSERT_EQ(manager.properties().size(), 1);

@@ -10,8 +10,7 @@
 
 namespace {
 
-::testing::Environment *const definitions =
-    ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
+::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 QString childText(const XmlElement *element, const char *tag)
 {
@@ -51,14 +50,10 @@ struct ModeCase
     int peripherals;
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os)
-{
-    *os << c.family << "_EM" << c.index;
-}
+void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.family << "_EM" << c.index; }
 
 class EnergyModeContent : public ::testing::TestWithParam<ModeCase>
-{
-};
+{};
 
 TEST_P(EnergyModeContent, CurrentsAndComponentLists)
 {
@@ -82,18 +77,17 @@ TEST_P(EnergyModeContent, CurrentsAndComponentLists)
     EXPECT_EQ(childText(configuration, "default"), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BuiltIn, EnergyModeContent,
-    ::testing::Values(ModeCase{"Pellow", 0, " 21.56uA ", " 176.44E-12 ", 4, 24},
-                      ModeCase{"Pellow", 1, " 39.19uA ", " 41.81E-12 ", 4, 24},
-                      ModeCase{"Pellow", 2, " 610nA ", nullptr, 2, 12},
-                      ModeCase{"Pellow", 3, " 590nA ", nullptr, 0, 7},
-                      ModeCase{"Pellow", 4, " 20nA ", nullptr, 0, 0},
-                      ModeCase{"Cardle", 0, " 49.6095uA ", " 174.726E-12 ", 4, 23},
-                      ModeCase{"Cardle", 1, " 55.0474uA ", " 39.7953E-12 ", 4, 23},
-                      ModeCase{"Cardle", 2, " 800nA ", nullptr, 2, 14},
-                      ModeCase{"Cardle", 3, " 590nA ", nullptr, 0, 8},
-                      ModeCase{"Cardle", 4, " 20nA ", nullptr, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(BuiltIn, EnergyModeContent,
+                         ::testing::Values(ModeCase{"Pellow", 0, " 21.56uA ", " 176.44E-12 ", 4, 24},
+                                           ModeCase{"Pellow", 1, " 39.19uA ", " 41.81E-12 ", 4, 24},
+                                           ModeCase{"Pellow", 2, " 610nA ", nullptr, 2, 12},
+                                           ModeCase{"Pellow", 3, " 590nA ", nullptr, 0, 7},
+                                           ModeCase{"Pellow", 4, " 20nA ", nullptr, 0, 0},
+                                           ModeCase{"Cardle", 0, " 49.6095uA ", " 174.726E-12 ", 4, 23},
+                                           ModeCase{"Cardle", 1, " 55.0474uA ", " 39.7953E-12 ", 4, 23},
+                                           ModeCase{"Cardle", 2, " 800nA ", nullptr, 2, 14},
+                                           ModeCase{"Cardle", 3, " 590nA ", nullptr, 0, 8},
+                                           ModeCase{"Cardle", 4, " 20nA ", nullptr, 0, 0}));
 
 TEST(DefinitionManager, ClockListsAndPeripheralListsAsWritten)
 {
@@ -148,14 +142,10 @@ struct ComponentCase
     const char *coefficient; // null: absent
 };
 
-void PrintTo(const ComponentCase &c, std::ostream *os)
-{
-    *os << c.family << "_" << c.name;
-}
+void PrintTo(const ComponentCase &c, std::ostream *os) { *os << c.family << "_" << c.name; }
 
 class ComponentContent : public ::testing::TestWithParam<ComponentCase>
-{
-};
+{};
 
 TEST_P(ComponentContent, AsWritten)
 {
@@ -171,17 +161,17 @@ TEST_P(ComponentContent, AsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     BuiltIn, ComponentContent,
-    ::testing::Values(
-        ComponentCase{"Pellow", "HFRCO", nullptr, " 18.0uA ", " 4.0E-12 "},
-        ComponentCase{"Cardle", "HFRCO", nullptr, " 25.4876 uA ", " 3.68059E-12 "},
-        ComponentCase{"Pellow", "HFXO", nullptr, "165 uA", nullptr},
-        ComponentCase{"Pellow", "TIMER0", "General Purpose Timer 0", nullptr, "8.75E-12"},
-        ComponentCase{"Pellow", "EBI", "External Bus Interface", nullptr, "1.56E-12"},
-        ComponentCase{"Pellow", "LCD", "LCD Controller", "250nA", nullptr},
-        ComponentCase{"Cardle", "OPAMP2", "Operational Amplifier 2", "100 uA", nullptr},
-        ComponentCase{"Cardle", "ADC", "Analog to Digital Converter", "67 uA", nullptr},
-        ComponentCase{"Pellow", "UART0", "Universal Asynchronous Receive/Transmit 0", nullptr, "5.63E-12"},
-        ComponentCase{"Brannock", "ADC", nullptr, nullptr, nullptr}));
+    ::testing::Values(ComponentCase{"Pellow", "HFRCO", nullptr, " 18.0uA ", " 4.0E-12 "},
+                      ComponentCase{"Cardle", "HFRCO", nullptr, " 25.4876 uA ", " 3.68059E-12 "},
+                      ComponentCase{"Pellow", "HFXO", nullptr, "165 uA", nullptr},
+                      ComponentCase{"Pellow", "TIMER0", "General Purpose Timer 0", nullptr, "8.75E-12"},
+                      ComponentCase{"Pellow", "EBI", "External Bus Interface", nullptr, "1.56E-12"},
+                      ComponentCase{"Pellow", "LCD", "LCD Controller", "250nA", nullptr},
+                      ComponentCase{"Cardle", "OPAMP2", "Operational Amplifier 2", "100 uA", nullptr},
+                      ComponentCase{"Cardle", "ADC", "Analog to Digital Converter", "67 uA", nullptr},
+                      ComponentCase{"Pellow", "UART0", "Universal Asynchronous Receive/Transmit 0", nullptr,
+                                    "5.63E-12"},
+                      ComponentCase{"Brannock", "ADC", nullptr, nullptr, nullptr}));
 
 TEST(DefinitionManager, ComponentLookups)
 {
@@ -205,9 +195,9 @@ TEST(DefinitionManager, CellsByExactName)
 {
     const QStringList names = DefinitionManager::dezuruvCellNames();
     EXPECT_EQ(names.size(), 7);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
-              (QSet<QString>{"Alkaline AA", "Alkaline AAA", "CR2016", "CR2025", "CR2032",
-                             "Lithium AA", "Lithium AAA"}));
+    EXPECT_EQ(
+        QSet<QString>(names.begin(), names.end()),
+        (QSet<QString>{"Alkaline AA", "Alkaline AAA", "CR2016", "CR2025", "CR2032", "Lithium AA", "Lithium AAA"}));
     EXPECT_NE(DefinitionManager::dezuruvCell(QStringLiteral("CR2032")), nullptr);
     EXPECT_EQ(DefinitionManager::dezuruvCell(QStringLiteral("cr2032")), nullptr);
     EXPECT_EQ(DefinitionManager::dezuruvCell(QStringLiteral("CR2032 ")), nullptr);

@@ -70,14 +70,10 @@ struct CellCase
     double emptyVoltage;
 };
 
-void PrintTo(const CellCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const CellCase &c, std::ostream *os) { *os << c.name; }
 
 class BuiltInCell : public ::testing::TestWithParam<CellCase>
-{
-};
+{};
 
 TEST_P(BuiltInCell, ParametersAndVoltageAtBothEnds)
 {
@@ -102,23 +98,22 @@ TEST_P(BuiltInCell, ParametersAndVoltageAtBothEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Definitions, BuiltInCell,
-    ::testing::Values(
-        CellCase{"Alkaline AA", 3000, 3000, 7, 9.8e-6, 0.0, 1.0, 489.4f / 322.5f,
-                 rational({489.4, -248.2, 484.8, -573}, {322.5, 110.6, -75.39, -175, 1}, 1.0)},
-        CellCase{"Alkaline AAA", 1200, 1200, 7, 3.9e-6, 0.0, 1.0, 197.0 / double(126.2f),
-                 rational({197, 2067, -4405, 2299, 659.9, -631.2}, {126.2, 1640, -3189, 1651, 1}, 1.0)},
-        CellCase{"CR2016", 96.7267553733650, 90, 15, 0.274e-6, 10.7240986584761E-6, 0.454035705664335,
-                 rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
-        CellCase{"CR2025", 177.792499791824, 165, 15, 0.274e-6, 5.23702229582754E-006, 0.380453861819262,
-                 rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
-        CellCase{"CR2032", 220.847757750758, 225, 15, 0.274e-6, 1.78767675133431e-006, 0.584276508532412,
-                 rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
-        CellCase{"Lithium AA", 3000, 3000, 15, 2.05e-6, 0.0, 1.0,
-                 rational({179.1, -140.5, 16.8, -97.63, 46.7, -2.648}, {114.4, -62.39, -50.74, 1}, 0.0),
-                 rational({179.1, -140.5, 16.8, -97.63, 46.7, -2.648}, {114.4, -62.39, -50.74, 1}, 1.0)},
-        CellCase{"Lithium AAA", 1250, 1250, 15, 0.86e-6, 0.0, 1.0,
-                 rational({0.00785, 1.579, -3.079, 1.497}, {0.004757, 1.078, -2.078, 1}, 0.0),
-                 rational({0.00785, 1.579, -3.079, 1.497}, {0.004757, 1.078, -2.078, 1}, 1.0)}));
+    ::testing::Values(CellCase{"Alkaline AA", 3000, 3000, 7, 9.8e-6, 0.0, 1.0, 489.4f / 322.5f,
+                               rational({489.4, -248.2, 484.8, -573}, {322.5, 110.6, -75.39, -175, 1}, 1.0)},
+                      CellCase{"Alkaline AAA", 1200, 1200, 7, 3.9e-6, 0.0, 1.0, 197.0 / double(126.2f),
+                               rational({197, 2067, -4405, 2299, 659.9, -631.2}, {126.2, 1640, -3189, 1651, 1}, 1.0)},
+                      CellCase{"CR2016", 96.7267553733650, 90, 15, 0.274e-6, 10.7240986584761E-6, 0.454035705664335,
+                               rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
+                      CellCase{"CR2025", 177.792499791824, 165, 15, 0.274e-6, 5.23702229582754E-006, 0.380453861819262,
+                               rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
+                      CellCase{"CR2032", 220.847757750758, 225, 15, 0.274e-6, 1.78767675133431e-006, 0.584276508532412,
+                               rational(r1Num, r1Den, 0.0), rational(r2Num, r2Den, 1.0)},
+                      CellCase{"Lithium AA", 3000, 3000, 15, 2.05e-6, 0.0, 1.0,
+                               rational({179.1, -140.5, 16.8, -97.63, 46.7, -2.648}, {114.4, -62.39, -50.74, 1}, 0.0),
+                               rational({179.1, -140.5, 16.8, -97.63, 46.7, -2.648}, {114.4, -62.39, -50.74, 1}, 1.0)},
+                      CellCase{"Lithium AAA", 1250, 1250, 15, 0.86e-6, 0.0, 1.0,
+                               rational({0.00785, 1.579, -3.079, 1.497}, {0.004757, 1.078, -2.078, 1}, 0.0),
+                               rational({0.00785, 1.579, -3.079, 1.497}, {0.004757, 1.078, -2.078, 1}, 1.0)}));
 
 TEST(RationalCell, RoughVoltagesOfTheCurves)
 {
@@ -154,11 +149,12 @@ class CellDefinition : public ::testing::Test
 protected:
     const XmlElement *make(const QString &segments)
     {
-        const QString xml = QStringLiteral(
-            "<batterycell><name>T</name><capacity>1 AH</capacity><rated_capacity>1 AH</rated_capacity>"
-            "<dezuruv_life>1 years</dezuruv_life><self_discharge_current>0 A</self_discharge_current>"
-            "<diffusion_coefficient>0.0</diffusion_coefficient>"
-            "<available_charge_fraction>1.0</available_charge_fraction>%1</batterycell>").arg(segments);
+        const QString xml =
+            QStringLiteral("<batterycell><name>T</name><capacity>1 AH</capacity><rated_capacity>1 AH</rated_capacity>"
+                           "<dezuruv_life>1 years</dezuruv_life><self_discharge_current>0 A</self_discharge_current>"
+                           "<diffusion_coefficient>0.0</diffusion_coefficient>"
+                           "<available_charge_fraction>1.0</available_charge_fraction>%1</batterycell>")
+                .arg(segments);
         EXPECT_TRUE(document.setContent(xml));
         element = std::make_unique<XmlElement>(document.documentElement());
         return element.get();
@@ -192,9 +188,9 @@ TEST_F(CellDefinition, GapsAreReportedWithMinusOneVolt)
 
 TEST_F(CellDefinition, EmptyCoefficientIsZero)
 {
-    ProbeCell cell(make(QStringLiteral(
-        "<open_circuit_voltage><rational><lower>0.0</lower><upper>1.0</upper>"
-        "<numerator>1,,2</numerator><denominator>2</denominator></rational></open_circuit_voltage>")));
+    ProbeCell cell(make(
+        QStringLiteral("<open_circuit_voltage><rational><lower>0.0</lower><upper>1.0</upper>"
+                       "<numerator>1,,2</numerator><denominator>2</denominator></rational></open_circuit_voltage>")));
     ASSERT_EQ(cell.voltageSegments().size(), 1);
     EXPECT_EQ(cell.voltageSegments().first().numerator, (QList<float>{1.0f, 0.0f, 2.0f}));
     cell.setDepth(0.5);
@@ -208,9 +204,8 @@ TEST_F(CellDefinition, MissingCurveOrSegmentPartsAreNotRead)
     MessageCapture capture;
     EXPECT_EQ(noCurve.openCircuitVoltage(), -1.0);
 
-    ProbeCell partial(make(QStringLiteral(
-        "<open_circuit_voltage><rational><lower>0.0</lower><upper>1.0</upper>"
-        "<numerator>1</numerator></rational></open_circuit_voltage>")));
+    ProbeCell partial(make(QStringLiteral("<open_circuit_voltage><rational><lower>0.0</lower><upper>1.0</upper>"
+                                          "<numerator>1</numerator></rational></open_circuit_voltage>")));
     EXPECT_TRUE(partial.voltageSegments().isEmpty());
 }
 
@@ -308,8 +303,8 @@ TEST(Dezuruv, ParallelStringsShareTheLoad)
     EXPECT_DOUBLE_EQ(b.voltage, a.voltage);
     EXPECT_NEAR(b.current, 0.002, 1e-18);
     EXPECT_DOUBLE_EQ(pack.availableCharge(), 2.0 * reference.availableCharge());
-    EXPECT_NEAR(pack.capacity() - pack.remainingCharge(),
-                2.0 * (0.001 + reference.selfDischargeCurrent()) * 100.0, 1e-9);
+    EXPECT_NEAR(pack.capacity() - pack.remainingCharge(), 2.0 * (0.001 + reference.selfDischargeCurrent()) * 100.0,
+                1e-9);
     EXPECT_EQ(pack.ratedCapacity().toString(1), QStringLiteral("450.0mAH"));
     EXPECT_TRUE(pack.dezuruvLife().timeValue());
 }

@@ -18,10 +18,8 @@
 
 namespace {
 
-::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-::testing::Environment *const definitions =
-    ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 State *state(const char *mode, double seconds, bool external = false, double current = 0.0)
 {
@@ -37,8 +35,8 @@ Dezuruv *linearPack(double capacity, double selfDischarge, double full, double e
 
 ReportData *reportData(Dezuruv *pack)
 {
-    return new ReportData(QStringLiteral("test"), pack->dezuruvLife(), pack->ratedCapacity(),
-                          pack->capacity(), pack->selfDischargeCurrent());
+    return new ReportData(QStringLiteral("test"), pack->dezuruvLife(), pack->ratedCapacity(), pack->capacity(),
+                          pack->selfDischargeCurrent());
 }
 
 // Runs to the end with a report that acknowledges; returns the final data.

@@ -18,14 +18,10 @@ struct TextCase
     const char *written;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os)
-{
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const TextCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
 class SIValueFromText : public ::testing::TestWithParam<TextCase>
-{
-};
+{};
 
 TEST_P(SIValueFromText, ReadsAndWrites)
 {
@@ -49,23 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"32MHz", 3.2e7, "Hz", false, false, 1, "32.0MHz"},
         TextCase{"15 years", 4.7304e8, "years", false, true, 2, "15.00 years"},
         TextCase{"12Ms", 1.2e7, "s", false, true, 2, "138.89 days"},
-        TextCase{" 0.526 ", 0.526, " ", true, false, 2, "NaN"},
-        TextCase{"no digits", 0.0, " ", true, false, 2, "NaN"},
+        TextCase{" 0.526 ", 0.526, " ", true, false, 2, "NaN"}, TextCase{"no digits", 0.0, " ", true, false, 2, "NaN"},
         TextCase{"1 hour", 1.0, "hour", false, false, 3, "1.000hour"},
         TextCase{"1 year", 31536000.0, "year", false, true, 2, "1.00 years"},
-        TextCase{"5 \xC2\xB5" "A", 0.0, " ", true, false, 3, "NaN"},
-        TextCase{"5 uA", 5.0 * 9.999999974752427e-07, "A", false, false, 3, "5.000\xC2\xB5" "A"},
+        TextCase{"5 \xC2\xB5"
+                 "A",
+                 0.0, " ", true, false, 3, "NaN"},
+        TextCase{"5 uA", 5.0 * 9.999999974752427e-07, "A", false, false, 3,
+                 "5.000\xC2\xB5"
+                 "A"},
         TextCase{"5 m", 0.0050000002374872565, "", false, false, 3, "5.000m"},
         TextCase{"1000 A", 1000.0, "A", false, false, 3, "1.000kA"},
         TextCase{"86400 s", 86400.0, "s", false, true, 2, "1.00 days"},
         TextCase{"3600 s", 3600.0, "s", false, true, 2, "1.00 hours"},
         TextCase{"1.85V", 1.85, "V", false, false, -1, "1.850000V"},
-        TextCase{"2.5E-12", 2.5e-12, " ", true, false, 2, "NaN"},
-        TextCase{"+3 mA", 0.0, " ", true, false, 1, "NaN"},
-        TextCase{".5 V", 0.0, " ", true, false, 1, "NaN"},
-        TextCase{"1e+3 V", 0.0, " ", true, false, 1, "NaN"},
-        TextCase{"mmA", 0.0, " ", true, false, 1, "NaN"},
-        TextCase{"1 Ah", 3600.0, "Ah", false, false, 1, "1.0Ah"},
+        TextCase{"2.5E-12", 2.5e-12, " ", true, false, 2, "NaN"}, TextCase{"+3 mA", 0.0, " ", true, false, 1, "NaN"},
+        TextCase{".5 V", 0.0, " ", true, false, 1, "NaN"}, TextCase{"1e+3 V", 0.0, " ", true, false, 1, "NaN"},
+        TextCase{"mmA", 0.0, " ", true, false, 1, "NaN"}, TextCase{"1 Ah", 3600.0, "Ah", false, false, 1, "1.0Ah"},
         TextCase{"1 day", 1.0, "day", false, false, 1, "1.0day"}));
 
 TEST(SIValue, DefaultValueWritesZeroWithoutUnit)

@@ -19,8 +19,8 @@ const double nano = static_cast<double>(1e-9f);
 
 std::unique_ptr<State> newState(const char *mode, const char *family = "Pellow")
 {
-    return std::make_unique<State>(QString::fromLatin1(mode), QString::fromLatin1(family),
-                                   QStringLiteral("State 1"), 1.0, false, 0.001);
+    return std::make_unique<State>(QString::fromLatin1(mode), QString::fromLatin1(family), QStringLiteral("State 1"),
+                                   1.0, false, 0.001);
 }
 
 Component *byName(const QList<Component *> &components, const char *name)
@@ -267,14 +267,10 @@ struct BadAttributes
     const char *attributes;
 };
 
-void PrintTo(const BadAttributes &c, std::ostream *os)
-{
-    *os << c.attributes;
-}
+void PrintTo(const BadAttributes &c, std::ostream *os) { *os << c.attributes; }
 
 class StateElementRefused : public ::testing::TestWithParam<BadAttributes>
-{
-};
+{};
 
 TEST_P(StateElementRefused, ThrowsMinusOne)
 {
@@ -289,11 +285,12 @@ TEST_P(StateElementRefused, ThrowsMinusOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, StateElementRefused,
-    ::testing::Values(BadAttributes{"stateDuration=\"abc\""}, BadAttributes{"externalCurrent=\"1 mA\""},
-                      BadAttributes{"energyMode=\"EM7\""}, BadAttributes{"stateDuration=\"nan\""},
-                      BadAttributes{"stateDuration=\"inf\""}, BadAttributes{"externalCurrent=\"-inf\""}));
+INSTANTIATE_TEST_SUITE_P(Attributes, StateElementRefused,
+                         ::testing::Values(BadAttributes{"stateDuration=\"abc\""},
+                                           BadAttributes{"externalCurrent=\"1 mA\""},
+                                           BadAttributes{"energyMode=\"EM7\""}, BadAttributes{"stateDuration=\"nan\""},
+                                           BadAttributes{"stateDuration=\"inf\""},
+                                           BadAttributes{"externalCurrent=\"-inf\""}));
 
 TEST(State, DefaultsOfASessionElement)
 {

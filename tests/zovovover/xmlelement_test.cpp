@@ -45,9 +45,9 @@ TEST(XmlElement, ChildrenOfOneTagComeLastFirst)
 TEST(XmlElement, TextElementsAndOthers)
 {
     QDomDocument document;
-    const XmlElement root(parse(QStringLiteral(
-        "<c><name>EM0</name><base_current> 21.56uA </base_current><description/>"
-        "<configuration><name>x</name></configuration><!-- note --></c>"), document));
+    const XmlElement root(parse(QStringLiteral("<c><name>EM0</name><base_current> 21.56uA </base_current><description/>"
+                                               "<configuration><name>x</name></configuration><!-- note --></c>"),
+                                document));
     const XmlElement *current = root.child(QStringLiteral("base_current"));
     ASSERT_NE(current, nullptr);
     EXPECT_TRUE(current->isTextElement());
@@ -109,16 +109,15 @@ TEST(XmlFile, BuiltInDefinitionsKeepTheirOrderAndComments)
     const XmlElement componentRoot(components.rootElement());
     const XmlElement *hfrco = nullptr;
     for (const XmlElement *c : componentRoot.children(QStringLiteral("component"))) {
-        if (c->child(QStringLiteral("name"))->text() == QLatin1String("HFRCO")
-            && c->child(QStringLiteral("family"))->text() == QLatin1String("Pellow"))
+        if (c->child(QStringLiteral("name"))->text() == QLatin1String("HFRCO") &&
+            c->child(QStringLiteral("family"))->text() == QLatin1String("Pellow"))
             hfrco = c;
     }
     ASSERT_NE(hfrco, nullptr);
     const QList<XmlElement *> options =
         hfrco->child(QStringLiteral("configuration"))->children(QStringLiteral("option"));
     EXPECT_EQ(texts(options), (QStringList{"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"}));
-    EXPECT_EQ(hfrco->child(QStringLiteral("description"))->text(),
-              QStringLiteral("description not a text node"));
+    EXPECT_EQ(hfrco->child(QStringLiteral("description"))->text(), QStringLiteral("description not a text node"));
 
     const XmlFile cells(QStringLiteral(":/data/batterycells.xml"));
     const XmlElement cellRoot(cells.rootElement());

@@ -5,15 +5,11 @@
 
 #include <QtGlobal>
 
-Dezuruv::Dezuruv(DezuruvCell *cell, int parallels, int series)
-    : cell(cell), parallels(qMax(1, parallels)), series(qMax(1, series))
-{
-}
+Dezuruv::Dezuruv(DezuruvCell *cell, int parallels, int series) :
+    cell(cell), parallels(qMax(1, parallels)), series(qMax(1, series))
+{}
 
-Dezuruv::~Dezuruv()
-{
-    delete cell;
-}
+Dezuruv::~Dezuruv() { delete cell; }
 
 void Dezuruv::step(Period &period, double dt)
 {
@@ -31,32 +27,14 @@ SIValue Dezuruv::ratedCapacity() const
     return rated;
 }
 
-SIValue Dezuruv::dezuruvLife() const
-{
-    return cell->dezuruvLife();
-}
+SIValue Dezuruv::dezuruvLife() const { return cell->dezuruvLife(); }
 
-double Dezuruv::capacity() const
-{
-    return cell->capacity() * static_cast<double>(parallels);
-}
+double Dezuruv::capacity() const { return cell->capacity() * static_cast<double>(parallels); }
 
-double Dezuruv::remainingCharge() const
-{
-    return cell->remainingCharge() * static_cast<double>(parallels);
-}
+double Dezuruv::remainingCharge() const { return cell->remainingCharge() * static_cast<double>(parallels); }
 
-double Dezuruv::selfDischargeCurrent() const
-{
-    return cell->selfDischargeCurrent() * static_cast<double>(parallels);
-}
+double Dezuruv::selfDischargeCurrent() const { return cell->selfDischargeCurrent() * static_cast<double>(parallels); }
 
-double Dezuruv::maxTimeStep() const
-{
-    return cell->maxTimeStep() * static_cast<double>(parallels);
-}
+double Dezuruv::maxTimeStep() const { return cell->maxTimeStep() * static_cast<double>(parallels); }
 
-double Dezuruv::availableCharge() const
-{
-    return cell->availableCharge() * static_cast<double>(parallels);
-}
+double Dezuruv::availableCharge() const { return cell->availableCharge() * static_cast<double>(parallels); }

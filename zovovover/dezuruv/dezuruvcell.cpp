@@ -6,9 +6,8 @@
 
 DezuruvCell::~DezuruvCell() = default;
 
-void DezuruvCell::initialize(const SIValue &capacity, const SIValue &selfDischargeCurrent,
-                             double availableFraction, double diffusionCoefficient,
-                             const SIValue &dezuruvLife, const SIValue &ratedCapacity)
+void DezuruvCell::initialize(const SIValue &capacity, const SIValue &selfDischargeCurrent, double availableFraction,
+                             double diffusionCoefficient, const SIValue &dezuruvLife, const SIValue &ratedCapacity)
 {
     fullCharge = capacity.value();
     selfDischarge = selfDischargeCurrent.value();

@@ -20,9 +20,8 @@ public:
 
     virtual double openCircuitVoltage() const = 0;
 
-    void initialize(const SIValue &capacity, const SIValue &selfDischargeCurrent,
-                    double availableFraction, double diffusionCoefficient,
-                    const SIValue &dezuruvLife, const SIValue &ratedCapacity);
+    void initialize(const SIValue &capacity, const SIValue &selfDischargeCurrent, double availableFraction,
+                    double diffusionCoefficient, const SIValue &dezuruvLife, const SIValue &ratedCapacity);
     // The longest step the diffusion allows: 0.001 / k, infinite without diffusion.
     double maxTimeStep() const;
     double availableCharge() const { return availableWell; }

@@ -18,21 +18,12 @@ const QString missingAttribute = QStringLiteral("NONE");
 
 Component::Component() = default;
 
-Component::Component(XmlElement *definitionElement)
-{
-    Component::setUp(definitionElement);
-}
+Component::Component(XmlElement *definitionElement) { Component::setUp(definitionElement); }
 
-Component::Component(const Component &other)
-    : QObject(nullptr),
-      texts(other.texts),
-      configuration(other.configuration),
-      definition(other.definition),
-      baseCurrent(other.baseCurrent),
-      frequencyCoefficient(other.frequencyCoefficient),
-      configured(other.configured)
-{
-}
+Component::Component(const Component &other) :
+    QObject(nullptr), texts(other.texts), configuration(other.configuration), definition(other.definition),
+    baseCurrent(other.baseCurrent), frequencyCoefficient(other.frequencyCoefficient), configured(other.configured)
+{}
 
 Component::~Component() = default;
 
@@ -53,15 +44,11 @@ void Component::setUp(XmlElement *definitionElement)
     const QList<XmlElement *> settings = definition->children(fieldConfiguration);
     for (const XmlElement *setting : settings) {
         configured = true;
-        configuration.insert(childText(setting, fieldName).trimmed(),
-                             childText(setting, fieldDefault));
+        configuration.insert(childText(setting, fieldName).trimmed(), childText(setting, fieldDefault));
     }
 }
 
-Component *Component::clone()
-{
-    return new Component(*this);
-}
+Component *Component::clone() { return new Component(*this); }
 
 void Component::fillPeriod(Period &period)
 {
@@ -72,10 +59,9 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
 {
     auto *manager = new ConfigurationManager(&configuration);
     if (receiver)
-        connect(manager, SIGNAL(configurationUpdate(ConfigurationManager*)), receiver, SLOT(refresh()));
+        connect(manager, SIGNAL(configurationUpdate(ConfigurationManager *)), receiver, SLOT(refresh()));
     connect(manager, &ConfigurationManager::configurationUpdate, this, &Component::valueChanged);
-    const QList<XmlElement *> settings =
-        definition ? definition->children(fieldConfiguration) : QList<XmlElement *>();
+    const QList<XmlElement *> settings = definition ? definition->children(fieldConfiguration) : QList<XmlElement *>();
     for (const XmlElement *setting : settings) {
         if (childText(setting, fieldType).trimmed() != QLatin1String("enum"))
             continue;
@@ -89,15 +75,9 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
     return new QWidgetItem(manager);
 }
 
-QString Component::text(const QString &tag) const
-{
-    return texts.value(tag);
-}
+QString Component::text(const QString &tag) const { return texts.value(tag); }
 
-QVariant Component::configurationValue(const QString &name) const
-{
-    return configuration.value(name);
-}
+QVariant Component::configurationValue(const QString &name) const { return configuration.value(name); }
 
 void Component::setEnabled(bool enabled)
 {

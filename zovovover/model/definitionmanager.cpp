@@ -33,8 +33,8 @@ DefinitionManager::DefinitionManager()
 
     const QList<XmlElement *> definitions = components->children(componentElement);
     for (XmlElement *definition : definitions) {
-        componentsByKey.insert(childText(definition, componentFamily) + QLatin1Char('_')
-                                   + childText(definition, componentName),
+        componentsByKey.insert(childText(definition, componentFamily) + QLatin1Char('_') +
+                                   childText(definition, componentName),
                                definition);
     }
 
@@ -55,10 +55,7 @@ DefinitionManager::~DefinitionManager()
     theInstance = nullptr;
 }
 
-DefinitionManager *DefinitionManager::instance()
-{
-    return theInstance;
-}
+DefinitionManager *DefinitionManager::instance() { return theInstance; }
 
 XmlElement *DefinitionManager::dezuruvCell(const QString &name)
 {
@@ -72,8 +69,7 @@ QStringList DefinitionManager::dezuruvCellNames()
 
 XmlElement *DefinitionManager::component(const QString &family, const QString &name)
 {
-    return theInstance ? theInstance->componentsByKey.value(family + QLatin1Char('_') + name)
-                       : nullptr;
+    return theInstance ? theInstance->componentsByKey.value(family + QLatin1Char('_') + name) : nullptr;
 }
 
 QList<XmlElement *> DefinitionManager::energyModes(const QString &family)

@@ -7,10 +7,7 @@
 
 Part::Part(double cutoffVoltage) : cutoff(cutoffVoltage) {}
 
-Part::~Part()
-{
-    qDeleteAll(states);
-}
+Part::~Part() { qDeleteAll(states); }
 
 void Part::appendState(State *state)
 {

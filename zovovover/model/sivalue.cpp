@@ -28,15 +28,9 @@ double toNumber(const QString &text)
 
 } // namespace
 
-SIValue::SIValue(const QString &text)
-{
-    parse(text);
-}
+SIValue::SIValue(const QString &text) { parse(text); }
 
-SIValue::SIValue(double number, const QString &unit)
-{
-    setNumberAndUnit(number, unit);
-}
+SIValue::SIValue(double number, const QString &unit) { setNumberAndUnit(number, unit); }
 
 SIValue &SIValue::operator*=(const double &factor)
 {
@@ -63,10 +57,7 @@ double SIValue::prefixFactor(QChar c)
     return -1.0;
 }
 
-bool SIValue::isPrefix(QChar c)
-{
-    return prefixFactor(c) != -1.0;
-}
+bool SIValue::isPrefix(QChar c) { return prefixFactor(c) != -1.0; }
 
 QString SIValue::prefixFor(double v)
 {
@@ -102,8 +93,8 @@ QString SIValue::timeUnitText(double t)
 
 void SIValue::parse(const QString &text)
 {
-    QRegExp pattern(QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z]*)?\\s*$"),
-                    Qt::CaseSensitive, QRegExp::RegExp2);
+    QRegExp pattern(QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z]*)?\\s*$"), Qt::CaseSensitive,
+                    QRegExp::RegExp2);
     QString number;
     QString unitPart;
     if (pattern.indexIn(text, 0) == 0) {

@@ -1,7 +1,7 @@
 #include "zovovover/model/state.h"
 
-#include <QDebug>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QPixmap>
 
@@ -30,14 +30,11 @@ double readNumber(const QDomElement &element, const QString &name, const QString
 
 } // namespace
 
-State::State(const QString &energyMode, const QString &family, const QString &description,
-             double duration, bool useExternalCurrent, double externalCurrent)
-    : modeName(energyMode),
-      familyText(family),
-      descriptionText(description),
-      durationSeconds(duration),
-      externalCurrentUsed(useExternalCurrent),
-      externalCurrentAmperes(externalCurrent)
+State::State(const QString &energyMode, const QString &family, const QString &description, double duration,
+             bool useExternalCurrent, double externalCurrent) :
+    modeName(energyMode),
+    familyText(family), descriptionText(description), durationSeconds(duration),
+    externalCurrentUsed(useExternalCurrent), externalCurrentAmperes(externalCurrent)
 {
     XmlElement *mode = findEnergyMode(modeName, familyText);
     State::setUp(mode);
@@ -75,13 +72,9 @@ State::State(const QDomElement &element, const QString &family) : familyText(fam
     }
 }
 
-State::State(const State &other)
-    : Component(other),
-      QStandardItem(),
-      modeName(other.modeName),
-      familyText(other.familyText),
-      descriptionText(other.descriptionText),
-      durationSeconds(other.durationSeconds)
+State::State(const State &other) :
+    Component(other), QStandardItem(), modeName(other.modeName), familyText(other.familyText),
+    descriptionText(other.descriptionText), durationSeconds(other.durationSeconds)
 {
     for (Component *peripheral : other.peripheralList)
         peripheralList.append(peripheral->clone());
@@ -92,10 +85,7 @@ State::State(const State &other)
     externalCurrentAmperes = other.externalCurrentAmperes;
 }
 
-State::~State()
-{
-    deleteComponents();
-}
+State::~State() { deleteComponents(); }
 
 XmlElement *State::findEnergyMode(const QString &name, const QString &family) const
 {
@@ -121,9 +111,9 @@ void State::setPicture()
     // Pictures need the GUI application; a console user of the model gets none.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QStandardItem::setData(QPixmap(QStringLiteral(":/graphics/") + Component::text(energyModeName)
-                                   + QStringLiteral(".png")),
-                           Qt::DecorationRole);
+    QStandardItem::setData(
+        QPixmap(QStringLiteral(":/graphics/") + Component::text(energyModeName) + QStringLiteral(".png")),
+        Qt::DecorationRole);
 }
 
 void State::setUp(XmlElement *mode)
@@ -155,18 +145,14 @@ void State::addComponents(const XmlElement *list, QList<Component *> &components
     }
 }
 
-State *State::clone()
-{
-    return new State(*this);
-}
+State *State::clone() { return new State(*this); }
 
 void State::findClockFrequency(Period &period)
 {
     period.frequency = 32768.0;
     for (const Component *clock : qAsConst(clockList)) {
         if (clock->isEnabled() && clock->text(componentName).startsWith(QLatin1String("HF"))) {
-            period.frequency =
-                SIValue(clock->configurationValue(frequencySetting).toString()).value();
+            period.frequency = SIValue(clock->configurationValue(frequencySetting).toString()).value();
             return;
         }
     }
@@ -207,8 +193,7 @@ QDomElement State::toXml(QDomDocument &document) const
     element.setAttribute(QStringLiteral("useExternalCurrent"),
                          externalCurrentUsed ? QStringLiteral("1") : QStringLiteral("0"));
     if (externalCurrentUsed) {
-        element.setAttribute(QStringLiteral("externalCurrent"),
-                             QString::number(externalCurrentAmperes, 'g', 16));
+        element.setAttribute(QStringLiteral("externalCurrent"), QString::number(externalCurrentAmperes, 'g', 16));
     }
     for (const Component *clock : clockList) {
         if (clock->isEnabled())
@@ -274,26 +259,20 @@ void State::setDescription(QString description)
     }
 }
 
-void State::clockUpdated()
-{
-    emit clockChanged();
-}
+void State::clockUpdated() { emit clockChanged(); }
 
 QVariant State::data(int role) const
 {
     switch (role) {
-    case Qt::DisplayRole:
-        return data(Qt::EditRole).toString();
-    case Qt::EditRole:
-        return descriptionText;
+    case Qt::DisplayRole: return data(Qt::EditRole).toString();
+    case Qt::EditRole: return descriptionText;
     case currentRole: {
         Period period;
         period.voltage = supplyVoltage.value();
         const_cast<State *>(this)->fillPeriod(period);
         return period.current;
     }
-    default:
-        return QStandardItem::data(role);
+    default: return QStandardItem::data(role);
     }
 }
 
@@ -301,13 +280,11 @@ void State::setData(const QVariant &value, int role)
 {
     switch (role) {
     case Qt::DisplayRole:
-    case currentRole:
-        return;
+    case currentRole: return;
     case Qt::EditRole:
         if (value.canConvert<QString>())
             descriptionText = value.toString();
         return;
-    default:
-        QStandardItem::setData(value, role);
+    default: QStandardItem::setData(value, role);
     }
 }

@@ -19,8 +19,8 @@ public:
     // Item role of the state's present current in amperes.
     static constexpr int currentRole = Qt::UserRole + 3;
 
-    State(const QString &energyMode, const QString &family, const QString &description,
-          double duration, bool useExternalCurrent, double externalCurrent);
+    State(const QString &energyMode, const QString &family, const QString &description, double duration,
+          bool useExternalCurrent, double externalCurrent);
     State(const QDomElement &element, const QString &family);
     State(const State &other);
     ~State() override;

@@ -2,20 +2,11 @@
 
 #include <QDomNodeList>
 
-XmlElement::XmlElement(const QDomElement &element) : QDomElement(element)
-{
-    wrapChildren();
-}
+XmlElement::XmlElement(const QDomElement &element) : QDomElement(element) { wrapChildren(); }
 
-XmlElement::XmlElement(const QDomNode &node) : QDomElement(node.toElement())
-{
-    wrapChildren();
-}
+XmlElement::XmlElement(const QDomNode &node) : QDomElement(node.toElement()) { wrapChildren(); }
 
-XmlElement::~XmlElement()
-{
-    qDeleteAll(byPosition);
-}
+XmlElement::~XmlElement() { qDeleteAll(byPosition); }
 
 void XmlElement::wrapChildren()
 {
@@ -27,10 +18,7 @@ void XmlElement::wrapChildren()
     }
 }
 
-QList<XmlElement *> XmlElement::children(const QString &tag) const
-{
-    return byTag.value(tag);
-}
+QList<XmlElement *> XmlElement::children(const QString &tag) const { return byTag.value(tag); }
 
 XmlElement *XmlElement::child(const QString &tag) const
 {
@@ -43,10 +31,7 @@ XmlElement *XmlElement::childAt(int position) const
     return position >= 0 && position < byPosition.size() ? byPosition.at(position) : nullptr;
 }
 
-bool XmlElement::isTextElement() const
-{
-    return !isNull() && firstChild().nodeType() == QDomNode::TextNode;
-}
+bool XmlElement::isTextElement() const { return !isNull() && firstChild().nodeType() == QDomNode::TextNode; }
 
 QString XmlElement::text() const
 {
@@ -62,10 +47,7 @@ QStringList XmlElement::numberList() const
     return QDomElement::text().split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
-QString XmlElement::tagName() const
-{
-    return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName();
-}
+QString XmlElement::tagName() const { return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName(); }
 
 QString childText(const XmlElement *element, const QString &tag)
 {

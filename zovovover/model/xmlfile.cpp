@@ -18,15 +18,9 @@ XmlFile::XmlFile(const QString &path)
     fillTexts();
 }
 
-XmlFile::XmlFile(const QDomElement &element) : root(new XmlElement(element))
-{
-    fillTexts();
-}
+XmlFile::XmlFile(const QDomElement &element) : root(new XmlElement(element)) { fillTexts(); }
 
-XmlFile::~XmlFile()
-{
-    delete root;
-}
+XmlFile::~XmlFile() { delete root; }
 
 void XmlFile::fillTexts()
 {
@@ -39,12 +33,6 @@ void XmlFile::fillTexts()
     }
 }
 
-QString XmlFile::value(const QString &tag) const
-{
-    return texts.value(tag);
-}
+QString XmlFile::value(const QString &tag) const { return texts.value(tag); }
 
-QDomElement XmlFile::rootElement() const
-{
-    return root ? root->element() : QDomElement();
-}
+QDomElement XmlFile::rootElement() const { return root ? root->element() : QDomElement(); }

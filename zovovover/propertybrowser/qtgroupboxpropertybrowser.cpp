@@ -8,8 +8,8 @@
 #include "zovovover/propertybrowser/qtvarianteditorfactory.h"
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
-QtGroupBoxPropertyBrowser::QtGroupBoxPropertyBrowser(QWidget *parent)
-    : QWidget(parent), mainLayout(new QGridLayout(this))
+QtGroupBoxPropertyBrowser::QtGroupBoxPropertyBrowser(QWidget *parent) :
+    QWidget(parent), mainLayout(new QGridLayout(this))
 {
     mainLayout->setAlignment(Qt::AlignTop);
 }
@@ -21,24 +21,18 @@ QtGroupBoxPropertyBrowser::~QtGroupBoxPropertyBrowser()
         qDeleteAll(items);
 }
 
-void QtGroupBoxPropertyBrowser::setFactoryForManager(QtVariantPropertyManager *manager,
-                                                     QtVariantEditorFactory *factory)
+void QtGroupBoxPropertyBrowser::setFactoryForManager(QtVariantPropertyManager *manager, QtVariantEditorFactory *factory)
 {
     if (!manager || !factory)
         return;
     if (!factories.contains(manager)) {
         connect(manager, &QtVariantPropertyManager::propertyInserted, this,
-                [this](QtProperty *property, QtProperty *parent) {
-                    propertyInserted(property, parent);
-                });
+                [this](QtProperty *property, QtProperty *parent) { propertyInserted(property, parent); });
         connect(manager, &QtVariantPropertyManager::propertyRemoved, this,
-                [this](QtProperty *property, QtProperty *parent) {
-                    propertyRemoved(property, parent);
-                });
+                [this](QtProperty *property, QtProperty *parent) { propertyRemoved(property, parent); });
         connect(manager, &QtVariantPropertyManager::propertyDestroyed, this,
                 [this](QtProperty *property) { propertyDestroyed(property); });
-        connect(manager, &QObject::destroyed, this,
-                [this, manager]() { factories.remove(manager); });
+        connect(manager, &QObject::destroyed, this, [this, manager]() { factories.remove(manager); });
     }
     factories.insert(manager, factory);
     factory->addPropertyManager(manager);
@@ -47,8 +41,8 @@ void QtGroupBoxPropertyBrowser::setFactoryForManager(QtVariantPropertyManager *m
 bool QtGroupBoxPropertyBrowser::isGroup(QtProperty *property) const
 {
     QtVariantPropertyManager *manager = property->propertyManager();
-    return !property->subProperties().isEmpty()
-           || (manager && manager->propertyType(property) == QtVariantPropertyManager::groupTypeId());
+    return !property->subProperties().isEmpty() ||
+           (manager && manager->propertyType(property) == QtVariantPropertyManager::groupTypeId());
 }
 
 void QtGroupBoxPropertyBrowser::addProperty(QtProperty *property)

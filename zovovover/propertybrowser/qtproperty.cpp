@@ -2,10 +2,7 @@
 
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
-QtProperty::QtProperty(QtVariantPropertyManager *manager, const QString &name)
-    : manager(manager), name(name)
-{
-}
+QtProperty::QtProperty(QtVariantPropertyManager *manager, const QString &name) : manager(manager), name(name) {}
 
 QtProperty::~QtProperty()
 {
@@ -45,25 +42,14 @@ void QtProperty::removeSubProperty(QtProperty *property)
         manager->notifyRemoved(property, this);
 }
 
-QString QtProperty::valueText() const
-{
-    return manager ? manager->valueText(this) : QString();
-}
+QString QtProperty::valueText() const { return manager ? manager->valueText(this) : QString(); }
 
-QtVariantProperty::QtVariantProperty(QtVariantPropertyManager *manager, const QString &name)
-    : QtProperty(manager, name)
-{
-}
+QtVariantProperty::QtVariantProperty(QtVariantPropertyManager *manager, const QString &name) : QtProperty(manager, name)
+{}
 
-QVariant QtVariantProperty::value() const
-{
-    return propertyManager()->value(this);
-}
+QVariant QtVariantProperty::value() const { return propertyManager()->value(this); }
 
-void QtVariantProperty::setValue(const QVariant &value)
-{
-    propertyManager()->setValue(this, value);
-}
+void QtVariantProperty::setValue(const QVariant &value) { propertyManager()->setValue(this, value); }
 
 QVariant QtVariantProperty::attributeValue(const QString &attribute) const
 {
@@ -75,7 +61,4 @@ void QtVariantProperty::setAttribute(const QString &attribute, const QVariant &v
     propertyManager()->setAttribute(this, attribute, value);
 }
 
-int QtVariantProperty::propertyType() const
-{
-    return propertyManager()->propertyType(this);
-}
+int QtVariantProperty::propertyType() const { return propertyManager()->propertyType(this); }

@@ -29,8 +29,7 @@ void QtVariantEditorFactory::addPropertyManager(QtVariantPropertyManager *manage
             [this](QtProperty *property) { updateEditors(property); });
     connect(manager, &QtVariantPropertyManager::propertyDestroyed, this,
             [this](QtProperty *property) { forgetProperty(property); });
-    connect(manager, &QObject::destroyed, this,
-            [this, manager]() { managers.remove(manager); });
+    connect(manager, &QObject::destroyed, this, [this, manager]() { managers.remove(manager); });
 }
 
 QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *parent)
@@ -57,8 +56,7 @@ QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *par
         editor = spin;
     } else if (type == QVariant::Bool) {
         auto *check = new QCheckBox(parent);
-        connect(check, &QCheckBox::toggled, this,
-                [manager, property](bool on) { manager->setValue(property, on); });
+        connect(check, &QCheckBox::toggled, this, [manager, property](bool on) { manager->setValue(property, on); });
         editor = check;
     } else if (type == QVariant::String) {
         auto *line = new QLineEdit(parent);
@@ -81,8 +79,7 @@ void QtVariantEditorFactory::fillEditor(QWidget *editor, QtProperty *property)
     const QVariant value = manager->value(property);
     const QSignalBlocker blocker(editor);
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        const QStringList names =
-            manager->attributeValue(property, QStringLiteral("enumNames")).toStringList();
+        const QStringList names = manager->attributeValue(property, QStringLiteral("enumNames")).toStringList();
         QStringList shown;
         for (int i = 0; i < box->count(); ++i)
             shown.append(box->itemText(i));
@@ -100,8 +97,7 @@ void QtVariantEditorFactory::fillEditor(QWidget *editor, QtProperty *property)
         dspin->setDecimals(manager->attributeValue(property, QStringLiteral("decimals")).toInt());
         dspin->setRange(manager->attributeValue(property, QStringLiteral("minimum")).toDouble(),
                         manager->attributeValue(property, QStringLiteral("maximum")).toDouble());
-        dspin->setSingleStep(
-            manager->attributeValue(property, QStringLiteral("singleStep")).toDouble());
+        dspin->setSingleStep(manager->attributeValue(property, QStringLiteral("singleStep")).toDouble());
         dspin->setValue(value.toDouble());
     } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
         check->setChecked(value.toBool());

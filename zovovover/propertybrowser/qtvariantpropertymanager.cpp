@@ -51,26 +51,16 @@ QVariant initialValue(int type)
 
 QtVariantPropertyManager::QtVariantPropertyManager(QObject *parent) : QObject(parent) {}
 
-QtVariantPropertyManager::~QtVariantPropertyManager()
-{
-    clear();
-}
+QtVariantPropertyManager::~QtVariantPropertyManager() { clear(); }
 
-int QtVariantPropertyManager::enumTypeId()
-{
-    return qMetaTypeId<QtEnumPropertyType>();
-}
+int QtVariantPropertyManager::enumTypeId() { return qMetaTypeId<QtEnumPropertyType>(); }
 
-int QtVariantPropertyManager::groupTypeId()
-{
-    return qMetaTypeId<QtGroupPropertyType>();
-}
+int QtVariantPropertyManager::groupTypeId() { return qMetaTypeId<QtGroupPropertyType>(); }
 
 bool QtVariantPropertyManager::isPropertyTypeSupported(int propertyType)
 {
-    return propertyType == QVariant::Int || propertyType == QVariant::Double
-           || propertyType == QVariant::Bool || propertyType == QVariant::String
-           || propertyType == enumTypeId() || propertyType == groupTypeId();
+    return propertyType == QVariant::Int || propertyType == QVariant::Double || propertyType == QVariant::Bool ||
+           propertyType == QVariant::String || propertyType == enumTypeId() || propertyType == groupTypeId();
 }
 
 QtVariantProperty *QtVariantPropertyManager::addProperty(int propertyType, const QString &name)
@@ -114,18 +104,14 @@ void QtVariantPropertyManager::clear()
     qDeleteAll(all);
 }
 
-QVariant QtVariantPropertyManager::value(const QtProperty *property) const
-{
-    return data.value(property).value;
-}
+QVariant QtVariantPropertyManager::value(const QtProperty *property) const { return data.value(property).value; }
 
 int QtVariantPropertyManager::propertyType(const QtProperty *property) const
 {
     return data.contains(property) ? data.value(property).type : 0;
 }
 
-QVariant QtVariantPropertyManager::attributeValue(const QtProperty *property,
-                                                  const QString &attribute) const
+QVariant QtVariantPropertyManager::attributeValue(const QtProperty *property, const QString &attribute) const
 {
     return data.value(property).attributes.value(attribute);
 }
@@ -139,8 +125,7 @@ QString QtVariantPropertyManager::valueText(const QtProperty *property) const
     if (d.type == QVariant::Int)
         return QString::number(d.value.toInt());
     if (d.type == QVariant::Double)
-        return QLocale().toString(d.value.toDouble(), 'f',
-                                  d.attributes.value(decimalsAttribute).toInt());
+        return QLocale().toString(d.value.toDouble(), 'f', d.attributes.value(decimalsAttribute).toInt());
     if (d.type == QVariant::Bool)
         return d.value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (d.type == QVariant::String)
@@ -157,15 +142,15 @@ bool QtVariantPropertyManager::clampValue(Data &d)
 {
     if (d.type == QVariant::Int) {
         const int v = d.value.toInt();
-        const int clamped = qBound(d.attributes.value(minimumAttribute).toInt(), v,
-                                   d.attributes.value(maximumAttribute).toInt());
+        const int clamped =
+            qBound(d.attributes.value(minimumAttribute).toInt(), v, d.attributes.value(maximumAttribute).toInt());
         d.value = clamped;
         return clamped != v;
     }
     if (d.type == QVariant::Double) {
         const double v = d.value.toDouble();
-        const double clamped = qBound(d.attributes.value(minimumAttribute).toDouble(), v,
-                                      d.attributes.value(maximumAttribute).toDouble());
+        const double clamped =
+            qBound(d.attributes.value(minimumAttribute).toDouble(), v, d.attributes.value(maximumAttribute).toDouble());
         d.value = clamped;
         return clamped != v;
     }
@@ -191,16 +176,16 @@ void QtVariantPropertyManager::setValue(QtProperty *property, const QVariant &va
                 return;
             next = n;
         } else {
-            next = qBound(d.attributes.value(minimumAttribute).toInt(), n,
-                          d.attributes.value(maximumAttribute).toInt());
+            next =
+                qBound(d.attributes.value(minimumAttribute).toInt(), n, d.attributes.value(maximumAttribute).toInt());
         }
     } else if (d.type == QVariant::Double) {
         bool ok = false;
         const double x = value.toDouble(&ok);
         if (!ok || x != x)
             return;
-        next = qBound(d.attributes.value(minimumAttribute).toDouble(), x,
-                      d.attributes.value(maximumAttribute).toDouble());
+        next =
+            qBound(d.attributes.value(minimumAttribute).toDouble(), x, d.attributes.value(maximumAttribute).toDouble());
     } else if (d.type == QVariant::Bool) {
         next = value.toBool();
     } else if (d.type == QVariant::String) {
@@ -214,8 +199,7 @@ void QtVariantPropertyManager::setValue(QtProperty *property, const QVariant &va
     emit valueChanged(property, next);
 }
 
-void QtVariantPropertyManager::setAttribute(QtProperty *property, const QString &attribute,
-                                            const QVariant &value)
+void QtVariantPropertyManager::setAttribute(QtProperty *property, const QString &attribute, const QVariant &value)
 {
     auto it = data.find(property);
     if (it == data.end())
@@ -238,8 +222,7 @@ void QtVariantPropertyManager::setAttribute(QtProperty *property, const QString 
             value.toDouble(&ok);
         if (!ok)
             return;
-        d.attributes[attribute] = d.type == QVariant::Int ? QVariant(value.toInt())
-                                                          : QVariant(value.toDouble());
+        d.attributes[attribute] = d.type == QVariant::Int ? QVariant(value.toInt()) : QVariant(value.toDouble());
         // A minimum above the maximum moves the maximum along, and the other way round.
         auto &attrs = d.attributes;
         const bool isInt = d.type == QVariant::Int;
@@ -260,8 +243,7 @@ void QtVariantPropertyManager::setAttribute(QtProperty *property, const QString 
         emit valueChanged(property, newValue);
 }
 
-void QtVariantPropertyManager::notifyInserted(QtProperty *property, QtProperty *parent,
-                                              QtProperty *after)
+void QtVariantPropertyManager::notifyInserted(QtProperty *property, QtProperty *parent, QtProperty *after)
 {
     emit propertyInserted(property, parent, after);
 }

@@ -8,8 +8,10 @@
 #include "zovovover/propertybrowser/qtproperty.h"
 
 // Marker types that name the two property types that have no QVariant type of their own.
-struct QtEnumPropertyType {};
-struct QtGroupPropertyType {};
+struct QtEnumPropertyType
+{};
+struct QtGroupPropertyType
+{};
 Q_DECLARE_METATYPE(QtEnumPropertyType)
 Q_DECLARE_METATYPE(QtGroupPropertyType)
 

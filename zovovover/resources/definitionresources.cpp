@@ -2,10 +2,7 @@
 
 #include <QtGlobal>
 
-static void registerDefinitions()
-{
-    Q_INIT_RESOURCE(definitions);
-}
+static void registerDefinitions() { Q_INIT_RESOURCE(definitions); }
 
 void initDefinitionResources()
 {

@@ -74,13 +74,11 @@ QString LoadPeriodTable::problem() const
             return QCoreApplication::translate("SimulationRun",
                                                "Every state must draw a finite, non-negative current.");
         if (!std::isfinite(durations.at(j)) || durations.at(j) < 0.0)
-            return QCoreApplication::translate("SimulationRun",
-                                               "Every state must last a finite, non-negative time.");
+            return QCoreApplication::translate("SimulationRun", "Every state must last a finite, non-negative time.");
         total += durations.at(j);
     }
     if (!std::isfinite(total))
-        return QCoreApplication::translate("SimulationRun",
-                                           "Every state must last a finite, non-negative time.");
+        return QCoreApplication::translate("SimulationRun", "Every state must last a finite, non-negative time.");
     if (!(total > 0.0))
         return QCoreApplication::translate("SimulationRun",
                                            "The states of the system you want to simulate must last longer than 0 s.");

@@ -2,19 +2,13 @@
 
 #include <QtGlobal>
 
-ReportData::ReportData(const QString &name, const SIValue &dezuruvLife,
-                       const SIValue &ratedCapacity, double initialCharge,
-                       double selfDischargeCurrent)
-    : reportName(name),
-      life(dezuruvLife),
-      rated(ratedCapacity),
-      initial(initialCharge),
-      selfDischarge(selfDischargeCurrent)
-{
-}
+ReportData::ReportData(const QString &name, const SIValue &dezuruvLife, const SIValue &ratedCapacity,
+                       double initialCharge, double selfDischargeCurrent) :
+    reportName(name),
+    life(dezuruvLife), rated(ratedCapacity), initial(initialCharge), selfDischarge(selfDischargeCurrent)
+{}
 
-void ReportData::setSeries(QVector<double> voltages, QVector<double> times, int count,
-                           double remainingCharge)
+void ReportData::setSeries(QVector<double> voltages, QVector<double> times, int count, double remainingCharge)
 {
     voltageSeries = std::move(voltages);
     timeSeries = std::move(times);
@@ -23,15 +17,9 @@ void ReportData::setSeries(QVector<double> voltages, QVector<double> times, int 
     remaining = remainingCharge;
 }
 
-double ReportData::usedCharge() const
-{
-    return initial - remaining;
-}
+double ReportData::usedCharge() const { return initial - remaining; }
 
-double ReportData::utilizedCharge() const
-{
-    return (initial - remaining) - selfDischarge * operatingTime();
-}
+double ReportData::utilizedCharge() const { return (initial - remaining) - selfDischarge * operatingTime(); }
 
 double ReportData::averageCurrent() const
 {
@@ -41,7 +29,4 @@ double ReportData::averageCurrent() const
     return (initial - remaining) / operatingTime() - selfDischarge;
 }
 
-double ReportData::operatingTime() const
-{
-    return pointCount > 0 ? timeSeries.at(pointCount - 1) : 0.0;
-}
+double ReportData::operatingTime() const { return pointCount > 0 ? timeSeries.at(pointCount - 1) : 0.0; }

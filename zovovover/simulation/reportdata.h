@@ -13,11 +13,10 @@ class ReportData
 {
 public:
     ReportData(const QString &name = QString(), const SIValue &dezuruvLife = SIValue(QStringLiteral("0 years")),
-               const SIValue &ratedCapacity = SIValue(QStringLiteral("0 mAH")),
-               double initialCharge = 0.0, double selfDischargeCurrent = 0.0);
+               const SIValue &ratedCapacity = SIValue(QStringLiteral("0 mAH")), double initialCharge = 0.0,
+               double selfDischargeCurrent = 0.0);
 
-    void setSeries(QVector<double> voltages, QVector<double> times, int count,
-                   double remainingCharge);
+    void setSeries(QVector<double> voltages, QVector<double> times, int count, double remainingCharge);
 
     QString name() const { return reportName; }
     SIValue dezuruvLife() const { return life; }

@@ -41,15 +41,13 @@ QString problemOf(const LoadPeriodTable &table, const Dezuruv &dezuruv)
 
 } // namespace
 
-SimulationRun::SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report,
-                             QObject *parent)
-    : QThread(parent), part(part), dezuruv(dezuruv), reportData(reportData), report(report)
+SimulationRun::SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report, QObject *parent) :
+    QThread(parent), part(part), dezuruv(dezuruv), reportData(reportData), report(report)
 {
     qRegisterMetaType<ReportData>("ReportData");
     connect(report, SIGNAL(destroyed()), this, SLOT(abortSimulation()));
     connect(report, SIGNAL(dataSaved()), this, SLOT(continueTermination()));
-    connect(this, SIGNAL(simulationUpdate(ReportData)), report,
-            SLOT(updateCurrentReportData(ReportData)));
+    connect(this, SIGNAL(simulationUpdate(ReportData)), report, SLOT(updateCurrentReportData(ReportData)));
     connect(this, SIGNAL(simulationDone(ReportData)), report, SLOT(saveReport(ReportData)));
     // The run asks for its deletion from its own thread; it happens here, once that has ended.
     connect(this, &QThread::finished, this, [this]() {
@@ -97,26 +95,18 @@ void SimulationRun::abortSimulation()
     wait();
 }
 
-void SimulationRun::buildPeriodTable()
-{
-    table = LoadPeriodTable::fromPart(*part);
-}
+void SimulationRun::buildPeriodTable() { table = LoadPeriodTable::fromPart(*part); }
 
-void SimulationRun::mergeSmallPeriods()
-{
-    table.mergeSmallPeriods(mergeShare * dezuruv->availableCharge());
-}
+void SimulationRun::mergeSmallPeriods() { table.mergeSmallPeriods(mergeShare * dezuruv->availableCharge()); }
 
 void SimulationRun::stretchSinglePeriod()
 {
-    table.stretchSinglePeriod(mergeShare * dezuruv->availableCharge(),
-                              dezuruv->selfDischargeCurrent());
+    table.stretchSinglePeriod(mergeShare * dezuruv->availableCharge(), dezuruv->selfDischargeCurrent());
 }
 
 double SimulationRun::stepFor(double current) const
 {
-    const double bound = chargePerStep * dezuruv->capacity()
-                         / (dezuruv->selfDischargeCurrent() + current);
+    const double bound = chargePerStep * dezuruv->capacity() / (dezuruv->selfDischargeCurrent() + current);
     // A quotient that is not a number counts as the larger one.
     return std::isnan(bound) ? maxStep : std::min(bound, maxStep);
 }
@@ -178,8 +168,8 @@ void SimulationRun::run()
                     abortRun();
                     return;
                 }
-                while (std::fabs(workingPeriod.voltage - voltages.at(pointIndex)) < voltageResolution
-                       && static_cast<double>(stepCount) < whole && !abortRequested) {
+                while (std::fabs(workingPeriod.voltage - voltages.at(pointIndex)) < voltageResolution &&
+                       static_cast<double>(stepCount) < whole && !abortRequested) {
                     dezuruv->step(workingPeriod, timeStep);
                     ++stepCount;
                 }
@@ -265,12 +255,6 @@ void SimulationRun::endRun()
     finish();
 }
 
-void SimulationRun::abortRun()
-{
-    deletionRequested = true;
-}
+void SimulationRun::abortRun() { deletionRequested = true; }
 
-void SimulationRun::finish()
-{
-    deletionRequested = true;
-}
+void SimulationRun::finish() { deletionRequested = true; }

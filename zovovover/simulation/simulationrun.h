@@ -30,8 +30,7 @@ public:
     static constexpr double voltageResolution = 0.01;
 
     // Takes ownership of the part, the pack and the report data.
-    SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report,
-                  QObject *parent = nullptr);
+    SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report, QObject *parent = nullptr);
     ~SimulationRun() override;
 
     // Why this part cannot be simulated on this pack (a load that never ends or is not a

@@ -5,14 +5,14 @@
 #include "zovovover/propertybrowser/qtvarianteditorfactory.h"
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
-ConfigurationManager::ConfigurationManager(QHash<QString, QVariant> *values, QWidget *parent)
-    : QtGroupBoxPropertyBrowser(parent), values(values), ownsValues(false)
+ConfigurationManager::ConfigurationManager(QHash<QString, QVariant> *values, QWidget *parent) :
+    QtGroupBoxPropertyBrowser(parent), values(values), ownsValues(false)
 {
     setUp();
 }
 
-ConfigurationManager::ConfigurationManager(QWidget *parent)
-    : QtGroupBoxPropertyBrowser(parent), values(new QHash<QString, QVariant>), ownsValues(true)
+ConfigurationManager::ConfigurationManager(QWidget *parent) :
+    QtGroupBoxPropertyBrowser(parent), values(new QHash<QString, QVariant>), ownsValues(true)
 {
     setUp();
 }
@@ -22,8 +22,7 @@ void ConfigurationManager::setUp()
     propertyManager = new QtVariantPropertyManager;
     editorFactory = new QtVariantEditorFactory;
     setFactoryForManager(propertyManager, editorFactory);
-    connect(propertyManager, &QtVariantPropertyManager::valueChanged, this,
-            &ConfigurationManager::updateProperty);
+    connect(propertyManager, &QtVariantPropertyManager::valueChanged, this, &ConfigurationManager::updateProperty);
 }
 
 ConfigurationManager::~ConfigurationManager()
@@ -79,11 +78,9 @@ void ConfigurationManager::placeProperty(QtProperty *property)
         addProperty(property);
 }
 
-void ConfigurationManager::addEnum(const QString &name, const QString &defaultText,
-                                   const QStringList &options)
+void ConfigurationManager::addEnum(const QString &name, const QString &defaultText, const QStringList &options)
 {
-    QtVariantProperty *property =
-        propertyManager->addProperty(QtVariantPropertyManager::enumTypeId(), name);
+    QtVariantProperty *property = propertyManager->addProperty(QtVariantPropertyManager::enumTypeId(), name);
     values->insert(name, defaultText);
     // Setting the names moves the choice to option 0, which is reported and stored.
     property->setAttribute(QStringLiteral("enumNames"), options);

@@ -20,10 +20,11 @@ void loader_fail(uint32_t code) __attribute__((noreturn));
 void loader_main(void) __attribute__((noreturn));
 
 #ifdef LOADER_WITH_NOR
-struct nor_flash {
+struct nor_flash
+{
     uint32_t present;
-    uint32_t size;        /* bytes */
-    uint32_t sector_size; /* bytes, from the first erase-block region */
+    uint32_t size;         /* bytes */
+    uint32_t sector_size;  /* bytes, from the first erase-block region */
     uint32_t write_buffer; /* bytes per buffered write, 0 when only word program works */
 };
 

@@ -3,7 +3,8 @@
 
 extern uint32_t __loader_end;
 
-struct geometry {
+struct geometry
+{
     uint32_t page_size;
     uint32_t double_word;
 };
@@ -69,8 +70,7 @@ static void read_device_info(struct geometry *geo)
         if (revision < 4)
             ram = 2048;
         break;
-    case 73:
-        break;
+    case 73: break;
     case 72:
     case 74:
     case 75:

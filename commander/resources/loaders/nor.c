@@ -39,10 +39,7 @@ static void configure_bus(void)
     REG32(EBI_CTRL) = EBI_CTRL_BANK0EN | EBI_CTRL_BANK3EN;
 }
 
-static uint32_t cfi_byte(uint32_t offset)
-{
-    return NOR_WORD(offset) & 0xFFu;
-}
+static uint32_t cfi_byte(uint32_t offset) { return NOR_WORD(offset) & 0xFFu; }
 
 void nor_board_init(struct nor_flash *nor)
 {
@@ -148,10 +145,7 @@ static void program_word(uint32_t address, uint16_t value)
     wait_ready(address, expected);
 }
 
-static uint16_t halfword_at(const uint8_t *data)
-{
-    return (uint16_t)(data[0] | (data[1] << 8));
-}
+static uint16_t halfword_at(const uint8_t *data) { return (uint16_t)(data[0] | (data[1] << 8)); }
 
 static void program_buffer(uint32_t address, const uint8_t *data, uint32_t halfwords)
 {

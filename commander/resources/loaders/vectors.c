@@ -30,12 +30,6 @@ static void __attribute__((noreturn)) report_and_stop(uint32_t code)
     }
 }
 
-void nmi_handler(void)
-{
-    report_and_stop(LOADER_STATUS_NMI);
-}
+void nmi_handler(void) { report_and_stop(LOADER_STATUS_NMI); }
 
-void hardfault_handler(void)
-{
-    report_and_stop(LOADER_STATUS_HARDFAULT);
-}
+void hardfault_handler(void) { report_and_stop(LOADER_STATUS_HARDFAULT); }

@@ -11,9 +11,8 @@
 
 namespace chip_config {
 
-CustomLogic::CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig)
-    : delegate(nullptr)
-    , moduleConfig(moduleConfig)
+CustomLogic::CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig) :
+    delegate(nullptr), moduleConfig(moduleConfig)
 {
     setDelegate(delegate);
 }
@@ -55,17 +54,11 @@ void CustomLogic::setDelegate(CustomLogicDelegate *newDelegate)
     }
 }
 
-CCode *CustomLogic::extraCode()
-{
-    return nullptr;
-}
+CCode *CustomLogic::extraCode() { return nullptr; }
 
 void CustomLogic::editorClosed() {}
 
-std::string CustomLogic::loadValue(const std::string &key)
-{
-    return moduleConfig->getCustomValue(key);
-}
+std::string CustomLogic::loadValue(const std::string &key) { return moduleConfig->getCustomValue(key); }
 
 void CustomLogic::storeValue(const std::string &key, const std::string &value)
 {
@@ -99,10 +92,7 @@ void CustomLogic::saveValue(CustomSetting *setting)
     storeValue(setting->id(), setting->value());
 }
 
-Signal *CustomLogic::signalByName(const std::string &name) const
-{
-    return moduleConfig->getModule()->getSignal(name);
-}
+Signal *CustomLogic::signalByName(const std::string &name) const { return moduleConfig->getModule()->getSignal(name); }
 
 void CustomLogic::setSignalEnabled(const std::string &name, bool enabled)
 {

@@ -10,10 +10,7 @@
 
 namespace chip_config {
 
-CustomModuleLogic::CustomModuleLogic(ModuleConfig *config)
-    : config(config)
-{
-}
+CustomModuleLogic::CustomModuleLogic(ModuleConfig *config) : config(config) {}
 
 CustomModuleLogic::~CustomModuleLogic() = default;
 

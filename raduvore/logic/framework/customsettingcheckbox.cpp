@@ -6,9 +6,8 @@
 
 namespace chip_config {
 
-CustomSettingCheckBox::CustomSettingCheckBox(const std::string &key, const std::string &label)
-    : key(key)
-    , labelText(label)
+CustomSettingCheckBox::CustomSettingCheckBox(const std::string &key, const std::string &label) :
+    key(key), labelText(label)
 {
     createCheckBox();
 }
@@ -28,15 +27,9 @@ void CustomSettingCheckBox::createCheckBox()
     connectChanged(this, SLOT(valueChanged()));
 }
 
-bool CustomSettingCheckBox::isChecked() const
-{
-    return checkBox ? checkBox->checkState() == Qt::Checked : checked;
-}
+bool CustomSettingCheckBox::isChecked() const { return checkBox ? checkBox->checkState() == Qt::Checked : checked; }
 
-std::string CustomSettingCheckBox::value() const
-{
-    return isChecked() ? "1" : "0";
-}
+std::string CustomSettingCheckBox::value() const { return isChecked() ? "1" : "0"; }
 
 void CustomSettingCheckBox::setValue(const std::string &value)
 {

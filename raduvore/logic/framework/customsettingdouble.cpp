@@ -11,10 +11,8 @@
 
 namespace chip_config {
 
-CustomSettingDouble::CustomSettingDouble(const std::string &key, const std::string &label, const std::string &suffix)
-    : key(key)
-    , labelText(label)
-    , suffix(suffix)
+CustomSettingDouble::CustomSettingDouble(const std::string &key, const std::string &label, const std::string &suffix) :
+    key(key), labelText(label), suffix(suffix)
 {
     createSpinBox();
 }
@@ -62,20 +60,11 @@ void CustomSettingDouble::setValue(double number)
     }
 }
 
-double CustomSettingDouble::doubleValue() const
-{
-    return spinBox ? spinBox->value() : current;
-}
+double CustomSettingDouble::doubleValue() const { return spinBox ? spinBox->value() : current; }
 
-std::string CustomSettingDouble::value() const
-{
-    return boost::lexical_cast<std::string>(doubleValue());
-}
+std::string CustomSettingDouble::value() const { return boost::lexical_cast<std::string>(doubleValue()); }
 
-void CustomSettingDouble::setValue(const std::string &value)
-{
-    setValue(boost::lexical_cast<double>(value));
-}
+void CustomSettingDouble::setValue(const std::string &value) { setValue(boost::lexical_cast<double>(value)); }
 
 QWidget *CustomSettingDouble::widget()
 {
@@ -84,10 +73,7 @@ QWidget *CustomSettingDouble::widget()
     return spinBox;
 }
 
-CCode *CustomSettingDouble::code()
-{
-    return CHardCode::EMPTY;
-}
+CCode *CustomSettingDouble::code() { return CHardCode::EMPTY; }
 
 void CustomSettingDouble::connectChanged(QObject *receiver, const char *slot)
 {

@@ -12,11 +12,7 @@
 
 namespace chip_config {
 
-EnumValue::EnumValue(const std::string &id, const std::string &label)
-    : id(id)
-    , label(label)
-{
-}
+EnumValue::EnumValue(const std::string &id, const std::string &label) : id(id), label(label) {}
 
 void *EnumValue::operator new(size_t size)
 {
@@ -26,21 +22,11 @@ void *EnumValue::operator new(size_t size)
     return memory;
 }
 
-void EnumValue::operator delete(void *pointer)
-{
-    GC_FREE(pointer);
-}
+void EnumValue::operator delete(void *pointer) { GC_FREE(pointer); }
 
-CCode *EnumValue::getCode() const
-{
-    return code ? code.get() : CHardCode::EMPTY;
-}
+CCode *EnumValue::getCode() const { return code ? code.get() : CHardCode::EMPTY; }
 
-CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label)
-    : key(key)
-    , labelText(label)
-{
-}
+CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label) : key(key), labelText(label) {}
 
 CustomSettingEnum::~CustomSettingEnum()
 {
@@ -51,10 +37,7 @@ CustomSettingEnum::~CustomSettingEnum()
         delete comboBox;
 }
 
-void CustomSettingEnum::createComboBox()
-{
-    buildComboBox(values.empty() ? -1 : 0);
-}
+void CustomSettingEnum::createComboBox() { buildComboBox(values.empty() ? -1 : 0); }
 
 void CustomSettingEnum::buildComboBox(int index)
 {
@@ -90,8 +73,8 @@ std::string CustomSettingEnum::value() const
 void CustomSettingEnum::setValue(const std::string &value)
 {
     if (comboBox) {
-        comboBox->setCurrentIndex(comboBox->findData(fromLatin1Text(value), Qt::UserRole,
-                                                     Qt::MatchExactly | Qt::MatchCaseSensitive));
+        comboBox->setCurrentIndex(
+            comboBox->findData(fromLatin1Text(value), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
         return;
     }
     const int index = indexOf(value);
@@ -108,10 +91,7 @@ QWidget *CustomSettingEnum::widget()
     return comboBox;
 }
 
-CCode *CustomSettingEnum::code()
-{
-    return valueById()->getCode();
-}
+CCode *CustomSettingEnum::code() { return valueById()->getCode(); }
 
 void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
 {

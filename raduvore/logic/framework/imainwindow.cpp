@@ -8,10 +8,7 @@ namespace {
 IMainWindow *registered = nullptr;
 }
 
-IMainWindow *IMainWindow::instance()
-{
-    return registered;
-}
+IMainWindow *IMainWindow::instance() { return registered; }
 
 void IMainWindow::registerInstance(IMainWindow *window)
 {

@@ -4,11 +4,7 @@
 
 namespace chip_config {
 
-Parameter::Parameter(const QString &name, const QString &label)
-    : nameText(name)
-    , labelText(label)
-{
-}
+Parameter::Parameter(const QString &name, const QString &label) : nameText(name), labelText(label) {}
 
 Parameter::~Parameter()
 {
@@ -65,15 +61,9 @@ Parameter *Parameter::setNotify()
     return this;
 }
 
-void Parameter::setWidget(ParameterWidget *widget)
-{
-    editor = widget;
-}
+void Parameter::setWidget(ParameterWidget *widget) { editor = widget; }
 
-ParameterWidget *Parameter::widget() const
-{
-    return editor.data();
-}
+ParameterWidget *Parameter::widget() const { return editor.data(); }
 
 ParameterHolder::~ParameterHolder()
 {

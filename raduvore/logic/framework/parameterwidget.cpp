@@ -26,8 +26,7 @@ int findOption(const QComboBox *comboBox, const QString &value)
 
 } // namespace
 
-ParameterWidget::ParameterWidget(Parameter *p)
-    : param(p)
+ParameterWidget::ParameterWidget(Parameter *p) : param(p)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,10 +39,7 @@ ParameterWidget::ParameterWidget(Parameter *p)
         util::setHelpText(this, p->tooltip());
 }
 
-ParameterWidget *ParameterWidget::create(Parameter *p)
-{
-    return new ParameterWidget(p);
-}
+ParameterWidget *ParameterWidget::create(Parameter *p) { return new ParameterWidget(p); }
 
 void ParameterWidget::buildInput()
 {

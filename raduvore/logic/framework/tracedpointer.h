@@ -11,20 +11,9 @@ template<class T>
 class TracedPointer
 {
 public:
-    TracedPointer()
-        : cell(static_cast<T **>(GC_MALLOC_UNCOLLECTABLE(sizeof(T *))))
-    {
-        *cell = nullptr;
-    }
-    TracedPointer(T *pointer)
-        : TracedPointer()
-    {
-        *cell = pointer;
-    }
-    TracedPointer(const TracedPointer &other)
-        : TracedPointer(other.get())
-    {
-    }
+    TracedPointer() : cell(static_cast<T **>(GC_MALLOC_UNCOLLECTABLE(sizeof(T *)))) { *cell = nullptr; }
+    TracedPointer(T *pointer) : TracedPointer() { *cell = pointer; }
+    TracedPointer(const TracedPointer &other) : TracedPointer(other.get()) {}
     ~TracedPointer() { GC_FREE(cell); }
 
     TracedPointer &operator=(T *pointer)

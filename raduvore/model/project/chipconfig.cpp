@@ -10,9 +10,7 @@
 
 namespace chip_config {
 
-ChipConfig::ChipConfig(const std::string &name, Part *part)
-    : name(name)
-    , part(part)
+ChipConfig::ChipConfig(const std::string &name, Part *part) : name(name), part(part)
 {
     for (Module *module : part->getModules())
         addModuleConfig(new ModuleConfig(module, this));
@@ -28,8 +26,8 @@ PinConfig *ChipConfig::getPinConfig(const PartPin *partPin) const
         if (pinConfig->getPartPin() == partPin)
             return pinConfig;
     }
-    throw util::IllegalArgumentException("The PartPin (" + partPin->getId()
-                                         + ") does not have a PinConfig in this ChipConfig");
+    throw util::IllegalArgumentException("The PartPin (" + partPin->getId() +
+                                         ") does not have a PinConfig in this ChipConfig");
 }
 
 ModuleConfig *ChipConfig::getModuleConfig(const Module *module) const
@@ -38,8 +36,8 @@ ModuleConfig *ChipConfig::getModuleConfig(const Module *module) const
         if (moduleConfig->getModule() == module)
             return moduleConfig;
     }
-    throw util::IllegalArgumentException("The module (" + module->getId()
-                                         + ") does not have a ModuleConfig in this ChipConfig");
+    throw util::IllegalArgumentException("The module (" + module->getId() +
+                                         ") does not have a ModuleConfig in this ChipConfig");
 }
 
 ModuleConfig *ChipConfig::getModuleConfig(const std::string &moduleName) const
@@ -48,8 +46,8 @@ ModuleConfig *ChipConfig::getModuleConfig(const std::string &moduleName) const
         if (moduleConfig->getModule()->getName() == moduleName)
             return moduleConfig;
     }
-    throw util::IllegalArgumentException("There is no ModuleConfig for a module of name " + moduleName
-                                         + " in this ChipConfig");
+    throw util::IllegalArgumentException("There is no ModuleConfig for a module of name " + moduleName +
+                                         " in this ChipConfig");
 }
 
 util::GcList<ModuleConfig> ChipConfig::getEnabledModuleConfigs() const
@@ -90,18 +88,17 @@ util::GcList<Signal> ChipConfig::getEnabledSignals() const
 void ChipConfig::addPinConfig(PinConfig *pinConfig)
 {
     if (pinConfig->getPartPin()->getPart() != part)
-        throw util::IllegalArgumentException("The pin (" + pinConfig->getPartPin()->getName()
-                                             + ") has to belong to the part of the chip being configured ("
-                                             + part->getName());
+        throw util::IllegalArgumentException("The pin (" + pinConfig->getPartPin()->getName() +
+                                             ") has to belong to the part of the chip being configured (" +
+                                             part->getName());
     pinConfigs.append(pinConfig);
 }
 
 void ChipConfig::addModuleConfig(ModuleConfig *moduleConfig)
 {
     if (moduleConfig->getModule()->getPart() != part)
-        throw util::IllegalArgumentException("The module (" + moduleConfig->getModule()->getId()
-                                             + ") has to belong to the chip being configured ("
-                                             + part->getName());
+        throw util::IllegalArgumentException("The module (" + moduleConfig->getModule()->getId() +
+                                             ") has to belong to the chip being configured (" + part->getName());
     moduleConfigs.append(moduleConfig);
 }
 

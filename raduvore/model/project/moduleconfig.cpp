@@ -7,11 +7,9 @@
 
 namespace chip_config {
 
-ModuleConfig::ModuleConfig(Module *module, QObject *parent)
-    : QObject(parent)
-    , util::HasName("Config for " + module->getName())
-    , module(module)
-    , enabled(module->isEnabledAtStartup())
+ModuleConfig::ModuleConfig(Module *module, QObject *parent) :
+    QObject(parent), util::HasName("Config for " + module->getName()), module(module),
+    enabled(module->isEnabledAtStartup())
 {
     const util::GcList<PinConfiguration> &locations = module->getPinConfigurations();
     if (!locations.empty())
@@ -20,10 +18,7 @@ ModuleConfig::ModuleConfig(Module *module, QObject *parent)
 
 ModuleConfig::~ModuleConfig() = default;
 
-ChipConfig *ModuleConfig::getChipConfig() const
-{
-    return qobject_cast<ChipConfig *>(parent());
-}
+ChipConfig *ModuleConfig::getChipConfig() const { return qobject_cast<ChipConfig *>(parent()); }
 
 void ModuleConfig::setEnabled(bool on)
 {
@@ -36,10 +31,7 @@ void ModuleConfig::setPinConfiguration(const PinConfiguration *pinConfiguration)
     locationValue = pinConfiguration->getLocationValue();
 }
 
-PinConfiguration *ModuleConfig::getPinConfiguration() const
-{
-    return module->getPinConfiguration(locationValue);
-}
+PinConfiguration *ModuleConfig::getPinConfiguration() const { return module->getPinConfiguration(locationValue); }
 
 bool ModuleConfig::isSignalEnabled(const Signal *signal) const
 {

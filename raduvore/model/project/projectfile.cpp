@@ -54,10 +54,7 @@ constexpr std::size_t maxEndTagLength = 255;
 class TagName
 {
 public:
-    explicit TagName(const char *name)
-    {
-        std::strncpy(text, name, maxEndTagLength);
-    }
+    explicit TagName(const char *name) { std::strncpy(text, name, maxEndTagLength); }
     const char *name() const { return text; }
 
 private:
@@ -88,10 +85,7 @@ const char *const archiveEndTag = "</boost_serialization>\n";
 // Every item of a collection takes at least "<item>" in the file.
 const std::size_t minItemBytes = 6;
 
-std::string latin1(const QString &text)
-{
-    return text.toLatin1().toStdString();
-}
+std::string latin1(const QString &text) { return text.toLatin1().toStdString(); }
 
 // State of one loadChipConfig call, reached from the archive's construct-data hooks.
 // It owns every object that reading constructs until the finished project adopts it, so that
@@ -99,12 +93,7 @@ std::string latin1(const QString &text)
 class LoadContext
 {
 public:
-    explicit LoadContext(std::size_t textSize)
-        : textSize(textSize)
-        , previous(current)
-    {
-        current = this;
-    }
+    explicit LoadContext(std::size_t textSize) : textSize(textSize), previous(current) { current = this; }
 
     ~LoadContext()
     {
@@ -128,8 +117,8 @@ public:
     void checkCount(std::size_t count) const
     {
         if (count > textSize / minItemBytes)
-            throw util::IllegalArgumentException("Collection count " + std::to_string(count)
-                                                 + " exceeds what the file can hold");
+            throw util::IllegalArgumentException("Collection count " + std::to_string(count) +
+                                                 " exceeds what the file can hold");
     }
 
     // Called once the object is constructed.
@@ -366,8 +355,7 @@ void save(Archive &ar, const ChipConfig &chipConfig, unsigned int)
 // The body was read with the construct data.
 template<class Archive>
 void load(Archive &, ChipConfig &, unsigned int)
-{
-}
+{}
 
 template<class Archive>
 void load_construct_data(Archive &ar, ChipConfig *address, unsigned int version)
@@ -414,8 +402,7 @@ void save_construct_data(Archive &ar, const ModuleConfig *config, unsigned int)
 
 template<class Archive>
 void serialize(Archive &, ModuleConfig &, unsigned int)
-{
-}
+{}
 
 template<class Archive>
 void load_construct_data(Archive &ar, ModuleConfig *address, unsigned int)
@@ -456,8 +443,7 @@ void save_construct_data(Archive &ar, const PinConfig *config, unsigned int)
 
 template<class Archive>
 void serialize(Archive &, PinConfig &, unsigned int)
-{
-}
+{}
 
 template<class Archive>
 void load_construct_data(Archive &ar, PinConfig *address, unsigned int)
@@ -488,12 +474,12 @@ void checkEndTagLengths(const std::string &text)
 {
     for (std::size_t at = text.find("</"); at != std::string::npos; at = text.find("</", at + 2)) {
         std::size_t end = at + 2;
-        while (end < text.size() && text[end] != '>' && text[end] != '<'
-               && !std::isspace(static_cast<unsigned char>(text[end])))
+        while (end < text.size() && text[end] != '>' && text[end] != '<' &&
+               !std::isspace(static_cast<unsigned char>(text[end])))
             ++end;
         if (end - at - 2 > maxEndTagLength)
-            throw util::IllegalArgumentException("An end tag is longer than " + std::to_string(maxEndTagLength)
-                                                 + " characters");
+            throw util::IllegalArgumentException("An end tag is longer than " + std::to_string(maxEndTagLength) +
+                                                 " characters");
     }
 }
 
@@ -538,8 +524,7 @@ void checkClassIds(const std::string &text)
 class ProjectXmlIArchive : public boost::archive::xml_iarchive
 {
 public:
-    explicit ProjectXmlIArchive(std::istream &stream)
-        : xml_iarchive(stream)
+    explicit ProjectXmlIArchive(std::istream &stream) : xml_iarchive(stream)
     {
         gimpl->rv.class_id = -1;
         gimpl->rv.object_id = 0;
@@ -577,9 +562,8 @@ void checkConfigs(const ChipConfig &chipConfig, const QList<ModuleConfig *> &mod
     for (const ModuleConfig *config : moduleConfigs) {
         const Module *module = config->getModule();
         if (module->getPart() != part)
-            throw util::IllegalArgumentException("The module (" + module->getId()
-                                                 + ") has to belong to the chip being configured ("
-                                                 + part->getName());
+            throw util::IllegalArgumentException("The module (" + module->getId() +
+                                                 ") has to belong to the chip being configured (" + part->getName());
         if (!modules.insert(module).second)
             throw util::IllegalArgumentException("The module (" + module->getId() + ") has more than one ModuleConfig");
     }
@@ -587,9 +571,9 @@ void checkConfigs(const ChipConfig &chipConfig, const QList<ModuleConfig *> &mod
     for (const PinConfig *config : pinConfigs) {
         const PartPin *partPin = config->getPartPin();
         if (partPin->getPart() != part)
-            throw util::IllegalArgumentException("The pin (" + partPin->getName()
-                                                 + ") has to belong to the part of the chip being configured ("
-                                                 + part->getName());
+            throw util::IllegalArgumentException("The pin (" + partPin->getName() +
+                                                 ") has to belong to the part of the chip being configured (" +
+                                                 part->getName());
         if (!partPins.insert(partPin).second)
             throw util::IllegalArgumentException("The PartPin (" + partPin->getId() + ") has more than one PinConfig");
     }
@@ -655,9 +639,6 @@ void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
     util::writeFile(fileName, text);
 }
 
-ChipConfig *loadChipConfig(const QString &fileName)
-{
-    return loadChipConfigText(util::readFile(fileName), fileName);
-}
+ChipConfig *loadChipConfig(const QString &fileName) { return loadChipConfigText(util::readFile(fileName), fileName); }
 
 } // namespace chip_config

@@ -23,7 +23,8 @@ struct ProjectFileAccess
     static void replaceConfigs(ChipConfig &chipConfig, QList<ModuleConfig *> moduleConfigs,
                                QList<PinConfig *> pinConfigs)
     {
-        const QList<ModuleConfig *> oldModuleConfigs = std::exchange(chipConfig.moduleConfigs, std::move(moduleConfigs));
+        const QList<ModuleConfig *> oldModuleConfigs =
+            std::exchange(chipConfig.moduleConfigs, std::move(moduleConfigs));
         const QList<PinConfig *> oldPinConfigs = std::exchange(chipConfig.pinConfigs, std::move(pinConfigs));
         qDeleteAll(oldModuleConfigs);
         qDeleteAll(oldPinConfigs);

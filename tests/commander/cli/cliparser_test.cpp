@@ -36,8 +36,8 @@ TEST(CliParser, EmptyArgumentListFinishesOnce)
 
 TEST(CliParser, FirstFailureEndsTheRunWithOneSignal)
 {
-    const Outcome o = parse({QStringLiteral("--usb"), QStringLiteral("9"), QStringLiteral("--bogus"),
-                             QStringLiteral("--verify")});
+    const Outcome o =
+        parse({QStringLiteral("--usb"), QStringLiteral("9"), QStringLiteral("--bogus"), QStringLiteral("--verify")});
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.doneSignals, 1);
 }

@@ -1,8 +1,8 @@
 // zKCommander's command line as a user runs it: the built program, against the simulated kit
 // chosen with ZKCOMMANDER_SIM or with no probe library at all.
 
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,7 +29,7 @@ QString scenario(const char *name)
 
 // Runs the program with the arguments; simulatedKit names a scenario file or is empty for none.
 ProgramRun run(const QStringList &arguments, const QString &simulatedKit = QString(),
-        const QProcessEnvironment &extra = QProcessEnvironment())
+               const QProcessEnvironment &extra = QProcessEnvironment())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("ZKCOMMANDER_SIM"));
@@ -171,9 +171,9 @@ TEST(CommandLine, KitInfoOfAnEarlyKitHasNoFpgaLine)
 
 TEST(CommandLine, BoardAndVariantOverridesShowInTheKitInfo)
 {
-    const ProgramRun r = run({QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"), QStringLiteral("C"),
-                       QStringLiteral("--kitinfo")},
-                      scenario("cli-old-kit"));
+    const ProgramRun r = run({QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"),
+                              QStringLiteral("C"), QStringLiteral("--kitinfo")},
+                             scenario("cli-old-kit"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Board type override set to :5121\n\n"
                      "Board variant override set to: C\n\n"
@@ -245,8 +245,8 @@ TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Debug mode set to: mcu\n\n");
     EXPECT_EQ(r.err, "Resetting target...\n");
-    const ProgramRun off = run({QStringLiteral("-m"), QStringLiteral("off"), QStringLiteral("--kitinfo")},
-                        scenario("cli-old-kit"), keep);
+    const ProgramRun off =
+        run({QStringLiteral("-m"), QStringLiteral("off"), QStringLiteral("--kitinfo")}, scenario("cli-old-kit"), keep);
     EXPECT_EQ(off.exitCode, 0);
     EXPECT_EQ(off.err, "");
     EXPECT_NE(off.out.find("Debug mode set to: off\n\n"), std::string::npos);
@@ -308,8 +308,8 @@ TEST(CommandLine, UsbAddressOutOfRangeOrNotANumber)
     const ProgramRun missing = run({QStringLiteral("--usb")});
     EXPECT_EQ(missing.err, "You must specify which USB address you wish to use. Default is 0.\n");
     EXPECT_EQ(missing.exitCode, 1);
-    const ProgramRun good = run({QStringLiteral("--usb"), QStringLiteral("0"), QStringLiteral("--kitinfo")},
-                         scenario("cli-ferrow-kit"));
+    const ProgramRun good =
+        run({QStringLiteral("--usb"), QStringLiteral("0"), QStringLiteral("--kitinfo")}, scenario("cli-ferrow-kit"));
     EXPECT_EQ(good.exitCode, 0);
     EXPECT_EQ(good.out, ferrowKitInfo);
 }
@@ -317,11 +317,11 @@ TEST(CommandLine, UsbAddressOutOfRangeOrNotANumber)
 TEST(CommandLine, SerialNumberSelectsTheProbe)
 {
     const ProgramRun r = run({QStringLiteral("--serialno"), QStringLiteral("158000124"), QStringLiteral("--kitinfo")},
-                      scenario("cli-ferrow-kit"));
+                             scenario("cli-ferrow-kit"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, ferrowKitInfo);
     const ProgramRun absent = run({QStringLiteral("--serialno"), QStringLiteral("999"), QStringLiteral("--kitinfo")},
-                           scenario("cli-ferrow-kit"));
+                                  scenario("cli-ferrow-kit"));
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_EQ(absent.err, "Not an Vorsande board.\n");
     const ProgramRun bad = run({QStringLiteral("--serialno"), QStringLiteral("12ab")});
@@ -332,8 +332,8 @@ TEST(CommandLine, SerialNumberSelectsTheProbe)
 TEST(CommandLine, SettingsSwitches)
 {
     const ProgramRun r = run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-                       QStringLiteral("--address"), QStringLiteral("010"), QStringLiteral("--resettype"),
-                       QStringLiteral("1"), QStringLiteral("--swospeed"), QStringLiteral("2000000")});
+                              QStringLiteral("--address"), QStringLiteral("010"), QStringLiteral("--resettype"),
+                              QStringLiteral("1"), QStringLiteral("--swospeed"), QStringLiteral("2000000")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Start address set to 0x00001000.\nStart address set to 0x00000008.\n");
     EXPECT_EQ(r.err, "Reset type set to 1\n");
@@ -351,14 +351,10 @@ struct SwitchError
     const char *err;
 };
 
-void PrintTo(const SwitchError &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const SwitchError &c, std::ostream *os) { *os << c.name; }
 
 class SwitchErrors : public testing::TestWithParam<SwitchError>
-{
-};
+{};
 
 TEST_P(SwitchErrors, FailWithTheirText)
 {
@@ -377,27 +373,36 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchError{"boardInvalid", {QStringLiteral("--board"), QStringLiteral("x1")}, "Invalid board type\n"},
         SwitchError{"variantMissing", {QStringLiteral("--variant")}, "You must specify variant override.\n"},
         SwitchError{"resetTypeMissing", {QStringLiteral("--resettype")}, "You must specify a reset type.\n"},
-        SwitchError{"resetTypeOutOfRange", {QStringLiteral("--resettype"), QStringLiteral("3")},
+        SwitchError{"resetTypeOutOfRange",
+                    {QStringLiteral("--resettype"), QStringLiteral("3")},
                     "Resettype must be a value between 0 and 2.\n"},
-        SwitchError{"serialMissing", {QStringLiteral("--serialno")}, "You must specify which serial number you wish to use.\n"},
-        SwitchError{"swoSpeedMissing", {QStringLiteral("--swospeed")}, "You must specify which SWO speed you wish to use.\n"},
-        SwitchError{"swoSpeedInvalid", {QStringLiteral("--swospeed"), QStringLiteral("-5")},
-                    "Invalid SWO speed number: -5\n"},
+        SwitchError{
+            "serialMissing", {QStringLiteral("--serialno")}, "You must specify which serial number you wish to use.\n"},
+        SwitchError{
+            "swoSpeedMissing", {QStringLiteral("--swospeed")}, "You must specify which SWO speed you wish to use.\n"},
+        SwitchError{
+            "swoSpeedInvalid", {QStringLiteral("--swospeed"), QStringLiteral("-5")}, "Invalid SWO speed number: -5\n"},
         SwitchError{"resetKitWithoutProbe", {QStringLiteral("--resetkit")}, "Could not open J-Link connection.\n"},
-        SwitchError{"flashFileMissing", {QStringLiteral("--flash"), QStringLiteral("no-such-image.bin")},
+        SwitchError{"flashFileMissing",
+                    {QStringLiteral("--flash"), QStringLiteral("no-such-image.bin")},
                     "Could not open file: no-such-image.bin.\n"},
-        SwitchError{"readSwoNotAvailable", {QStringLiteral("--readswo")},
+        SwitchError{"readSwoNotAvailable",
+                    {QStringLiteral("--readswo")},
                     "The switch \"--readswo\" is not available in this version of quillon Zirodiriz.\n"},
         SwitchError{"flashOperandMissing", {QStringLiteral("-f")}, "Please supply a filename to flash.\n"},
         SwitchError{"flashLoaderMissing", {QStringLiteral("--flashloader")}, "Syntax: --flashloader <filename>\n"},
         SwitchError{"protectStartMissing", {QStringLiteral("--protect")}, "You need to supply a start address.\n"},
-        SwitchError{"protectStartInvalid", {QStringLiteral("--protect"), QStringLiteral("0x10"), QStringLiteral("20")},
+        SwitchError{"protectStartInvalid",
+                    {QStringLiteral("--protect"), QStringLiteral("0x10"), QStringLiteral("20")},
                     "Invalid start address.\n"},
-        SwitchError{"protectStopMissing", {QStringLiteral("--protect"), QStringLiteral("0")},
+        SwitchError{"protectStopMissing",
+                    {QStringLiteral("--protect"), QStringLiteral("0")},
                     "You need to supply a stop address.\n"},
-        SwitchError{"protectStopInvalid", {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("x")},
+        SwitchError{"protectStopInvalid",
+                    {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("x")},
                     "Invalid stop address.\n"},
-        SwitchError{"protectWithoutProbe", {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")},
+        SwitchError{"protectWithoutProbe",
+                    {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")},
                     "Could not open J-Link connection.\n"}),
     [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
 
@@ -422,8 +427,9 @@ TEST(CommandLine, UnlockSendsTheKitsUnlockMessage)
 
 TEST(CommandLine, ResetReportsNothing)
 {
-    const ProgramRun r = run({QStringLiteral("-r"), QStringLiteral("--resettype"), QStringLiteral("0"), QStringLiteral("--reset")},
-                      scenario("cli-ferrow-kit"));
+    const ProgramRun r =
+        run({QStringLiteral("-r"), QStringLiteral("--resettype"), QStringLiteral("0"), QStringLiteral("--reset")},
+            scenario("cli-ferrow-kit"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Reset type set to 0\n");

@@ -81,13 +81,15 @@ TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
                               QStringLiteral("--flash"), app, QStringLiteral("--reset")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Start address set to 0x00001000.\n"
-                     "Flashing \"" + app.toStdString() + "\"\n"
-                     "Uploading flashloader...\n"
-                     "Waiting for flashloader to become ready...\n"
-                     "Erasing Flash...\n"
-                     "Flashing UVK32...\n"
-                     "Verifying flash...\n"
-                     "Finished!\n");
+                     "Flashing \"" +
+                         app.toStdString() +
+                         "\"\n"
+                         "Uploading flashloader...\n"
+                         "Waiting for flashloader to become ready...\n"
+                         "Erasing Flash...\n"
+                         "Flashing UVK32...\n"
+                         "Verifying flash...\n"
+                         "Finished!\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(stateFile("flash.bin", 0x1000, bytes.size()) == bytes);
     EXPECT_EQ(stateFile("flash.bin", 0, 0x1000), QByteArray(0x1000, '\xff'));
@@ -157,10 +159,10 @@ TEST_F(FlashCommandLine, NorFlashThroughTheNorLoader)
     const QByteArray bytes = patternImage(10000, 6);
     const QString nor = image("nor.bin", bytes);
     const QString loader = QStringLiteral(":/mod/k512_pc_common/code/flashloader/flashnor.bin");
-    const ProgramRun r = run({QStringLiteral("--flashloader"), loader, QStringLiteral("--verify"),
-                              QStringLiteral("--address"), QStringLiteral("0x8C000100"), QStringLiteral("--flash"),
-                              nor},
-                             "flash-devkit-nor");
+    const ProgramRun r =
+        run({QStringLiteral("--flashloader"), loader, QStringLiteral("--verify"), QStringLiteral("--address"),
+             QStringLiteral("0x8C000100"), QStringLiteral("--flash"), nor},
+            "flash-devkit-nor");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Using file: " + loader.toStdString() + " as flashloader.\n");
     EXPECT_NE(r.out.find("Finished!\n"), std::string::npos);
@@ -171,8 +173,8 @@ TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 {
     ASSERT_TRUE(dir.isValid());
     const QString app = image("app.bin", patternImage(16, 7));
-    const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"),
-                              app, QStringLiteral("--mcuinfo")});
+    const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"), app,
+                              QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Invalid flash address.\n");
     EXPECT_EQ(r.out.find("Chip Type"), std::string::npos);
@@ -191,8 +193,8 @@ TEST_F(FlashCommandLine, FlashWithoutAProbe)
 TEST_F(FlashCommandLine, ProtectRefusesAnUnreadableTarget)
 {
     ASSERT_TRUE(dir.isValid());
-    const ProgramRun r = run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")},
-                             "unreadable-target");
+    const ProgramRun r =
+        run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")}, "unreadable-target");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error reading MCU information.\n");
 }

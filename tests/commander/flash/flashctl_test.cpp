@@ -66,8 +66,7 @@ struct RefusedRange
 };
 
 class FlashctlRefusedRange : public FlashctlTest, public testing::WithParamInterface<RefusedRange>
-{
-};
+{};
 
 TEST_P(FlashctlRefusedRange, TouchesNothing)
 {
@@ -77,14 +76,13 @@ TEST_P(FlashctlRefusedRange, TouchesNothing)
     EXPECT_EQ(kit->targetHalted(), halted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FlashctlRefusedRange,
-    testing::Values(RefusedRange{"inverted", 0x400, 0x200, FlashctlTimeout},
-                    RefusedRange{"empty", 0x400, 0x400, FlashctlTimeout},
-                    // Word 126 is the user page's lock word, 127 the debug lock's.
-                    RefusedRange{"userPageWord", 0, 126 * 32 * 512 + 4, FlashctlOutOfRange},
-                    RefusedRange{"beyondTheWords", 0x1000, 0xFFFFFFFF, FlashctlOutOfRange}),
-    [](const testing::TestParamInfo<RefusedRange> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FlashctlRefusedRange,
+                         testing::Values(RefusedRange{"inverted", 0x400, 0x200, FlashctlTimeout},
+                                         RefusedRange{"empty", 0x400, 0x400, FlashctlTimeout},
+                                         // Word 126 is the user page's lock word, 127 the debug lock's.
+                                         RefusedRange{"userPageWord", 0, 126 * 32 * 512 + 4, FlashctlOutOfRange},
+                                         RefusedRange{"beyondTheWords", 0x1000, 0xFFFFFFFF, FlashctlOutOfRange}),
+                         [](const testing::TestParamInfo<RefusedRange> &info) { return std::string(info.param.name); });
 
 TEST_F(FlashctlTest, LastPageLockWordIsStillAccepted)
 {

@@ -74,8 +74,7 @@ struct ImageCase
 };
 
 class FlashImages : public FlashThreadTest, public testing::WithParamInterface<ImageCase>
-{
-};
+{};
 
 TEST_P(FlashImages, ProgramAndVerifyLeaveTheRestErased)
 {
@@ -99,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ImageCase{"kp_empty_at0", &kp890, 0, 0}, ImageCase{"kp_1_at0", &kp890, 1, 0},
                     ImageCase{"kp_4099_at0", &kp890, 4099, 0}, ImageCase{"kp_whole", &kp890, -1, 0},
                     ImageCase{"kp_4099_at0x200", &kp890, 4099, 0x200},
-                    ImageCase{"kp_4099_at0x4000", &kp890, 4099, 0x4000},
-                    ImageCase{"kp_1_lastPage", &kp890, 1, 0x1FE00}, ImageCase{"cp_4099_at0x600", &cp128, 4099, 0x600},
-                    ImageCase{"bp_4099_at0", &bp256, 4099, 0}, ImageCase{"bp_4099_at0x800", &bp256, 4099, 0x800},
-                    ImageCase{"bp_whole", &bp256, -1, 0}, ImageCase{"mp_4099_at0", &mp512, 4099, 0},
-                    ImageCase{"mp_4099_at0x3000", &mp512, 4099, 0x3000}, ImageCase{"mp_whole", &mp512, -1, 0}),
+                    ImageCase{"kp_4099_at0x4000", &kp890, 4099, 0x4000}, ImageCase{"kp_1_lastPage", &kp890, 1, 0x1FE00},
+                    ImageCase{"cp_4099_at0x600", &cp128, 4099, 0x600}, ImageCase{"bp_4099_at0", &bp256, 4099, 0},
+                    ImageCase{"bp_4099_at0x800", &bp256, 4099, 0x800}, ImageCase{"bp_whole", &bp256, -1, 0},
+                    ImageCase{"mp_4099_at0", &mp512, 4099, 0}, ImageCase{"mp_4099_at0x3000", &mp512, 4099, 0x3000},
+                    ImageCase{"mp_whole", &mp512, -1, 0}),
     [](const testing::TestParamInfo<ImageCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FlashThreadTest, StepsAndProgressOfAVerifiedFlash)
@@ -205,8 +204,7 @@ struct FailureCase
 };
 
 class FlashFailures : public FlashThreadTest, public testing::WithParamInterface<FailureCase>
-{
-};
+{};
 
 TEST_P(FlashFailures, ReportOneErrorAndDoNotFinish)
 {
@@ -228,9 +226,8 @@ TEST_P(FlashFailures, ReportOneErrorAndDoNotFinish)
 INSTANTIATE_TEST_SUITE_P(
     Table, FlashFailures,
     testing::Values(
-        FailureCase{"lockedPage", kp890,
-                    [](simkit::SimKit &k) { k.target().flashController().lockBits()[0] = 0xFD; }, 0x400, 0,
-                    "Cannot write to flash: Flash is locked."},
+        FailureCase{"lockedPage", kp890, [](simkit::SimKit &k) { k.target().flashController().lockBits()[0] = 0xFD; },
+                    0x400, 0, "Cannot write to flash: Flash is locked."},
         FailureCase{"invalidAddress", kp890, nullptr, 4, 0x0FE08000, "Invalid flash address."},
         FailureCase{"flashUnreadable", kp890 + QStringLiteral("[faults]\nread_mem_fails = 0x100\n"), nullptr, 512, 0,
                     "Error reading from flash."},
@@ -267,8 +264,8 @@ TEST_F(FlashThreadTest, MismatchNamesTheFirstWrongByte)
 {
     simkit::Scenario scenario;
     QString error;
-    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario,
-                                           &error));
+    ASSERT_TRUE(
+        simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario, &error));
     auto clock = std::make_shared<commander::SimulatedClock>();
     commander::setClock(clock);
     auto corrupting = std::make_shared<CorruptingKit>(scenario, clock);
@@ -277,9 +274,10 @@ TEST_F(FlashThreadTest, MismatchNamesTheFirstWrongByte)
     const QByteArray image = patternImage(1024, 13);
     const FlashRun run = flashImage(image, 0);
     const quint8 good = quint8(image.at(0x201));
-    EXPECT_EQ(run.errors, QStringList(QStringLiteral("Verification failed at address 0x00000201.\nRead 0x%1, should be 0x%2.")
-                                          .arg(good ^ 0x5A, 2, 16, QLatin1Char('0'))
-                                          .arg(good, 2, 16, QLatin1Char('0'))));
+    EXPECT_EQ(run.errors,
+              QStringList(QStringLiteral("Verification failed at address 0x00000201.\nRead 0x%1, should be 0x%2.")
+                              .arg(good ^ 0x5A, 2, 16, QLatin1Char('0'))
+                              .arg(good, 2, 16, QLatin1Char('0'))));
     EXPECT_FALSE(run.finished);
 }
 

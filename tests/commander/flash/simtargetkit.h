@@ -36,7 +36,4 @@ inline QByteArray flashBytes(simkit::SimKit &kit, quint32 address, int length)
     return QByteArray(reinterpret_cast<const char *>(flash.data()) + address, length);
 }
 
-inline quint32 lockWord(simkit::SimKit &kit, unsigned index)
-{
-    return kit.target().flashController().lockWord(index);
-}
+inline quint32 lockWord(simkit::SimKit &kit, unsigned index) { return kit.target().flashController().lockWord(index); }

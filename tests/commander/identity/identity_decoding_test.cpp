@@ -19,14 +19,10 @@ struct BoardCase
     bool development;
 };
 
-void PrintTo(const BoardCase &c, std::ostream *os)
-{
-    *os << std::hex << "0x" << c.rawId;
-}
+void PrintTo(const BoardCase &c, std::ostream *os) { *os << std::hex << "0x" << c.rawId; }
 
 class BoardNumbers : public testing::TestWithParam<BoardCase>
-{
-};
+{};
 
 TEST_P(BoardNumbers, NameAndClassFollowTheBoardNumber)
 {
@@ -39,23 +35,22 @@ TEST_P(BoardNumbers, NameAndClassFollowTheBoardNumber)
     EXPECT_EQ(kit.isDevelopmentKit(), GetParam().development);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BoardNumbers,
-    testing::Values(BoardCase{0x3921, 3921, "UVK32 Pellow Starter Kit", true, false},
-                    BoardCase{0x3930, 3930, "UVK32 Hollin Pellow Starter Kit", true, false},
-                    BoardCase{0x4020, 4020, "UVK32 Cardle Pellow Starter Kit", true, false},
-                    BoardCase{0x4120, 4120, "UVK32 Brannock Pellow Starter Kit", true, false},
-                    BoardCase{0x4121, 4121, "UVK32 Dasset Pellow Starter Kit", true, false},
-                    BoardCase{0x4320, 4320, "UVK32 Ferrow Pellow Starter Kit", true, false},
-                    BoardCase{0x5120, 5120, "UVK32 Pellow Development Kit", false, true},
-                    BoardCase{0x5121, 5121, "UVK32 Development Kit", false, true},
-                    // 5920 is past the development kits' range.
-                    BoardCase{0x5920, 5920, "UVQ Starter Kit", false, false},
-                    BoardCase{0x7000, 28672, "Unknown Kit", false, false},
-                    // Raw ids below the table keep their value, which may fall into a kit range.
-                    BoardCase{4000, 4000, "Unknown Kit", true, false},
-                    BoardCase{4920, 4920, "Unknown Kit", false, true},
-                    BoardCase{3919, 3919, "Unknown Kit", false, false}));
+INSTANTIATE_TEST_SUITE_P(Table, BoardNumbers,
+                         testing::Values(BoardCase{0x3921, 3921, "UVK32 Pellow Starter Kit", true, false},
+                                         BoardCase{0x3930, 3930, "UVK32 Hollin Pellow Starter Kit", true, false},
+                                         BoardCase{0x4020, 4020, "UVK32 Cardle Pellow Starter Kit", true, false},
+                                         BoardCase{0x4120, 4120, "UVK32 Brannock Pellow Starter Kit", true, false},
+                                         BoardCase{0x4121, 4121, "UVK32 Dasset Pellow Starter Kit", true, false},
+                                         BoardCase{0x4320, 4320, "UVK32 Ferrow Pellow Starter Kit", true, false},
+                                         BoardCase{0x5120, 5120, "UVK32 Pellow Development Kit", false, true},
+                                         BoardCase{0x5121, 5121, "UVK32 Development Kit", false, true},
+                                         // 5920 is past the development kits' range.
+                                         BoardCase{0x5920, 5920, "UVQ Starter Kit", false, false},
+                                         BoardCase{0x7000, 28672, "Unknown Kit", false, false},
+                                         // Raw ids below the table keep their value, which may fall into a kit range.
+                                         BoardCase{4000, 4000, "Unknown Kit", true, false},
+                                         BoardCase{4920, 4920, "Unknown Kit", false, true},
+                                         BoardCase{3919, 3919, "Unknown Kit", false, false}));
 
 TEST(KitIdentity, VersionsSplitIntoTheirFields)
 {
@@ -104,14 +99,10 @@ struct AddressingCase
     bool lacks;
 };
 
-void PrintTo(const AddressingCase &c, std::ostream *os)
-{
-    *os << c.board << std::hex << " fw 0x" << c.firmware;
-}
+void PrintTo(const AddressingCase &c, std::ostream *os) { *os << c.board << std::hex << " fw 0x" << c.firmware; }
 
 class SerialAddressing : public testing::TestWithParam<AddressingCase>
-{
-};
+{};
 
 TEST_P(SerialAddressing, OnlyEarlyFirmwareOfTwoKitsLacksIt)
 {
@@ -130,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SerialAddressing,
 TEST(KitIdentity, DebugModeNames)
 {
     const std::pair<quint16, const char *> table[] = {
-        {0, "In"},          {1, "Out"},          {2, "MCU"},         {3, "Off"},
+        {0, "In"},           {1, "Out"},           {2, "MCU"},           {3, "Off"},
         {0x80, "Auto - In"}, {0x81, "Auto - Out"}, {0x82, "Auto - MCU"}, {0x83, "Auto - Off"},
-        {4, "Unknown"},     {0x7F, "Unknown"},   {0x84, "Unknown"},  {0xFFFF, "Unknown"},
+        {4, "Unknown"},      {0x7F, "Unknown"},    {0x84, "Unknown"},    {0xFFFF, "Unknown"},
     };
     for (const auto &row : table)
         EXPECT_EQ(debugModeName(row.first).toStdString(), row.second) << row.first;
@@ -166,8 +157,7 @@ void PrintTo(const SizeCase &c, std::ostream *os)
 }
 
 class MemorySizes : public testing::TestWithParam<SizeCase>
-{
-};
+{};
 
 TEST_P(MemorySizes, HalvesSwapWithProductionRevisionFive)
 {
@@ -181,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MemorySizes,
                          testing::Values(SizeCase{4, 0x00200080, 32, 128, true}, SizeCase{5, 0x00200080, 128, 32, true},
                                          SizeCase{0, 0x04000080, 1024, 128, true},
                                          SizeCase{4, 0x00200000, 32, 0, false}, SizeCase{4, 0x00200081, 32, 129, false},
-                                         SizeCase{4, 0x00000010, 0, 16, false}, SizeCase{4, 0x04010010, 1025, 16, false}));
+                                         SizeCase{4, 0x00000010, 0, 16, false},
+                                         SizeCase{4, 0x04010010, 1025, 16, false}));
 
 struct PageCase
 {
@@ -192,18 +183,15 @@ struct PageCase
     const char *partName;
 };
 
-void PrintTo(const PageCase &c, std::ostream *os)
-{
-    *os << c.partName << " prod " << c.production;
-}
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.partName << " prod " << c.production; }
 
 class PagesAndNames : public testing::TestWithParam<PageCase>
-{
-};
+{};
 
 TEST_P(PagesAndNames, FollowFamilyRevisionAndFlashSize)
 {
-    const McuIdentity id = McuIdentity::decode(words(partWord(GetParam().production, GetParam().family, 890), GetParam().sizes));
+    const McuIdentity id =
+        McuIdentity::decode(words(partWord(GetParam().production, GetParam().family, 890), GetParam().sizes));
     ASSERT_TRUE(id.valid);
     EXPECT_EQ(id.pageSize(), GetParam().pageSize);
     EXPECT_EQ(id.partName().toStdString(), GetParam().partName);

@@ -74,14 +74,10 @@ struct UsbAddressCase
     quint32 serialAfter;
 };
 
-std::ostream &operator<<(std::ostream &out, const UsbAddressCase &c)
-{
-    return out << "address " << c.value;
-}
+std::ostream &operator<<(std::ostream &out, const UsbAddressCase &c) { return out << "address " << c.value; }
 
 class SetUsbAddress : public ::testing::TestWithParam<UsbAddressCase>
-{
-};
+{};
 
 TEST_P(SetUsbAddress, ChoosesTheProbe)
 {
@@ -153,14 +149,10 @@ struct FirmwareCase
     bool kit;
 };
 
-std::ostream &operator<<(std::ostream &out, const FirmwareCase &c)
-{
-    return out << '"' << c.firmware << '"';
-}
+std::ostream &operator<<(std::ostream &out, const FirmwareCase &c) { return out << '"' << c.firmware << '"'; }
 
 class KitDetection : public ConnectionManagerTest, public ::testing::WithParamInterface<FirmwareCase>
-{
-};
+{};
 
 TEST_P(KitDetection, NeedsThePrefixAtTheStart)
 {
@@ -175,13 +167,11 @@ TEST_P(KitDetection, NeedsThePrefixAtTheStart)
     EXPECT_EQ(boardinfostub::updates(), GetParam().kit ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, KitDetection,
-                         ::testing::Values(FirmwareCase{"Vorsande UVK32 Kit J-Link", true},
-                                           FirmwareCase{"Vorsande UVK32", true},
-                                           FirmwareCase{"Vorsande UVK32xyz", true},
-                                           FirmwareCase{"J-Link for Vorsande UVK32 kits", false},
-                                           FirmwareCase{"Vorsande UVK3", false},
-                                           FirmwareCase{"vorsande uvk32", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, KitDetection,
+    ::testing::Values(FirmwareCase{"Vorsande UVK32 Kit J-Link", true}, FirmwareCase{"Vorsande UVK32", true},
+                      FirmwareCase{"Vorsande UVK32xyz", true}, FirmwareCase{"J-Link for Vorsande UVK32 kits", false},
+                      FirmwareCase{"Vorsande UVK3", false}, FirmwareCase{"vorsande uvk32", false}));
 
 TEST_F(ConnectionManagerTest, ConnectsBySerialNumber)
 {
@@ -252,14 +242,10 @@ struct FailureCase
     const char *text;
 };
 
-std::ostream &operator<<(std::ostream &out, const FailureCase &c)
-{
-    return out << c.text;
-}
+std::ostream &operator<<(std::ostream &out, const FailureCase &c) { return out << c.text; }
 
 class ConnectFailure : public ConnectionManagerTest, public ::testing::WithParamInterface<FailureCase>
-{
-};
+{};
 
 TEST_P(ConnectFailure, ReportsAndStaysDisconnected)
 {
@@ -292,17 +278,17 @@ serial_addressing = yes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailure,
-    ::testing::Values(
-        FailureCase{SerialProbes, 555, "Unable to connect with device with given serial number"},
-        // Two probes with the same serial number: neither is chosen.
-        FailureCase{SerialProbes, 300, "Unable to connect with device with given serial number"},
-        FailureCase{"[probe]\nserial = 400\nserial_addressing = yes\n[faults]\nselect_sn_fails = yes\n", 400,
-                    "Unable to connect with device with given serial number"},
-        FailureCase{"[probe]\nserial = 1\n[faults]\nselect_usb_fails = yes\n", 0, "Unable to change USB device."},
-        FailureCase{"[probe]\nserial = 1\n[faults]\nopen_error = Could not open probe: USB busy\n", 0,
-                    "Could not open probe: USB busy"},
-        // Nothing at USB address 0: the library's own text.
-        FailureCase{"[probe]\nserial = 1\nusb_address = 2\n", 0, "Cannot connect to J-Link via USB."}));
+    ::testing::Values(FailureCase{SerialProbes, 555, "Unable to connect with device with given serial number"},
+                      // Two probes with the same serial number: neither is chosen.
+                      FailureCase{SerialProbes, 300, "Unable to connect with device with given serial number"},
+                      FailureCase{"[probe]\nserial = 400\nserial_addressing = yes\n[faults]\nselect_sn_fails = yes\n",
+                                  400, "Unable to connect with device with given serial number"},
+                      FailureCase{"[probe]\nserial = 1\n[faults]\nselect_usb_fails = yes\n", 0,
+                                  "Unable to change USB device."},
+                      FailureCase{"[probe]\nserial = 1\n[faults]\nopen_error = Could not open probe: USB busy\n", 0,
+                                  "Could not open probe: USB busy"},
+                      // Nothing at USB address 0: the library's own text.
+                      FailureCase{"[probe]\nserial = 1\nusb_address = 2\n", 0, "Cannot connect to J-Link via USB."}));
 
 TEST_F(ConnectionManagerTest, WithoutAProbeLibraryConnectFailsWithItsText)
 {
@@ -407,14 +393,10 @@ struct VersionCase
     const char *text;
 };
 
-std::ostream &operator<<(std::ostream &out, const VersionCase &c)
-{
-    return out << c.version;
-}
+std::ostream &operator<<(std::ostream &out, const VersionCase &c) { return out << c.version; }
 
 class DllVersion : public ConnectionManagerTest, public ::testing::WithParamInterface<VersionCase>
-{
-};
+{};
 
 TEST_P(DllVersion, FormatsWithTheRevisionLetter)
 {

@@ -5,8 +5,7 @@
 
 struct BoardInfoBuffers
 {
-    explicit BoardInfoBuffers(uint16_t fill = 0, uint32_t serialFill = 0)
-        : serial(serialFill)
+    explicit BoardInfoBuffers(uint16_t fill = 0, uint32_t serialFill = 0) : serial(serialFill)
     {
         for (int i = 0; i < 11; ++i) {
             words[i] = fill;

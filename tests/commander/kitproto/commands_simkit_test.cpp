@@ -40,8 +40,7 @@ QByteArray pattern(int size)
 }
 
 class KitCommands : public SimKitTest
-{
-};
+{};
 
 TEST_F(KitCommands, FoldersAreCreatedWrittenListedAndRemoved)
 {
@@ -233,14 +232,10 @@ struct FaultCase
     bool inStepAfterwards;
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 class KitFaults : public SimKitTest, public testing::WithParamInterface<FaultCase>
-{
-};
+{};
 
 TEST_P(KitFaults, StatFailsAndTheChannelStaysInStep)
 {
@@ -253,21 +248,20 @@ TEST_P(KitFaults, StatFailsAndTheChannelStaysInStep)
     EXPECT_EQ(inStep, GetParam().inStepAfterwards);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KitFaults,
-    testing::Values(FaultCase{"nack", "nack = 0x0105*1", -1, true},
-                    FaultCase{"noReply", "no_reply = 0x0105*1", -1, true},
-                    FaultCase{"wrongAck", "wrong_ack = 0x0105*1", -1, true},
-                    FaultCase{"notAck", "not_ack = 0x0105*1", -1, true},
-                    FaultCase{"noItems", "no_items = 0x0105*1", -1, true},
-                    FaultCase{"duplicateItem", "duplicate_item = 0x0105*1", -1, true},
-                    FaultCase{"oversizedItem", "oversized_item = 0x0105*1", -1, true},
-                    FaultCase{"truncatedReply", "truncate_reply = 0x0105*1", -1, true},
-                    FaultCase{"shortWrite", "com_write_short = yes", -1, false},
-                    // A bad header cannot be told from its payload: the channel stays out of step.
-                    FaultCase{"badChecksum", "bad_checksum = 0x0105*1", -1, false},
-                    FaultCase{"badStart", "bad_start = 0x0105*1", -1, false}),
-    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KitFaults,
+                         testing::Values(FaultCase{"nack", "nack = 0x0105*1", -1, true},
+                                         FaultCase{"noReply", "no_reply = 0x0105*1", -1, true},
+                                         FaultCase{"wrongAck", "wrong_ack = 0x0105*1", -1, true},
+                                         FaultCase{"notAck", "not_ack = 0x0105*1", -1, true},
+                                         FaultCase{"noItems", "no_items = 0x0105*1", -1, true},
+                                         FaultCase{"duplicateItem", "duplicate_item = 0x0105*1", -1, true},
+                                         FaultCase{"oversizedItem", "oversized_item = 0x0105*1", -1, true},
+                                         FaultCase{"truncatedReply", "truncate_reply = 0x0105*1", -1, true},
+                                         FaultCase{"shortWrite", "com_write_short = yes", -1, false},
+                                         // A bad header cannot be told from its payload: the channel stays out of step.
+                                         FaultCase{"badChecksum", "bad_checksum = 0x0105*1", -1, false},
+                                         FaultCase{"badStart", "bad_start = 0x0105*1", -1, false}),
+                         [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 struct CommandFault
 {
@@ -279,14 +273,10 @@ struct CommandFault
     int writeFile;
 };
 
-void PrintTo(const CommandFault &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const CommandFault &c, std::ostream *os) { *os << c.name; }
 
 class CommandFaults : public SimKitTest, public testing::WithParamInterface<CommandFault>
-{
-};
+{};
 
 TEST_P(CommandFaults, EachCommandAnswersWithItsCode)
 {

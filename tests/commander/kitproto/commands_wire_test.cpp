@@ -1,9 +1,9 @@
 // The kit messages as they go over the channel, and the results of each command for every
 // kind of answer, against a scripted channel.
 
-#include "fakechannel.h"
 #include "boardinfobuffers.h"
 #include "commander/kitproto/qxlink_commands.h"
+#include "fakechannel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,7 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-Bytes text(const std::string &s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
 class Commands : public testing::Test
 {
@@ -92,14 +89,10 @@ struct WriteAnswer
     int expected;
 };
 
-void PrintTo(const WriteAnswer &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const WriteAnswer &c, std::ostream *os) { *os << c.name; }
 
 class WriteFile : public testing::TestWithParam<WriteAnswer>
-{
-};
+{};
 
 TEST_P(WriteFile, ResultFollowsTheAnswer)
 {
@@ -152,7 +145,9 @@ TEST_F(Commands, WriteBufferSendsChunksBelowTheMessageSize)
 TEST_F(Commands, WriteBufferStopsAfterAShortChunk)
 {
     int answered = 0;
-    channel.responder = [&answered](const Bytes &request) { return writeResponder(request, answered++ == 0 ? -1 : 200); };
+    channel.responder = [&answered](const Bytes &request) {
+        return writeResponder(request, answered++ == 0 ? -1 : 200);
+    };
     Bytes data(1000);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 1000, "F.BIN", 500), 650);
     EXPECT_EQ(channel.writes.size(), 2u);
@@ -193,10 +188,7 @@ struct ModeCase
     int debugMode;
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
 
 class SmallCommands : public testing::TestWithParam<ModeCase>
 {
@@ -248,14 +240,13 @@ TEST_P(SmallCommands, SetDebugModeAndSetWord)
     GetCapturedStdout();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SmallCommands,
-    testing::Values(ModeCase{"ack", ackMessage(1, 0, item(3, {1, 2})), false, 3, 0, 0},
-                    ModeCase{"nack", ackMessage(2, 0), false, 4, 2, 1},
-                    ModeCase{"noAnswer", Bytes{}, false, 1, 1, 1},
-                    ModeCase{"notAnAcknowledgement", kitMessage(0x0107, {1}), false, 1, 1, 1},
-                    ModeCase{"notSent", Bytes{}, true, 5, -1, -1}),
-    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SmallCommands,
+                         testing::Values(ModeCase{"ack", ackMessage(1, 0, item(3, {1, 2})), false, 3, 0, 0},
+                                         ModeCase{"nack", ackMessage(2, 0), false, 4, 2, 1},
+                                         ModeCase{"noAnswer", Bytes{}, false, 1, 1, 1},
+                                         ModeCase{"notAnAcknowledgement", kitMessage(0x0107, {1}), false, 1, 1, 1},
+                                         ModeCase{"notSent", Bytes{}, true, 5, -1, -1}),
+                         [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Commands, SetDebugModeSendsTheModeAsU16Item)
 {
@@ -336,8 +327,8 @@ TEST_F(Commands, BoardInfoFillsTheDestinationsAndMarksAMissingVariant)
     ASSERT_EQ(qxlink_board_info(0, 0, items), 0);
     for (int i = 0; i <= 7; ++i)
         EXPECT_EQ(words[i], 0x100 + i);
-    EXPECT_EQ(words[8], 0x1111);  // optional, not sent: kept
-    EXPECT_EQ(words[9], 0xFFFF);  // the variant: marked as not sent
+    EXPECT_EQ(words[8], 0x1111); // optional, not sent: kept
+    EXPECT_EQ(words[9], 0xFFFF); // the variant: marked as not sent
     EXPECT_EQ(words[10], 0x1111);
     EXPECT_EQ(serial, 123456789u);
 }
@@ -354,8 +345,9 @@ TEST_F(Commands, BoardInfoFailures)
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_EQ(GetCapturedStdout(), "No reply.\n");
     // Item 5 is required.
-    channel.feed(ackMessage(1, QXLINK_BOARD_INFO, concat({item(0, u16(1)), item(1, u16(1)), item(2, u16(1)),
-                                                          item(3, u16(1)), item(4, u16(1))})));
+    channel.feed(
+        ackMessage(1, QXLINK_BOARD_INFO,
+                   concat({item(0, u16(1)), item(1, u16(1)), item(2, u16(1)), item(3, u16(1)), item(4, u16(1))})));
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_TRUE(channel.input.empty());
 }
@@ -423,8 +415,7 @@ TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
     int listings = 0;
     channel.responder = [&listings](const Bytes &request) {
         switch (writtenType(request)) {
-        case QXLINK_FILE_STAT:
-            return ackMessage(1, QXLINK_FILE_STAT, item(1, {0x10}));
+        case QXLINK_FILE_STAT: return ackMessage(1, QXLINK_FILE_STAT, item(1, {0x10}));
         case QXLINK_DIR_LIST: {
             const auto items = writtenItems(request);
             if (items.at(1).data == u16(0))
@@ -433,8 +424,7 @@ TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
                 return dirEntry(0x10, 0, "D");
             return ackMessage(1, QXLINK_DIR_LIST);
         }
-        default:
-            return ackMessage(1, writtenType(request));
+        default: return ackMessage(1, writtenType(request));
         }
     };
     EXPECT_EQ(qxlink_remove_tree(0, 0, "\\T"), -1);
@@ -454,8 +444,7 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
             if (items.at(1).data == u16(1))
                 return dirEntry(0x10, 0, "..");
             return ackMessage(1, QXLINK_DIR_LIST);
-        default:
-            return ackMessage(1, writtenType(request));
+        default: return ackMessage(1, writtenType(request));
         }
     };
     ASSERT_EQ(qxlink_remove_tree(0, 0, "T"), 0);
@@ -508,14 +497,10 @@ struct AddressModeCase
     int mode;
 };
 
-void PrintTo(const AddressModeCase &c, std::ostream *os)
-{
-    *os << int(c.stored[0]) << "," << int(c.stored[1]);
-}
+void PrintTo(const AddressModeCase &c, std::ostream *os) { *os << int(c.stored[0]) << "," << int(c.stored[1]); }
 
 class ReadAddressMode : public testing::TestWithParam<AddressModeCase>
-{
-};
+{};
 
 TEST_P(ReadAddressMode, DecodesTheTwoConfigurationBytes)
 {

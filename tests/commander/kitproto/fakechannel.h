@@ -18,7 +18,10 @@ class FakeChannel : public jlink::NoProbeLibrary
 {
 public:
     // Installed as the process-wide library for its lifetime.
-    FakeChannel() { jlink::setProbeLibrary(std::shared_ptr<jlink::ProbeLibrary>(this, [](jlink::ProbeLibrary *) {})); }
+    FakeChannel()
+    {
+        jlink::setProbeLibrary(std::shared_ptr<jlink::ProbeLibrary>(this, [](jlink::ProbeLibrary *) {}));
+    }
     ~FakeChannel() override { jlink::setProbeLibrary(nullptr); }
 
     int emuComWrite(quint32 channel, quint32 count, const void *data) override
@@ -81,8 +84,16 @@ public:
 // A received message as the kit would send it, with its checksum computed here.
 inline Bytes kitMessage(uint16_t type, const Bytes &payload, uint16_t destination = 0)
 {
-    Bytes m = {1, 0, 0, uint8_t(destination), uint8_t(destination >> 8), uint8_t(type), uint8_t(type >> 8),
-               uint8_t(payload.size()), uint8_t(payload.size() >> 8), 0};
+    Bytes m = {1,
+               0,
+               0,
+               uint8_t(destination),
+               uint8_t(destination >> 8),
+               uint8_t(type),
+               uint8_t(type >> 8),
+               uint8_t(payload.size()),
+               uint8_t(payload.size() >> 8),
+               0};
     unsigned sum = 0;
     for (int i = 0; i < 9; ++i)
         sum += m[i];
@@ -98,15 +109,9 @@ inline Bytes item(uint8_t tag, const Bytes &data)
     return b;
 }
 
-inline Bytes u16(uint16_t v)
-{
-    return {uint8_t(v), uint8_t(v >> 8)};
-}
+inline Bytes u16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 
-inline Bytes u32(uint32_t v)
-{
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
+inline Bytes u32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 inline Bytes concat(std::initializer_list<Bytes> parts)
 {
@@ -135,13 +140,11 @@ inline std::vector<WrittenItem> writtenItems(const Bytes &message)
     size_t p = 10;
     while (p + 3 <= message.size()) {
         const size_t length = message[p + 1] | (message[p + 2] << 8);
-        items.push_back({message[p], Bytes(message.begin() + p + 3, message.begin() + std::min(message.size(), p + 3 + length))});
+        items.push_back(
+            {message[p], Bytes(message.begin() + p + 3, message.begin() + std::min(message.size(), p + 3 + length))});
         p += 3 + length;
     }
     return items;
 }
 
-inline uint16_t writtenType(const Bytes &message)
-{
-    return uint16_t(message.at(5) | (message.at(6) << 8));
-}
+inline uint16_t writtenType(const Bytes &message) { return uint16_t(message.at(5) | (message.at(6) << 8)); }

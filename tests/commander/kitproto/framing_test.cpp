@@ -1,7 +1,7 @@
 // The message format of the kit protocol: header, items, acknowledgement and reply parsing.
 
-#include "fakechannel.h"
 #include "commander/kitproto/qxlink.h"
+#include "fakechannel.h"
 
 #include <gtest/gtest.h>
 
@@ -106,14 +106,10 @@ struct HeaderCase
     int expected;
 };
 
-void PrintTo(const HeaderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.name; }
 
 class HeaderCheck : public testing::TestWithParam<HeaderCase>
-{
-};
+{};
 
 TEST_P(HeaderCheck, AcceptsOnlyNonZeroStartAndRightSum)
 {
@@ -121,14 +117,13 @@ TEST_P(HeaderCheck, AcceptsOnlyNonZeroStartAndRightSum)
     EXPECT_EQ(qxlink_check_header(&reader, GetParam().header.data()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HeaderCheck,
-    testing::Values(HeaderCase{"good", {1, 0, 0, 0, 0, 1, 0, 2, 0, 4}, 0},
-                    HeaderCase{"anyNonZeroStart", {7, 0, 0, 0, 0, 1, 0, 0, 0, 8}, 0},
-                    HeaderCase{"zeroStartWithRightSum", {0, 0, 0, 0, 0, 1, 0, 2, 0, 3}, -1},
-                    HeaderCase{"badChecksum", {1, 0, 0, 0, 0, 1, 0, 2, 0, 5}, -1},
-                    HeaderCase{"sumWrapsModulo256", {1, 0xFF, 0, 0, 0, 1, 0, 0, 0, 1}, 0}),
-    [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeaderCheck,
+                         testing::Values(HeaderCase{"good", {1, 0, 0, 0, 0, 1, 0, 2, 0, 4}, 0},
+                                         HeaderCase{"anyNonZeroStart", {7, 0, 0, 0, 0, 1, 0, 0, 0, 8}, 0},
+                                         HeaderCase{"zeroStartWithRightSum", {0, 0, 0, 0, 0, 1, 0, 2, 0, 3}, -1},
+                                         HeaderCase{"badChecksum", {1, 0, 0, 0, 0, 1, 0, 2, 0, 5}, -1},
+                                         HeaderCase{"sumWrapsModulo256", {1, 0xFF, 0, 0, 0, 1, 0, 0, 0, 1}, 0}),
+                         [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Framing, GoodHeaderFillsTheReader)
 {
@@ -196,14 +191,10 @@ struct AckCase
     const char *printed;
 };
 
-void PrintTo(const AckCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const AckCase &c, std::ostream *os) { *os << c.name; }
 
 class WaitAck : public testing::TestWithParam<AckCase>
-{
-};
+{};
 
 TEST_P(WaitAck, Answers)
 {
@@ -222,16 +213,15 @@ TEST_P(WaitAck, Answers)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WaitAck,
-    testing::Values(
-        AckCase{"ack", ackMessage(1, 0x0107), 1, ""},
-        AckCase{"nack", ackMessage(2, 0x0107), 0, ""},
-        AckCase{"wrongAcknowledgedType", ackMessage(1, 0x0105, item(1, {1})), -1,
-                "QXLINK: ACK/NACK on wrong msg. Got 0x0105, got 0x0107\n"},
-        AckCase{"notAnAcknowledgement", kitMessage(0x0107, {1, 2, 3}), -1,
-                "QXLINK: Received 0x0107, expected ACK/NACK\n"},
-        AckCase{"missingTypePayload", kitMessage(1, {0x07}), -1, "QXLINK: Missing type payload in ACK/NACK\n"},
-        AckCase{"badChecksum", Bytes{1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, -1,
-                "Invalid header received, out of sync problem?\nTry resetting target\n"}),
+    testing::Values(AckCase{"ack", ackMessage(1, 0x0107), 1, ""}, AckCase{"nack", ackMessage(2, 0x0107), 0, ""},
+                    AckCase{"wrongAcknowledgedType", ackMessage(1, 0x0105, item(1, {1})), -1,
+                            "QXLINK: ACK/NACK on wrong msg. Got 0x0105, got 0x0107\n"},
+                    AckCase{"notAnAcknowledgement", kitMessage(0x0107, {1, 2, 3}), -1,
+                            "QXLINK: Received 0x0107, expected ACK/NACK\n"},
+                    AckCase{"missingTypePayload", kitMessage(1, {0x07}), -1,
+                            "QXLINK: Missing type payload in ACK/NACK\n"},
+                    AckCase{"badChecksum", Bytes{1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, -1,
+                            "Invalid header received, out of sync problem?\nTry resetting target\n"}),
     [](const testing::TestParamInfo<AckCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Framing, AfterAnAckTheReaderCoversTheReplyItems)
@@ -280,8 +270,7 @@ TEST_F(ParseItems, StoresEveryItem)
 
 TEST_F(ParseItems, UnknownItemIsReadAndDropped)
 {
-    ASSERT_EQ(parse(concat({item(5, {1, 2, 3, 4, 5}), item(9, {}), item(2, u32(7)), item(1, u16(1)), item(3, {})})),
-              3);
+    ASSERT_EQ(parse(concat({item(5, {1, 2, 3, 4, 5}), item(9, {}), item(2, u32(7)), item(1, u16(1)), item(3, {})})), 3);
     EXPECT_EQ(size, 7u);
     EXPECT_STREQ(static_cast<const char *>(table[2].destination), "");
     qxlink_free_items(table, 3);
@@ -293,14 +282,10 @@ struct BadReply
     Bytes items;
 };
 
-void PrintTo(const BadReply &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadReply &c, std::ostream *os) { *os << c.name; }
 
 class ParseItemsRefuses : public ParseItems, public testing::WithParamInterface<BadReply>
-{
-};
+{};
 
 TEST_P(ParseItemsRefuses, TheReplyAndDrainsIt)
 {
@@ -314,14 +299,14 @@ TEST_P(ParseItemsRefuses, TheReplyAndDrainsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseItemsRefuses,
-    testing::Values(
-        BadReply{"missingRequiredItem", concat({item(3, {'a'}), item(1, u16(1))})},
-        BadReply{"duplicateTag", concat({item(1, u16(1)), item(1, u16(2)), item(2, u32(0)), item(3, {})})},
-        BadReply{"textOneAboveCapacity", concat({item(1, u16(1)), item(2, u32(0)), item(3, Bytes(9, 'x'))})},
-        BadReply{"u16RowGetsFourBytes", concat({item(1, u32(1)), item(2, u32(0)), item(3, {})})},
-        BadReply{"u32RowGetsTwoBytes", concat({item(1, u16(1)), item(2, u16(0)), item(3, {})})},
-        BadReply{"itemLongerThanMessage", concat({item(1, u16(1)), Bytes{2, 50, 0, 1, 2}})},
-        BadReply{"partialItemHeader", concat({item(1, u16(1)), Bytes{2, 4}})}),
+    testing::Values(BadReply{"missingRequiredItem", concat({item(3, {'a'}), item(1, u16(1))})},
+                    BadReply{"duplicateTag", concat({item(1, u16(1)), item(1, u16(2)), item(2, u32(0)), item(3, {})})},
+                    BadReply{"textOneAboveCapacity",
+                             concat({item(1, u16(1)), item(2, u32(0)), item(3, Bytes(9, 'x'))})},
+                    BadReply{"u16RowGetsFourBytes", concat({item(1, u32(1)), item(2, u32(0)), item(3, {})})},
+                    BadReply{"u32RowGetsTwoBytes", concat({item(1, u16(1)), item(2, u16(0)), item(3, {})})},
+                    BadReply{"itemLongerThanMessage", concat({item(1, u16(1)), Bytes{2, 50, 0, 1, 2}})},
+                    BadReply{"partialItemHeader", concat({item(1, u16(1)), Bytes{2, 4}})}),
     [](const testing::TestParamInfo<BadReply> &info) { return std::string(info.param.name); });
 
 TEST_F(ParseItems, ShortReadOfAnItemIsAnError)
@@ -385,7 +370,8 @@ TEST_F(Framing, NotReadItemLeavesItsDataInTheChannel)
 
 TEST_F(Framing, KeptBufferSurvivesFreeingTheTable)
 {
-    QxlinkItemDescriptor table[] = {{nullptr, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_TERMINATE | QXLINK_ITEM_KEEP, 16, 0, 0}};
+    QxlinkItemDescriptor table[] = {
+        {nullptr, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_TERMINATE | QXLINK_ITEM_KEEP, 16, 0, 0}};
     channel.feed(ackMessage(1, 0x0103, item(3, {'k', 'e', 'p', 't'})));
     ASSERT_EQ(qxlink_wait_ack(0x0103, &reader), 1);
     ASSERT_EQ(qxlink_parse_items(&reader, table, 1), 1);

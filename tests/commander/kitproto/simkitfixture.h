@@ -24,12 +24,12 @@ struct ScenarioParts
 // The parts' keys come first in their sections, so they win over the defaults after them.
 inline QString scenarioText(const ScenarioParts &parts)
 {
-    return QStringLiteral("[probe]\nserial = 158000123\nusb_address = 0\nattached = kit\n[kit]\n") + parts.kit
-           + QStringLiteral("\nmode = application\nhardware_version = 0x0203\nfirmware_version = 0x2103\n"
-                            "firmware_build = 17\nfpga_version = 0x1204\nboard_id = 0x4121\nboard_serial = 4711\n"
-                            "[files]\n")
-           + parts.files + QStringLiteral("\n[target]\n") + parts.target + QStringLiteral("\n[faults]\n")
-           + parts.faults + QStringLiteral("\n");
+    return QStringLiteral("[probe]\nserial = 158000123\nusb_address = 0\nattached = kit\n[kit]\n") + parts.kit +
+           QStringLiteral("\nmode = application\nhardware_version = 0x0203\nfirmware_version = 0x2103\n"
+                          "firmware_build = 17\nfpga_version = 0x1204\nboard_id = 0x4121\nboard_serial = 4711\n"
+                          "[files]\n") +
+           parts.files + QStringLiteral("\n[target]\n") + parts.target + QStringLiteral("\n[faults]\n") + parts.faults +
+           QStringLiteral("\n");
 }
 
 class SimKitTest : public testing::Test

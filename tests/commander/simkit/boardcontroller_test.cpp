@@ -42,10 +42,7 @@ aux = waiting bytes
 \FLASH\empty = dir
 )";
 
-Item path(quint8 tag, const QByteArray &text)
-{
-    return Item{tag, text};
-}
+Item path(quint8 tag, const QByteArray &text) { return Item{tag, text}; }
 
 class BoardControllerTest : public ::testing::Test
 {
@@ -80,9 +77,9 @@ protected:
             if (reply.items.isEmpty())
                 return names;
             const QByteArray attribute = reply.item(1).value_or(QByteArray());
-            names << QString::fromLatin1(reply.item(3).value_or(QByteArray()))
-                         + (attribute == QByteArray(1, '\x10') ? QStringLiteral("/") : QString())
-                         + QStringLiteral(":%1").arg(readU32(reply.item(2).value_or(u32(0))));
+            names << QString::fromLatin1(reply.item(3).value_or(QByteArray())) +
+                         (attribute == QByteArray(1, '\x10') ? QStringLiteral("/") : QString()) +
+                         QStringLiteral(":%1").arg(readU32(reply.item(2).value_or(u32(0))));
         }
         return names;
     }
@@ -168,9 +165,9 @@ TEST_F(BoardControllerTest, FileWriteRefusals)
 {
     open();
     EXPECT_TRUE(writeFile("\\missing\\x.bin", true, 0, "x").isNack());
-    EXPECT_TRUE(writeFile("\\FLASH\\absent.bin", false, 0, "x").isNack()); // not first chunk, no file
-    EXPECT_TRUE(writeFile("\\FLASH", true, 0, "x").isNack());               // a folder
-    EXPECT_TRUE(writeFile("\\FLASH\\demo.bin", false, 100, "x").isNack());  // beyond the end
+    EXPECT_TRUE(writeFile("\\FLASH\\absent.bin", false, 0, "x").isNack());         // not first chunk, no file
+    EXPECT_TRUE(writeFile("\\FLASH", true, 0, "x").isNack());                      // a folder
+    EXPECT_TRUE(writeFile("\\FLASH\\demo.bin", false, 100, "x").isNack());         // beyond the end
     EXPECT_TRUE(send(0x0100, {path(2, "\\FLASH\\a.bin"), Item{3, "x"}}).isNack()); // items missing
     EXPECT_TRUE(writeFile(QByteArray(513, 'a'), true, 0, "x").isNack());
 }
@@ -204,7 +201,7 @@ TEST_F(BoardControllerTest, FoldersAndFiles)
     EXPECT_TRUE(send(0x0102, {path(0, "\\FLASH\\sub")}).isAck());
     EXPECT_TRUE(send(0x0102, {path(0, "\\FLASH\\sub")}).isNack()); // exists
     EXPECT_TRUE(send(0x0102, {path(0, "\\no\\sub")}).isNack());    // parent missing
-    EXPECT_TRUE(send(0x0102, {path(0, "top")}).isAck());            // first level without backslash
+    EXPECT_TRUE(send(0x0102, {path(0, "top")}).isAck());           // first level without backslash
 
     Reply stat = send(0x0105, {path(0, "\\flash\\SUB")}); // names compare without case
     ASSERT_TRUE(stat.isAck());
@@ -215,7 +212,7 @@ TEST_F(BoardControllerTest, FoldersAndFiles)
     EXPECT_TRUE(send(0x0105, {path(0, "\\FLASH\\nothing")}).isNack());
     EXPECT_TRUE(send(0x0105, {path(0, "")}).isAck()); // the root
 
-    EXPECT_TRUE(send(0x0104, {path(0, "\\FLASH")}).isNack());       // not empty
+    EXPECT_TRUE(send(0x0104, {path(0, "\\FLASH")}).isNack());           // not empty
     EXPECT_TRUE(send(0x0104, {path(0, "\\FLASH\\demo.bin")}).isNack()); // a file
     EXPECT_TRUE(send(0x0104, {path(0, "\\FLASH\\sub")}).isAck());
     EXPECT_TRUE(send(0x0104, {path(0, "")}).isNack()); // never the root
@@ -350,8 +347,8 @@ TEST_F(BoardControllerTest, KitChannelNeedsAKitBehindTheOpenProbe)
 {
     simkit::Scenario scenario;
     QString error;
-    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\nattached = target\n"), &scenario,
-                                           &error));
+    ASSERT_TRUE(
+        simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\nattached = target\n"), &scenario, &error));
     simkit::SimKit kit(scenario, std::make_shared<commander::SimulatedClock>());
     const QByteArray ping = kitframes::request(0x0012);
     EXPECT_LT(kit.emuComWrite(jlink::KitChannel, quint32(ping.size()), ping.constData()), 0); // not open
@@ -367,14 +364,10 @@ struct FaultCase
     std::function<void(const Reply &)> check;
 };
 
-std::ostream &operator<<(std::ostream &out, const FaultCase &c)
-{
-    return out << c.key;
-}
+std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.key; }
 
 class ReplyFault : public BoardControllerTest, public ::testing::WithParamInterface<FaultCase>
-{
-};
+{};
 
 TEST_P(ReplyFault, ShapesTheReplyOnce)
 {
@@ -389,55 +382,58 @@ TEST_P(ReplyFault, ShapesTheReplyOnce)
     EXPECT_EQ(second.items.size(), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ReplyFault,
-    ::testing::Values(
-        FaultCase{"nack", [](const Reply &r) { EXPECT_TRUE(r.isNack()); EXPECT_EQ(r.acknowledged, 0x0107); }},
-        FaultCase{"no_reply", [](const Reply &r) { EXPECT_TRUE(r.raw.isEmpty()); }},
-        FaultCase{"bad_start",
-                  [](const Reply &r) {
-                      ASSERT_GE(r.raw.size(), 10);
-                      EXPECT_EQ(r.raw.at(0), 0);
-                      quint8 sum = 0;
-                      for (int i = 0; i < 9; ++i)
-                          sum = quint8(sum + quint8(r.raw.at(i)));
-                      EXPECT_EQ(quint8(r.raw.at(9)), sum) << "the checksum itself is right";
-                  }},
-        FaultCase{"bad_checksum",
-                  [](const Reply &r) {
-                      EXPECT_FALSE(r.complete);
-                      ASSERT_GE(r.raw.size(), 10);
-                      EXPECT_EQ(r.raw.at(0), 1);
-                  }},
-        FaultCase{"partial_header", [](const Reply &r) { EXPECT_EQ(r.raw.size(), 5); }},
-        FaultCase{"wrong_ack",
-                  [](const Reply &r) {
-                      EXPECT_TRUE(r.isAck());
-                      EXPECT_NE(r.acknowledged, 0x0107);
-                  }},
-        FaultCase{"not_ack", [](const Reply &r) { EXPECT_EQ(r.type, 0x0099); }},
-        FaultCase{"no_items",
-                  [](const Reply &r) {
-                      EXPECT_TRUE(r.isAck());
-                      EXPECT_TRUE(r.items.isEmpty());
-                  }},
-        FaultCase{"duplicate_item",
-                  [](const Reply &r) {
-                      ASSERT_TRUE(r.isAck());
-                      ASSERT_GE(r.items.size(), 2);
-                      EXPECT_EQ(r.items.at(0).tag, r.items.at(1).tag);
-                  }},
-        FaultCase{"oversized_item",
-                  [](const Reply &r) {
-                      EXPECT_FALSE(r.complete);
-                      ASSERT_GE(r.raw.size(), 15);
-                      EXPECT_GT(readU16(r.raw, 13), r.raw.size() - 15);
-                  }},
-        FaultCase{"truncate_reply",
-                  [](const Reply &r) {
-                      ASSERT_GE(r.raw.size(), 10);
-                      EXPECT_EQ(r.raw.size(), 10 + readU16(r.raw, 7) - 1);
-                  }}));
+INSTANTIATE_TEST_SUITE_P(Faults, ReplyFault,
+                         ::testing::Values(FaultCase{"nack",
+                                                     [](const Reply &r) {
+                                                         EXPECT_TRUE(r.isNack());
+                                                         EXPECT_EQ(r.acknowledged, 0x0107);
+                                                     }},
+                                           FaultCase{"no_reply", [](const Reply &r) { EXPECT_TRUE(r.raw.isEmpty()); }},
+                                           FaultCase{"bad_start",
+                                                     [](const Reply &r) {
+                                                         ASSERT_GE(r.raw.size(), 10);
+                                                         EXPECT_EQ(r.raw.at(0), 0);
+                                                         quint8 sum = 0;
+                                                         for (int i = 0; i < 9; ++i)
+                                                             sum = quint8(sum + quint8(r.raw.at(i)));
+                                                         EXPECT_EQ(quint8(r.raw.at(9)), sum)
+                                                             << "the checksum itself is right";
+                                                     }},
+                                           FaultCase{"bad_checksum",
+                                                     [](const Reply &r) {
+                                                         EXPECT_FALSE(r.complete);
+                                                         ASSERT_GE(r.raw.size(), 10);
+                                                         EXPECT_EQ(r.raw.at(0), 1);
+                                                     }},
+                                           FaultCase{"partial_header",
+                                                     [](const Reply &r) { EXPECT_EQ(r.raw.size(), 5); }},
+                                           FaultCase{"wrong_ack",
+                                                     [](const Reply &r) {
+                                                         EXPECT_TRUE(r.isAck());
+                                                         EXPECT_NE(r.acknowledged, 0x0107);
+                                                     }},
+                                           FaultCase{"not_ack", [](const Reply &r) { EXPECT_EQ(r.type, 0x0099); }},
+                                           FaultCase{"no_items",
+                                                     [](const Reply &r) {
+                                                         EXPECT_TRUE(r.isAck());
+                                                         EXPECT_TRUE(r.items.isEmpty());
+                                                     }},
+                                           FaultCase{"duplicate_item",
+                                                     [](const Reply &r) {
+                                                         ASSERT_TRUE(r.isAck());
+                                                         ASSERT_GE(r.items.size(), 2);
+                                                         EXPECT_EQ(r.items.at(0).tag, r.items.at(1).tag);
+                                                     }},
+                                           FaultCase{"oversized_item",
+                                                     [](const Reply &r) {
+                                                         EXPECT_FALSE(r.complete);
+                                                         ASSERT_GE(r.raw.size(), 15);
+                                                         EXPECT_GT(readU16(r.raw, 13), r.raw.size() - 15);
+                                                     }},
+                                           FaultCase{"truncate_reply", [](const Reply &r) {
+                                                         ASSERT_GE(r.raw.size(), 10);
+                                                         EXPECT_EQ(r.raw.size(), 10 + readU16(r.raw, 7) - 1);
+                                                     }}));
 
 TEST_F(BoardControllerTest, ShortChannelWriteFault)
 {

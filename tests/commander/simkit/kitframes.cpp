@@ -10,10 +10,7 @@ QByteArray u16(quint16 value)
     return bytes;
 }
 
-QByteArray u32(quint32 value)
-{
-    return u16(quint16(value & 0xFFFF)) + u16(quint16(value >> 16));
-}
+QByteArray u32(quint32 value) { return u16(quint16(value & 0xFFFF)) + u16(quint16(value >> 16)); }
 
 quint16 readU16(const QByteArray &bytes, int at)
 {

@@ -259,7 +259,8 @@ TEST(SimKitTarget, CoreFaults)
 
 TEST(SimKitProbes, SpeedInfo)
 {
-    auto kit = makeKit(QStringLiteral("[library]\nspeed_base = 60000000\nspeed_min_divider = 5\n[probe]\nserial = 1\n"));
+    auto kit =
+        makeKit(QStringLiteral("[library]\nspeed_base = 60000000\nspeed_min_divider = 5\n[probe]\nserial = 1\n"));
     jlink::SpeedInfo info;
     kit->getSpeedInfo(&info);
     EXPECT_EQ(info.baseFrequency, 60000000u);

@@ -79,8 +79,8 @@ TEST(Scenario, TargetRevisionGoesIntoThePeripheralIds)
 {
     simkit::Scenario s;
     QString error;
-    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[target]\nrevision_major = 3\nrevision_minor = 0x25\n"),
-                                           &s, &error));
+    ASSERT_TRUE(simkit::Scenario::fromText(QStringLiteral("[target]\nrevision_major = 3\nrevision_minor = 0x25\n"), &s,
+                                           &error));
     EXPECT_EQ(s.target.pid[0] & 0x3F, 3u);
     EXPECT_EQ(((s.target.pid[3] >> 4) & 0x0F) | (s.target.pid[2] & 0xF0), 0x25u);
 }
@@ -91,14 +91,10 @@ struct BadCase
     const char *message;
 };
 
-std::ostream &operator<<(std::ostream &out, const BadCase &c)
-{
-    return out << c.message;
-}
+std::ostream &operator<<(std::ostream &out, const BadCase &c) { return out << c.message; }
 
 class BadScenario : public ::testing::TestWithParam<BadCase>
-{
-};
+{};
 
 TEST_P(BadScenario, IsRefusedWithAMessage)
 {

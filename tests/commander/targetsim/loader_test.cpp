@@ -8,7 +8,8 @@
 
 namespace {
 
-struct Device {
+struct Device
+{
     const char *name;
     uint8_t family;
     uint8_t productionRevision;
@@ -44,7 +45,8 @@ void lockPage(SimTarget &target, uint32_t page)
 }
 
 // One emulated target with its host.
-struct Rig {
+struct Rig
+{
     explicit Rig(const SimTargetConfig &config) : target(config), host(target) {}
 
     // Uploads and starts a loader; true once it reports ready.
@@ -57,16 +59,14 @@ struct Rig {
     LoaderHost host;
 };
 
-struct ImageCase {
+struct ImageCase
+{
     Device device;
     int size; // negative: the whole flash
     uint32_t start;
 };
 
-void PrintTo(const ImageCase &c, std::ostream *os)
-{
-    *os << c.device.name << " size " << c.size << " at " << c.start;
-}
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.device.name << " size " << c.size << " at " << c.start; }
 
 std::string caseName(const testing::TestParamInfo<ImageCase> &info)
 {
@@ -75,7 +75,8 @@ std::string caseName(const testing::TestParamInfo<ImageCase> &info)
     return std::string(c.device.name) + "_size" + size + "_at" + std::to_string(c.start);
 }
 
-class LoaderImageTest : public testing::TestWithParam<ImageCase> {};
+class LoaderImageTest : public testing::TestWithParam<ImageCase>
+{};
 
 // Old contents everywhere: pages the image touches must be erased first, the others kept.
 TEST_P(LoaderImageTest, ProgramsImageAndKeepsOtherPages)
@@ -119,19 +120,21 @@ TEST_P(LoaderImageTest, ProgramsImageAndKeepsOtherPages)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, LoaderImageTest,
-    testing::Values(ImageCase{kFamily71, 0, 0}, ImageCase{kFamily71, 1, 0}, ImageCase{kFamily71, 4096 + 3, 0},
-                    ImageCase{kFamily71, -1, 0}, ImageCase{kFamily71, 1, 0x200}, ImageCase{kFamily71, 4096 + 3, 0x1000},
-                    ImageCase{kFamily71, 4096 + 3, 0x1F000 - 0x1400},
-                    // An image starting inside a page: every page it touches is erased.
-                    ImageCase{kFamily71, 700, 0x300}, ImageCase{kFamily72, 1, 0}, ImageCase{kFamily72, 4096 + 3, 0x800},
-                    ImageCase{kFamily72, -1, 0}, ImageCase{kFamily74Big, 4096 + 3, 0},
-                    ImageCase{kFamily74Big, 4096 + 3, 0x3000}, ImageCase{kFamily74Big, 4096 + 3, 0x1004},
-                    ImageCase{kFamily74Big, -1, 0}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Images, LoaderImageTest,
+                         testing::Values(ImageCase{kFamily71, 0, 0}, ImageCase{kFamily71, 1, 0},
+                                         ImageCase{kFamily71, 4096 + 3, 0}, ImageCase{kFamily71, -1, 0},
+                                         ImageCase{kFamily71, 1, 0x200}, ImageCase{kFamily71, 4096 + 3, 0x1000},
+                                         ImageCase{kFamily71, 4096 + 3, 0x1F000 - 0x1400},
+                                         // An image starting inside a page: every page it touches is erased.
+                                         ImageCase{kFamily71, 700, 0x300}, ImageCase{kFamily72, 1, 0},
+                                         ImageCase{kFamily72, 4096 + 3, 0x800}, ImageCase{kFamily72, -1, 0},
+                                         ImageCase{kFamily74Big, 4096 + 3, 0},
+                                         ImageCase{kFamily74Big, 4096 + 3, 0x3000},
+                                         ImageCase{kFamily74Big, 4096 + 3, 0x1004}, ImageCase{kFamily74Big, -1, 0}),
+                         caseName);
 
-class LoaderTest : public testing::Test, protected Rig {
+class LoaderTest : public testing::Test, protected Rig
+{
 protected:
     LoaderTest() : Rig(configFor(kFamily71)) {}
 
@@ -287,7 +290,8 @@ TEST_F(LoaderTest, UnknownFamilyUsesDefaults)
 }
 
 // The NOR loader on the development kit.
-class NorLoaderTest : public testing::Test, protected Rig {
+class NorLoaderTest : public testing::Test, protected Rig
+{
 protected:
     static SimTargetConfig kitConfig()
     {

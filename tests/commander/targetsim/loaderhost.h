@@ -12,7 +12,8 @@
 #include "loader_abi.h"
 #include "simtarget.h"
 
-class LoaderHost {
+class LoaderHost
+{
 public:
     explicit LoaderHost(SimTarget &target) : target_(target) {}
 

@@ -10,7 +10,8 @@ namespace {
 
 constexpr uint32_t kBase = 0x400C0000u;
 
-class FlashControllerTest : public testing::Test {
+class FlashControllerTest : public testing::Test
+{
 protected:
     explicit FlashControllerTest(SimTargetConfig config = SimTargetConfig()) : config_(config), ctl(config_) {}
 
@@ -143,12 +144,14 @@ TEST_F(FlashControllerTest, AutoIncrementStopsAtALockedPage)
     EXPECT_TRUE(status() & FLASHCTL_STATUS_LOCKED);
 }
 
-struct InvalidCase {
+struct InvalidCase
+{
     const char *name;
     uint32_t address;
 };
 
-class FlashControllerInvalidTest : public FlashControllerTest, public testing::WithParamInterface<InvalidCase> {};
+class FlashControllerInvalidTest : public FlashControllerTest, public testing::WithParamInterface<InvalidCase>
+{};
 
 TEST_P(FlashControllerInvalidTest, AddressOutsideWritableMemoriesIsInvalid)
 {
@@ -229,7 +232,8 @@ SimTargetConfig doubleWordDevice()
     return config;
 }
 
-class DoubleWordTest : public FlashControllerTest {
+class DoubleWordTest : public FlashControllerTest
+{
 protected:
     DoubleWordTest() : FlashControllerTest(doubleWordDevice()) {}
 };

@@ -5,7 +5,8 @@
 
 namespace {
 
-class NorFlashTest : public testing::Test {
+class NorFlashTest : public testing::Test
+{
 protected:
     NorFlashTest() : nor(1u << 20, 64u << 10, 64, 10, 100) {}
 
@@ -30,7 +31,7 @@ TEST_F(NorFlashTest, CfiQueryDescribesTheDevice)
     EXPECT_EQ(read(2 * 0x27), 20); // 1 MiB
     EXPECT_EQ(read(2 * 0x2A), 6);  // 64-byte write buffer
     EXPECT_EQ(read(2 * 0x2C), 1);
-    EXPECT_EQ(read(2 * 0x2D) | (read(2 * 0x2E) << 8), 15); // 16 sectors
+    EXPECT_EQ(read(2 * 0x2D) | (read(2 * 0x2E) << 8), 15);  // 16 sectors
     EXPECT_EQ(read(2 * 0x2F) | (read(2 * 0x30) << 8), 256); // of 64 KiB
     cmd(0, 0xF0);
     EXPECT_EQ(read(2 * 0x10), 0xFFFF);

@@ -52,7 +52,8 @@ uint32_t regAfterHalt(SimTarget &target, int index)
 
 // Host-side controller sequences as the commander's protection functions run them: one probe
 // call per register access.
-class HostSequences {
+class HostSequences
+{
 public:
     explicit HostSequences(SimTarget &target) : t(target) {}
     void w(uint32_t address, uint32_t value)
@@ -151,7 +152,8 @@ TEST(SimTargetDeviceInfo, LaterRevisionsSwapTheSizeHalves)
     EXPECT_EQ(v, 0x00200080u);
 }
 
-struct PageCase {
+struct PageCase
+{
     uint8_t family;
     uint8_t revision;
     uint32_t flashKb;
@@ -163,7 +165,8 @@ void PrintTo(const PageCase &c, std::ostream *os)
     *os << "family " << int(c.family) << " revision " << int(c.revision) << " " << c.flashKb << " kB";
 }
 
-class SimTargetPageSize : public testing::TestWithParam<PageCase> {};
+class SimTargetPageSize : public testing::TestWithParam<PageCase>
+{};
 
 TEST_P(SimTargetPageSize, FollowsFamilyRevisionAndSize)
 {
@@ -181,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Families, SimTargetPageSize,
                                          PageCase{75, 13, 512, 4096}, PageCase{73, 16, 1024, 512},
                                          PageCase{71, 16, 128, 512}));
 
-class SimTargetTest : public testing::Test {
+class SimTargetTest : public testing::Test
+{
 protected:
     SimTargetTest() { target.halt(); }
     SimTarget target;
@@ -457,7 +461,8 @@ TEST(SimTargetWatchdog, LockedWatchdogOfTheApplicationGoesWithPageZero)
 }
 
 // A core looping in RAM with the watchdog enabled by the host.
-class WatchdogTest : public testing::Test {
+class WatchdogTest : public testing::Test
+{
 protected:
     static SimTargetConfig shortPeriod()
     {

@@ -40,15 +40,9 @@ const testing::Environment *const environment = testing::AddGlobalTestEnvironmen
 
 } // namespace
 
-chip_config::MainWindow &window()
-{
-    return *theWindow;
-}
+chip_config::MainWindow &window() { return *theWindow; }
 
-chip_config::Storage *storage()
-{
-    return theStorage;
-}
+chip_config::Storage *storage() { return theStorage; }
 
 void resetWindow()
 {

@@ -36,10 +36,7 @@ struct Case
     std::vector<const char *> warnings;
 };
 
-void PrintTo(const Case &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
 class ParseCommandLine : public testing::TestWithParam<Case>
 {
@@ -85,28 +82,69 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"NoArguments", {}, "", "", false, false, false, {}},
         Case{"EveryFlag", {"--generateCode", "--showStressTest", "--enableAll"}, "", "", true, true, true, {}},
-        Case{"BatchForPart", {"--part", "UVK32KP200F16", "--enableAll", "--generateCode"}, "UVK32KP200F16", "", true,
-             true, false, {}},
+        Case{"BatchForPart",
+             {"--part", "UVK32KP200F16", "--enableAll", "--generateCode"},
+             "UVK32KP200F16",
+             "",
+             true,
+             true,
+             false,
+             {}},
         Case{"BatchForFile", {"--load", "board.zdc", "--generateCode"}, "", "board.zdc", false, true, false, {}},
         Case{"PartAndFileBothKept", {"--load", "a.zdc", "--part", "P1"}, "P1", "a.zdc", false, false, false, {}},
-        Case{"PartAsLastArgument", {"--generateCode", "--part"}, "", "", false, true, false,
+        Case{"PartAsLastArgument",
+             {"--generateCode", "--part"},
+             "",
+             "",
+             false,
+             true,
+             false,
              {"Part name expected after --part"}},
         Case{"LoadAsLastArgument", {"--load"}, "", "", false, false, false, {"File name expected after --load"}},
         // Parsing ends at the missing value; nothing after it exists to be read.
-        Case{"MissingValueEndsParsing", {"-x", "--part"}, "", "", false, false, false,
+        Case{"MissingValueEndsParsing",
+             {"-x", "--part"},
+             "",
+             "",
+             false,
+             false,
+             false,
              {"Unknown command line parameter: \"-x\"", "Part name expected after --part"}},
-        Case{"LoadTakesTheNextSwitchAsItsValue", {"--load", "--part", "P1"}, "", "--part", false, false, false,
+        Case{"LoadTakesTheNextSwitchAsItsValue",
+             {"--load", "--part", "P1"},
+             "",
+             "--part",
+             false,
+             false,
+             false,
              {"Unknown command line parameter: \"P1\""}},
         Case{"PartTakesADashedValue", {"--part", "--generateCode"}, "--generateCode", "", false, false, false, {}},
-        Case{"UnknownArgumentsAreSkipped", {"-part", "P1", "--Part", "--enableAll", "", "--generateCode=1"}, "", "",
-             true, false, false,
+        Case{"UnknownArgumentsAreSkipped",
+             {"-part", "P1", "--Part", "--enableAll", "", "--generateCode=1"},
+             "",
+             "",
+             true,
+             false,
+             false,
              {"Unknown command line parameter: \"-part\"", "Unknown command line parameter: \"P1\"",
               "Unknown command line parameter: \"--Part\"", "Unknown command line parameter: \"\"",
               "Unknown command line parameter: \"--generateCode=1\""}},
-        Case{"RepeatedValueReplaces", {"--part", "P1", "--load", "f1", "--part", "P2", "--load", "f2"}, "P2", "f2",
-             false, false, false, {}},
-        Case{"RepeatedFlagStaysSet", {"--enableAll", "--enableAll", "--generateCode", "--generateCode"}, "", "", true,
-             true, false, {}},
+        Case{"RepeatedValueReplaces",
+             {"--part", "P1", "--load", "f1", "--part", "P2", "--load", "f2"},
+             "P2",
+             "f2",
+             false,
+             false,
+             false,
+             {}},
+        Case{"RepeatedFlagStaysSet",
+             {"--enableAll", "--enableAll", "--generateCode", "--generateCode"},
+             "",
+             "",
+             true,
+             true,
+             false,
+             {}},
         Case{"NonAsciiFileName", {"--load", "pl\xc3\xa4ne.zdc"}, "", "pl\xc3\xa4ne.zdc", false, false, false, {}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
@@ -115,9 +153,8 @@ TEST(ParseArguments, WithoutASinkStaysSilent)
     warnings.clear();
     QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     CommandLineOptions options;
-    chip_config::parseArguments(options, {QStringLiteral("-x"), QStringLiteral("--generateCode"),
-                                          QStringLiteral("--part")},
-                                nullptr);
+    chip_config::parseArguments(
+        options, {QStringLiteral("-x"), QStringLiteral("--generateCode"), QStringLiteral("--part")}, nullptr);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(options.generateCode);
     EXPECT_TRUE(warnings.isEmpty());

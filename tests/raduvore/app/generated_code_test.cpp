@@ -65,7 +65,9 @@ QByteArray partHeader(const QByteArray &code)
     unsigned address = 0x40010000u;
     for (const QString &name : sorted) {
         header += QStringLiteral("#define %1 ((Peripheral_TypeDef *) 0x%2UL)\n")
-                      .arg(name).arg(address, 8, 16, QLatin1Char('0')).toLatin1();
+                      .arg(name)
+                      .arg(address, 8, 16, QLatin1Char('0'))
+                      .toLatin1();
         address += 0x400;
     }
     sorted = clocks.values();
@@ -95,8 +97,9 @@ TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
-    const QStringList flags{"-fsyntax-only", "-std=c99", "-mcpu=cortex-m3", "-mthumb", "-Wall", "-Wextra",
-                            "-pedantic-errors", "-Werror", "-I" + QString::fromUtf8(STUB_HEADERS)};
+    const QStringList flags{"-fsyntax-only",    "-std=c99", "-mcpu=cortex-m3",
+                            "-mthumb",          "-Wall",    "-Wextra",
+                            "-pedantic-errors", "-Werror",  "-I" + QString::fromUtf8(STUB_HEADERS)};
     const auto &parts = app_test::storage()->getParts();
     ASSERT_FALSE(parts.empty());
     // Parts that differ only in their name (the flash sizes of one part row) give the same text
@@ -147,7 +150,7 @@ TEST(GeneratedCode, CollectionsBetweenBuildingAndPrintingChangeNothing)
         for (int round = 0; round < 3; ++round) {
             GC_gcollect();
             for (int i = 0; i < 1000; ++i)
-                (void) new CHardCode("garbage that takes the place of freed nodes");
+                (void)new CHardCode("garbage that takes the place of freed nodes");
         }
         GC_gcollect();
         std::ostringstream text;

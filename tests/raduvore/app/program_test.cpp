@@ -62,7 +62,7 @@ protected:
 
     // Runs the program in a fresh working folder without a display; extra entries are "NAME=VALUE".
     RunResult run(const QStringList &arguments, const QStringList &extraEnvironment = {},
-            const QString &outputFile = QString())
+                  const QString &outputFile = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_MESSAGE_PATTERN"})
@@ -181,14 +181,10 @@ struct FailedBatch
     QStringList stderrLines;
 };
 
-void PrintTo(const FailedBatch &batch, std::ostream *out)
-{
-    *out << batch.name;
-}
+void PrintTo(const FailedBatch &batch, std::ostream *out) { *out << batch.name; }
 
 class FailedBatchWithoutDisplay : public Program, public testing::WithParamInterface<FailedBatch>
-{
-};
+{};
 
 TEST_P(FailedBatchWithoutDisplay, WarnsOnStandardErrorAndExitsWithOne)
 {
@@ -204,12 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailedBatch{"PartAsLastArgument", {"--generateCode", "--part"}, {"Part name expected after --part"}},
         FailedBatch{"LoadAsLastArgument", {"--generateCode", "--load"}, {"File name expected after --load"}},
-        FailedBatch{"UnknownPart", {"--part", "UVK32XX999F1", "--generateCode"},
-                    {"Unknown part name: \"UVK32XX999F1\""}},
-        FailedBatch{"MissingFile", {"--load", "no-such-file.zdc", "--generateCode"},
+        FailedBatch{
+            "UnknownPart", {"--part", "UVK32XX999F1", "--generateCode"}, {"Unknown part name: \"UVK32XX999F1\""}},
+        FailedBatch{"MissingFile",
+                    {"--load", "no-such-file.zdc", "--generateCode"},
                     {"Unknown file name: \"no-such-file.zdc\""}},
         // The part switch is taken as the file name; its value is then an unknown parameter.
-        FailedBatch{"LoadFollowedByPart", {"--load", "--part", partName, "--generateCode"},
+        FailedBatch{"LoadFollowedByPart",
+                    {"--load", "--part", partName, "--generateCode"},
                     {"Unknown command line parameter: \"UVK32KP200F16\"", "Unknown file name: \"--part\""}},
         FailedBatch{"NothingToGenerate", {"--generateCode", "--enableAll"}, {}}),
     [](const testing::TestParamInfo<FailedBatch> &info) { return std::string(info.param.name); });
@@ -235,8 +233,8 @@ TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
 
 TEST_F(Program, WindowedRunWithoutDisplayEndsAtOnce)
 {
-    for (const QStringList &arguments : {QStringList{}, QStringList{"--part", partName},
-                                         QStringList{"--enableAll", "--showStressTest"}}) {
+    for (const QStringList &arguments :
+         {QStringList{}, QStringList{"--part", partName}, QStringList{"--enableAll", "--showStressTest"}}) {
         const RunResult r = run(arguments);
         EXPECT_EQ(r.exitCode, 1) << r;
         EXPECT_TRUE(r.out.isEmpty());

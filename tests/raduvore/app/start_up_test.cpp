@@ -105,7 +105,10 @@ protected:
         return path;
     }
 
-    bool apply(CommandLineOptions &options) { return applyCommandLine(options, window(), app_test::storage(), out.get()); }
+    bool apply(CommandLineOptions &options)
+    {
+        return applyCommandLine(options, window(), app_test::storage(), out.get());
+    }
 
     QTemporaryDir folder;
     Output out;

@@ -84,7 +84,7 @@ const ModuleDto *findModule(const PartDto &part, const std::string &name)
     return nullptr;
 }
 
-template <typename F>
+template<typename F>
 void forEachPart(F f)
 {
     for (const File &file : files())
@@ -92,7 +92,7 @@ void forEachPart(F f)
             f(file, part);
 }
 
-template <typename F>
+template<typename F>
 void forEachModule(F f)
 {
     forEachPart([&](const File &file, const PartDto &part) {
@@ -101,10 +101,7 @@ void forEachModule(F f)
     });
 }
 
-std::vector<std::string> names(std::initializer_list<const char *> list)
-{
-    return {list.begin(), list.end()};
-}
+std::vector<std::string> names(std::initializer_list<const char *> list) { return {list.begin(), list.end()}; }
 
 std::vector<std::string> range(const std::string &prefix, int first, int last, int width = 1)
 {
@@ -142,14 +139,10 @@ struct FileExpectation
     std::vector<std::string> packages;
 };
 
-void PrintTo(const FileExpectation &e, std::ostream *os)
-{
-    *os << e.file;
-}
+void PrintTo(const FileExpectation &e, std::ostream *os) { *os << e.file; }
 
 class CatalogueFileTest : public testing::TestWithParam<FileExpectation>
-{
-};
+{};
 
 TEST_P(CatalogueFileTest, HoldsItsSeriesSortedByNameAndItsPackagesInOrder)
 {
@@ -195,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     BuiltIn, CatalogueFileTest,
     testing::Values(
         FileExpectation{"pellow.bin", {{"KP", 31}}, names({"QFN32", "BGA112", "LQFP64", "LQFP48", "LQFP100", "QFN64"})},
-        FileExpectation{"brannock.bin", {{"BP", 40}, {"MP", 60}}, names({"BGA112", "LQFP64", "BGA120", "LQFP100", "QFN64"})},
+        FileExpectation{
+            "brannock.bin", {{"BP", 40}, {"MP", 60}}, names({"BGA112", "LQFP64", "BGA120", "LQFP100", "QFN64"})},
         FileExpectation{"cardle.bin", {{"CP", 35}}, names({"QFN32", "QFN24", "QFN64", "LQFP48", "BGA48", "LQFP64"})},
         FileExpectation{"ferrow.bin", {{"FP", 60}}, names({"BGA120", "BGA112", "QFN64", "LQFP64", "LQFP100"})}),
     [](const testing::TestParamInfo<FileExpectation> &info) {
@@ -220,7 +214,8 @@ TEST(CatalogueFiles, MergeInFileOrderGives226PartsAndNinePackages)
     }
     EXPECT_EQ(parts.size(), 226u);
     EXPECT_EQ(packageRecords, 22);
-    EXPECT_EQ(packageOrder, names({"QFN32", "BGA112", "LQFP64", "LQFP48", "LQFP100", "QFN64", "BGA120", "QFN24", "BGA48"}));
+    EXPECT_EQ(packageOrder,
+              names({"QFN32", "BGA112", "LQFP64", "LQFP48", "LQFP100", "QFN64", "BGA120", "QFN24", "BGA48"}));
 }
 
 TEST(CatalogueFiles, NamedPartsHaveTheirFacts)
@@ -292,8 +287,8 @@ TEST(CataloguePackages, RepeatedPackagesAreIdenticalExceptBga120)
             if (it == first.end()) {
                 first[p.name()] = {f.name, bytes};
             } else if (p.name() != "BGA120") {
-                EXPECT_EQ(bytes, it->second.second) << p.name() << " differs between " << it->second.first
-                                                    << " and " << f.name;
+                EXPECT_EQ(bytes, it->second.second)
+                    << p.name() << " differs between " << it->second.first << " and " << f.name;
             }
         }
     // The merge keeps the first record met: brannock.bin is read before ferrow.bin.
@@ -343,14 +338,10 @@ struct PackageExpectation
     double centre; // QFN centre pad, else 0
 };
 
-void PrintTo(const PackageExpectation &e, std::ostream *os)
-{
-    *os << e.name;
-}
+void PrintTo(const PackageExpectation &e, std::ostream *os) { *os << e.name; }
 
 class PackageGeometryTest : public testing::TestWithParam<PackageExpectation>
-{
-};
+{};
 
 TEST_P(PackageGeometryTest, FollowsTheOutlineRules)
 {
@@ -448,18 +439,19 @@ TEST_P(PackageGeometryTest, FollowsTheOutlineRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BuiltIn, PackageGeometryTest,
-    testing::Values(PackageExpectation{"BGA48", 4000, 48, 0, 0, 300, 300, 0},
-                    PackageExpectation{"BGA112", 10000, 112, 0, 0, 400, 400, 0},
-                    PackageExpectation{"BGA120", 7000, 120, 0, 0, 400, 400, 0},
-                    PackageExpectation{"LQFP48", 7000, 48, 1, 12, 500, 200, 0},
-                    PackageExpectation{"LQFP64", 10000, 64, 1, 16, 850, 200, 0},
-                    PackageExpectation{"LQFP100", 14000, 100, 1, 25, 500, 200, 0},
-                    PackageExpectation{"QFN24", 5000, 25, 0, 6, 580, 200, 3000},
-                    PackageExpectation{"QFN32", 6000, 33, 0, 8, 580, 200, 4000},
-                    PackageExpectation{"QFN64", 9000, 65, 0, 16, 580, 200, 7200}),
-    [](const testing::TestParamInfo<PackageExpectation> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BuiltIn, PackageGeometryTest,
+                         testing::Values(PackageExpectation{"BGA48", 4000, 48, 0, 0, 300, 300, 0},
+                                         PackageExpectation{"BGA112", 10000, 112, 0, 0, 400, 400, 0},
+                                         PackageExpectation{"BGA120", 7000, 120, 0, 0, 400, 400, 0},
+                                         PackageExpectation{"LQFP48", 7000, 48, 1, 12, 500, 200, 0},
+                                         PackageExpectation{"LQFP64", 10000, 64, 1, 16, 850, 200, 0},
+                                         PackageExpectation{"LQFP100", 14000, 100, 1, 25, 500, 200, 0},
+                                         PackageExpectation{"QFN24", 5000, 25, 0, 6, 580, 200, 3000},
+                                         PackageExpectation{"QFN32", 6000, 33, 0, 8, 580, 200, 4000},
+                                         PackageExpectation{"QFN64", 9000, 65, 0, 16, 580, 200, 7200}),
+                         [](const testing::TestParamInfo<PackageExpectation> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------------
 // Part pins
@@ -527,15 +519,20 @@ const std::map<std::string, ModuleFacts> &moduleFacts()
     static const std::map<std::string, ModuleFacts> facts = [] {
         std::map<std::string, ModuleFacts> f;
         auto add = [&](const std::string &name, const std::string &shortName, const std::string &clock,
-                       const std::string &reg, const std::string &bit) { f[name] = {shortName, clock, reg, bit}; };
+                       const std::string &reg, const std::string &bit) {
+            f[name] = {shortName, clock, reg, bit};
+        };
         for (const char *n : {"ACMP0", "ACMP1", "ADC0", "DAC0", "I2C0", "I2C1", "PRS", "VCMP"})
             add(n, "", "HFPER", "HFPERCLKEN0", n);
         for (int i = 0; i < 4; ++i)
-            add("TIMER" + std::to_string(i), "TIM" + std::to_string(i), "HFPER", "HFPERCLKEN0", "TIMER" + std::to_string(i));
+            add("TIMER" + std::to_string(i), "TIM" + std::to_string(i), "HFPER", "HFPERCLKEN0",
+                "TIMER" + std::to_string(i));
         for (int i = 0; i < 2; ++i)
-            add("UART" + std::to_string(i), "U" + std::to_string(i), "HFPER", "HFPERCLKEN0", "UART" + std::to_string(i));
+            add("UART" + std::to_string(i), "U" + std::to_string(i), "HFPER", "HFPERCLKEN0",
+                "UART" + std::to_string(i));
         for (int i = 0; i < 3; ++i)
-            add("USART" + std::to_string(i), "US" + std::to_string(i), "HFPER", "HFPERCLKEN0", "USART" + std::to_string(i));
+            add("USART" + std::to_string(i), "US" + std::to_string(i), "HFPER", "HFPERCLKEN0",
+                "USART" + std::to_string(i));
         for (const char *n : {"AES", "DMA", "EBI"})
             add(n, "", "HFCORE", "HFCORECLKEN0", n);
         for (const char *n : {"LCD", "LESENSE", "RTC"})
@@ -584,13 +581,15 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>> &s
         s["ETM"] = typed(join({names({"TCLK"}), range("TD", 0, 3)}), "D");
         s["HFXO"] = s["LFXO"] = typed({"N", "P"}, "A");
         s["I2C0"] = s["I2C1"] = typed({"SDA", "SCL"}, "D");
-        s["LCD"] = concat(typed({"BCAP_N", "BCAP_P", "BEXT"}, "A"), typed(join({range("COM", 0, 3), range("SEG", 0, 39)}), "S"));
+        s["LCD"] = concat(typed({"BCAP_N", "BCAP_P", "BEXT"}, "A"),
+                          typed(join({range("COM", 0, 3), range("SEG", 0, 39)}), "S"));
         s["LESENSE"] = typed(join({range("ALTEX", 0, 7), range("CH", 0, 15)}), "D");
         s["LETIMER0"] = typed({"OUT0", "OUT1"}, "D");
         s["LEUART0"] = s["LEUART1"] = typed({"TX", "RX"}, "D");
         for (int i = 0; i < 2; ++i) {
             const std::string n = std::to_string(i);
-            s["OPAMP" + n] = typed(join({names({}), {"OUT" + n, "P" + n, "N" + n}, range("OUT" + n + "ALT_", 0, 4)}), "A");
+            s["OPAMP" + n] =
+                typed(join({names({}), {"OUT" + n, "P" + n, "N" + n}, range("OUT" + n + "ALT_", 0, 4)}), "A");
         }
         s["OPAMP2"] = typed({"OUT2_0", "OUT2_1", "P2", "N2"}, "A");
         for (const char *n : {"PCNT0", "PCNT1", "PCNT2"})

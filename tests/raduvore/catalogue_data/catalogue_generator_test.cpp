@@ -24,29 +24,21 @@ struct RangeCase
     std::vector<std::string> expanded;
 };
 
-void PrintTo(const RangeCase &c, std::ostream *os)
-{
-    *os << c.text;
-}
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.text; }
 
 class ExpandListTest : public testing::TestWithParam<RangeCase>
-{
-};
+{};
 
-TEST_P(ExpandListTest, ExpandsRangesInOrder)
-{
-    EXPECT_EQ(expandList(GetParam().text), GetParam().expanded);
-}
+TEST_P(ExpandListTest, ExpandsRangesInOrder) { EXPECT_EQ(expandList(GetParam().text), GetParam().expanded); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, ExpandListTest,
-    testing::Values(RangeCase{"PA0-3", {"PA0", "PA1", "PA2", "PA3"}},
-                    RangeCase{"PC15-13", {"PC15", "PC14", "PC13"}},
-                    RangeCase{"A08-11", {"A08", "A09", "A10", "A11"}},
-                    RangeCase{"CH9-10", {"CH9", "CH10"}},
-                    RangeCase{"OUT0ALT_0-2", {"OUT0ALT_0", "OUT0ALT_1", "OUT0ALT_2"}},
-                    RangeCase{"PD6,PA3-4,PE11", {"PD6", "PA3", "PA4", "PE11"}},
-                    RangeCase{"BCAP_N", {"BCAP_N"}}, RangeCase{"PF2", {"PF2"}}));
+INSTANTIATE_TEST_SUITE_P(Ranges, ExpandListTest,
+                         testing::Values(RangeCase{"PA0-3", {"PA0", "PA1", "PA2", "PA3"}},
+                                         RangeCase{"PC15-13", {"PC15", "PC14", "PC13"}},
+                                         RangeCase{"A08-11", {"A08", "A09", "A10", "A11"}},
+                                         RangeCase{"CH9-10", {"CH9", "CH10"}},
+                                         RangeCase{"OUT0ALT_0-2", {"OUT0ALT_0", "OUT0ALT_1", "OUT0ALT_2"}},
+                                         RangeCase{"PD6,PA3-4,PE11", {"PD6", "PA3", "PA4", "PE11"}},
+                                         RangeCase{"BCAP_N", {"BCAP_N"}}, RangeCase{"PF2", {"PF2"}}));
 
 const PinDto &pin(const PackageDto &p, int number)
 {

@@ -110,9 +110,9 @@ TEST(CRegister, ListsKeepInsertionOrder)
 TEST(CBitFieldLiteral, ReturnsCopiesOfShiftAndMask)
 {
     auto *cRegister = new CRegister("CMU->HFPERCLKEN0");
-    auto *field = new CBitFieldLiteral("CMU_HFPERCLKEN0_USART1", cRegister,
-                                       CValue(std::string("_CMU_HFPERCLKEN0_USART1_SHIFT")),
-                                       CValue(std::string("_CMU_HFPERCLKEN0_USART1_MASK")), true);
+    auto *field =
+        new CBitFieldLiteral("CMU_HFPERCLKEN0_USART1", cRegister, CValue(std::string("_CMU_HFPERCLKEN0_USART1_SHIFT")),
+                             CValue(std::string("_CMU_HFPERCLKEN0_USART1_MASK")), true);
     CBitField *base = field;
     EXPECT_EQ(base->toString(), "CMU_HFPERCLKEN0_USART1");
     EXPECT_TRUE(base->isSingleBit());

@@ -32,9 +32,9 @@ CRegister *registerIn(const char *block, const char *name)
 
 TEST(Assignment, ThreeFormsOfTheExample)
 {
-    auto *clock = new CBitFieldLiteral("CMU_HFPERCLKEN0_GPIO", registerIn(nullptr, "CMU->HFPERCLKEN0"),
-                                       CValue("_CMU_HFPERCLKEN0_GPIO_SHIFT"), CValue("_CMU_HFPERCLKEN0_GPIO_MASK"),
-                                       true);
+    auto *clock =
+        new CBitFieldLiteral("CMU_HFPERCLKEN0_GPIO", registerIn(nullptr, "CMU->HFPERCLKEN0"),
+                             CValue("_CMU_HFPERCLKEN0_GPIO_SHIFT"), CValue("_CMU_HFPERCLKEN0_GPIO_MASK"), true);
     auto *dout = new CBitFieldLiteral("dout", registerIn("GPIO", "P[2].DOUT"), CValue(5), CValue(1 << 5), true);
     auto *mode = new CBitFieldLiteral("foo", registerIn("GPIO", "P[2].MODEL"), CValue("_GPIO_P_MODEL_MODE5_SHIFT"),
                                       CValue("_GPIO_P_MODEL_MODE5_MASK"), false);

@@ -41,19 +41,18 @@ TEST(CodeTree, WholeFileExample)
 
     GC_gcollect();
 
-    EXPECT_EQ(printed(root, -1),
-              "#include \"qx_cmu.h\"\n"
-              "\n"
-              "void g_setup(void)\n"
-              "{\n"
-              "}\n"
-              "void f(void)\n"
-              "{\n"
-              "  /* Set x */\n"
-              "  x = 1;\n"
-              "  \n"
-              "  g_setup();\n"
-              "}\n");
+    EXPECT_EQ(printed(root, -1), "#include \"qx_cmu.h\"\n"
+                                 "\n"
+                                 "void g_setup(void)\n"
+                                 "{\n"
+                                 "}\n"
+                                 "void f(void)\n"
+                                 "{\n"
+                                 "  /* Set x */\n"
+                                 "  x = 1;\n"
+                                 "  \n"
+                                 "  g_setup();\n"
+                                 "}\n");
 }
 
 struct CommentCase
@@ -64,8 +63,7 @@ struct CommentCase
 };
 
 class CommentBlock : public ::testing::TestWithParam<CommentCase>
-{
-};
+{};
 
 TEST_P(CommentBlock, PrintsAboveTheBody)
 {
@@ -73,14 +71,11 @@ TEST_P(CommentBlock, PrintsAboveTheBody)
     EXPECT_EQ(printed(hard("x;", c.comment), c.level), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodeTree, CommentBlock,
-    ::testing::Values(
-        CommentCase{"", 0, "x;\n"},
-        CommentCase{"one", 0, "/* one */\nx;\n"},
-        CommentCase{"first\nsecond", 1, "  /* first\n   * second */\n  x;\n"},
-        CommentCase{"first\n", 0, "/* first\n *  */\nx;\n"},
-        CommentCase{"\n", 0, "/* \n *  */\nx;\n"}));
+INSTANTIATE_TEST_SUITE_P(CodeTree, CommentBlock,
+                         ::testing::Values(CommentCase{"", 0, "x;\n"}, CommentCase{"one", 0, "/* one */\nx;\n"},
+                                           CommentCase{"first\nsecond", 1, "  /* first\n   * second */\n  x;\n"},
+                                           CommentCase{"first\n", 0, "/* first\n *  */\nx;\n"},
+                                           CommentCase{"\n", 0, "/* \n *  */\nx;\n"}));
 
 struct LinesCase
 {
@@ -90,8 +85,7 @@ struct LinesCase
 };
 
 class HardCodeLines : public ::testing::TestWithParam<LinesCase>
-{
-};
+{};
 
 TEST_P(HardCodeLines, CutAtLineFeeds)
 {
@@ -99,15 +93,10 @@ TEST_P(HardCodeLines, CutAtLineFeeds)
     EXPECT_EQ(printed(hard(c.text), c.level), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodeTree, HardCodeLines,
-    ::testing::Values(
-        LinesCase{"", 0, ""},
-        LinesCase{"a\nb", 2, "    a\n    b\n"},
-        LinesCase{"a\n", 1, "  a\n  \n"},
-        LinesCase{"\na", 0, "\na\n"},
-        LinesCase{"a\n\nb", 0, "a\n\nb\n"},
-        LinesCase{"a", -5, "a\n"}));
+INSTANTIATE_TEST_SUITE_P(CodeTree, HardCodeLines,
+                         ::testing::Values(LinesCase{"", 0, ""}, LinesCase{"a\nb", 2, "    a\n    b\n"},
+                                           LinesCase{"a\n", 1, "  a\n  \n"}, LinesCase{"\na", 0, "\na\n"},
+                                           LinesCase{"a\n\nb", 0, "a\n\nb\n"}, LinesCase{"a", -5, "a\n"}));
 
 TEST(CodeTree, SharedStaticsAreToldApartByIdentity)
 {
@@ -126,12 +115,11 @@ TEST(CodeTree, IncludesAreSortedByBytesWithoutDuplicates)
     b->includes = {"qx_cmu.h", "Zeta.h"};
     root->add(a);
     root->add(b);
-    EXPECT_EQ(printed(root, -1),
-              "#include \"Zeta.h\"\n"
-              "#include \"qx_cmu.h\"\n"
-              "#include \"qx_usart.h\"\n"
-              "\n"
-              "a;\nb;\n");
+    EXPECT_EQ(printed(root, -1), "#include \"Zeta.h\"\n"
+                                 "#include \"qx_cmu.h\"\n"
+                                 "#include \"qx_usart.h\"\n"
+                                 "\n"
+                                 "a;\nb;\n");
 }
 
 TEST(CodeTree, DefinitionIncludesNeverReachTheOutput)

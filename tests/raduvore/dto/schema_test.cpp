@@ -27,10 +27,7 @@ std::string bytesField(int number, const std::string &payload)
 }
 std::string intField(int number, long long v) { return field(number, 0) + varint((unsigned long long)v); }
 
-std::string signal(int type)
-{
-    return bytesField(1, "OUT") + intField(2, type) + intField(3, 1) + intField(4, 0);
-}
+std::string signal(int type) { return bytesField(1, "OUT") + intField(2, type) + intField(3, 1) + intField(4, 0); }
 
 std::string module(const std::string &extra)
 {
@@ -128,8 +125,8 @@ TEST(CatalogueSchema, RepeatedNamesAndBitPositionParse)
     bit.set_register_path("CMU->HFPERCLKEN0");
     bit.set_define_name("CMU_HFPERCLKEN0_ACMP0");
     bit.set_bit_position(3);
-    std::string moduleBytes = bytesField(1, "ACMP0") + intField(3, 1) + intField(4, 0)
-                              + bytesField(6, bit.SerializeAsString());
+    std::string moduleBytes =
+        bytesField(1, "ACMP0") + intField(3, 1) + intField(4, 0) + bytesField(6, bit.SerializeAsString());
     std::string partBytes = part(moduleBytes);
     // Two pins named "PD".
     for (int number : {17, 31})

@@ -226,10 +226,10 @@ TEST_F(CatalogueFiles, OverrideOfBuiltInFileReplacesItWhole)
     const StorageDto storage = merged();
     qInstallMessageHandler(previousHandler);
     // The override is read by its base name in the working folder.
-    EXPECT_EQ(debugLines, (QStringList{"Read file \"" + work.filePath("builtin/pellow.bin") + "\"",
-                                       "Read file \"" + work.filePath("builtin/brannock.bin") + "\"",
-                                       "Read file \"cardle.bin\"",
-                                       "Read file \"" + work.filePath("builtin/ferrow.bin") + "\""}));
+    EXPECT_EQ(debugLines,
+              (QStringList{"Read file \"" + work.filePath("builtin/pellow.bin") + "\"",
+                           "Read file \"" + work.filePath("builtin/brannock.bin") + "\"", "Read file \"cardle.bin\"",
+                           "Read file \"" + work.filePath("builtin/ferrow.bin") + "\""}));
     EXPECT_EQ(partNames(storage), (std::vector<std::string>{"UVK32KP100F32", "UVK32KP200F16", "UVK32BP100F64",
                                                             "UVK32CP999F8", "UVK32FP100F64"}));
     // QFN24 and BGA48 were only in the built-in cardle.bin.
@@ -273,8 +273,8 @@ TEST_F(CatalogueFiles, UnreadableFilesNameTheFile)
 {
     QFile::remove(work.filePath("builtin/brannock.bin"));
     const std::string missing = mergeError();
-    const std::string prefix = "IOException: Could not open file " + work.filePath("builtin/brannock.bin").toStdString()
-                               + " due to ";
+    const std::string prefix =
+        "IOException: Could not open file " + work.filePath("builtin/brannock.bin").toStdString() + " due to ";
     EXPECT_EQ(missing.rfind(prefix, 0), 0u) << missing;
 
     ASSERT_TRUE(QDir(work.path()).mkdir("storage.bin"));

@@ -127,9 +127,9 @@ PartDto part(const std::string &name, const std::string &packageName, const std:
 
 std::vector<std::string> qfn32PinNames()
 {
-    return {"PA0",  "PA1",  "PA2",  "VDD_0", "PC0",  "PC1",  "PB7",  "PB8",  "PA8",  "PA9",  "PA10",
-            "RESETn", "PB11", "VDD_1", "PB13", "PB14", "PD",   "PD6",  "PD7",  "PAD_DEC_0", "PC13", "PC14",
-            "PC15", "PF0",  "PF1",  "PF2",  "PE12", "PE13", "PB10", "PB2",  "PD",   "VSS"};
+    return {"PA0",    "PA1",  "PA2",   "VDD_0", "PC0",  "PC1",  "PB7",  "PB8", "PA8",       "PA9",  "PA10",
+            "RESETn", "PB11", "VDD_1", "PB13",  "PB14", "PD",   "PD6",  "PD7", "PAD_DEC_0", "PC13", "PC14",
+            "PC15",   "PF0",  "PF1",   "PF2",   "PE12", "PE13", "PB10", "PB2", "PD",        "VSS"};
 }
 
 PartDto samplePart(const std::string &name)
@@ -149,27 +149,30 @@ PartDto samplePart(const std::string &name)
                               "HFPER", "HFPERCLKEN0", "USART1");
     usart.set_short_name("US1");
     *dto.add_module() = usart;
-    *dto.add_module() = clocked(module("I2C0", {signal("SDA", 0, true, false, "WIREDANDPULLUPFILTER"),
-                                                signal("SCL", 0, true, false, "WIREDANDPULLUPFILTER")},
+    *dto.add_module() = clocked(module("I2C0",
+                                       {signal("SDA", 0, true, false, "WIREDANDPULLUPFILTER"),
+                                        signal("SCL", 0, true, false, "WIREDANDPULLUPFILTER")},
                                        {location(0, {{"SDA", 1}, {"SCL", 2}}), location(1, {})}),
                                 "HFPER", "HFPERCLKEN0", "I2C0");
-    *dto.add_module() = clocked(module("ACMP0", {signal("OUT"), signal("CH0", 1), signal("CH1", 1)},
-                                       {location(0, {{"OUT", 21}, {"CH0", 9}, {"CH1", 10}}), location(2, {{"OUT", 22}})}),
-                                "HFPER", "HFPERCLKEN0", "ACMP0");
+    *dto.add_module() =
+        clocked(module("ACMP0", {signal("OUT"), signal("CH0", 1), signal("CH1", 1)},
+                       {location(0, {{"OUT", 21}, {"CH0", 9}, {"CH1", 10}}), location(2, {{"OUT", 22}})}),
+                "HFPER", "HFPERCLKEN0", "ACMP0");
     ModuleDto cmu = module("CMU", {signal("CLK0", 0, false), signal("CLK1", 0, false)},
                            {location(0, {{"CLK0", 1}, {"CLK1", 2}}), location(1, {{"CLK0", 27}, {"CLK1", 28}})});
     cmu.set_has_enable(false);
     cmu.set_enabled_at_startup(true);
     *dto.add_module() = cmu;
-    ModuleDto dbg = module("DBG", {signal("SWCLK", 0, true, true, "INPUT"), signal("SWDIO", 0, true, true, "PUSHPULL"),
-                                   signal("SWO", 0, false, false, "PUSHPULL")},
+    ModuleDto dbg = module("DBG",
+                           {signal("SWCLK", 0, true, true, "INPUT"), signal("SWDIO", 0, true, true, "PUSHPULL"),
+                            signal("SWO", 0, false, false, "PUSHPULL")},
                            {location(0, {{"SWCLK", 24}, {"SWDIO", 25}, {"SWO", 26}})});
     dbg.set_enabled_at_startup(true);
     *dto.add_module() = dbg;
     *dto.add_module() = clocked(module("DMA", {}), "HFCORE", "HFCORECLKEN0", "DMA");
-    ModuleDto letimer = clocked(module("LETIMER0", {signal("OUT0"), signal("OUT1")},
-                                       {location(0, {{"OUT0", 18}, {"OUT1", 19}})}),
-                                "LFA", "LFACLKEN0", "LETIMER0");
+    ModuleDto letimer =
+        clocked(module("LETIMER0", {signal("OUT0"), signal("OUT1")}, {location(0, {{"OUT0", 18}, {"OUT1", 19}})}),
+                "LFA", "LFACLKEN0", "LETIMER0");
     letimer.set_short_name("LETIM0");
     *dto.add_module() = letimer;
     ModuleDto timer = clocked(module("TIMER0", {signal("CC0"), signal("CC1"), signal("CC2")},
@@ -194,11 +197,11 @@ StorageDto generatedCatalogue(const std::string &series, int partCount, int seed
 {
     // Proportions of the real catalogue: about 38 modules a part, 5 signals a module,
     // 2 locations a module, 5 connections a location, a pin per connection in 9 of 10.
-    static const char *const kinds[] = {"ACMP", "ADC",  "AES",   "CMU",  "DAC",     "DBG",    "DMA",    "EBI",
-                                        "ETM",  "HFXO", "I2C",   "LCD",  "LESENSE", "LETIMER", "LEUART", "LFXO",
-                                        "OPAMP", "PCNT", "PRS",   "RTC",  "TIMER",   "UART",   "USART",  "VCMP",
-                                        "WDOG", "USB",  "BURTC", "EMU",  "RMU",     "MSC",    "GPCRC",  "CRYOTIMER",
-                                        "LDMA", "IDAC", "CSEN",  "TRNG", "SMU",     "WTIMER"};
+    static const char *const kinds[] = {"ACMP",  "ADC",  "AES",   "CMU",  "DAC",     "DBG",     "DMA",    "EBI",
+                                        "ETM",   "HFXO", "I2C",   "LCD",  "LESENSE", "LETIMER", "LEUART", "LFXO",
+                                        "OPAMP", "PCNT", "PRS",   "RTC",  "TIMER",   "UART",    "USART",  "VCMP",
+                                        "WDOG",  "USB",  "BURTC", "EMU",  "RMU",     "MSC",     "GPCRC",  "CRYOTIMER",
+                                        "LDMA",  "IDAC", "CSEN",  "TRNG", "SMU",     "WTIMER"};
     const int pinCount = 100;
     const std::string packageName = "LQFP100";
     StorageDto storage;
@@ -211,8 +214,8 @@ StorageDto generatedCatalogue(const std::string &series, int partCount, int seed
     for (int p = 0; p < partCount; ++p) {
         std::vector<std::string> pinNames;
         for (int i = 0; i < pinCount; ++i)
-            pinNames.push_back(i % 10 == 9 ? "VDD_" + std::to_string(i / 10) : std::string("P") + char('A' + i / 16)
-                                                                                 + std::to_string(i % 16));
+            pinNames.push_back(i % 10 == 9 ? "VDD_" + std::to_string(i / 10)
+                                           : std::string("P") + char('A' + i / 16) + std::to_string(i % 16));
         char partName[32];
         std::snprintf(partName, sizeof partName, "UVK32%s%03dF%d", series.c_str(), 100 + p, 4 << (p % 9));
         PartDto part = catalogue_fixture::part(partName, packageName, pinNames);

@@ -10,7 +10,6 @@
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
-
 using namespace chip_config;
 
 namespace {

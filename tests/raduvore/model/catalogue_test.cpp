@@ -117,14 +117,10 @@ struct GpioCase
     int index;
 };
 
-void PrintTo(const GpioCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const GpioCase &c, std::ostream *out) { *out << c.name; }
 
 class GpioRecognition : public testing::TestWithParam<GpioCase>
-{
-};
+{};
 
 TEST_P(GpioRecognition, FromPinName)
 {
@@ -195,11 +191,7 @@ TEST(PartPin, OrderPutsGpioFirstByPortAndIndex)
 class SampleCatalogue : public testing::Test
 {
 protected:
-    SampleCatalogue()
-        : storage(new Storage(fx::sampleCatalogue()))
-        , part(storage->getPart("UVK32KP200F16"))
-    {
-    }
+    SampleCatalogue() : storage(new Storage(fx::sampleCatalogue())), part(storage->getPart("UVK32KP200F16")) {}
 
     Module *module(const std::string &name) const { return part->getModule(name); }
 
@@ -225,8 +217,8 @@ TEST_F(SampleCatalogue, PartPinsInMessageOrder)
 
 TEST_F(SampleCatalogue, ModulesSortedByNameWithGpio)
 {
-    EXPECT_EQ(namesOf(part->getModules()), (std::vector<std::string>{"ACMP0", "CMU", "DBG", "DMA", "GPIO", "I2C0",
-                                                                      "LETIMER0", "TIMER0", "USART1"}));
+    EXPECT_EQ(namesOf(part->getModules()),
+              (std::vector<std::string>{"ACMP0", "CMU", "DBG", "DMA", "GPIO", "I2C0", "LETIMER0", "TIMER0", "USART1"}));
     EXPECT_EQ(part->getModule("USART1")->getPart(), part);
     EXPECT_EQ(errorText([&] { part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
 }
@@ -256,14 +248,10 @@ struct FamilyCase
     const char *family;
 };
 
-void PrintTo(const FamilyCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const FamilyCase &c, std::ostream *out) { *out << c.name; }
 
 class PartFamily : public testing::TestWithParam<FamilyCase>
-{
-};
+{};
 
 TEST_P(PartFamily, FromName)
 {
@@ -483,9 +471,9 @@ TEST_F(SampleCatalogue, GpioModuleOffersEveryPortPinInOrder)
     EXPECT_EQ(gpio->getShortName(), "GPIO");
     EXPECT_EQ(gpio->getClockEnableBit(), nullptr);
     EXPECT_EQ(namesOf(gpio->getSignals()),
-              (std::vector<std::string>{"PA0", "PA1", "PA2", "PA8", "PA9", "PA10", "PB2", "PB7", "PB8", "PB10", "PB11",
-                                        "PB13", "PB14", "PC0", "PC1", "PC13", "PC14", "PC15", "PD6", "PD7", "PE12",
-                                        "PE13", "PF0", "PF1", "PF2"}));
+              (std::vector<std::string>{"PA0",  "PA1",  "PA2",  "PA8",  "PA9", "PA10", "PB2",  "PB7",  "PB8",
+                                        "PB10", "PB11", "PB13", "PB14", "PC0", "PC1",  "PC13", "PC14", "PC15",
+                                        "PD6",  "PD7",  "PE12", "PE13", "PF0", "PF1",  "PF2"}));
     ASSERT_EQ(gpio->getPinConfigurations().size(), 1u);
     PinConfiguration *location = gpio->getPinConfiguration(0);
     for (Signal *signal : gpio->getSignals()) {
@@ -617,15 +605,9 @@ TEST(Storage, DamagedCatalogueBytesFailCleanly)
         for (int e = 0; e < edits; ++e) {
             const size_t at = random() % bytes.size();
             switch (random() % 3) {
-            case 0:
-                bytes[at] = char(random());
-                break;
-            case 1:
-                bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
-                break;
-            default:
-                bytes.erase(at, 1 + random() % 8);
-                break;
+            case 0: bytes[at] = char(random()); break;
+            case 1: bytes[at] = char(bytes[at] ^ (1 << (random() % 8))); break;
+            default: bytes.erase(at, 1 + random() % 8); break;
             }
             if (bytes.empty())
                 bytes = original;

@@ -20,10 +20,7 @@ struct StateRow
     const char *key;
 };
 
-void PrintTo(const StateRow &row, std::ostream *out)
-{
-    *out << row.key;
-}
+void PrintTo(const StateRow &row, std::ostream *out) { *out << row.key; }
 
 const StateRow stateRows[] = {
     {0, "DISABLED", "", "Input disabled", 0, 0, "0-0"},
@@ -49,8 +46,7 @@ const StateRow stateRows[] = {
 };
 
 class PinStateTable : public testing::TestWithParam<StateRow>
-{
-};
+{};
 
 TEST_P(PinStateTable, RowAndLookups)
 {

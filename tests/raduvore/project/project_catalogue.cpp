@@ -23,11 +23,11 @@ chip_config::StorageDto catalogue()
     chip_config::PartDto *dto = storage.mutable_part(0);
     *dto->add_module() = module("OPAMP0", {signal("OUT0", 1), signal("OUT0ALT_0", 1, false)},
                                 {location(0, {{"OUT0", 27}, {"OUT0ALT_0", 28}})});
-    *dto->add_module() = module("OPAMP1",
-                                {signal("OUT1", 1), signal("OUT1ALT_0", 1, false), signal("OUT1ALT_1", 1, false),
-                                 signal("OUT1ALT_2", 1, false), signal("OUT1ALT_3", 1, false)},
-                                {location(0, {{"OUT1", 9}, {"OUT1ALT_0", 10}, {"OUT1ALT_1", 11}, {"OUT1ALT_2", 13},
-                                              {"OUT1ALT_3", 15}})});
+    *dto->add_module() = module(
+        "OPAMP1",
+        {signal("OUT1", 1), signal("OUT1ALT_0", 1, false), signal("OUT1ALT_1", 1, false), signal("OUT1ALT_2", 1, false),
+         signal("OUT1ALT_3", 1, false)},
+        {location(0, {{"OUT1", 9}, {"OUT1ALT_0", 10}, {"OUT1ALT_1", 11}, {"OUT1ALT_2", 13}, {"OUT1ALT_3", 15}})});
     *dto->add_module() = module("OPAMP2", {signal("OUT2_0", 1, false), signal("OUT2_1", 1, false)},
                                 {location(0, {{"OUT2_0", 21}, {"OUT2_1", 22}})});
     *dto->add_module() = module("WDOG", {});
@@ -49,15 +49,9 @@ chip_config::Storage *install()
     return storage;
 }
 
-chip_config::Part *part()
-{
-    return install()->getPart(partName);
-}
+chip_config::Part *part() { return install()->getPart(partName); }
 
-chip_config::Part *otherPart()
-{
-    return install()->getPart(otherPartName);
-}
+chip_config::Part *otherPart() { return install()->getPart(otherPartName); }
 
 chip_config::PartPin *pinNamed(const std::string &name)
 {

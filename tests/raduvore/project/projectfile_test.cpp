@@ -32,10 +32,7 @@ namespace {
 
 const QString fixtureDir = QStringLiteral(PROJECT_FIXTURE_DIR);
 
-std::string fixture(const char *name)
-{
-    return util::readFile(fixtureDir + QLatin1Char('/') + QLatin1String(name));
-}
+std::string fixture(const char *name) { return util::readFile(fixtureDir + QLatin1Char('/') + QLatin1String(name)); }
 
 std::string replaced(std::string text, const std::string &from, const std::string &to)
 {
@@ -79,7 +76,6 @@ protected:
     {
         return "IOException: Loading file " + file.toStdString() + " failed: ";
     }
-
 
     static std::vector<std::string> moduleNames(const ChipConfig &project)
     {
@@ -133,7 +129,8 @@ TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
     usart->getCustomValue("onlyRead");
     usart->setSignalControlledByLogic(part->getModule("USART1")->getSignal("TX"), true);
     project.getModuleConfig(std::string("DBG"))->setEnabled(false);
-    project.getModuleConfig(std::string("PCNT0"))->setPinConfiguration(part->getModule("PCNT0")->getPinConfiguration(0));
+    project.getModuleConfig(std::string("PCNT0"))
+        ->setPinConfiguration(part->getModule("PCNT0")->getPinConfiguration(0));
     project.getPinConfig(pinNamed("PC0"))->setPinConfigState(PinConfigState::getByKey("4-2"));
     project.getPinConfig(pinNamed("PA10"))->setPinConfigState(PinConfigState::getByKey("0-1"));
 
@@ -178,8 +175,9 @@ TEST_F(ProjectFileTest, FileLayoutFollowsTheArchiveWithItsElementNames)
                         "\t\t\t<uniqueModuleId>UVK32KP200F16@ACMP0</uniqueModuleId>\n"),
               std::string::npos);
     EXPECT_NE(text.find("<first>onlyRead</first>\n\t\t\t\t\t<second></second>"), std::string::npos);
-    EXPECT_NE(text.find("<uniquePinId>UVK32KP200F16@QFN32@1</uniquePinId>\n\t\t\t<pinConfigStateKey></pinConfigStateKey>"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<uniquePinId>UVK32KP200F16@QFN32@1</uniquePinId>\n\t\t\t<pinConfigStateKey></pinConfigStateKey>"),
+        std::string::npos);
     EXPECT_EQ(text.find("signalsControlledByLogic"), std::string::npos);
     EXPECT_NE(text.find("</pinConfigs>\n</chipConfigPtr>\n</boost_serialization>\n"), std::string::npos);
 }
@@ -250,7 +248,8 @@ TEST_F(ProjectFileTest, VersionZeroPinWithoutGpioSignalFailsWithTheCatalogueErro
 {
     const QString file = fixtureDir + QStringLiteral("/v0-pin-without-gpio-signal.zdc");
     EXPECT_EQ(loadFailure(file),
-              failedPrefix(file) + "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32KP200F16");
+              failedPrefix(file) +
+                  "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32KP200F16");
 }
 
 TEST_F(ProjectFileTest, MissingFileKeepsTheReadFileMessage)
@@ -285,14 +284,10 @@ struct AcceptedCase
     const char *to;
 };
 
-void PrintTo(const AcceptedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const AcceptedCase &c, std::ostream *os) { *os << c.name; }
 
 class AcceptedFileTest : public ProjectFileTest, public ::testing::WithParamInterface<AcceptedCase>
-{
-};
+{};
 
 TEST_P(AcceptedFileTest, ReadsLikeTheSoundFile)
 {
@@ -305,15 +300,16 @@ TEST_P(AcceptedFileTest, ReadsLikeTheSoundFile)
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectFile, AcceptedFileTest,
-    ::testing::Values(
-        AcceptedCase{"RootNamedChipConfig", "<chipConfigPtr class_id", "<chipConfig class_id"},
-        AcceptedCase{"ProjectClassVersionAboveTheWritten", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\"",
-                     "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"7\""},
-        AcceptedCase{"RootEndTagNamedOtherwise", "</chipConfigPtr>", "</chipConfig>"},
-        AcceptedCase{"OuterClosingTagMissing", "</boost_serialization>\n", ""},
-        AcceptedCase{"OuterClosingTagTruncated", "</boost_serialization>\n", "</boost_seria"},
-        AcceptedCase{"OuterClosingTagMisspelled", "</boost_serialization>", "</boost_serialisation>"},
-        AcceptedCase{"TextAfterTheOuterElement", "</boost_serialization>\n", "</boost_serialization>\ntrailing <junk"}),
+    ::testing::Values(AcceptedCase{"RootNamedChipConfig", "<chipConfigPtr class_id", "<chipConfig class_id"},
+                      AcceptedCase{"ProjectClassVersionAboveTheWritten",
+                                   "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\"",
+                                   "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"7\""},
+                      AcceptedCase{"RootEndTagNamedOtherwise", "</chipConfigPtr>", "</chipConfig>"},
+                      AcceptedCase{"OuterClosingTagMissing", "</boost_serialization>\n", ""},
+                      AcceptedCase{"OuterClosingTagTruncated", "</boost_serialization>\n", "</boost_seria"},
+                      AcceptedCase{"OuterClosingTagMisspelled", "</boost_serialization>", "</boost_serialisation>"},
+                      AcceptedCase{"TextAfterTheOuterElement", "</boost_serialization>\n",
+                                   "</boost_serialization>\ntrailing <junk"}),
     [](const ::testing::TestParamInfo<AcceptedCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ProjectFileTest, RootNamedChipConfigAndEndingAfterTheRootElementLoads)
@@ -335,14 +331,10 @@ struct DamagedCase
     const char *cause;
 };
 
-void PrintTo(const DamagedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const DamagedCase &c, std::ostream *os) { *os << c.name; }
 
 class DamagedFileTest : public ProjectFileTest, public ::testing::WithParamInterface<DamagedCase>
-{
-};
+{};
 
 TEST_P(DamagedFileTest, FailsWithOneIOException)
 {
@@ -360,15 +352,13 @@ TEST_P(DamagedFileTest, FailsWithOneIOException)
 
 const std::string overlongEndTag = "</enabled" + std::string(300, 'X') + ">";
 
-const char *const nestedProject =
-    "<item class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_9\">\n"
-    "<name>inner</name><partName>UVK32KP200F16</partName>";
+const char *const nestedProject = "<item class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_9\">\n"
+                                  "<name>inner</name><partName>UVK32KP200F16</partName>";
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectFile, DamagedFileTest,
     ::testing::Values(
-        DamagedCase{"Empty", "", "", ""},
-        DamagedCase{"NotXml", "", "this is not a project\n", ""},
+        DamagedCase{"Empty", "", "", ""}, DamagedCase{"NotXml", "", "this is not a project\n", ""},
         DamagedCase{"NoArchiveHeader", "", "<chipConfigPtr><name>x</name></chipConfigPtr>", ""},
         DamagedCase{"WrongSignature", "serialization::archive", "serialization::other", ""},
         DamagedCase{"MisspelledItemEndTag", "</item>", "</itme>", ""},
@@ -383,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ClassIdNegativeAs16Bits", "<item class_id_reference=\"2\" object_id=\"_2\">",
                     "<item class_id_reference=\"65531\" object_id=\"_2\">",
                     "IllegalArgumentException: Class identifier out of range"},
-        DamagedCase{"RootWithoutClassId", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">",
+        DamagedCase{"RootWithoutClassId",
+                    "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">",
                     "<chipConfigPtr>", ""},
         DamagedCase{"NullRoot", "<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">",
                     "<chipConfigPtr class_id=\"-1\">", ""},
@@ -442,8 +433,7 @@ TEST_F(ProjectFileTest, ItemReferringToAnEarlierModuleIsRefusedAsDuplicate)
 
 // A pin item that refers to an object of another class: the project itself, or a module configuration.
 class ForeignReferenceTest : public ProjectFileTest, public ::testing::WithParamInterface<const char *>
-{
-};
+{};
 
 TEST_P(ForeignReferenceTest, IsRefused)
 {
@@ -452,7 +442,8 @@ TEST_P(ForeignReferenceTest, IsRefused)
     const std::size_t end = text.find("</pinConfigs>");
     ASSERT_NE(start, std::string::npos);
     text.replace(start, end - 1 - start,
-                 "\t\t<item class_id_reference=\"7\" object_id_reference=\"" + std::string(GetParam()) + "\"></item>\n");
+                 "\t\t<item class_id_reference=\"7\" object_id_reference=\"" + std::string(GetParam()) +
+                     "\"></item>\n");
     const QString file = write("foreign.zdc", text);
     EXPECT_EQ(loadFailure(file),
               failedPrefix(file) + "IllegalArgumentException: An item refers to no configuration of this file");

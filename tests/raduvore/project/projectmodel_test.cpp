@@ -107,7 +107,8 @@ TEST_F(ProjectModelTest, LookupsFindTheConfigurationOrRaise)
         project->getModuleConfig(std::string("gpio"));
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
-        EXPECT_STREQ(e.what(), "IllegalArgumentException: There is no ModuleConfig for a module of name gpio in this ChipConfig");
+        EXPECT_STREQ(e.what(),
+                     "IllegalArgumentException: There is no ModuleConfig for a module of name gpio in this ChipConfig");
     }
     Part *other = project_catalogue::otherPart();
     try {

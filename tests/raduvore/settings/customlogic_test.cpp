@@ -27,12 +27,13 @@ namespace {
 class OldStyleLogic : public CustomLogic
 {
 public:
-    OldStyleLogic(CustomLogicDelegate *delegate, ModuleConfig *config, bool withSettings = true)
-        : CustomLogic(delegate, config)
+    OldStyleLogic(CustomLogicDelegate *delegate, ModuleConfig *config, bool withSettings = true) :
+        CustomLogic(delegate, config)
     {
         if (!withSettings)
             return;
-        choice = new CustomSettingEnum("bias", "Bias \xB5" "A");
+        choice = new CustomSettingEnum("bias", "Bias \xB5"
+                                               "A");
         choice->values.push_back(new EnumValue("low", "Low"));
         choice->values.push_back(new EnumValue("high", "High"));
         choice->values[1]->code = new CHardCode("BIAS_HIGH();");

@@ -163,14 +163,10 @@ struct NumberCase
     const char *expected;
 };
 
-void PrintTo(const NumberCase &c, std::ostream *out)
-{
-    *out << c.text << " -> " << c.expected;
-}
+void PrintTo(const NumberCase &c, std::ostream *out) { *out << c.text << " -> " << c.expected; }
 
 class CustomSettingDoubleText : public testing::TestWithParam<NumberCase>
-{
-};
+{};
 
 TEST_P(CustomSettingDoubleText, StoresTheClampedRoundedNumberAsShortestText)
 {
@@ -186,9 +182,10 @@ TEST_P(CustomSettingDoubleText, StoresTheClampedRoundedNumberAsShortestText)
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CustomSettingDoubleText,
-    testing::Values(NumberCase{1, 50000000, true, "32768", "32768"}, NumberCase{1, 50000000, true, "50000000", "50000000"},
-                    NumberCase{1, 50000000, true, "0.5", "1"}, NumberCase{0, 100, true, "0.126", "0.13"},
-                    NumberCase{0, 100, true, "12.5", "12.5"}, NumberCase{0, 100, true, "0.1", "0.10000000000000001"},
+    testing::Values(NumberCase{1, 50000000, true, "32768", "32768"},
+                    NumberCase{1, 50000000, true, "50000000", "50000000"}, NumberCase{1, 50000000, true, "0.5", "1"},
+                    NumberCase{0, 100, true, "0.126", "0.13"}, NumberCase{0, 100, true, "12.5", "12.5"},
+                    NumberCase{0, 100, true, "0.1", "0.10000000000000001"},
                     NumberCase{0, 100, true, "3.3", "3.2999999999999998"}, NumberCase{0, 100, true, "2e1", "20"},
                     NumberCase{0, 0, false, "150", "99.989999999999995"}));
 
@@ -207,7 +204,9 @@ TEST(CustomSettingDouble, RefusesTextThatIsNotOneWholeNumber)
 TEST(CustomSettingDouble, SuffixKeepsNonAsciiAndChangesAreAnnounced)
 {
     settings_support::part();
-    CustomSettingDouble setting("c", "Load", " \xB5" "F");
+    CustomSettingDouble setting("c", "Load",
+                                " \xB5"
+                                "F");
     ChangeCounter changes(&setting);
     auto *spin = static_cast<QDoubleSpinBox *>(setting.widget());
     EXPECT_EQ(spin->suffix(), QStringLiteral(" ") + QChar(0xB5) + QStringLiteral("F"));

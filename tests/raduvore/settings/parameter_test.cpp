@@ -56,8 +56,8 @@ TEST(Parameter, FreshParameterHasNullFieldsAndNoEditor)
     EXPECT_FALSE(p->notifies());
     EXPECT_EQ(p->widget(), nullptr);
 
-    EXPECT_EQ(p->setMin(QStringLiteral("1"))->setMax(QStringLiteral("9"))->setTooltip(QStringLiteral("tip"))->setNotify(),
-              p);
+    EXPECT_EQ(
+        p->setMin(QStringLiteral("1"))->setMax(QStringLiteral("9"))->setTooltip(QStringLiteral("tip"))->setNotify(), p);
     EXPECT_EQ(p->min(), QStringLiteral("1"));
     EXPECT_EQ(p->max(), QStringLiteral("9"));
     EXPECT_EQ(p->tooltip(), QStringLiteral("tip"));

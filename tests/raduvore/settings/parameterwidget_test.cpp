@@ -133,9 +133,10 @@ TEST_F(ParameterWidgetTest, IntAppliesBoundsAndShowsClampedWithoutWriting)
 
 TEST_F(ParameterWidgetTest, FloatAppliesBoundsAndWritesTheShortestForm)
 {
-    Parameter *p = typed.add(QStringLiteral("gain"), QStringLiteral("Gain"), QStringLiteral("float"), QStringLiteral("1.5"))
-                       ->setMin(QStringLiteral("0.5"))
-                       ->setMax(QStringLiteral("10"));
+    Parameter *p =
+        typed.add(QStringLiteral("gain"), QStringLiteral("Gain"), QStringLiteral("float"), QStringLiteral("1.5"))
+            ->setMin(QStringLiteral("0.5"))
+            ->setMax(QStringLiteral("10"));
     ParameterWidget *editor = editorFor(p);
     auto *spin = editor->findChild<QDoubleSpinBox *>();
     ASSERT_NE(spin, nullptr);
@@ -180,8 +181,9 @@ TEST_F(ParameterWidgetTest, LabelAndTooltipShowNonAsciiText)
 
 TEST_F(ParameterWidgetTest, TypeIsComparedInAnyLetterCase)
 {
-    Parameter *p = typed.add(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("Enum"), QStringLiteral("a"))
-                       ->addOption(QStringLiteral("a"), QStringLiteral("A"));
+    Parameter *p =
+        typed.add(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("Enum"), QStringLiteral("a"))
+            ->addOption(QStringLiteral("a"), QStringLiteral("A"));
     EXPECT_NE(editorFor(p)->findChild<QComboBox *>(), nullptr);
 }
 

@@ -31,8 +31,7 @@ bool failNextConstruction = false;
 class ChoiceLogic : public CustomLogic
 {
 public:
-    ChoiceLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
-        : CustomLogic(delegate, config)
+    ChoiceLogic(CustomLogicDelegate *delegate, ModuleConfig *config) : CustomLogic(delegate, config)
     {
         auto *choice = new CustomSettingEnum("mux", "Multiplexing");
         choice->values.push_back(new EnumValue("static", "Static"));
@@ -111,8 +110,7 @@ TEST_F(RegistryTest, SameLogicForEveryRequestAndTheDialogBecomesTheDelegate)
 
 // A delegate that is a QObject, as the module dialog is.
 class DialogDelegate : public QObject, public RecordingDelegate
-{
-};
+{};
 
 TEST_F(RegistryTest, DialogThatDiesLeavesNoDelegateBehind)
 {
@@ -182,8 +180,7 @@ TEST_F(RegistryTest, ConfigurationAtTheAddressOfADestroyedOneGetsAFreshLogic)
         auto *adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, config.get()));
         ASSERT_NE(adaptor, nullptr);
         EXPECT_EQ(adaptor->getModuleConfig(), config.get());
-        EXPECT_EQ(static_cast<SampleLogic *>(adaptor->getLogic())->count->value(),
-                  QString::number(10 + round));
+        EXPECT_EQ(static_cast<SampleLogic *>(adaptor->getLogic())->count->value(), QString::number(10 + round));
     }
     EXPECT_EQ(SampleLogic::constructed, 4);
     EXPECT_EQ(SampleLogic::destroyed, 4);
@@ -232,25 +229,20 @@ struct LcdPartCase
     bool offered;
 };
 
-void PrintTo(const LcdPartCase &c, std::ostream *out)
-{
-    *out << c.partName;
-}
+void PrintTo(const LcdPartCase &c, std::ostream *out) { *out << c.partName; }
 
 class LcdParts : public testing::TestWithParam<LcdPartCase>
-{
-};
+{};
 
 TEST_P(LcdParts, OnlyThreeSeriesLackTheLcdLogic)
 {
     EXPECT_EQ(partOffersLcdLogic(GetParam().partName), GetParam().offered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, LcdParts,
-    testing::Values(LcdPartCase{"UVK32CP200F16", false}, LcdPartCase{"UVK32BP890F128", false},
-                    LcdPartCase{"UVK32MP100F8", false}, LcdPartCase{"UVK32KP200F16", true},
-                    LcdPartCase{"UVK32FP256", true}, LcdPartCase{"UVK32C", true},
-                    LcdPartCase{"uvk32cp200", true}));
+INSTANTIATE_TEST_SUITE_P(Names, LcdParts,
+                         testing::Values(LcdPartCase{"UVK32CP200F16", false}, LcdPartCase{"UVK32BP890F128", false},
+                                         LcdPartCase{"UVK32MP100F8", false}, LcdPartCase{"UVK32KP200F16", true},
+                                         LcdPartCase{"UVK32FP256", true}, LcdPartCase{"UVK32C", true},
+                                         LcdPartCase{"uvk32cp200", true}));
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/logic/framework/parameterwidget.h"
-#include "raduvore/model/storage.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/model/storage.h"
 
 #include <QApplication>
 
@@ -74,10 +74,7 @@ Part *part()
     return storage->getPart("UVK32KP200F16");
 }
 
-ChipConfig *newProject()
-{
-    return new ChipConfig("settings", part());
-}
+ChipConfig *newProject() { return new ChipConfig("settings", part()); }
 
 std::string printed(const CCode *code, int level)
 {
@@ -89,9 +86,7 @@ std::string printed(const CCode *code, int level)
 int SampleLogic::constructed = 0;
 int SampleLogic::destroyed = 0;
 
-SampleLogic::SampleLogic(ModuleConfig *config, bool emptyBody)
-    : CustomModuleLogic(config)
-    , emptyBody(emptyBody)
+SampleLogic::SampleLogic(ModuleConfig *config, bool emptyBody) : CustomModuleLogic(config), emptyBody(emptyBody)
 {
     enable = addBool(QStringLiteral("enable"), QStringLiteral("Enable"), true)->setNotify();
     mode = addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("rtcModeB"))
@@ -107,10 +102,7 @@ SampleLogic::SampleLogic(ModuleConfig *config, bool emptyBody)
     ++constructed;
 }
 
-SampleLogic::~SampleLogic()
-{
-    ++destroyed;
-}
+SampleLogic::~SampleLogic() { ++destroyed; }
 
 void SampleLogic::createWidget(QWidget *parent)
 {

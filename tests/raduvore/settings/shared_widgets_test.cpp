@@ -43,10 +43,11 @@ const testing::Environment *const applicationEnvironment =
 std::unique_ptr<QDomDocument> svg(const QString &body, int width = 200, int height = 100)
 {
     auto document = std::make_unique<QDomDocument>();
-    const QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" id=\"root\">")
-                             .arg(width)
-                             .arg(height)
-                             + body + QStringLiteral("</svg>");
+    const QString text =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" id=\"root\">")
+            .arg(width)
+            .arg(height) +
+        body + QStringLiteral("</svg>");
     EXPECT_TRUE(document->setContent(text));
     return document;
 }
@@ -68,20 +69,16 @@ struct StyleCase
     const char *after;
 };
 
-void PrintTo(const StyleCase &c, std::ostream *out)
-{
-    *out << (c.before ? c.before : "(no style)");
-}
+void PrintTo(const StyleCase &c, std::ostream *out) { *out << (c.before ? c.before : "(no style)"); }
 
 class SvgDiagramStyle : public testing::TestWithParam<StyleCase>
-{
-};
+{};
 
 TEST_P(SvgDiagramStyle, PutsTheDeclarationFirstAndDropsTheOldOne)
 {
     SvgDiagram diagram;
-    const QString style = GetParam().before ? QStringLiteral(" style=\"%1\"").arg(QLatin1String(GetParam().before))
-                                            : QString();
+    const QString style =
+        GetParam().before ? QStringLiteral(" style=\"%1\"").arg(QLatin1String(GetParam().before)) : QString();
     diagram.setDocument(svg(QStringLiteral("<rect id=\"sw1\"%1/>").arg(style)));
     diagram.setStyleProperty(QStringLiteral("sw1"), QStringLiteral("fill"), QStringLiteral("green"));
     EXPECT_EQ(styleOf(diagram.getDocument(), QStringLiteral("sw1")), QLatin1String(GetParam().after));
@@ -112,7 +109,8 @@ TEST(SvgDiagram, RootIdIsIndexedAndRepeatedIdsFindTheLastInLevelOrder)
     diagram.setDocument(svg(QStringLiteral("<g id=\"group\"><rect id=\"dup\" name=\"deep\"/></g>"
                                            "<rect id=\"dup\" name=\"early\"/>")));
     diagram.setStyleProperty(QStringLiteral("root"), QStringLiteral("opacity"), QStringLiteral("1"));
-    EXPECT_EQ(diagram.getDocument()->documentElement().attribute(QStringLiteral("style")), QStringLiteral("opacity:1;"));
+    EXPECT_EQ(diagram.getDocument()->documentElement().attribute(QStringLiteral("style")),
+              QStringLiteral("opacity:1;"));
     diagram.setStyleProperty(QStringLiteral("dup"), QStringLiteral("fill"), QStringLiteral("green"));
     EXPECT_EQ(styleOf(diagram.getDocument(), QStringLiteral("dup")), QStringLiteral("fill:green;"));
 }
@@ -125,14 +123,10 @@ struct SizeCase
     QSize expected;
 };
 
-void PrintTo(const SizeCase &c, std::ostream *out)
-{
-    *out << c.width << "x" << c.height << " at " << c.requested;
-}
+void PrintTo(const SizeCase &c, std::ostream *out) { *out << c.width << "x" << c.height << " at " << c.requested; }
 
 class SvgDiagramSize : public testing::TestWithParam<SizeCase>
-{
-};
+{};
 
 TEST_P(SvgDiagramSize, KeepsTheAspectRatioAtTheRequestedHeight)
 {

@@ -48,7 +48,7 @@ public slots:
 };
 
 // Processes events until the condition holds or the time is up; true when it held.
-template <typename Condition>
+template<typename Condition>
 bool waitFor(Condition condition, int milliseconds = 300000)
 {
     QElapsedTimer timer;

@@ -10,7 +10,8 @@ inline QList<State *> glucoseDemoStates()
 {
     const QString xml = QStringLiteral(
         "<States>"
-        "<State energyMode=\"EM2\" useExternalCurrent=\"0\" stateDuration=\"85320.00000000003\" description=\"Standby\">"
+        "<State energyMode=\"EM2\" useExternalCurrent=\"0\" stateDuration=\"85320.00000000003\" "
+        "description=\"Standby\">"
         "<Component name=\"LFXO\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"ACMP0\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"LETIMER0\"><Configuration enabled=\"true\"/></Component>"
@@ -22,7 +23,8 @@ inline QList<State *> glucoseDemoStates()
         "<Component name=\"LETIMER0\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"LCD\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"RTC\"><Configuration enabled=\"true\"/></Component></State>"
-        "<State energyMode=\"EM0\" useExternalCurrent=\"0\" stateDuration=\"25.00000000000001\" description=\"Measurement\">"
+        "<State energyMode=\"EM0\" useExternalCurrent=\"0\" stateDuration=\"25.00000000000001\" "
+        "description=\"Measurement\">"
         "<Component name=\"LFXO\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"HFXO\"><Configuration enabled=\"true\" Frequency=\"32MHz\"/></Component>"
         "<Component name=\"ACMP0\"><Configuration enabled=\"true\"/></Component>"
@@ -30,10 +32,12 @@ inline QList<State *> glucoseDemoStates()
         "<Component name=\"LCD\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"RTC\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"ADC\"><Configuration enabled=\"true\"/></Component></State>"
-        "<State energyMode=\"EM0\" useExternalCurrent=\"0\" stateDuration=\"0.005000000237487258\" description=\"Data logging\">"
+        "<State energyMode=\"EM0\" useExternalCurrent=\"0\" stateDuration=\"0.005000000237487258\" description=\"Data "
+        "logging\">"
         "<Component name=\"LFXO\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"HFXO\"><Configuration enabled=\"true\" Frequency=\"32MHz\"/></Component></State>"
-        "<State energyMode=\"EM2\" useExternalCurrent=\"0\" stateDuration=\"49.99999999999999\" description=\"Display and blink data\">"
+        "<State energyMode=\"EM2\" useExternalCurrent=\"0\" stateDuration=\"49.99999999999999\" description=\"Display "
+        "and blink data\">"
         "<Component name=\"LFXO\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"LCD\"><Configuration enabled=\"true\"/></Component>"
         "<Component name=\"RTC\"><Configuration enabled=\"true\"/></Component></State>"
@@ -41,8 +45,7 @@ inline QList<State *> glucoseDemoStates()
     QDomDocument document;
     document.setContent(xml);
     QList<State *> states;
-    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull();
-         e = e.nextSiblingElement())
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         states.append(new State(e, QStringLiteral("Pellow")));
     return states;
 }

@@ -9,12 +9,13 @@
 class LinearCell : public DezuruvCell
 {
 public:
-    LinearCell(double capacityAs, double selfDischargeA, double fraction, double diffusion,
-               double full, double empty, std::atomic<bool> *deleted = nullptr)
-        : full(full), empty(empty), deleted(deleted)
+    LinearCell(double capacityAs, double selfDischargeA, double fraction, double diffusion, double full, double empty,
+               std::atomic<bool> *deleted = nullptr) :
+        full(full),
+        empty(empty), deleted(deleted)
     {
-        initialize(SIValue(capacityAs, QStringLiteral("A")), SIValue(selfDischargeA, QStringLiteral("A")),
-                   fraction, diffusion, SIValue(QStringLiteral("1 years")), SIValue(QStringLiteral("1 AH")));
+        initialize(SIValue(capacityAs, QStringLiteral("A")), SIValue(selfDischargeA, QStringLiteral("A")), fraction,
+                   diffusion, SIValue(QStringLiteral("1 years")), SIValue(QStringLiteral("1 AH")));
     }
     ~LinearCell() override
     {

@@ -89,8 +89,8 @@ void addBalls(PackageDto &out, const PackageDef &p)
 
 bool isPortPin(const std::string &token)
 {
-    return token.size() >= 3 && token[0] == 'P' && token[1] >= 'A' && token[1] <= 'F'
-           && std::all_of(token.begin() + 2, token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return token.size() >= 3 && token[0] == 'P' && token[1] >= 'A' && token[1] <= 'F' &&
+           std::all_of(token.begin() + 2, token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct PartPinDef
@@ -117,8 +117,8 @@ std::string supplyType(const Record &origin, const std::string &name)
 class PartBuilder
 {
 public:
-    PartBuilder(const Description &d, const PartRow &row, const std::string &flash)
-        : d(d), row(row), name("UVK32" + row.series + row.number + "F" + flash)
+    PartBuilder(const Description &d, const PartRow &row, const std::string &flash) :
+        d(d), row(row), name("UVK32" + row.series + row.number + "F" + flash)
     {
         const auto without = d.without.find(row.package);
         for (const ModuleUse &use : d.variants.at(row.series + "/" + row.variant))
@@ -192,8 +192,8 @@ private:
                                  ? package->count * package->count - static_cast<int>(package->omitted.size()) - 1
                                  : 4 * package->count;
         if (last != expected)
-            row.origin.fail("pinout of " + row.package + " ends at pin " + std::to_string(last) + ", the package at "
-                            + std::to_string(expected));
+            row.origin.fail("pinout of " + row.package + " ends at pin " + std::to_string(last) + ", the package at " +
+                            std::to_string(expected));
     }
 
     std::string portPinType(const std::string &pin) const
@@ -210,9 +210,8 @@ private:
             if (table == d.functions.end())
                 continue;
             auto carries = [&](const Assignments &list) {
-                return std::any_of(list.begin(), list.end(), [&](const auto &a) {
-                    return a.second == pin && rule.signals.count(a.first);
-                });
+                return std::any_of(list.begin(), list.end(),
+                                   [&](const auto &a) { return a.second == pin && rule.signals.count(a.first); });
             };
             if (carries(table->second.common))
                 return rule.type;

@@ -153,7 +153,8 @@ void readModules(Description &d, const std::string &path)
     std::map<std::string, Kind> kinds;
     for (const Record &r : readRecords(path)) {
         need(r, 2);
-        const auto fields = keyedLists(r, 2, {"kind", "clock", "register", "short", "bit", "enable", "startup", "signals"});
+        const auto fields =
+            keyedLists(r, 2, {"kind", "clock", "register", "short", "bit", "enable", "startup", "signals"});
         auto field = [&](const char *key) {
             const auto it = fields.find(key);
             return it == fields.end() || it->second.empty() ? std::string() : it->second.front();
@@ -248,8 +249,8 @@ void readFunctions(Description &d, const std::string &path)
             all.insert(all.end(), assigned.begin(), assigned.end());
             for (const auto &a : all) {
                 if (!signals.insert(a.first).second || !pins.insert(a.second).second)
-                    throw DescriptionError(path + ": location " + std::to_string(value) + " of " + module
-                                           + " repeats " + a.first + " or " + a.second);
+                    throw DescriptionError(path + ": location " + std::to_string(value) + " of " + module +
+                                           " repeats " + a.first + " or " + a.second);
             }
         }
     }
@@ -287,7 +288,8 @@ void readPackages(Description &d, const std::string &path)
             r.fail("unknown record " + what);
         p.recordName = r.tokens[1];
         p.name = p.recordName.substr(0, p.recordName.find('/'));
-        const auto fields = keyedLists(r, 2, {"body", "side", "grid", "pitch", "pad", "lead", "ball", "centre", "omit"});
+        const auto fields =
+            keyedLists(r, 2, {"body", "side", "grid", "pitch", "pad", "lead", "ball", "centre", "omit"});
         auto values = [&](const char *key, std::size_t count) {
             const auto it = fields.find(key);
             if (it == fields.end() || it->second.size() != count)

@@ -58,7 +58,7 @@ using Assignments = std::vector<std::pair<std::string, std::string>>;
 
 struct FunctionTable
 {
-    Assignments common;                  // listed at every location
+    Assignments common;                   // listed at every location
     std::map<int, Assignments> locations; // by location value
 };
 
@@ -117,9 +117,9 @@ struct Description
     std::vector<PackageDef> packages;
     std::map<std::string, std::vector<std::string>> pinouts; // package name -> tokens
     std::vector<PinTypeRule> pinTypes;
-    std::map<std::string, std::vector<ModuleUse>> variants;  // "SERIES/NAME" -> modules
-    std::map<std::string, std::set<int>> offers;             // "SERIES/MODULE" -> location values
-    std::map<std::string, std::set<std::string>> without;    // package -> modules its parts leave out
+    std::map<std::string, std::vector<ModuleUse>> variants; // "SERIES/NAME" -> modules
+    std::map<std::string, std::set<int>> offers;            // "SERIES/MODULE" -> location values
+    std::map<std::string, std::set<std::string>> without;   // package -> modules its parts leave out
     std::vector<PartRow> parts;
     std::vector<FileDef> files;
 

@@ -11,7 +11,8 @@ namespace {
 
 void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
 {
-    std::size_t modules = 0, signals = 0, off = 0, always = 0, locations = 0, partial = 0, empty = 0, connections = 0, unconnected = 0;
+    std::size_t modules = 0, signals = 0, off = 0, always = 0, locations = 0, partial = 0, empty = 0, connections = 0,
+                unconnected = 0;
     for (const auto &part : file.storage.part()) {
         modules += part.module_size();
         for (const auto &module : part.module()) {
@@ -31,9 +32,10 @@ void printStats(const catalogue_gen::CatalogueFile &file, std::size_t bytes)
         }
     }
     std::cout << file.name << ": " << bytes << " bytes, " << file.storage.part_size() << " parts, "
-              << file.storage.package_size() << " packages, " << modules << " modules, " << signals
-              << " signals (" << off << " off by default, " << always << " always on), " << locations << " locations (" << partial << " partial, " << empty << " empty), " << connections << " connections ("
-              << unconnected << " without pin)\n";
+              << file.storage.package_size() << " packages, " << modules << " modules, " << signals << " signals ("
+              << off << " off by default, " << always << " always on), " << locations << " locations (" << partial
+              << " partial, " << empty << " empty), " << connections << " connections (" << unconnected
+              << " without pin)\n";
 }
 
 } // namespace

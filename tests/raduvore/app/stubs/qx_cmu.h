@@ -53,8 +53,8 @@ typedef struct
     __IO uint32_t ROUTE;
 } Peripheral_TypeDef;
 
-#define CMU ((CMU_TypeDef *) 0x400C8000UL)
-#define GPIO ((GPIO_TypeDef *) 0x40006000UL)
+#define CMU ((CMU_TypeDef *)0x400C8000UL)
+#define GPIO ((GPIO_TypeDef *)0x40006000UL)
 
 /* Peripheral instances, clock names and register field values of the part at hand. */
 #include "qx_part.h"
