@@ -1,0 +1,111 @@
+#include "programrun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace zktest {
+
+namespace {
+
+// A QProcess whose child sets its file-size limit between fork and exec.
+class LimitedProcess : public QProcess
+{
+public:
+    explicit LimitedProcess(qint64 limit) : limit_(limit) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (limit_ < 0)
+            return;
+        struct rlimit rl;
+        rl.rlim_cur = static_cast<rlim_t>(limit_);
+        rl.rlim_max = static_cast<rlim_t>(limit_);
+        setrlimit(RLIMIT_FSIZE, &rl);
+        signal(SIGXFSZ, SIG_IGN);
+    }
+
+private:
+    qint64 limit_;
+};
+
+} // namespace
+
+bool ProgramRun::errHasLine(const QString &line) const
+{
+    for (const QByteArray &l : err.split('\n')) {
+        if (QString::fromUtf8(l) == line)
+            return true;
+    }
+    return false;
+}
+
+std::ostream &operator<<(std::ostream &os, const ProgramRun &run)
+{
+    if (!run.finished)
+        os << "did not end in time";
+    else if (run.crashed)
+        os << "crashed";
+    else
+        os << "exit " << run.exitCode;
+    return os << "\nstdout:\n" << run.out.constData() << "\nstderr:\n" << run.err.constData();
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const RunOptions &options)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : options.removed)
+        environment.remove(name);
+    for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it) {
+        if (it.value().isNull())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
+    }
+
+    LimitedProcess process(options.fileSizeLimit);
+    process.setProcessEnvironment(environment);
+    if (!options.workingDirectory.isEmpty())
+        process.setWorkingDirectory(options.workingDirectory);
+    if (!options.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(options.standardOutputFile);
+    process.start(program, arguments);
+
+    ProgramRun result;
+    if (!process.waitForStarted(30000)) {
+        result.err = process.errorString().toUtf8();
+        return result;
+    }
+    if (!options.input.isEmpty())
+        process.write(options.input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(options.timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+    result.finished = true;
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.exitCode = result.crashed ? -1 : process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+ProgramRun runWithFileSizeLimit(const QString &program, const QStringList &arguments, qint64 limitBytes,
+                                RunOptions options)
+{
+    options.fileSizeLimit = limitBytes;
+    return runProgram(program, arguments, options);
+}
+
+QString selfPath() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+
+} // namespace zktest

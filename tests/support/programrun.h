@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+namespace zktest {
+
+// How a program run ended and what it printed.
+struct ProgramRun
+{
+    bool finished = false; // false: it did not end within the time-out and was killed
+    bool crashed = false;  // ended by a signal
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    // True when one whole line of standard error is exactly `line`.
+    bool errHasLine(const QString &line) const;
+};
+
+std::ostream &operator<<(std::ostream &os, const ProgramRun &run);
+
+struct RunOptions
+{
+    // Variables set in the child; a null QString value removes the variable.
+    QMap<QString, QString> environment;
+    // Removed from the child's environment before `environment` is applied; by default the display and the
+    // Qt platform variables, so a run never depends on the machine's display.
+    QStringList removed = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                           QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("QT_MESSAGE_PATTERN")};
+    QString workingDirectory;
+    QByteArray input;           // written to standard input, which is then closed
+    QString standardOutputFile; // standard output goes to this file instead of `out`
+    int timeoutMs = 240000;
+    qint64 fileSizeLimit = -1; // >= 0: RLIMIT_FSIZE of the child in bytes, SIGXFSZ ignored
+};
+
+// Runs `program` as a new process and waits for it.
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const RunOptions &options = {});
+
+// The write-failure child: runs `program` (usually the running test executable, see selfPath()) with a
+// file-size limit of `limitBytes`, so every write past the limit fails with EFBIG instead of killing the child.
+ProgramRun runWithFileSizeLimit(const QString &program, const QStringList &arguments, qint64 limitBytes,
+                                RunOptions options = {});
+
+// The path of the running executable.
+QString selfPath();
+
+} // namespace zktest
