@@ -45,11 +45,12 @@ function(zk_add_test)
     ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
 endfunction()
 
-# zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir [LABEL label])
+# zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir-or-file ... [LABEL label])
 # With ZK_FUZZ and clang: a libFuzzer binary. Otherwise the same entry point is linked with a
-# small driver that feeds it every file of the seed corpus, and that run is a CTest test.
+# small driver that feeds it every file of the seed corpus (folders and single files), and that run
+# is a CTest test.
 function(zk_add_fuzz_target)
-  cmake_parse_arguments(F "" "NAME;CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;LABEL" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
