@@ -227,6 +227,20 @@ TEST_F(DefinitionFile, NestingIsBoundedBeforeTheParserDescends)
                              .arg(path));
         EXPECT_TRUE(deep.documentElement().isNull());
     }
+
+    // Entities count with their expansion; an undeclared one stops the reading before the
+    // nesting behind it could reach the parser.
+    QByteArray entities = "<!DOCTYPE r [\n<!ENTITY e0 \"<a/>\">\n";
+    for (int i = 1; i <= XmlFile::maxNesting; ++i)
+        entities += QStringLiteral("<!ENTITY e%1 \"<a>&e%2;</a>\">\n").arg(i).arg(i - 1).toLatin1();
+    entities += "]>\n<r>&e" + QByteArray::number(XmlFile::maxNesting) + ";</r>";
+    QDomDocument expanded;
+    EXPECT_EQ(XmlFile::read(write(entities), expanded, &error), XmlFile::Reading::Damaged);
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": elements nested deeper than 256 levels"))) << error.toStdString();
+    QDomDocument undeclared;
+    EXPECT_EQ(XmlFile::read(write("<r>&undeclared;" + nested(200000) + "</r>"), undeclared, &error),
+              XmlFile::Reading::Damaged);
+    EXPECT_TRUE(error.contains(QStringLiteral("line 1, column "))) << error.toStdString();
 }
 
 TEST_F(DefinitionFile, DamageEndsTheProgramWithItsText)

@@ -20,9 +20,10 @@ QString damage(const QString &path, qint64 line, qint64 column, const QString &m
     return QStringLiteral("Could not set content: \"%1\": %2").arg(path, message);
 }
 
-// Where the elements of the text first nest deeper than the bound, found without recursion;
-// false when they never do (or the text breaks off first, which the parser reports).
-bool nestsTooDeep(const QByteArray &text, qint64 &line, qint64 &column)
+// Reads the text as a stream, without recursion, and returns what is wrong with it: elements
+// nested deeper than the bound (entities expanded) or a fault of the XML itself. The parser
+// that builds the document descends one call per level, so it only sees a text that passes.
+QString streamFault(const QByteArray &text, qint64 &line, qint64 &column)
 {
     QXmlStreamReader reader(text);
     int depth = 0;
@@ -31,12 +32,16 @@ bool nestsTooDeep(const QByteArray &text, qint64 &line, qint64 &column)
         if (token == QXmlStreamReader::StartElement && ++depth > XmlFile::maxNesting) {
             line = reader.lineNumber();
             column = reader.columnNumber();
-            return true;
+            return QStringLiteral("elements nested deeper than %1 levels").arg(XmlFile::maxNesting);
         }
         if (token == QXmlStreamReader::EndElement)
             --depth;
     }
-    return false;
+    if (!reader.hasError())
+        return QString();
+    line = reader.lineNumber();
+    column = reader.columnNumber();
+    return reader.errorString();
 }
 
 } // namespace
@@ -65,12 +70,10 @@ XmlFile::Reading XmlFile::read(const QString &path, QDomDocument &document, QStr
         return Reading::NotOpened;
     const QByteArray text = file.readAll();
     qint64 line = 0, column = 0;
-    // The parser descends one call per level: refuse a nesting that could exhaust the stack.
-    if (nestsTooDeep(text, line, column)) {
-        if (error) {
-            *error =
-                damage(path, line, column, QStringLiteral("elements nested deeper than %1 levels").arg(maxNesting));
-        }
+    const QString fault = streamFault(text, line, column);
+    if (!fault.isEmpty()) {
+        if (error)
+            *error = damage(path, line, column, fault);
         return Reading::Damaged;
     }
     QString message;
