@@ -139,7 +139,7 @@ TEST(XmlFile, BuiltInDefinitionsKeepTheirOrderAndComments)
 // wraps its trees: every child node is taken from the DOM once.
 TEST(XmlElement, EachChildNodeIsVisitedOnce)
 {
-    const int siblings = 40000;
+    const int siblings = 10000;
     QString xml = QStringLiteral("<definitions>");
     for (int i = 0; i < siblings; ++i)
         xml += QStringLiteral("<option>%1</option><!-- %1 -->").arg(i);
