@@ -24,26 +24,35 @@ namespace {
 // Drops the "No state ... found for ..." diagnostics that refused states report.
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// The offscreen application and the definitions, made once and kept for the whole process, as the
+// program keeps them.
+void setUp()
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "session_file_fuzz";
     static char *argv[] = {name, nullptr};
-    // Made once and kept for the whole process, as the program keeps them.
     new QApplication(argc, argv);
     new DefinitionManager;
     qInstallMessageHandler(quiet);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setUp();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Without libFuzzer the corpus driver calls this alone.
-    static const int initialised = LLVMFuzzerInitialize(nullptr, nullptr);
-    (void)initialised;
+    setUp();
 
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     QBuffer buffer(&bytes);

@@ -170,9 +170,10 @@ TEST(SessionFileWriter, EmptyNameIsWrittenAndReadBack)
 TEST(SessionFileRoundTrip, StatesComeBackAsSaved)
 {
     auto states = goldenStates();
-    states.push_back(std::make_unique<State>(QStringLiteral("EM1"), QStringLiteral("Pellow"),
-                                             QStringLiteral("Tom & \"Jerry\" <cat> \xc3\xa9t\xc3\xa9"), 1.0 / 3.0, true,
-                                             0.0123456789012345678));
+    states.push_back(std::make_unique<State>(
+        QStringLiteral("EM1"), QStringLiteral("Pellow"),
+        QString::fromUtf8("Tom & \"Jerry\" <cat> \xc3\xa9t\xc3\xa9\tline\r\nnext \xf0\x9f\x94\x8b"), 1.0 / 3.0, true,
+        0.0123456789012345678));
     byName(states[2]->clocks(), QStringLiteral("HFXO"))->setEnabled(true);
     byName(states[2]->clocks(), QStringLiteral("HFRCO"))->setEnabled(false);
     configure(byName(states[2]->clocks(), QStringLiteral("HFXO")), QStringLiteral("Frequency=\"32MHz\""));
@@ -205,6 +206,24 @@ TEST(SessionFileRoundTrip, StatesComeBackAsSaved)
     // A component left disabled keeps its definition's values.
     EXPECT_EQ(byName(read[2]->clocks(), QStringLiteral("HFRCO"))->configurationValue(QStringLiteral("Frequency")),
               QVariant(QStringLiteral("14MHz")));
+}
+
+TEST(SessionFileRoundTrip, CharactersXmlCannotHoldAreLeftOut)
+{
+    const QString description = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1b) +
+                                QStringLiteral("c") + QChar(0xd800) + QStringLiteral("d") + QChar(0xffff);
+    State state(QStringLiteral("EM2"), QStringLiteral("Pellow"), description, 1.0, false, 0.001);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("controls.zkb"));
+    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("x") + QChar(0x07), QStringLiteral("Pellow"),
+                                   QStringLiteral("CR2016"), 1, 1, {&state}));
+    SessionFile session;
+    ASSERT_EQ(readSession(fileBytes(path), &session), 0);
+    EXPECT_EQ(session.sessionName, QStringLiteral("x"));
+    const auto states = buildStates(session);
+    ASSERT_EQ(states.size(), 1u);
+    ASSERT_TRUE(states[0]);
+    EXPECT_EQ(states[0]->description(), QStringLiteral("abcd"));
 }
 
 // The write-failure child: writes a larger session over the given file under the file-size limit.

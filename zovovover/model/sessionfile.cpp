@@ -1,7 +1,9 @@
 #include "zovovover/model/sessionfile.h"
 
+#include <QDomAttr>
 #include <QDomDocumentType>
 #include <QDomImplementation>
+#include <QDomNamedNodeMap>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QTextStream>
@@ -89,6 +91,40 @@ int count(const QDomElement &element, const QString &name)
     return ok ? value : 0;
 }
 
+// The text without the characters that XML 1.0 cannot hold (most control characters, lone
+// surrogates, U+FFFE and U+FFFF): written as they are, they would leave a file no reader accepts.
+QString xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            clean.append(c);
+            clean.append(text.at(++i));
+            continue;
+        }
+        const ushort u = c.unicode();
+        if (c.isSurrogate() || (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        clean.append(c);
+    }
+    return clean;
+}
+
+void cleanAttributes(const QDomElement &element)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomAttr attribute = attributes.item(i).toAttr();
+        const QString clean = xmlText(attribute.value());
+        if (clean != attribute.value())
+            attribute.setValue(clean);
+    }
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        cleanAttributes(child);
+}
+
 SessionFile parse(QIODevice *device)
 {
     SessionFile session;
@@ -164,6 +200,7 @@ QByteArray SessionFile::text(const QString &sessionName, const QString &familyNa
 
     for (const State *state : states)
         root.appendChild(state->toXml(document));
+    cleanAttributes(root);
 
     QByteArray bytes;
     QTextStream stream(&bytes, QIODevice::WriteOnly);
