@@ -1,9 +1,10 @@
-// The session file under the C locale, whose character set is ASCII: text outside ASCII is still
-// written as UTF-8 and reads back unchanged.
+// The session file under the C locale and under a locale whose character set is Latin-1: text
+// outside ASCII is still written as UTF-8 and reads back unchanged.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include "definitionsenvironment.h"
 #include "qtapplication.h"
@@ -14,9 +15,8 @@ namespace {
 ::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
-TEST(SessionFileInTheCLocale, MicroSignRoundTrip)
+void microSignRoundTrip()
 {
-    ASSERT_EQ(qgetenv("LC_ALL"), QByteArray("C"));
     const QString description = QStringLiteral("Sensor at 50 \u00b5A");
     State state(QStringLiteral("EM1"), QStringLiteral("Pellow"), description, 2.5, true, 5e-5);
 
@@ -41,6 +41,22 @@ TEST(SessionFileInTheCLocale, MicroSignRoundTrip)
     ASSERT_TRUE(states[0]);
     EXPECT_EQ(states[0]->description(), description);
     EXPECT_EQ(contentsOf(*states[0]), contentsOf(state));
+}
+
+TEST(SessionFileLocale, MicroSignRoundTripInTheCLocale)
+{
+    ASSERT_EQ(qgetenv("LC_ALL"), QByteArray("C"));
+    microSignRoundTrip();
+}
+
+// Qt takes the C locale's character set for UTF-8; a Latin-1 locale is what a text stream
+// without a codec of its own would follow.
+TEST(SessionFileLocale, MicroSignRoundTripInALatin1Locale)
+{
+    QTextCodec *const previous = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    microSignRoundTrip();
+    QTextCodec::setCodecForLocale(previous);
 }
 
 } // namespace
