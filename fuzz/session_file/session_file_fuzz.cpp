@@ -1,7 +1,7 @@
 // Fuzz target of the session file reader: any input is read or refused with one of its codes, and
 // every state element it yields builds a state or is refused with -1.
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 
 #include <cstdint>
@@ -36,7 +36,7 @@ void setUp()
     static int argc = 1;
     static char name[] = "session_file_fuzz";
     static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new QGuiApplication(argc, argv);
     new DefinitionManager;
     qInstallMessageHandler(quiet);
 }
