@@ -17,12 +17,14 @@ function(zk_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine.
+# Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine;
+# pictures that tests save for a person to look at go to one folder of the build tree.
 set(ZK_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "QT_QPA_PLATFORMTHEME="
     "LC_ALL=C.UTF-8"
-    "TZ=UTC")
+    "TZ=UTC"
+    "ZK_PICTURES=${CMAKE_BINARY_DIR}/pictures")
 if(ZK_SANITIZE)
   list(APPEND ZK_TEST_ENVIRONMENT "GC_DONT_GC=1")
 endif()
