@@ -170,8 +170,9 @@ TEST_F(PrintDialogDriver, AcceptedWithAFilePrintsToThatPdf)
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "over an existing file" : "new file");
         const QString pdf = path("view.pdf");
-        if (exists)
+        if (exists) {
             ASSERT_TRUE(writeBytes(pdf, "old"));
+        }
         QPrinter printer;
         QPrintDialog dialog(&printer);
         zktest::answerNextPrintDialogToPdf(pdf);
