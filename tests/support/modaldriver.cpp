@@ -181,8 +181,12 @@ void answerNextPrintDialogToPdf(const QString &fileName)
             modal->close();
             return;
         }
-        // Printing to a PDF file is the last entry of the printer list.
+        // Printing to a PDF file is the last entry of the printer list; only it takes a file name.
         printers->setCurrentIndex(printers->count() - 1);
+        if (!nameField->isEnabled()) {
+            dialog->reject();
+            return;
+        }
         nameField->setText(fileName);
         acceptAnswering(dialog, QMessageBox::Yes, nullptr);
     });

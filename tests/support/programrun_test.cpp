@@ -103,10 +103,10 @@ TEST(WriteFailureChild, WriteFilePastTheLimitFailsAndKeepsTheOldFile)
     EXPECT_EQ(util::readFile(file), old);
 
     // The same child without a limit writes, so the limit made the first write fail.
-    const ProgramRun free = zktest::runChildCase(childCase, -1, options);
-    ASSERT_TRUE(free.finished) << free;
-    EXPECT_EQ(free.exitCode, 0) << free;
-    EXPECT_TRUE(free.out.contains("written")) << free;
+    const ProgramRun unlimited = zktest::runChildCase(childCase, -1, options);
+    ASSERT_TRUE(unlimited.finished) << unlimited;
+    EXPECT_EQ(unlimited.exitCode, 0) << unlimited;
+    EXPECT_TRUE(unlimited.out.contains("written")) << unlimited;
     EXPECT_EQ(util::readFile(file), std::string(64 * 1024, 'n'));
 }
 
