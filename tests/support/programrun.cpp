@@ -131,4 +131,12 @@ bool addressSpaceLimitWorks()
 
 QString selfPath() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 
+ProgramRun runChildCase(const QString &testName, qint64 limitBytes, RunOptions options)
+{
+    options.fileSizeLimit = limitBytes;
+    return runProgram(selfPath(),
+                      {QStringLiteral("--gtest_filter=") + testName, QStringLiteral("--gtest_also_run_disabled_tests")},
+                      options);
+}
+
 } // namespace zktest

@@ -56,4 +56,9 @@ bool addressSpaceLimitWorks();
 // The path of the running executable.
 QString selfPath();
 
+// Runs one case of the running test executable in a new process: `--gtest_filter=<testName>` with disabled
+// tests allowed (a child case named DISABLED_... then runs only when asked for), under a file-size limit of
+// `limitBytes` (-1: none). The case reads what it works on from variables set in `options.environment`.
+ProgramRun runChildCase(const QString &testName, qint64 limitBytes, RunOptions options = {});
+
 } // namespace zktest
