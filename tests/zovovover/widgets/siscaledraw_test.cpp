@@ -4,14 +4,9 @@
 #include <ostream>
 #include <qwt_text.h>
 
-#include "englishlocale.h"
-#include "qtapplication.h"
 #include "zovovover/widgets/siscaledraw.h"
 
 namespace {
-
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-::testing::Environment *const locale = ::testing::AddGlobalTestEnvironment(new EnglishLocaleEnvironment);
 
 struct LabelCase
 {
