@@ -7,6 +7,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
+#include <qwt_point_data.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
 
@@ -153,9 +154,11 @@ std::unique_ptr<ReportData> curveData()
 void expectCurve(const QwtPlotCurve &curve)
 {
     ASSERT_EQ(curve.dataSize(), curvePoints.size());
+    // Points the curve does not own are read here, in code the sanitizers watch (Qwt is not).
+    const auto *raw = dynamic_cast<const QwtCPointerData *>(curve.data());
     for (size_t i = 0; i < curvePoints.size(); ++i) {
-        EXPECT_EQ(curve.sample(i).x(), curvePoints[i].first) << "point " << i;
-        EXPECT_EQ(curve.sample(i).y(), curvePoints[i].second) << "point " << i;
+        const QPointF point = raw ? QPointF(raw->xData()[i], raw->yData()[i]) : curve.sample(i);
+        EXPECT_EQ(point, QPointF(curvePoints[i].first, curvePoints[i].second)) << "point " << i;
     }
 }
 
