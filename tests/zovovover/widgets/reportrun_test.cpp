@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -11,6 +10,7 @@
 #include <qwt_point_data.h>
 
 #include "fakereport.h"
+#include "pictures.h"
 #include "testcells.h"
 #include "zovovover/dezuruv/dezuruv.h"
 #include "zovovover/model/part.h"
@@ -62,14 +62,6 @@ QString labelText(const Report &report, const QString &start)
             return label->text();
     }
     return QString();
-}
-
-// Pictures for a person to look at go to the build tree.
-void savePicture(QWidget &widget, const QString &name)
-{
-    const QString folder = QStringLiteral(ZK_PICTURES);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name));
 }
 
 TEST(ReportRun, RealRunEndsInTheHandShake)

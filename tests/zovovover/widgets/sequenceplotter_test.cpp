@@ -7,6 +7,8 @@
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
 
+#include "glucosedemo.h"
+#include "pictures.h"
 #include "zovovover/model/state.h"
 #include "zovovover/widgets/sequenceplotter.h"
 
@@ -128,6 +130,21 @@ TEST(SequencePlotter, LogarithmicCurrentAxisAndColumnLook)
     EXPECT_EQ(gradient->coordinateMode(), QGradient::LogicalMode);
     EXPECT_EQ(gradient->stops(),
               (QGradientStops{{0.0, QColor(QStringLiteral("#007EA3"))}, {1.0, QColor(QStringLiteral("#BED600"))}}));
+}
+
+TEST(SequencePlotter, GlucoseMeterProfile)
+{
+    StateList list;
+    for (State *state : glucoseDemoStates())
+        list.model.appendRow(state);
+    list.addOther("Add state");
+    SequencePlotter plotter(&list.selection);
+    plotter.refresh();
+    ASSERT_EQ(histogramOf(plotter)->dataSize(), 5u);
+    // One cycle lasts a day: standby, wake-up, measurement, logging and display.
+    EXPECT_NEAR(histogramOf(plotter)->sample(4).interval.maxValue(), 86295.005, 1e-6);
+    plotter.resize(600, 300);
+    savePicture(plotter, QStringLiteral("sequenceplotter.png"));
 }
 
 } // namespace
