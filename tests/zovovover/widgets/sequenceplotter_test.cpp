@@ -8,6 +8,7 @@
 #include <qwt_scale_engine.h>
 
 #include "glucosedemo.h"
+#include "messagecapture.h"
 #include "pictures.h"
 #include "zovovover/model/state.h"
 #include "zovovover/widgets/sequenceplotter.h"
@@ -82,6 +83,15 @@ TEST(SequencePlotter, OnlyTheAddRowGivesNoColumns)
     SequencePlotter plotter(&list.selection);
     plotter.refresh();
     ASSERT_NE(histogramOf(plotter), nullptr);
+    EXPECT_EQ(histogramOf(plotter)->dataSize(), 0u);
+}
+
+TEST(SequencePlotter, ListWithoutItemModelIsLoggedNotFollowed)
+{
+    SequencePlotter plotter(nullptr);
+    MessageCapture capture;
+    plotter.refresh();
+    EXPECT_EQ(capture.count(QtCriticalMsg), 1);
     EXPECT_EQ(histogramOf(plotter)->dataSize(), 0u);
 }
 
