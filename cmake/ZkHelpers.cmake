@@ -17,12 +17,14 @@ function(zk_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine.
+# Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine;
+# pictures that tests save for a person to look at go to one folder of the build tree.
 set(ZK_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "QT_QPA_PLATFORMTHEME="
     "LC_ALL=C.UTF-8"
-    "TZ=UTC")
+    "TZ=UTC"
+    "ZK_PICTURES=${CMAKE_BINARY_DIR}/pictures")
 if(ZK_SANITIZE)
   list(APPEND ZK_TEST_ENVIRONMENT "GC_DONT_GC=1")
 endif()
@@ -65,4 +67,74 @@ function(zk_add_fuzz_target)
         LABELS ${F_LABEL} TIMEOUT 300 ENVIRONMENT "${ZK_TEST_ENVIRONMENT}")
     endif()
   endif()
+endfunction()
+
+# zk_svg_to_png(OUTPUTS var WIDTH pixels [HEIGHT pixels] SOURCES drawing.svg...)
+# Renders each drawing at build time (without HEIGHT the drawing's aspect ratio sets the height) on a
+# transparent background into png/<width>x<height>/<name>.png of the current build folder, and sets
+# var to the PNG paths for the caller's resource file. A drawing that does not parse stops the build.
+function(zk_svg_to_png)
+  cmake_parse_arguments(S "" "OUTPUTS;WIDTH;HEIGHT" "SOURCES" ${ARGN})
+  if(NOT S_OUTPUTS OR NOT S_WIDTH OR NOT S_SOURCES)
+    message(FATAL_ERROR "zk_svg_to_png needs OUTPUTS, WIDTH and SOURCES")
+  endif()
+  if(S_HEIGHT)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/png/${S_WIDTH}x${S_HEIGHT})
+  else()
+    set(S_HEIGHT 0)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/png/${S_WIDTH})
+  endif()
+  set(pictures "")
+  foreach(source IN LISTS S_SOURCES)
+    get_filename_component(drawing ${source} ABSOLUTE)
+    get_filename_component(name ${source} NAME_WE)
+    set(picture ${folder}/${name}.png)
+    # The converter is ours and leak-checked by its test, not while it runs inside the build.
+    add_custom_command(
+      OUTPUT ${picture}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+              $<TARGET_FILE:zk_svgtopng> ${S_WIDTH} ${S_HEIGHT} ${drawing} ${picture}
+      DEPENDS zk_svgtopng ${drawing}
+      COMMENT "Rendering ${name}.svg at ${S_WIDTH} pixels"
+      VERBATIM)
+    list(APPEND pictures ${picture})
+  endforeach()
+  set(${S_OUTPUTS} ${pictures} PARENT_SCOPE)
+endfunction()
+
+# zk_forbid_links(TARGETS t... FORBIDDEN f... MESSAGE text)
+# Walks the link libraries of each target, through every target they link in turn, and stops the
+# configuration when one of the forbidden targets is reached.
+function(zk_forbid_links)
+  cmake_parse_arguments(F "" "MESSAGE" "TARGETS;FORBIDDEN" ${ARGN})
+  foreach(root IN LISTS F_TARGETS)
+    set(pending ${root})
+    set(seen ${root})
+    set(path_${root} ${root})
+    while(pending)
+      list(POP_FRONT pending current)
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(entry IN LISTS direct interface)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" entry "${entry}")
+        if(NOT TARGET "${entry}")
+          continue()
+        endif()
+        get_target_property(aliased ${entry} ALIASED_TARGET)
+        if(aliased)
+          set(entry ${aliased})
+        endif()
+        if(entry IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${entry})
+        set(path_${entry} "${path_${current}} -> ${entry}")
+        if(entry IN_LIST F_FORBIDDEN)
+          message(FATAL_ERROR "${root} links ${entry} (${path_${entry}}). ${F_MESSAGE}")
+        endif()
+        list(APPEND pending ${entry})
+      endforeach()
+    endwhile()
+  endforeach()
 endfunction()

@@ -12,26 +12,34 @@ namespace zktest {
 
 namespace {
 
-// A QProcess whose child sets its file-size limit between fork and exec.
+void setLimit(int resource, qint64 limit)
+{
+    struct rlimit rl;
+    rl.rlim_cur = static_cast<rlim_t>(limit);
+    rl.rlim_max = static_cast<rlim_t>(limit);
+    setrlimit(resource, &rl);
+}
+
+// A QProcess whose child sets its resource limits between fork and exec.
 class LimitedProcess : public QProcess
 {
 public:
-    explicit LimitedProcess(qint64 limit) : limit_(limit) {}
+    LimitedProcess(qint64 fileSize, qint64 addressSpace) : fileSize_(fileSize), addressSpace_(addressSpace) {}
 
 protected:
     void setupChildProcess() override
     {
-        if (limit_ < 0)
-            return;
-        struct rlimit rl;
-        rl.rlim_cur = static_cast<rlim_t>(limit_);
-        rl.rlim_max = static_cast<rlim_t>(limit_);
-        setrlimit(RLIMIT_FSIZE, &rl);
-        signal(SIGXFSZ, SIG_IGN);
+        if (addressSpace_ >= 0)
+            setLimit(RLIMIT_AS, addressSpace_);
+        if (fileSize_ >= 0) {
+            setLimit(RLIMIT_FSIZE, fileSize_);
+            signal(SIGXFSZ, SIG_IGN);
+        }
     }
 
 private:
-    qint64 limit_;
+    qint64 fileSize_;
+    qint64 addressSpace_;
 };
 
 } // namespace
@@ -68,7 +76,7 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
             environment.insert(it.key(), it.value());
     }
 
-    LimitedProcess process(options.fileSizeLimit);
+    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit);
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
@@ -106,6 +114,29 @@ ProgramRun runWithFileSizeLimit(const QString &program, const QStringList &argum
     return runProgram(program, arguments, options);
 }
 
+bool addressSpaceLimitWorks()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 QString selfPath() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+
+ProgramRun runChildCase(const QString &testName, qint64 limitBytes, RunOptions options)
+{
+    options.fileSizeLimit = limitBytes;
+    return runProgram(selfPath(),
+                      {QStringLiteral("--gtest_filter=") + testName, QStringLiteral("--gtest_also_run_disabled_tests")},
+                      options);
+}
 
 } // namespace zktest

@@ -37,6 +37,9 @@ struct RunOptions
     QString standardOutputFile; // standard output goes to this file instead of `out`
     int timeoutMs = 240000;
     qint64 fileSizeLimit = -1; // >= 0: RLIMIT_FSIZE of the child in bytes, SIGXFSZ ignored
+    // >= 0: RLIMIT_AS of the child in bytes, so a runaway allocation fails instead of taking the machine.
+    // The sanitizers reserve more address space than any such limit allows: see addressSpaceLimitWorks().
+    qint64 addressSpaceLimit = -1;
 };
 
 // Runs `program` as a new process and waits for it.
@@ -47,7 +50,15 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
 ProgramRun runWithFileSizeLimit(const QString &program, const QStringList &arguments, qint64 limitBytes,
                                 RunOptions options = {});
 
+// False in a build under the address sanitizer, whose shadow memory needs more address space than a limit leaves.
+bool addressSpaceLimitWorks();
+
 // The path of the running executable.
 QString selfPath();
+
+// Runs one case of the running test executable in a new process: `--gtest_filter=<testName>` with disabled
+// tests allowed (a child case named DISABLED_... then runs only when asked for), under a file-size limit of
+// `limitBytes` (-1: none). The case reads what it works on from variables set in `options.environment`.
+ProgramRun runChildCase(const QString &testName, qint64 limitBytes, RunOptions options = {});
 
 } // namespace zktest

@@ -1,11 +1,18 @@
-// The runner of built programs: exit codes, output, time-outs, environment and the file-size limit.
+// The runner of built programs: exit codes, output, time-outs, environment and the file-size limit;
+// the write-failure child against the atomic file writer.
 
 #include "programrun.h"
+
+#include "util/exceptions.h"
+#include "util/fileutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 using zktest::ProgramRun;
 using zktest::RunOptions;
@@ -60,6 +67,47 @@ TEST(ProgramRunTest, WritesPastTheFileSizeLimitFail)
     EXPECT_FALSE(run.crashed) << run;
     EXPECT_NE(run.exitCode, 0) << run;
     EXPECT_EQ(QFile(file).size(), 4096);
+}
+
+const char childFileVariable[] = "ZK_CHILD_FILE";
+
+// Child case: replaces the file named by ZK_CHILD_FILE with 64 KiB and reports the outcome.
+TEST(WriteFailureChild, DISABLED_WriteFile)
+{
+    const QString file = qEnvironmentVariable(childFileVariable);
+    ASSERT_FALSE(file.isEmpty());
+    try {
+        util::writeFile(file, std::string(64 * 1024, 'n'));
+        std::printf("written\n");
+    } catch (const util::IOException &e) {
+        std::printf("IOException: %s\n", e.what());
+    }
+}
+
+TEST(WriteFailureChild, WriteFilePastTheLimitFailsAndKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("project.zdc"));
+    const std::string old(1000, 'o');
+    util::writeFile(file, old);
+
+    RunOptions options;
+    options.environment.insert(QString::fromLatin1(childFileVariable), file);
+    const QString childCase = QStringLiteral("WriteFailureChild.DISABLED_WriteFile");
+
+    const ProgramRun limited = zktest::runChildCase(childCase, 4096, options);
+    ASSERT_TRUE(limited.finished) << limited;
+    EXPECT_EQ(limited.exitCode, 0) << limited;
+    EXPECT_TRUE(limited.out.contains("IOException: ")) << limited;
+    EXPECT_EQ(util::readFile(file), old);
+
+    // The same child without a limit writes, so the limit made the first write fail.
+    const ProgramRun unlimited = zktest::runChildCase(childCase, -1, options);
+    ASSERT_TRUE(unlimited.finished) << unlimited;
+    EXPECT_EQ(unlimited.exitCode, 0) << unlimited;
+    EXPECT_TRUE(unlimited.out.contains("written")) << unlimited;
+    EXPECT_EQ(util::readFile(file), std::string(64 * 1024, 'n'));
 }
 
 } // namespace

@@ -1,33 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QDomDocument>
-#include <QLayoutItem>
+#include <QGuiApplication>
 #include <QSignalSpy>
-#include <QWidget>
 #include <memory>
 
+#include "applicationenvironment.h"
 #include "definitionsenvironment.h"
-#include "qtapplication.h"
+#include "messagecapture.h"
 #include "zovovover/model/component.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/period.h"
-#include "zovovover/ui/configurationmanager.h"
-
-// The receiver of a settings panel's updates.
-class RefreshCounter : public QObject
-{
-    Q_OBJECT
-public:
-    int refreshes = 0;
-public slots:
-    void refresh() { ++refreshes; }
-};
 
 namespace {
 
 // Application first, then the definitions: both for every test of this program.
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QGuiApplication>);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 std::unique_ptr<Component> make(const char *family, const char *name)
@@ -83,36 +72,16 @@ TEST(Component, AddsBaseAndClockDependentCurrent)
     EXPECT_NEAR(slow.current, 100e-9, 1e-14);
 }
 
-TEST(Component, ChoiceSettingsFromTheDefinition)
+TEST(Component, SettingsPanelNeedsAnInstalledBuilder)
 {
+    // This program installs no panel builder, as a program that forgets the installation.
     const auto hfrco = make("Pellow", "HFRCO");
-    EXPECT_TRUE(hfrco->hasConfiguration());
+    MessageCapture capture;
+    EXPECT_EQ(hfrco->configurationWidget(nullptr), nullptr);
+    EXPECT_EQ(capture.count(QtCriticalMsg), 1);
+    EXPECT_TRUE(capture.contains(QtCriticalMsg, QStringLiteral("No settings panel builder installed")));
+    EXPECT_TRUE(capture.contains(QtCriticalMsg, QStringLiteral("installComponentPanels()")));
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("14MHz"));
-    EXPECT_FALSE(hfrco->isEnabled());
-
-    RefreshCounter receiver;
-    QSignalSpy changes(hfrco.get(), &Component::valueChanged);
-    std::unique_ptr<QLayoutItem> item(hfrco->configurationWidget(&receiver));
-    ASSERT_NE(item, nullptr);
-    std::unique_ptr<QWidget> panel(item->widget());
-    auto *manager = qobject_cast<ConfigurationManager *>(panel.get());
-    ASSERT_NE(manager, nullptr);
-    auto *box = manager->findChild<QComboBox *>();
-    ASSERT_NE(box, nullptr);
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown.append(box->itemText(i));
-    EXPECT_EQ(shown, (QStringList{"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"}));
-    EXPECT_EQ(box->currentText(), QStringLiteral("14MHz"));
-    EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("14MHz"));
-    // Setting the panel up already reported its two changes.
-    EXPECT_EQ(receiver.refreshes, 2);
-    EXPECT_EQ(changes.count(), 2);
-
-    box->setCurrentIndex(1);
-    EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QStringLiteral("7MHz")));
-    EXPECT_EQ(receiver.refreshes, 3);
-    EXPECT_EQ(changes.count(), 3);
 }
 
 TEST(Component, EnablingEmitsAndReadsTexts)
@@ -193,5 +162,3 @@ TEST(Component, SetUpAgainDropsStoredSettings)
 }
 
 } // namespace
-
-#include "component_test.moc"

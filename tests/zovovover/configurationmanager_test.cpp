@@ -80,8 +80,21 @@ TEST(ConfigurationManager, IntegerValueIsStoredAsTextWithinItsLimits)
     EXPECT_EQ(spin->minimum(), 1);
     spin->setValue(3);
     EXPECT_EQ(table.value(QStringLiteral("Number of parallels")), QVariant(QStringLiteral("3")));
-    spin->setValue(4);
+    spin->setValue(2);
+    EXPECT_EQ(table.value(QStringLiteral("Number of parallels")), QVariant(QStringLiteral("2")));
+
+    // Past the spin box, through the property itself: the manager keeps the value within its
+    // limits, and the editor follows.
+    ASSERT_EQ(manager.properties().size(), 1);
+    QtProperty *property = manager.properties().first();
+    QtVariantProperty *variant = property->propertyManager()->variantProperty(property);
+    ASSERT_NE(variant, nullptr);
+    variant->setValue(4);
     EXPECT_EQ(table.value(QStringLiteral("Number of parallels")), QVariant(QStringLiteral("3")));
+    EXPECT_EQ(spin->value(), 3);
+    variant->setValue(-2);
+    EXPECT_EQ(table.value(QStringLiteral("Number of parallels")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(spin->value(), 1);
 }
 
 struct LimitCase

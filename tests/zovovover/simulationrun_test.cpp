@@ -3,10 +3,15 @@
 #include <QPointer>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "definitionsenvironment.h"
 #include "fakereport.h"
+#include "fixedstate.h"
+#include "glucosedemo.h"
+#include "messagecapture.h"
 #include "qtapplication.h"
 #include "testcells.h"
 #include "zovovover/dezuruv/dezuruv.h"
@@ -168,41 +173,143 @@ TEST(SimulationRun, TwoRunsAtOnce)
     EXPECT_NEAR(first.done.operatingTime() / second.done.operatingTime(), 2.0, 0.01);
 }
 
-TEST(SimulationRun, LoadsThatCannotRunAreNamedAndEndAtOnce)
+// A pack of the named built-in cell, or of the linear test cell when no name is given.
+struct PackSpec
 {
-    Dezuruv pack(new LinearCell(100.0, 0.0, 1.0, 0.0, 3.0, 1.0), 1, 1);
-    Part timeless(1.85);
-    timeless.appendState(state("EM0", 0.0));
-    EXPECT_FALSE(SimulationRun::loadProblem(timeless, pack).isEmpty());
+    const char *cell;
+    double capacity;
+    double selfDischarge;
+    double fraction;
+    double diffusion;
+};
 
-    Part negative(1.85);
-    negative.appendState(state("EM2", 1.0, true, -1.0));
-    EXPECT_FALSE(SimulationRun::loadProblem(negative, pack).isEmpty());
-
-    Part fine(1.85);
-    fine.appendState(state("EM2", 1.0));
-    EXPECT_TRUE(SimulationRun::loadProblem(fine, pack).isEmpty());
-
-    Part *part = new Part(1.85);
-    part->appendState(state("EM0", 0.0));
-    part->appendState(state("EM2", 0.0));
-    FakeReport report;
-    const ReportData done = runToEnd(part, linearPack(100.0, 0.0, 3.0, 1.0), report);
-    ASSERT_EQ(done.count(), 3);
-    EXPECT_EQ(done.operatingTime(), 0.0);
-    EXPECT_EQ(done.voltages()[1], 3.0);
+Dezuruv *makePack(const PackSpec &spec)
+{
+    if (spec.cell)
+        return new Dezuruv(new RationalCell(DefinitionManager::dezuruvCell(QString::fromLatin1(spec.cell))), 1, 1);
+    return new Dezuruv(new LinearCell(spec.capacity, spec.selfDischarge, spec.fraction, spec.diffusion, 3.0, 1.0), 1,
+                       1);
 }
 
-TEST(SimulationRun, PackThatNeverRunsDownIsNamed)
+struct RefusalCase
 {
-    // EM4 draws 20 nA; an external current of minus that leaves nothing.
-    const double em4 = 20.0 * static_cast<double>(1e-9f);
-    Dezuruv pack(new LinearCell(100.0, 0.0, 1.0, 0.0, 3.0, 1.0), 1, 1);
-    Part idle(1.85);
-    idle.appendState(state("EM4", 5.0, true, -em4));
-    EXPECT_FALSE(SimulationRun::loadProblem(idle, pack).isEmpty());
+    const char *title;
+    PackSpec pack;
+    // Amperes and seconds per state; a current of minusSelfDischarge stands for minus the pack's
+    // self-discharge current.
+    std::vector<std::pair<double, double>> states;
+    const char *refusal;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.title; }
+
+const double minusSelfDischarge = -1e300;
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const char *const badCurrent = "Every state must draw a finite, non-negative current.";
+const char *const neverRunsDown = "The battery would never run down: over one cycle of the states the load and the "
+                                  "self-discharge draw no charge from it.";
+const char *const tooManySteps =
+    "The battery would take more than 1000000000 simulation steps to run down under this load.";
+
+Part *makePart(const RefusalCase &c, const Dezuruv &pack)
+{
+    auto *part = new Part(1.85);
+    for (const auto &state : c.states) {
+        const double current = state.first == minusSelfDischarge ? -pack.selfDischargeCurrent() : state.first;
+        part->appendState(new FixedState(current, state.second));
+    }
+    return part;
+}
+
+class Refusals : public ::testing::TestWithParam<RefusalCase>
+{};
+
+TEST_P(Refusals, AreNamedBeforeTheStartAndEndTheRunWithFinitePoints)
+{
+    const RefusalCase &c = GetParam();
+    {
+        std::unique_ptr<Dezuruv> pack(makePack(c.pack));
+        std::unique_ptr<Part> part(makePart(c, *pack));
+        EXPECT_EQ(SimulationRun::loadProblem(*part, *pack).toStdString(), c.refusal);
+    }
+
+    Dezuruv *pack = makePack(c.pack);
+    Part *part = makePart(c, *pack);
+    MessageCapture capture;
+    FakeReport report;
+    QPointer<SimulationRun> run = new SimulationRun(part, pack, reportData(pack), &report);
+    run->start();
+    ASSERT_TRUE(waitFor([&] { return run.isNull(); }, 60000)) << "the run did not end";
+    EXPECT_TRUE(
+        capture.contains(QtWarningMsg, QStringLiteral("Simulation refused: ") + QString::fromLatin1(c.refusal)));
+    ASSERT_EQ(report.dones, 1);
+    const ReportData &done = report.done;
+    ASSERT_EQ(done.count(), 3);
+    const double start = done.voltages()[0];
+    EXPECT_TRUE(std::isfinite(start));
+    EXPECT_EQ(done.voltages()[1], start);
+    EXPECT_EQ(done.voltages()[2], 0.0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(done.times()[i], 0.0);
+    EXPECT_EQ(report.updates, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadsThatCannotRun, Refusals,
+    ::testing::Values(
+        RefusalCase{"first state not a number, cell without diffusion",
+                    {"Alkaline AA", 0, 0, 0, 0},
+                    {{notANumber, 10.0}, {0.001, 10.0}},
+                    badCurrent},
+        RefusalCase{"first state drawing minus the self-discharge, cell without diffusion",
+                    {"Lithium AAA", 0, 0, 0, 0},
+                    {{minusSelfDischarge, 10.0}, {0.001, 10.0}},
+                    badCurrent},
+        RefusalCase{"idle cell without self-discharge", {nullptr, 100.0, 0.0, 1.0, 0.0}, {{0.0, 5.0}}, neverRunsDown},
+        RefusalCase{"idle coin cell without self-discharge",
+                    {nullptr, 100.0, 0.0, 0.5, 1e-5},
+                    {{0.0, 5.0}, {0.0, 1.0}},
+                    neverRunsDown},
+        RefusalCase{"negative self-discharge cancelling the load",
+                    {nullptr, 100.0, -0.001, 1.0, 0.0},
+                    {{0.002, 1.0}, {0.0, 1.0}},
+                    neverRunsDown},
+        RefusalCase{"negative self-discharge beyond the load",
+                    {nullptr, 100.0, -0.002, 1.0, 0.0},
+                    {{0.001, 1.0}},
+                    neverRunsDown},
+        RefusalCase{"capacity beyond the step bound, with diffusion",
+                    {nullptr, 1e13, 0.0, 0.5, 1e-5},
+                    {{0.001, 1.0}},
+                    tooManySteps},
+        RefusalCase{"idle coin cell a million times too large, leaking",
+                    {nullptr, 795e6, 0.274e-6, 0.58, 1.79e-6},
+                    {{0.0, 1.0}},
+                    tooManySteps},
+        RefusalCase{"every state lasting 0 s",
+                    {nullptr, 100.0, 0.0, 1.0, 0.0},
+                    {{0.001, 0.0}, {0.0, 0.0}},
+                    "The states of the system you want to simulate must last longer than 0 s."}));
+
+TEST(SimulationRun, BuiltInCellsUnderTheDemoAreAccepted)
+{
+    for (const char *cell :
+         {"CR2016", "CR2025", "CR2032", "Alkaline AA", "Alkaline AAA", "Lithium AA", "Lithium AAA"}) {
+        Dezuruv pack(new RationalCell(DefinitionManager::dezuruvCell(QString::fromLatin1(cell))), 1, 1);
+        Part part(1.85);
+        for (State *state : glucoseDemoStates())
+            part.appendState(state);
+        EXPECT_EQ(SimulationRun::loadProblem(part, pack).toStdString(), "") << cell;
+    }
+    // A cell that only leaks runs down, and so does a load without self-discharge.
     Dezuruv leaking(new LinearCell(100.0, 1e-6, 1.0, 0.0, 3.0, 1.0), 1, 1);
-    EXPECT_TRUE(SimulationRun::loadProblem(idle, leaking).isEmpty());
+    Part idle(1.85);
+    idle.appendState(new FixedState(0.0, 5.0));
+    EXPECT_EQ(SimulationRun::loadProblem(idle, leaking).toStdString(), "");
+    Dezuruv tight(new LinearCell(100.0, 0.0, 1.0, 0.0, 3.0, 1.0), 1, 1);
+    Part drawing(1.85);
+    drawing.appendState(new FixedState(1e-6, 5.0));
+    EXPECT_EQ(SimulationRun::loadProblem(drawing, tight).toStdString(), "");
 }
 
 } // namespace

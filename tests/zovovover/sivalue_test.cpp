@@ -102,8 +102,14 @@ TEST(SIValue, ScalingKeepsUnitAndTimeFlag)
 TEST(SIValue, WritingDoesNotChangeTheText)
 {
     const SIValue value(QStringLiteral("12Ms"));
-    EXPECT_EQ(value.toString(2), value.toString(2));
+    EXPECT_EQ(value.toString(2), QStringLiteral("138.89 days"));
+    // Writing again, and writing a copy made after the first writing, gives the same text.
+    EXPECT_EQ(value.toString(2), QStringLiteral("138.89 days"));
+    const SIValue copy = value;
+    EXPECT_EQ(copy.toString(2), QStringLiteral("138.89 days"));
     EXPECT_EQ(value.toString(1), QStringLiteral("138.9 days"));
+    EXPECT_EQ(value.value(), 1.2e7);
+    EXPECT_TRUE(value.timeValue());
 }
 
 TEST(SIValue, PrefixTable)

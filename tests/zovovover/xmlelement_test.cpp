@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "zovovover/model/xmlelement.h"
 #include "zovovover/model/xmlfile.h"
@@ -130,6 +133,123 @@ TEST(XmlFile, BuiltInDefinitionsKeepTheirOrderAndComments)
     EXPECT_TRUE(numerator.first().startsWith(QLatin1Char('\n')));
     EXPECT_EQ(numerator.at(1), QStringLiteral(" -248.2"));
     EXPECT_TRUE(numerator.last().endsWith(QLatin1Char('\t')));
+}
+
+// Wraps many siblings after the document that parsed them is gone, as the definition manager
+// wraps its trees: every child node is taken from the DOM once.
+TEST(XmlElement, EachChildNodeIsVisitedOnce)
+{
+    const int siblings = 10000;
+    QString xml = QStringLiteral("<definitions>");
+    for (int i = 0; i < siblings; ++i)
+        xml += QStringLiteral("<option>%1</option><!-- %1 -->").arg(i);
+    xml += QStringLiteral("</definitions>");
+    QDomElement element;
+    {
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(xml));
+        element = document.documentElement();
+    }
+    const quint64 before = XmlElement::childNodeVisits();
+    const XmlElement root(element);
+    // Per sibling: the option, its text node and the comment.
+    EXPECT_EQ(XmlElement::childNodeVisits() - before, quint64(3 * siblings));
+    EXPECT_EQ(root.children(QStringLiteral("option")).size(), siblings);
+    EXPECT_EQ(root.child(QStringLiteral("option"))->text(), QString::number(siblings - 1));
+    EXPECT_EQ(root.childAt(2 * 1234)->text(), QStringLiteral("1234"));
+    EXPECT_EQ(root.childAt(2 * 1234 + 1)->tagName(), QStringLiteral("Not an element"));
+    EXPECT_EQ(root.childAt(2 * siblings), nullptr);
+}
+
+class DefinitionFile : public ::testing::Test
+{
+protected:
+    QString write(const QByteArray &content)
+    {
+        const QString path = folder.filePath(QStringLiteral("definitions.xml"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
+    }
+    static QByteArray nested(int levels)
+    {
+        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+    }
+
+    QTemporaryDir folder;
+};
+
+struct DamageCase
+{
+    const char *title;
+    const char *content;
+    int line;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.title; }
+
+class DamagedDefinitionFile : public DefinitionFile, public ::testing::WithParamInterface<DamageCase>
+{};
+
+TEST_P(DamagedDefinitionFile, IsNamedWithItsLine)
+{
+    const QString path = write(GetParam().content);
+    QDomDocument document;
+    QString error;
+    EXPECT_EQ(XmlFile::read(path, document, &error), XmlFile::Reading::Damaged);
+    const QString expected = QStringLiteral("Could not set content: \"%1\" line %2, column \\d+: \\S")
+                                 .arg(QRegularExpression::escape(path))
+                                 .arg(GetParam().line);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + expected).match(error).hasMatch()) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDefinitionFile,
+                         ::testing::Values(DamageCase{"mismatched end tag", "<cells>\n<cell>\n</cells>\n", 3},
+                                           DamageCase{"cut off", "<cells>\n  <cell>x</cell>\n", 3},
+                                           DamageCase{"unquoted attribute", "<cells>\n<cell x=1/>\n</cells>", 2},
+                                           DamageCase{"empty", "", 1}));
+
+TEST_F(DefinitionFile, NestingIsBoundedBeforeTheParserDescends)
+{
+    QDomDocument document;
+    QString error;
+    EXPECT_EQ(XmlFile::read(write(nested(XmlFile::maxNesting)), document, &error), XmlFile::Reading::Parsed);
+    EXPECT_EQ(document.documentElement().tagName(), QStringLiteral("a"));
+
+    for (const int levels : {XmlFile::maxNesting + 1, 200000}) {
+        QDomDocument deep;
+        const QString path = write(nested(levels));
+        EXPECT_EQ(XmlFile::read(path, deep, &error), XmlFile::Reading::Damaged) << levels;
+        // The 257th "<a>" ends in column 3 x 257 of the only line.
+        EXPECT_EQ(error, QStringLiteral("Could not set content: \"%1\" line 1, column 771: elements nested deeper "
+                                        "than 256 levels")
+                             .arg(path));
+        EXPECT_TRUE(deep.documentElement().isNull());
+    }
+
+    // Entities count with their expansion; an undeclared one stops the reading before the
+    // nesting behind it could reach the parser.
+    QByteArray entities = "<!DOCTYPE r [\n<!ENTITY e0 \"<a/>\">\n";
+    for (int i = 1; i <= XmlFile::maxNesting; ++i)
+        entities += QStringLiteral("<!ENTITY e%1 \"<a>&e%2;</a>\">\n").arg(i).arg(i - 1).toLatin1();
+    entities += "]>\n<r>&e" + QByteArray::number(XmlFile::maxNesting) + ";</r>";
+    QDomDocument expanded;
+    EXPECT_EQ(XmlFile::read(write(entities), expanded, &error), XmlFile::Reading::Damaged);
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": elements nested deeper than 256 levels"))) << error.toStdString();
+    QDomDocument undeclared;
+    EXPECT_EQ(XmlFile::read(write("<r>&undeclared;" + nested(200000) + "</r>"), undeclared, &error),
+              XmlFile::Reading::Damaged);
+    EXPECT_TRUE(error.contains(QStringLiteral("line 1, column "))) << error.toStdString();
+}
+
+TEST_F(DefinitionFile, DamageEndsTheProgramWithItsText)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = write("<cells>\n<cell>\n</cells>\n");
+    EXPECT_DEATH(XmlFile file(path), "Could not set content: \".*definitions.xml\" line 3");
+    const QString deep = write(nested(200000));
+    EXPECT_DEATH(XmlFile file(deep), "nested deeper than 256 levels");
 }
 
 } // namespace

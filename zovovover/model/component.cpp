@@ -1,14 +1,14 @@
 #include "zovovover/model/component.h"
 
+#include <QDebug>
 #include <QStringList>
-#include <QWidgetItem>
 
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/period.h"
+#include "zovovover/model/settingspanel.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/model/xmlelement.h"
 #include "zovovover/model/xmlfile.h"
-#include "zovovover/ui/configurationmanager.h"
 
 namespace {
 
@@ -57,22 +57,24 @@ void Component::fillPeriod(Period &period)
 
 QLayoutItem *Component::configurationWidget(QObject *receiver)
 {
-    auto *manager = new ConfigurationManager(&configuration);
-    if (receiver)
-        connect(manager, SIGNAL(configurationUpdate(ConfigurationManager *)), receiver, SLOT(refresh()));
-    connect(manager, &ConfigurationManager::configurationUpdate, this, &Component::valueChanged);
+    SettingsPanelBuilder *builder = settingsPanelBuilder();
+    if (!builder) {
+        qCritical() << "No settings panel builder installed: the program must call installComponentPanels() "
+                       "before a settings panel is opened";
+        return nullptr;
+    }
+    QList<ChoiceSetting> choices;
     const QList<XmlElement *> settings = definition ? definition->children(fieldConfiguration) : QList<XmlElement *>();
     for (const XmlElement *setting : settings) {
         if (childText(setting, fieldType).trimmed() != QLatin1String("enum"))
             continue;
-        QStringList options;
+        ChoiceSetting choice{childText(setting, fieldName), childText(setting, fieldDefault), QStringList()};
         const QList<XmlElement *> optionElements = setting->children(fieldOption);
         for (const XmlElement *option : optionElements)
-            options.append(option->text());
-        manager->addEnum(childText(setting, fieldName), childText(setting, fieldDefault), options);
+            choice.options.append(option->text());
+        choices.append(choice);
     }
-    manager->finalise();
-    return new QWidgetItem(manager);
+    return builder->buildPanel(this, &configuration, choices, receiver);
 }
 
 QString Component::text(const QString &tag) const { return texts.value(tag); }

@@ -29,7 +29,8 @@ public:
     virtual Component *clone();
     // Adds this component's current at the period's frequency to the period.
     virtual void fillPeriod(Period &period);
-    // A settings panel; the receiver needs a slot refresh(). The caller owns the item and panel.
+    // A settings panel made by the installed SettingsPanelBuilder; the receiver needs a slot
+    // refresh(). The caller owns the item and panel. Null when no builder is installed.
     virtual QLayoutItem *configurationWidget(QObject *receiver);
 
     QString text(const QString &tag) const;

@@ -1,6 +1,6 @@
 #include "zovovover/model/xmlelement.h"
 
-#include <QDomNodeList>
+std::atomic<quint64> XmlElement::visits{0};
 
 XmlElement::XmlElement(const QDomElement &element) : QDomElement(element) { wrapChildren(); }
 
@@ -10,9 +10,11 @@ XmlElement::~XmlElement() { qDeleteAll(byPosition); }
 
 void XmlElement::wrapChildren()
 {
-    const QDomNodeList nodes = childNodes();
-    for (int i = 0; i < nodes.count(); ++i) {
-        auto *child = new XmlElement(nodes.at(i));
+    // One walk along the siblings: once the document that parsed the tree is gone, every
+    // access to a child list by index walks the whole list again.
+    for (QDomNode node = firstChild(); !node.isNull(); node = node.nextSibling()) {
+        ++visits;
+        auto *child = new XmlElement(node);
         byPosition.append(child);
         byTag[child->tagName()].prepend(child);
     }

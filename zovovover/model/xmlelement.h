@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QtGlobal>
+
+#include <atomic>
 
 // A DOM element with wrappers of all its child nodes, found by position and by tag.
 // Children of one tag are listed in reverse document order: the last in the file first.
@@ -32,8 +35,14 @@ public:
     bool isTextElement() const;
     QDomElement element() const { return *this; }
 
+    // Child nodes taken from the DOM by all wrappers built so far in this process: one per
+    // child node of every wrapped element.
+    static quint64 childNodeVisits() { return visits; }
+
 private:
     void wrapChildren();
+
+    static std::atomic<quint64> visits;
 
     QVector<XmlElement *> byPosition;
     QHash<QString, QList<XmlElement *>> byTag;

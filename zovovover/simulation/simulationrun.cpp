@@ -20,7 +20,43 @@ const double mergeShare = 0.01;
 // Bound on the points reserved at the start, whatever the starting voltage.
 const double maxReservedSpan = 1e6;
 
-QString problemOf(const LoadPeriodTable &table, const Dezuruv &dezuruv)
+// The step that draws at most `chargePerStep` of the capacity, never longer than `maxStep`; a
+// quotient that is not a number counts as the larger one. A load that feeds the cell back
+// (a negative self-discharge) is bounded by the charge it moves all the same.
+double chargeBoundStep(const Dezuruv &dezuruv, double current, double maxStep)
+{
+    const double bound = chargePerStep * dezuruv.capacity() / std::fabs(dezuruv.selfDischargeCurrent() + current);
+    return std::isnan(bound) ? maxStep : std::min(bound, maxStep);
+}
+
+// The step of a period after the first: the longest stable step for a period without current.
+// Without diffusion and without a net draw any step will do, so the period is taken whole.
+double periodStep(const Dezuruv &dezuruv, double current, double duration, double maxStep)
+{
+    double step = current == 0.0 ? maxStep : chargeBoundStep(dezuruv, current, maxStep);
+    if (!std::isfinite(step) || !(step > 0.0))
+        step = chargeBoundStep(dezuruv, current, maxStep);
+    if (!std::isfinite(step) || !(step > 0.0))
+        step = duration;
+    return step;
+}
+
+QString neverRunsDown()
+{
+    return QCoreApplication::translate("SimulationRun",
+                                       "The battery would never run down: over one cycle of the states the load and "
+                                       "the self-discharge draw no charge from it.");
+}
+
+QString tooManySteps()
+{
+    return QCoreApplication::translate("SimulationRun",
+                                       "The battery would take more than %1 simulation steps to run down under this "
+                                       "load.")
+        .arg(QString::number(SimulationRun::maxSteps, 'f', 0));
+}
+
+QString problemOf(LoadPeriodTable table, const Dezuruv &dezuruv)
 {
     const QString tableProblem = table.problem();
     if (!tableProblem.isEmpty())
@@ -28,14 +64,34 @@ QString problemOf(const LoadPeriodTable &table, const Dezuruv &dezuruv)
     const double capacity = dezuruv.capacity();
     if (!(capacity > 0.0) || !std::isfinite(capacity))
         return QCoreApplication::translate("SimulationRun", "The battery holds no charge to simulate.");
-    bool draws = dezuruv.selfDischargeCurrent() > 0.0;
-    for (int j = 0; j < table.size() && !draws; ++j)
-        draws = table.currents.at(j) > 0.0 && table.durations.at(j) > 0.0;
-    if (!draws) {
-        return QCoreApplication::translate(
-            "SimulationRun",
-            "The battery would never run down: no state draws current and the cells have no self-discharge.");
+    const double selfDischarge = dezuruv.selfDischargeCurrent();
+    if (!std::isfinite(selfDischarge))
+        return QCoreApplication::translate("SimulationRun", "The self-discharge current of the cells is not a number.");
+    double cycleCharge = 0.0;
+    for (int j = 0; j < table.size(); ++j)
+        cycleCharge += (table.currents.at(j) + selfDischarge) * table.durations.at(j);
+    if (!(cycleCharge > 0.0))
+        return neverRunsDown();
+
+    // The steps of the table the run will step, times the cycles that draw all the charge the
+    // load can reach: without diffusion, only the available well.
+    const double threshold = mergeShare * dezuruv.availableCharge();
+    table.mergeSmallPeriods(threshold);
+    table.stretchSinglePeriod(threshold, selfDischarge);
+    const double maxStep = dezuruv.maxTimeStep();
+    double cycleSteps = 0.0;
+    cycleCharge = 0.0;
+    for (int j = 0; j < table.size(); ++j) {
+        const double current = table.currents.at(j);
+        const double duration = table.durations.at(j);
+        cycleSteps += std::floor(duration / periodStep(dezuruv, current, duration, maxStep)) + 1.0;
+        cycleCharge += (current + selfDischarge) * duration;
     }
+    if (!(cycleCharge > 0.0))
+        return neverRunsDown();
+    const double reachable = std::isinf(maxStep) ? dezuruv.availableCharge() : capacity;
+    if (!(reachable / cycleCharge * cycleSteps <= SimulationRun::maxSteps))
+        return tooManySteps();
     return QString();
 }
 
@@ -104,13 +160,6 @@ void SimulationRun::stretchSinglePeriod()
     table.stretchSinglePeriod(mergeShare * dezuruv->availableCharge(), dezuruv->selfDischargeCurrent());
 }
 
-double SimulationRun::stepFor(double current) const
-{
-    const double bound = chargePerStep * dezuruv->capacity() / (dezuruv->selfDischargeCurrent() + current);
-    // A quotient that is not a number counts as the larger one.
-    return std::isnan(bound) ? maxStep : std::min(bound, maxStep);
-}
-
 void SimulationRun::run()
 {
     try {
@@ -128,17 +177,21 @@ void SimulationRun::run()
         pointIndex = 0;
         stepCount = 0;
         periodStart = 0.0;
-
-        maxStep = dezuruv->maxTimeStep();
-        part->fillPeriod(workingPeriod);
-        timeStep = stepFor(workingPeriod.current);
+        timeStep = 0.0;
 
         buildPeriodTable();
-        // A load that cannot be stepped ends the run at its start.
-        if (!problemOf(table, *dezuruv).isEmpty()) {
+        // A load that cannot be stepped, or not to its end, ends the run where it starts.
+        const QString refusal = problemOf(table, *dezuruv);
+        if (!refusal.isEmpty()) {
+            qWarning().noquote() << "Simulation refused:" << refusal;
             endRun();
             return;
         }
+
+        maxStep = dezuruv->maxTimeStep();
+        part->fillPeriod(workingPeriod);
+        timeStep = chargeBoundStep(*dezuruv, workingPeriod.current, maxStep);
+
         mergeSmallPeriods();
         stretchSinglePeriod();
 
@@ -146,9 +199,7 @@ void SimulationRun::run()
         workingPeriod.current = table.currents.at(0);
         workingPeriod.duration = table.durations.at(0);
         if (!std::isfinite(timeStep) || !(timeStep > 0.0))
-            timeStep = stepFor(workingPeriod.current);
-        if (!std::isfinite(timeStep) || !(timeStep > 0.0))
-            timeStep = workingPeriod.duration;
+            timeStep = periodStep(*dezuruv, workingPeriod.current, workingPeriod.duration, maxStep);
 
         for (;;) {
             if (!(workingPeriod.voltage > cutoff)) {
@@ -189,12 +240,7 @@ void SimulationRun::run()
             i = (i + 1) % table.size();
             workingPeriod.current = table.currents.at(i);
             workingPeriod.duration = table.durations.at(i);
-            timeStep = workingPeriod.current == 0.0 ? maxStep : stepFor(workingPeriod.current);
-            // No diffusion bound and nothing drawn: any step will do, so take the period whole.
-            if (!std::isfinite(timeStep) || !(timeStep > 0.0))
-                timeStep = stepFor(workingPeriod.current);
-            if (!std::isfinite(timeStep) || !(timeStep > 0.0))
-                timeStep = workingPeriod.duration;
+            timeStep = periodStep(*dezuruv, workingPeriod.current, workingPeriod.duration, maxStep);
 
             QMutexLocker locker(&mutex);
             if (abortRequested) {

@@ -28,13 +28,17 @@ class SimulationRun : public QThread
 
 public:
     static constexpr double voltageResolution = 0.01;
+    // A run that would take more steps is refused before it starts: about a thousand times the
+    // steps of the built-in cells' runs, some minutes of stepping.
+    static constexpr double maxSteps = 1e9;
 
     // Takes ownership of the part, the pack and the report data.
     SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report, QObject *parent = nullptr);
     ~SimulationRun() override;
 
-    // Why this part cannot be simulated on this pack (a load that never ends or is not a
-    // number), or an empty text. For the starting code, before the run starts.
+    // Why this part cannot be simulated on this pack (a load that is not a number, draws nothing
+    // over a cycle or would take more than maxSteps steps), or an empty text. For the starting
+    // code, before the run starts; the run itself ends at once with the same text in the log.
     static QString loadProblem(Part &part, Dezuruv &dezuruv);
 
 signals:
@@ -52,7 +56,6 @@ private:
     void buildPeriodTable();
     void mergeSmallPeriods();
     void stretchSinglePeriod();
-    double stepFor(double current) const;
     void stepBattery(double dt);
     void recordPoint();
     // The voltage has reached the cutoff: closing point, result, hand-shake with the report.

@@ -2,7 +2,7 @@
 // output, the fallbacks to a windowed run, and the window's project lifecycle they rely on.
 
 #include "app_environment.h"
-#include "modal_helper.h"
+#include "modaldriver.h"
 
 #include "raduvore/app/commandline.h"
 #include "raduvore/logic/framework/customlogic.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -276,8 +277,8 @@ TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
     CommandLineOptions options;
     options.fileName = path;
     options.generateCode = true;
-    app_test::SeenBox box;
-    app_test::answerNextBox(&box, QMessageBox::Ok);
+    zktest::SeenBox box;
+    zktest::answerNextBox(&box, QMessageBox::Ok);
     EXPECT_TRUE(apply(options));
 
     ASSERT_TRUE(box.shown);

@@ -6,11 +6,16 @@
 
 #include "zovovover/model/definitionmanager.h"
 
-// The process-wide definition manager, made once for the whole test program.
+// The process-wide definition manager, made once for the whole test program however many of its
+// files ask for it.
 class DefinitionsEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { manager = std::make_unique<DefinitionManager>(); }
+    void SetUp() override
+    {
+        if (!DefinitionManager::instance())
+            manager = std::make_unique<DefinitionManager>();
+    }
     void TearDown() override { manager.reset(); }
 
 private:

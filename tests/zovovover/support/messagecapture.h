@@ -1,23 +1,31 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
 
-// Collects the Qt log messages written while it exists.
+// Collects the Qt log messages written while it exists, from any thread.
 class MessageCapture
 {
 public:
-    MessageCapture() : previous(qInstallMessageHandler(&MessageCapture::handle)) { current() = this; }
+    MessageCapture() : previous(qInstallMessageHandler(&MessageCapture::handle))
+    {
+        QMutexLocker locker(&lock());
+        current() = this;
+    }
     ~MessageCapture()
     {
         qInstallMessageHandler(previous);
+        QMutexLocker locker(&lock());
         current() = nullptr;
     }
 
     bool contains(QtMsgType type, const QString &text) const
     {
+        QMutexLocker locker(&lock());
         for (const auto &message : messages) {
             if (message.first == type && message.second.contains(text))
                 return true;
@@ -26,6 +34,7 @@ public:
     }
     int count(QtMsgType type) const
     {
+        QMutexLocker locker(&lock());
         int n = 0;
         for (const auto &message : messages)
             n += message.first == type ? 1 : 0;
@@ -39,8 +48,14 @@ private:
         static MessageCapture *capture = nullptr;
         return capture;
     }
+    static QMutex &lock()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
+        QMutexLocker locker(&lock());
         if (current())
             current()->messages.append(qMakePair(type, text));
     }

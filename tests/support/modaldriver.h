@@ -1,0 +1,73 @@
+#pragma once
+
+// Answers the modal dialogs a test opens: message boxes, file dialogs and print dialogs, the real Qt
+// widgets, offscreen. Each answer is armed before the call that opens the dialog and runs from a
+// zero-delay timer once the dialog is the active modal widget.
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace zktest {
+
+// Calls `act` with the next active modal widget; `act` must close it.
+void whenModal(std::function<void(QWidget *)> act);
+
+// What a message box showed and which button answered it.
+struct SeenBox
+{
+    bool shown = false;
+    QString title;
+    QString text;
+    QString informativeText;
+    QString detailedText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPixmap iconPixmap;
+    QMessageBox::StandardButtons standardButtons = QMessageBox::NoButton;
+    QStringList buttonTexts; // every button, in the box's order
+    QString defaultButtonText;
+    QString clickedText; // the button pressed; empty when the box was closed without one
+};
+
+// Records the next message box and presses its standard `button`; without one (or when the box lacks
+// it) the box is closed. A modal widget that is no message box is closed unrecorded.
+void answerNextBox(SeenBox *seen, QMessageBox::StandardButton button = QMessageBox::NoButton);
+
+// Records the next message box and presses its first button of `role` (custom buttons too); the box
+// is closed when it has none.
+void answerNextBoxByRole(SeenBox *seen, QMessageBox::ButtonRole role);
+
+// What a file dialog showed and whether it asked to replace an existing file.
+struct SeenFileDialog
+{
+    bool shown = false;
+    QString title;
+    QString directory;   // the folder the dialog opened in
+    QString initialName; // the text of its file-name field when it opened
+    QStringList nameFilters;
+    bool overwriteAsked = false;
+};
+
+enum class Overwrite { Replace, Keep };
+
+// Types `fileName` into the next file dialog's file-name field and accepts. Asked whether to replace
+// the file, answers Replace (the dialog returns the name) or Keep (then rejects the dialog).
+void answerNextFileDialog(const QString &fileName, SeenFileDialog *seen = nullptr,
+                          Overwrite overwrite = Overwrite::Replace);
+
+// Rejects the next file dialog.
+void rejectNextFileDialog(SeenFileDialog *seen = nullptr);
+
+// Chooses printing to the PDF file `fileName` (absolute) in the next print dialog and accepts it,
+// replacing the file when asked.
+void answerNextPrintDialogToPdf(const QString &fileName);
+
+// Rejects the next print dialog.
+void rejectNextPrintDialog();
+
+} // namespace zktest

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLayoutItem>
+#include <QSignalSpy>
+#include <QWidget>
+#include <memory>
+
+#include "definitionsenvironment.h"
+#include "qtapplication.h"
+#include "zovovover/model/component.h"
+#include "zovovover/model/definitionmanager.h"
+#include "zovovover/ui/componentpanels.h"
+#include "zovovover/ui/configurationmanager.h"
+
+// The receiver of a settings panel's updates.
+class RefreshCounter : public QObject
+{
+    Q_OBJECT
+public:
+    int refreshes = 0;
+public slots:
+    void refresh() { ++refreshes; }
+};
+
+namespace {
+
+// Components of this program build their panels as the program's do.
+class ComponentPanelsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { installComponentPanels(); }
+    void TearDown() override { installSettingsPanelBuilder(nullptr); }
+};
+
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
+::testing::Environment *const panels = ::testing::AddGlobalTestEnvironment(new ComponentPanelsEnvironment);
+
+std::unique_ptr<Component> make(const char *family, const char *name)
+{
+    XmlElement *definition = DefinitionManager::component(QString::fromLatin1(family), QString::fromLatin1(name));
+    EXPECT_NE(definition, nullptr) << family << " " << name;
+    return std::make_unique<Component>(definition);
+}
+
+TEST(Component, ChoiceSettingsFromTheDefinition)
+{
+    const auto hfrco = make("Pellow", "HFRCO");
+    EXPECT_TRUE(hfrco->hasConfiguration());
+    EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("14MHz"));
+    EXPECT_FALSE(hfrco->isEnabled());
+
+    RefreshCounter receiver;
+    QSignalSpy changes(hfrco.get(), &Component::valueChanged);
+    std::unique_ptr<QLayoutItem> item(hfrco->configurationWidget(&receiver));
+    ASSERT_NE(item, nullptr);
+    std::unique_ptr<QWidget> panel(item->widget());
+    auto *manager = qobject_cast<ConfigurationManager *>(panel.get());
+    ASSERT_NE(manager, nullptr);
+    auto *box = manager->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown.append(box->itemText(i));
+    EXPECT_EQ(shown, (QStringList{"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("14MHz"));
+    EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("14MHz"));
+    // Setting the panel up already reported its two changes.
+    EXPECT_EQ(receiver.refreshes, 2);
+    EXPECT_EQ(changes.count(), 2);
+
+    box->setCurrentIndex(1);
+    EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QStringLiteral("7MHz")));
+    EXPECT_EQ(receiver.refreshes, 3);
+    EXPECT_EQ(changes.count(), 3);
+}
+
+} // namespace
+
+#include "componentpanel_test.moc"

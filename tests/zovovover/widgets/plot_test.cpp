@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_point_data.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+
+#include "reportfixtures.h"
+#include "zovovover/widgets/plot.h"
+
+namespace {
+
+QwtPlotCurve *curveOf(const Plot &plot)
+{
+    const QwtPlotItemList items = plot.itemList(QwtPlotItem::Rtti_PlotCurve);
+    return items.size() == 1 ? static_cast<QwtPlotCurve *>(items.first()) : nullptr;
+}
+
+QwtPlotMarker *markerOf(const Plot &plot, QwtPlotMarker::LineStyle style)
+{
+    for (QwtPlotItem *item : plot.itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        auto *marker = static_cast<QwtPlotMarker *>(item);
+        if (marker->lineStyle() == style)
+            return marker;
+    }
+    return nullptr;
+}
+
+struct AxisCase
+{
+    double operatingTime;
+    double step; // 0: the axis stays in automatic scaling
+};
+
+void PrintTo(const AxisCase &c, std::ostream *os) { *os << "T = " << std::fixed << c.operatingTime << " s"; }
+
+class PlotTimeAxis : public ::testing::TestWithParam<AxisCase>
+{};
+
+TEST_P(PlotTimeAxis, RangeAndStepFromTheOperatingTime)
+{
+    const AxisCase &c = GetParam();
+    Plot plot(packData(), 3.0);
+    ASSERT_TRUE(plot.axisAutoScale(QwtPlot::xBottom));
+    plot.updateTimeAxis(endingAt(c.operatingTime));
+    plot.updateAxes();
+    if (c.step == 0.0) {
+        EXPECT_TRUE(plot.axisAutoScale(QwtPlot::xBottom));
+        return;
+    }
+    EXPECT_FALSE(plot.axisAutoScale(QwtPlot::xBottom));
+    const QwtScaleDiv &div = plot.axisScaleDiv(QwtPlot::xBottom);
+    EXPECT_EQ(div.lowerBound(), 0.0);
+    EXPECT_EQ(div.upperBound(), 1.2 * c.operatingTime);
+    EXPECT_EQ(plot.axisStepSize(QwtPlot::xBottom), c.step);
+}
+
+// Each limit is strict: the limit itself takes the row below, one second more the row above.
+INSTANTIATE_TEST_SUITE_P(Limits, PlotTimeAxis,
+                         ::testing::Values(AxisCase{86400.0, 0.0}, AxisCase{86401.0, 86400.0},
+                                           AxisCase{2592000.0, 86400.0}, AxisCase{2592001.0, 2592000.0},
+                                           AxisCase{15552000.0, 2592000.0}, AxisCase{15552001.0, 7776000.0},
+                                           AxisCase{31536000.0, 7776000.0}, AxisCase{31536001.0, 7884000.0},
+                                           AxisCase{63072000.0, 7884000.0}, AxisCase{94608000.0, 7884000.0},
+                                           AxisCase{94608001.0, 31536000.0}, AxisCase{630720000.0, 31536000.0},
+                                           AxisCase{630720001.0, 157680000.0}));
+
+TEST(Plot, TwoYearsRunToTwoPointFourYears)
+{
+    Plot plot(packData(), 3.0);
+    plot.updateTimeAxis(endingAt(63072000.0));
+    plot.updateAxes();
+    EXPECT_EQ(plot.axisScaleDiv(QwtPlot::xBottom).upperBound(), 75686400.0);
+    EXPECT_EQ(plot.axisStepSize(QwtPlot::xBottom), 7884000.0);
+}
+
+TEST(Plot, OnceSetTheTimeAxisStaysForShortTimes)
+{
+    Plot plot(packData(), 3.0);
+    plot.updateTimeAxis(endingAt(2592001.0));
+    plot.updateTimeAxis(endingAt(1000.0));
+    plot.updateAxes();
+    EXPECT_FALSE(plot.axisAutoScale(QwtPlot::xBottom));
+    EXPECT_EQ(plot.axisScaleDiv(QwtPlot::xBottom).upperBound(), 1.2 * 2592001.0);
+    EXPECT_EQ(plot.axisStepSize(QwtPlot::xBottom), 2592000.0);
+}
+
+TEST(Plot, MarkersAndCurveBeforeAnyPoint)
+{
+    Plot plot(packData(), 3.2);
+    EXPECT_EQ(plot.title().text(), QStringLiteral("Glucose meter - 1 x 1 CR2032"));
+    EXPECT_EQ(plot.canvasBackground().color(), QColor(0, 0, 0));
+    EXPECT_EQ(plot.minimumSize(), QSize(350, 200));
+    EXPECT_FALSE(plot.autoReplot());
+
+    const QwtPlotMarker *shelfLife = markerOf(plot, QwtPlotMarker::VLine);
+    ASSERT_NE(shelfLife, nullptr);
+    EXPECT_EQ(shelfLife->xValue(), 15.0 * 31536000.0);
+    EXPECT_EQ(shelfLife->yValue(), 1.85);
+    EXPECT_EQ(shelfLife->label().text(), QStringLiteral("Dezuruv shelf life"));
+    EXPECT_EQ(shelfLife->labelAlignment(), Qt::AlignLeft | Qt::AlignBottom);
+
+    const QwtPlotMarker *minimum = markerOf(plot, QwtPlotMarker::HLine);
+    ASSERT_NE(minimum, nullptr);
+    EXPECT_EQ(minimum->yValue(), 1.85);
+    EXPECT_EQ(minimum->label().text(), QStringLiteral("Minimum operating voltage"));
+    EXPECT_EQ(minimum->labelAlignment(), Qt::AlignLeft | Qt::AlignTop);
+
+    for (const QwtPlotMarker *marker : {shelfLife, minimum}) {
+        EXPECT_EQ(marker->linePen().color(), QColor(QStringLiteral("#C84E00")));
+        EXPECT_EQ(marker->linePen().widthF(), 1.0);
+        EXPECT_EQ(marker->linePen().style(), Qt::DashLine);
+    }
+
+    const QwtPlotCurve *curve = curveOf(plot);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->dataSize(), 0u);
+    EXPECT_EQ(curve->pen().color(), QColor(QStringLiteral("#BED600")));
+    EXPECT_EQ(curve->pen().widthF(), 1.5);
+    EXPECT_EQ(curve->pen().style(), Qt::SolidLine);
+    EXPECT_TRUE(curve->testRenderHint(QwtPlotItem::RenderAntialiased));
+    EXPECT_EQ(curve->yAxis(), QwtPlot::yLeft);
+    EXPECT_TRUE(curve->title().isEmpty());
+
+    EXPECT_EQ(plot.axisTitle(QwtPlot::yLeft).text(), QStringLiteral("Voltage"));
+    plot.updateAxes();
+    EXPECT_FALSE(plot.axisAutoScale(QwtPlot::yLeft));
+    EXPECT_EQ(plot.axisScaleDiv(QwtPlot::yLeft).lowerBound(), 0.0);
+    EXPECT_EQ(plot.axisScaleDiv(QwtPlot::yLeft).upperBound(), 3.2);
+    EXPECT_EQ(plot.axisMaxMajor(QwtPlot::xBottom), 5);
+    EXPECT_EQ(plot.axisScaleDraw(QwtPlot::xBottom)->label(7776000.0).text(), QStringLiteral("90.00 days"));
+
+    const QwtPlotItemList grids = plot.itemList(QwtPlotItem::Rtti_PlotGrid);
+    ASSERT_EQ(grids.size(), 1);
+    const auto *grid = static_cast<const QwtPlotGrid *>(grids.first());
+    EXPECT_EQ(grid->majorPen().color(), QColor(Qt::darkGray));
+    EXPECT_EQ(grid->majorPen().width(), 0);
+    EXPECT_TRUE(grid->xMinEnabled());
+}
+
+const std::vector<std::pair<double, double>> curvePoints = {{0.0, 3.0}, {10.0, 2.9}, {25.0, 2.8}, {25.0, 0.0}};
+
+std::unique_ptr<ReportData> curveData()
+{
+    return std::make_unique<ReportData>(withPoints(packData(), curvePoints, 9000.0));
+}
+
+void expectCurve(const QwtPlotCurve &curve)
+{
+    ASSERT_EQ(curve.dataSize(), curvePoints.size());
+    // Points the curve does not own are read here, in code the sanitizers watch (Qwt is not).
+    const auto *raw = dynamic_cast<const QwtCPointerData *>(curve.data());
+    for (size_t i = 0; i < curvePoints.size(); ++i) {
+        const QPointF point = raw ? QPointF(raw->xData()[i], raw->yData()[i]) : curve.sample(i);
+        EXPECT_EQ(point, QPointF(curvePoints[i].first, curvePoints[i].second)) << "point " << i;
+    }
+}
+
+// The final view copies the points, the live view keeps a copy of the data that holds them:
+// either way the curve outlives every copy of the caller.
+TEST(Plot, CurveOutlivesTheCallersCopies)
+{
+    for (auto show : {&Plot::setData, &Plot::setRawData}) {
+        SCOPED_TRACE(show == &Plot::setData ? "setData" : "setRawData");
+        Plot plot(packData(), 3.0);
+        auto data = curveData();
+        auto other = std::make_unique<ReportData>(*data);
+        (plot.*show)(*data);
+        data.reset();
+        other.reset();
+        // New series may take the freed memory.
+        auto next = curveData();
+        next->setSeries(QVector<double>(64, 1.0), QVector<double>(64, 7.0), 64, 0.0);
+        expectCurve(*curveOf(plot));
+        plot.replot();
+    }
+}
+
+} // namespace

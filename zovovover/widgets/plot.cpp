@@ -1,0 +1,102 @@
+#include "zovovover/widgets/plot.h"
+
+#include <QPen>
+
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_engine.h>
+
+#include "zovovover/model/definitionnames.h"
+#include "zovovover/widgets/siscaledraw.h"
+
+namespace {
+
+const double day = 86400.0;
+const double year = 31536000.0;
+
+// Above an operating time (exclusive), the major step of the time axis.
+struct TimeStep
+{
+    double above;
+    double step;
+};
+
+const TimeStep timeSteps[] = {
+    {20.0 * year, 5.0 * year}, {3.0 * year, year},       {year, year / 4.0},
+    {180.0 * day, 90.0 * day}, {30.0 * day, 30.0 * day}, {day, day},
+};
+
+QPen markerPen() { return QPen(QColor(QStringLiteral("#C84E00")), 1.0, Qt::DashLine); }
+
+} // namespace
+
+Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
+    QwtPlot(parent), curve(new QwtPlotCurve), shelfLifeMarker(new QwtPlotMarker),
+    minimumVoltageMarker(new QwtPlotMarker)
+{
+    setAutoReplot(false);
+    setTitle(data.name());
+    setCanvasBackground(QBrush(QColor(0, 0, 0)));
+
+    auto *grid = new QwtPlotGrid;
+    grid->setMajorPen(QPen(QColor(Qt::darkGray), 0, Qt::SolidLine));
+    grid->enableXMin(true);
+    grid->attach(this);
+
+    setAxisTitle(QwtPlot::yLeft, tr("Voltage"));
+    setAxisScale(QwtPlot::yLeft, 0.0, startVoltage);
+
+    setAxisMaxMajor(QwtPlot::xBottom, 5);
+    setAxisScaleDraw(QwtPlot::xBottom, new SIScaleDraw(QStringLiteral("s"), 2));
+    setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
+    setAxisAutoScale(QwtPlot::xBottom, true);
+
+    shelfLifeMarker->setLineStyle(QwtPlotMarker::VLine);
+    shelfLifeMarker->setValue(data.dezuruvLife().value(), cutoffVoltage.value());
+    shelfLifeMarker->setLabel(QwtText(tr("Dezuruv shelf life")));
+    shelfLifeMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    shelfLifeMarker->setLinePen(markerPen());
+    shelfLifeMarker->attach(this);
+
+    minimumVoltageMarker->setLineStyle(QwtPlotMarker::HLine);
+    minimumVoltageMarker->setYValue(cutoffVoltage.value());
+    minimumVoltageMarker->setLabel(QwtText(tr("Minimum operating voltage")));
+    minimumVoltageMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
+    minimumVoltageMarker->setLinePen(markerPen());
+    minimumVoltageMarker->attach(this);
+
+    curve->setRenderHint(QwtPlotItem::RenderAntialiased, true);
+    curve->setPen(QPen(QColor(QStringLiteral("#BED600")), 1.5, Qt::SolidLine));
+    curve->setYAxis(QwtPlot::yLeft);
+    curve->attach(this);
+
+    setMinimumSize(350, 200);
+}
+
+void Plot::setData(const ReportData &data)
+{
+    curve->setSamples(data.times(), data.voltages(), data.count());
+    updateTimeAxis(data);
+    replot();
+}
+
+void Plot::setRawData(const ReportData &data)
+{
+    // The copy shares the data's series and keeps them alive while the curve points into them.
+    shownData = data;
+    curve->setRawSamples(shownData.times(), shownData.voltages(), shownData.count());
+    updateTimeAxis(data);
+    replot();
+}
+
+void Plot::updateTimeAxis(const ReportData &data)
+{
+    const double operatingTime = data.operatingTime();
+    for (const TimeStep &row : timeSteps) {
+        if (operatingTime > row.above) {
+            setAxisScale(QwtPlot::xBottom, 0.0, 1.2 * operatingTime, row.step);
+            return;
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <qwt_plot.h>
+
+#include "zovovover/simulation/reportdata.h"
+
+class QwtPlotCurve;
+class QwtPlotMarker;
+
+// The battery voltage over the simulated time of one report: the curve, a vertical line at the
+// battery's shelf life and a horizontal line at the minimum operating voltage.
+class Plot : public QwtPlot
+{
+    Q_OBJECT
+
+public:
+    // The data is read during construction only.
+    Plot(const ReportData &data, double startVoltage, QWidget *parent = nullptr);
+
+    // The curve takes a copy of the data's points.
+    void setData(const ReportData &data);
+    // The curve shows the data's points without copying them; the plot keeps a copy of the data
+    // that holds them.
+    void setRawData(const ReportData &data);
+    // Range and step of the time axis from the data's operating time; automatic scaling until
+    // that first exceeds a day.
+    void updateTimeAxis(const ReportData &data);
+
+private:
+    QwtPlotCurve *curve;
+    QwtPlotMarker *shelfLifeMarker;
+    QwtPlotMarker *minimumVoltageMarker;
+    ReportData shownData;
+};

@@ -1,0 +1,67 @@
+#include "zovovover/widgets/sequenceplotter.h"
+
+#include <QDebug>
+#include <QItemSelectionModel>
+#include <QLinearGradient>
+#include <QStandardItemModel>
+
+#include <qwt_plot_histogram.h>
+#include <qwt_scale_engine.h>
+#include <qwt_series_data.h>
+
+#include "zovovover/model/definitionnames.h"
+#include "zovovover/model/period.h"
+#include "zovovover/model/sivalue.h"
+#include "zovovover/model/state.h"
+#include "zovovover/widgets/siscaledraw.h"
+
+SequencePlotter::SequencePlotter(QItemSelectionModel *selectionModel, QWidget *parent) :
+    QwtPlot(parent), selectionModel(selectionModel), histogram(new QwtPlotHistogram)
+{
+    setCanvasBackground(QBrush(QColor(QStringLiteral("#B2B4B3"))));
+    setTitle(tr("Current consumption profile"));
+
+    setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine(10));
+    setAxisScaleDraw(QwtPlot::yLeft, new SIScaleDraw(QStringLiteral("A"), 1));
+    setAxisScaleDraw(QwtPlot::xBottom, new SIScaleDraw(QStringLiteral("s"), 1));
+    setAxisAutoScale(QwtPlot::yLeft, true);
+    setAxisAutoScale(QwtPlot::xBottom, true);
+
+    // Columns rise from 10 nA on the logarithmic axis.
+    histogram->setBaseline(SIValue(10.0, QStringLiteral("nA")).value());
+    histogram->setPen(QPen(QColor(QStringLiteral("#BD8A5E"))));
+    // Logical coordinates: the gradient spans one pixel, so the columns show its end colour.
+    QLinearGradient gradient(QPointF(0.0, 0.0), QPointF(1.0, 1.0));
+    gradient.setColorAt(0.0, QColor(QStringLiteral("#007EA3")));
+    gradient.setColorAt(1.0, QColor(QStringLiteral("#BED600")));
+    gradient.setCoordinateMode(QGradient::LogicalMode);
+    gradient.setSpread(QGradient::PadSpread);
+    histogram->setBrush(QBrush(gradient));
+    histogram->setStyle(QwtPlotHistogram::Columns);
+    histogram->attach(this);
+}
+
+void SequencePlotter::refresh()
+{
+    auto *model = selectionModel ? qobject_cast<QStandardItemModel *>(selectionModel->model()) : nullptr;
+    if (!model) {
+        qCritical() << "The current profile needs the state list's QStandardItemModel";
+        return;
+    }
+    samples.clear();
+    Period period;
+    period.voltage = supplyVoltage.value();
+    double start = 0.0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        // Rows of other kinds, such as "Add state", take no room.
+        auto *state = dynamic_cast<State *>(model->item(row, 0));
+        if (!state)
+            continue;
+        period.current = 0.0;
+        state->fillPeriod(period);
+        samples.append(QwtIntervalSample(period.current, QwtInterval(start, start + period.duration)));
+        start += period.duration;
+    }
+    histogram->setData(new QwtIntervalSeriesData(samples));
+    replot();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <qwt_scale_draw.h>
+
+// Writes the tick labels of a scale as SI value texts: 90.00 days, 500.0ms, 10.0nA.
+class SIScaleDraw : public QwtScaleDraw
+{
+public:
+    // The unit without prefix ("s", "A"); precision is the number of decimals of each label.
+    SIScaleDraw(const QString &unit, int precision);
+
+    void setPrecision(int precision);
+    QwtText label(double value) const override;
+
+private:
+    QString unit;
+    int precision;
+};
