@@ -404,7 +404,10 @@ QGraphicsView *LesenseLogic::createTimingView(QGraphicsScene *scene)
     view->setDragMode(QGraphicsView::ScrollHandDrag);
     view->setScene(scene);
     view->setSceneRect(0, 0, diagramSize.width(), diagramSize.height());
-    view->setFixedSize(view->sizeHint());
+    // The hint is capped at two thirds of the screen; the whole diagram stays visible on a small one.
+    view->ensurePolished();
+    const int frame = 2 * view->frameWidth();
+    view->setFixedSize(view->sizeHint().expandedTo(diagramSize + QSize(frame, frame)));
     return view;
 }
 

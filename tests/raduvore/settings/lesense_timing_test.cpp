@@ -2,12 +2,17 @@
 
 #include "lesense_fixture.h"
 
+#include "pictures.h"
+
 #include "raduvore/logic/modules/mytabwidget.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPen>
+#include <QScrollBar>
 
 #include <cmath>
 #include <memory>
@@ -282,5 +287,17 @@ INSTANTIATE_TEST_SUITE_P(
                     OutOfRange{"ChannelMinusOne", nullptr, nullptr, -1, {-1, 0, 0, 0, true, true}},
                     OutOfRange{"ChannelSixteen", nullptr, nullptr, 16, {-1, 0, 0, 0, true, true}}),
     [](const testing::TestParamInfo<OutOfRange> &info) { return info.param.name; });
+
+TEST_F(LesenseTiming, EditorPictureWithChannelZero)
+{
+    build();
+    editor->show();
+    QApplication::processEvents();
+    // The whole diagram is visible, without scroll bars.
+    auto *view = editor->findChild<QGraphicsView *>();
+    EXPECT_EQ(view->viewport()->size(), QSize(640, 200));
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible() || view->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(zktest::savePicture(editor.get(), QStringLiteral("lesense-editor")).isEmpty());
+}
 
 } // namespace
