@@ -396,7 +396,7 @@ void LesenseLogic::createWidget(QWidget *parent)
     grid->addWidget(altExBox, 1, 3);
 }
 
-QGraphicsView *LesenseLogic::createTimingView(QGraphicsScene *scene)
+PackageGraphicsView *LesenseLogic::createTimingView(QGraphicsScene *scene)
 {
     auto *view = new PackageGraphicsView;
     view->setRenderHints(view->renderHints() | QPainter::Antialiasing | QPainter::TextAntialiasing);

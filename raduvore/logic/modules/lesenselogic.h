@@ -7,9 +7,10 @@
 #include <array>
 
 class QGraphicsScene;
-class QGraphicsView;
 
 namespace chip_config {
+
+class PackageGraphicsView;
 
 // Settings of the low-energy sensor interface: 42 core settings, a record of 19 settings for each
 // of the 16 scan channels and of 2 for each of the 8 alternative excitation pins; an editor with
@@ -125,7 +126,7 @@ private Q_SLOTS:
 private:
     void addChannelParameters(int n);
     void addAltExParameters(int n);
-    QGraphicsView *createTimingView(QGraphicsScene *scene);
+    PackageGraphicsView *createTimingView(QGraphicsScene *scene);
     // Whether channel n runs with its own configuration; channel 0 always does.
     bool hasOwnConfiguration(int n) const;
     int channelOf(const Parameter *p, ChannelSetting position) const;

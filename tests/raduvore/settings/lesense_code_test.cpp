@@ -100,6 +100,7 @@ const char altExHead[] = "\n  /* Alt ex configuration */\n"
                          "  LESENSE_ConfAltEx_TypeDef confAltEx = LESENSE_ALTEX_CONF_DEFAULT;\n"
                          "  LESENSE_AltExPinIdle_TypeDef chConfAltEx = LESENSE_ALTEX_CH_CONF_DEFAULT;\n";
 
+// Every test generates without an editor unless its name says that the editor was built.
 class LesenseCode : public LesenseTest
 {
 protected:
@@ -126,7 +127,7 @@ TEST_F(LesenseCode, ConstructorDefaultsWithOnlyCh1On)
                           calls(3, 15));
 }
 
-TEST_F(LesenseCode, EditorDefaultsGiveChannelZeroOnly)
+TEST_F(LesenseCode, EditorBuiltItsDefaultsGiveChannelZeroOnly)
 {
     std::unique_ptr<QWidget> editor(buildEditor());
     EXPECT_EQ(code(), s(defaultInit) + channel0Block());
