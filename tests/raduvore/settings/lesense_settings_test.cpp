@@ -2,6 +2,8 @@
 
 #include "lesense_fixture.h"
 
+#include "raduvore/logic/framework/customlogicregistry.h"
+
 #include <QStringList>
 
 using namespace chip_config;
@@ -373,6 +375,12 @@ TEST_F(LesenseTest, StoredValuesWinAndAValueWithoutTheBlankMatchesNoOption)
         matches = matches || option.value == trig->value();
     EXPECT_FALSE(matches);
     EXPECT_EQ(param(QStringLiteral("pcPresc"))->value(), QStringLiteral("7"));
+}
+
+TEST_F(LesenseTest, TheRegistryMakesNoLogicForIt)
+{
+    EXPECT_EQ(createCustomLogic(nullptr, config), nullptr);
+    EXPECT_EQ(customLogicFor(nullptr, config), nullptr);
 }
 
 } // namespace
