@@ -98,6 +98,8 @@ PartDto logicPartDto(const std::string &name, int segments)
                            {location(0, {{"SWCLK", 62}, {"SWDIO", 63}})});
     dbg.set_enabled_at_startup(true);
     *dto.add_module() = dbg;
+    *dto.add_module() = module("HFXO", {});
+    *dto.add_module() = module("LFXO", {});
 
     std::vector<std::string> acmpSignals{"OUT"};
     for (int n = 0; n <= 7; ++n)

@@ -26,7 +26,7 @@ chip_config::Part *part();
 // A new project of that part; the caller deletes it.
 chip_config::ChipConfig *newProject();
 
-// UVK32KP300F64 in a 64-pin package whose pins are all port pins, with CMU, DBG and:
+// UVK32KP300F64 in a 64-pin package whose pins are all port pins, with CMU, DBG, HFXO, LFXO and:
 // - ACMP0 and ACMP1 (OUT, CH0 to CH7); ACMP0's locations: 0 every channel on a pin; 1 CH4 to CH7
 //   listed without a pin; 2 CH0 without a pin; 3 CH0 to CH7 without a pin; 4 every channel on a
 //   pin but CH3 not listed. ACMP1 has location 0 only.
