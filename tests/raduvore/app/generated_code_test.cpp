@@ -6,6 +6,11 @@
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/ccode/chardcode.h"
 #include "raduvore/codegen/initcodegenerator.h"
+#include "raduvore/logic/framework/customlogicregistry.h"
+#include "raduvore/logic/framework/custommodulelogic.h"
+#include "raduvore/logic/framework/customsettingenum.h"
+#include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/logic/modules/customlogiclcd.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/modulesignal.h"
 #include "raduvore/model/part.h"
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -369,6 +375,93 @@ TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
         EXPECT_NE(results[i + 1].exitCode, 0);
         EXPECT_NE(results[i + 1].output.find(cases[i].name), std::string::npos) << results[i + 1].output;
     }
+    app_test::resetWindow();
+}
+
+CustomModuleLogic *acmpLogic(const char *name)
+{
+    return static_cast<LogicAdaptor *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig(name)))
+        ->getLogic();
+}
+
+// Sets the Parameter to its option at index % option count, or to the text given.
+void choose(CustomModuleLogic *logic, const char *name, int index, const QString &text = QString())
+{
+    for (Parameter *p : logic->parameters()) {
+        if (p->name() != QLatin1String(name))
+            continue;
+        p->setValue(text.isNull() ? p->options()[index % p->options().size()].value : text);
+        return;
+    }
+    FAIL() << name;
+}
+
+// The ACMP editor with its channel group checked or not; the caller keeps it while generating.
+QWidget *acmpEditor(const char *name, bool channelGroupChecked)
+{
+    QWidget *editor = customLogicFor(nullptr, window().chipConfig()->getModuleConfig(name))->createWidget();
+    for (QGroupBox *box : editor->findChildren<QGroupBox *>()) {
+        if (box->title() == QStringLiteral("Configure channel"))
+            box->setChecked(channelGroupChecked);
+    }
+    return editor;
+}
+
+TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Part *part = app_test::storage()->getPart(kitPart);
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("qx_part.h")), PartHeader(part).bytes()));
+    QStringList arguments{QStringLiteral("-I") + folder.path()};
+
+    const char *const voltages[] = {"vdd", "internalbooster", "externalvoltage"};
+    const char *const multiplexings[] = {"static", "duplex", "triplex", "quadruplex"};
+    // Every voltage reference and multiplexing choice with all, some and no groups checked; ACMP0
+    // in normal mode, ACMP1 in capacitive-sense mode, their channel groups checked in turn, every
+    // option of their settings met in some round.
+    const int rounds = 36;
+    for (int i = 0; i < rounds; ++i) {
+        generatedWithEverythingOn(part);
+        CustomModuleLogic *normal = acmpLogic("ACMP0");
+        CustomModuleLogic *capsense = acmpLogic("ACMP1");
+        choose(capsense, "mode", 0, QStringLiteral("capsense"));
+        for (CustomModuleLogic *logic : {normal, capsense}) {
+            for (const char *name : {"bias", "warmTime", "hysteresisLevel", "resistor", "inactiveValue"})
+                choose(logic, name, i);
+            choose(logic, "negSel", i / 2);
+            choose(logic, "posSel", i / 2);
+            choose(logic, "interruptOnFallingEdge", 0, QString::number(i % 2));
+            choose(logic, "interruptOnRisingEdge", 0, QString::number((i + 1) % 2));
+            choose(logic, "lowPowerReferenceEnabled", 0, QString::number(i / 2 % 2));
+            choose(logic, "vddLevel", 0, QString::number(i % 64));
+        }
+        std::unique_ptr<QWidget> normalEditor(acmpEditor("ACMP0", i % 2 == 0));
+        std::unique_ptr<QWidget> capsenseEditor(acmpEditor("ACMP1", i % 2 == 1));
+
+        auto *lcd =
+            static_cast<CustomLogicLCD *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig("LCD")));
+        lcd->voltageReference->setValue(voltages[i % 3]);
+        lcd->multiplexing->setValue(multiplexings[i / 3 % 4]);
+        for (CustomSetting *setting : lcd->getSettings()) {
+            if (setting->id().compare(0, 5, "group") == 0) {
+                const int n = std::stoi(setting->id().substr(5));
+                setting->setValue(i / 12 == 0 || (i / 12 == 1 && n % 2 == 0) ? "1" : "0");
+            }
+        }
+
+        const QByteArray code = window().generateCode();
+        EXPECT_EQ(code.contains("  ACMP_ChannelSet(ACMP0, "), i % 2 == 0) << i;
+        EXPECT_EQ(code.contains("  ACMP_CapsenseChannelSet(ACMP1, "), i % 2 == 1) << i;
+        EXPECT_EQ(code.contains("LCD->SEGEN"), i / 12 < 2) << i;
+        const QString source = folder.filePath(QStringLiteral("round%1.c").arg(i));
+        ASSERT_TRUE(writeFile(source, code));
+        arguments << source;
+    }
+    const std::vector<CompilerRun> results = runCompiler({arguments});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
     app_test::resetWindow();
 }
 
