@@ -178,6 +178,9 @@ QWidget *CustomLogicLCD::createWidget()
     auto *help = new QLabel(QString::fromLatin1(helpText));
     help->setMaximumWidth(250);
     help->setWordWrap(true);
+    // Layouts ask a wrapped label for its height at their own width, which its maximum width
+    // undercuts; without this the note would be squeezed under the form.
+    help->setMinimumHeight(help->heightForWidth(help->maximumWidth()));
     layout->addWidget(help);
     widget->setLayout(layout);
     return widget;

@@ -151,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(PinPatterns, LcdGroups,
                                          GroupCase{"every segment on a pin", "UVK32KP300F64", 0, 10},
                                          GroupCase{"segments up to SEG47", "UVK32KP310F64", 0, 10}));
 
+TEST_F(LcdTest, TheNoteStandsBelowTheFormAtTheEditorsSmallestSize)
+{
+    std::unique_ptr<QWidget> editor(logic(&delegate)->createWidget());
+    editor->resize(editor->minimumSizeHint());
+    editor->show();
+    QWidget *form = editor->findChild<QFormLayout *>()->parentWidget();
+    QLabel *note = editor->findChildren<QLabel *>().last();
+    ASSERT_TRUE(note->text().startsWith(QStringLiteral("On Rev C parts")));
+    EXPECT_GE(note->geometry().top(), form->geometry().bottom());
+    EXPECT_GE(note->height(), note->heightForWidth(250));
+}
+
 TEST_F(LcdTest, ANewConfigurationDrivesItsSignalsFromTheDefaults)
 {
     logic(&delegate);
