@@ -3,6 +3,7 @@
 
 #include "settings_support.h"
 
+#include "pictures.h"
 #include "raduvore/logic/framework/customlogicregistry.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/framework/parameterwidget.h"
@@ -340,8 +341,10 @@ TEST_F(AcmpTest, OpeningTheEditorRunsNoModeRule)
 TEST_F(AcmpTest, CheckingTheChannelGroupOffersTheNegativeInputOutsideCapacitiveSense)
 {
     editor();
+    zktest::savePicture(widget.get(), QStringLiteral("settings/acmp_editor"));
     QGroupBox *channels = group("Configure channel");
     channels->setChecked(true);
+    zktest::savePicture(widget.get(), QStringLiteral("settings/acmp_editor_channel_checked"));
     EXPECT_TRUE(editorEnabled("negSel"));
     EXPECT_TRUE(editorEnabled("posSel"));
     channels->setChecked(false);

@@ -5,6 +5,7 @@
 
 #include "catalogue_fixture.h"
 
+#include "pictures.h"
 #include "raduvore/ccode/ccodecontainer.h"
 #include "raduvore/logic/framework/customlogicregistry.h"
 #include "raduvore/logic/framework/customsettingcheckbox.h"
@@ -156,6 +157,7 @@ TEST_F(LcdTest, TheNoteStandsBelowTheFormAtTheEditorsSmallestSize)
     std::unique_ptr<QWidget> editor(logic(&delegate)->createWidget());
     editor->resize(editor->minimumSizeHint());
     editor->show();
+    zktest::savePicture(editor.get(), QStringLiteral("settings/lcd_editor"));
     QWidget *form = editor->findChild<QFormLayout *>()->parentWidget();
     QLabel *note = editor->findChildren<QLabel *>().last();
     ASSERT_TRUE(note->text().startsWith(QStringLiteral("On Rev C parts")));
