@@ -257,80 +257,61 @@ TEST_F(Generator, RoutingFirstExample)
               "  GPIO->ROUTE &= ~(GPIO_ROUTE_SWDIOPEN | GPIO_ROUTE_SWCLKPEN);\n");
 }
 
-TEST_F(Generator, RoutingSecondExample)
+// The second routing example: ACMP0, CMU, DBG and the external bus.
+void enableSecondExample(ChipConfig *project)
 {
-    enable(project.get(), "ACMP0", 1, {"OUT"});
-    enable(project.get(), "CMU", 1, {"CLK0", "CLK1"});
-    enable(project.get(), "DBG", 1, {"SWCLK", "SWDIO", "SWO"});
-    enable(project.get(), "EBI", 0,
+    enable(project, "ACMP0", 1, {"OUT"});
+    enable(project, "CMU", 1, {"CLK0", "CLK1"});
+    enable(project, "DBG", 1, {"SWCLK", "SWDIO", "SWO"});
+    enable(project, "EBI", 0,
            {"A00", "A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10", "A11", "A12", "A13", "A14",
             "A15", "CS0"});
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1),
-              "  /* Enable clock for ACMP0 */\n"
-              "  CMU_ClockEnable(cmuClock_ACMP0, true);\n"
-              "  /* Custom initialization for ACMP0 */\n"
-              "  ACMP0_setup();\n"
-              "  /* Module ACMP0 is configured to location 1 */\n"
-              "  ACMP0->ROUTE = (ACMP0->ROUTE & ~_ACMP_ROUTE_LOCATION_MASK) | ACMP_ROUTE_LOCATION_LOC1;\n"
-              "  /* Enable signal OUT */\n"
-              "  ACMP0->ROUTE |= ACMP_ROUTE_ACMPPEN;\n"
-              "  \n"
-              "  /* Module CMU is configured to location 1 */\n"
-              "  CMU->ROUTE = (CMU->ROUTE & ~_CMU_ROUTE_LOCATION_MASK) | CMU_ROUTE_LOCATION_LOC1;\n"
-              "  /* Enable signals CLKOUT0, CLKOUT1 */\n"
-              "  CMU->ROUTE |= CMU_ROUTE_CLKOUT0PEN | CMU_ROUTE_CLKOUT1PEN;\n"
-              "  \n"
-              "  /* Module DBG is configured to location 1 */\n"
-              "  GPIO->ROUTE = (GPIO->ROUTE & ~_GPIO_ROUTE_SWLOCATION_MASK) | GPIO_ROUTE_SWLOCATION_LOC1;\n"
-              "  /* Enable signal SWO */\n"
-              "  GPIO->ROUTE |= GPIO_ROUTE_SWOPEN;\n"
-              "  \n"
-              "  /* Enable clock for EBI */\n"
-              "  CMU_ClockEnable(cmuClock_EBI, true);\n"
-              "  /* EBI I/O routing */\n"
-              "  EBI->ROUTE |= EBI_ROUTE_APEN_A16 | EBI_ROUTE_CS0PEN | EBI_ROUTE_EBIPEN;\n"
-              "  \n");
+}
+
+const char secondExample[] =
+    "  /* Enable clock for ACMP0 */\n"
+    "  CMU_ClockEnable(cmuClock_ACMP0, true);\n"
+    "  /* Custom initialization for ACMP0 */\n"
+    "  ACMP0_setup();\n"
+    "  /* Module ACMP0 is configured to location 1 */\n"
+    "  ACMP0->ROUTE = (ACMP0->ROUTE & ~_ACMP_ROUTE_LOCATION_MASK) | ACMP_ROUTE_LOCATION_LOC1;\n"
+    "  /* Enable signal OUT */\n"
+    "  ACMP0->ROUTE |= ACMP_ROUTE_ACMPPEN;\n"
+    "  \n"
+    "  /* Module CMU is configured to location 1 */\n"
+    "  CMU->ROUTE = (CMU->ROUTE & ~_CMU_ROUTE_LOCATION_MASK) | CMU_ROUTE_LOCATION_LOC1;\n"
+    "  /* Enable signals CLKOUT0, CLKOUT1 */\n"
+    "  CMU->ROUTE |= CMU_ROUTE_CLKOUT0PEN | CMU_ROUTE_CLKOUT1PEN;\n"
+    "  \n"
+    "  /* Module DBG is configured to location 1 */\n"
+    "  GPIO->ROUTE = (GPIO->ROUTE & ~_GPIO_ROUTE_SWLOCATION_MASK) | GPIO_ROUTE_SWLOCATION_LOC1;\n"
+    "  /* Enable signal SWO */\n"
+    "  GPIO->ROUTE |= GPIO_ROUTE_SWOPEN;\n"
+    "  \n"
+    "  /* Enable clock for EBI */\n"
+    "  CMU_ClockEnable(cmuClock_EBI, true);\n"
+    "  /* EBI I/O routing */\n"
+    "  EBI->ROUTE |= EBI_ROUTE_APEN_A16 | EBI_ROUTE_CS0PEN | EBI_ROUTE_EBIPEN;\n"
+    "  \n";
+
+TEST_F(Generator, RoutingSecondExample)
+{
+    enableSecondExample(project.get());
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1), secondExample);
 }
 
 TEST_F(Generator, RoutingSecondExampleWithTheRealAcmpLogic)
 {
     const CustomLogicFactory fake = setCustomLogicFactory(nullptr);
-    enable(project.get(), "ACMP0", 1, {"OUT"});
-    enable(project.get(), "CMU", 1, {"CLK0", "CLK1"});
-    enable(project.get(), "DBG", 1, {"SWCLK", "SWDIO", "SWO"});
-    enable(project.get(), "EBI", 0,
-           {"A00", "A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10", "A11", "A12", "A13", "A14",
-            "A15", "CS0"});
+    enableSecondExample(project.get());
     const std::string routing = printed(RouteCodeGenerator().generate(project.get()), 1);
     const std::string file = printed(InitCodeGenerator().generate(project.get()), -1);
     project.reset();
     setCustomLogicFactory(fake);
 
-    EXPECT_EQ(routing, "  /* Enable clock for ACMP0 */\n"
-                       "  CMU_ClockEnable(cmuClock_ACMP0, true);\n"
-                       "  /* Custom initialization for ACMP0 */\n"
-                       "  ACMP0_setup();\n"
-                       "  /* Module ACMP0 is configured to location 1 */\n"
-                       "  ACMP0->ROUTE = (ACMP0->ROUTE & ~_ACMP_ROUTE_LOCATION_MASK) | ACMP_ROUTE_LOCATION_LOC1;\n"
-                       "  /* Enable signal OUT */\n"
-                       "  ACMP0->ROUTE |= ACMP_ROUTE_ACMPPEN;\n"
-                       "  \n"
-                       "  /* Module CMU is configured to location 1 */\n"
-                       "  CMU->ROUTE = (CMU->ROUTE & ~_CMU_ROUTE_LOCATION_MASK) | CMU_ROUTE_LOCATION_LOC1;\n"
-                       "  /* Enable signals CLKOUT0, CLKOUT1 */\n"
-                       "  CMU->ROUTE |= CMU_ROUTE_CLKOUT0PEN | CMU_ROUTE_CLKOUT1PEN;\n"
-                       "  \n"
-                       "  /* Module DBG is configured to location 1 */\n"
-                       "  GPIO->ROUTE = (GPIO->ROUTE & ~_GPIO_ROUTE_SWLOCATION_MASK) | GPIO_ROUTE_SWLOCATION_LOC1;\n"
-                       "  /* Enable signal SWO */\n"
-                       "  GPIO->ROUTE |= GPIO_ROUTE_SWOPEN;\n"
-                       "  \n"
-                       "  /* Enable clock for EBI */\n"
-                       "  CMU_ClockEnable(cmuClock_EBI, true);\n"
-                       "  /* EBI I/O routing */\n"
-                       "  EBI->ROUTE |= EBI_ROUTE_APEN_A16 | EBI_ROUTE_CS0PEN | EBI_ROUTE_EBIPEN;\n"
-                       "  \n");
+    EXPECT_EQ(routing, secondExample);
     EXPECT_EQ(file.rfind("#include \"qx_acmp.h\"\n#include \"qx_cmu.h\"\n", 0), 0u) << file;
+    // The body itself is the ACMP logic's own test.
     EXPECT_NE(file.find("/***************************************************************************//**\n"
                         " * @brief\n"
                         " *   Initializes ACMP0.\n"
@@ -339,25 +320,10 @@ TEST_F(Generator, RoutingSecondExampleWithTheRealAcmpLogic)
                         " ******************************************************************************/\n"
                         "void ACMP0_setup(void)\n"
                         "{\n"
-                        "  ACMP_Init_TypeDef init = ACMP_INIT_DEFAULT;\n"
-                        "\n"
-                        "  init.fullBias                 = 0;\n"
-                        "  init.halfBias                 = 1;\n"
-                        "  init.biasProg                 = 12;\n"
-                        "  init.warmTime                 = acmpWarmTime512;\n"
-                        "  init.hysteresisLevel          = acmpHysteresisLevel5;\n"
-                        "  init.lowPowerReferenceEnabled = 0;\n"
-                        "  init.vddLevel                 = 61;\n"
-                        "  init.interruptOnFallingEdge   = 0;\n"
-                        "  init.interruptOnRisingEdge    = 0;\n"
-                        "  init.inactiveValue            = 0;\n"
-                        "\n"
-                        "  /* Plain ACMP init. For capacitive sense applications, use */\n"
-                        "  /* ACMP_CapsenseInit() and ACMP_CapsenseChannelSet() instead. */\n"
-                        "  ACMP_Init(ACMP0, &init);\n"
-                        "}\n"),
+                        "  ACMP_Init_TypeDef init = ACMP_INIT_DEFAULT;\n"),
               std::string::npos)
         << file;
+    EXPECT_NE(file.find("  ACMP_Init(ACMP0, &init);\n}\n"), std::string::npos) << file;
 }
 
 TEST_F(Generator, RoutingOfANewProjectIsEmpty)
