@@ -14,13 +14,14 @@ QString compiler() { return QString::fromUtf8(ARM_GCC); }
 
 } // namespace
 
+QString stubFolder() { return QString::fromUtf8(STUB_HEADERS); }
+
 bool available() { return QFileInfo(compiler()).isExecutable(); }
 
 QStringList flags()
 {
-    return {"-fsyntax-only",    "-std=c99", "-mcpu=cortex-m3",
-            "-mthumb",          "-Wall",    "-Wextra",
-            "-pedantic-errors", "-Werror",  "-I" + QString::fromUtf8(STUB_HEADERS)};
+    return {"-fsyntax-only", "-std=c99",         "-mcpu=cortex-m3", "-mthumb",          "-Wall",
+            "-Wextra",       "-pedantic-errors", "-Werror",         "-I" + stubFolder()};
 }
 
 std::vector<Run> check(const std::vector<QStringList> &argumentLists)

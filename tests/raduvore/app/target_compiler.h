@@ -20,6 +20,9 @@ struct Run
 // Whether arm-none-eabi-gcc was found when the tests were configured.
 bool available();
 
+// The folder of the stand-in headers.
+QString stubFolder();
+
 // The flags of every check: C99, Cortex-M3, all warnings as errors, the stub folder first.
 QStringList flags();
 
