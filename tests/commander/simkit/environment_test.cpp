@@ -62,8 +62,9 @@ TEST_F(Environment, ARefusedStateFolderIsReportedAndNothingInstalled)
     qputenv("ZKCOMMANDER_SIM_STATE", dir.path().toLocal8Bit());
     QString error;
     EXPECT_FALSE(simkit::installFromEnvironment(&error));
-    EXPECT_EQ(error, QStringLiteral("ZKCOMMANDER_SIM_STATE: %1 is not a state file of the simulated kit")
-                         .arg(state.fileName()));
+    EXPECT_EQ(
+        error,
+        QStringLiteral("ZKCOMMANDER_SIM_STATE: %1 is not a state file of the simulated kit").arg(state.fileName()));
     EXPECT_NE(dynamic_cast<jlink::NoProbeLibrary *>(&jlink::probeLibrary()), nullptr);
     EXPECT_TRUE(simkit::saveInstalledState(&error)) << "nothing to save";
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));

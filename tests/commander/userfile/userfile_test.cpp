@@ -35,17 +35,18 @@ TEST_P(FileNames, GiveBackTheBytesTheyCameFrom)
     EXPECT_EQ(commander::fileNameBytes(name), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FileNames,
-    testing::Values(NameCase{"ascii", "app.bin", QStringLiteral("app.bin")},
-                    NameCase{"utf8", "caf\xc3\xa9.bin", QString::fromUtf8("caf\xc3\xa9.bin")},
-                    NameCase{"beyondTheBasicPlane", "\xf0\x9f\x98\x80.bin", QString::fromUtf8("\xf0\x9f\x98\x80.bin")},
-                    NameCase{"latin1Byte", "caf\xe9.bin", QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".bin")},
-                    NameCase{"cutSequence", "a\xc3", QStringLiteral("a") + QChar(0xDCC3)},
-                    NameCase{"overlong", "\xc0\xaf", QString(QChar(0xDCC0)) + QChar(0xDCAF)},
-                    NameCase{"encodedSurrogate", "\xed\xa0\x80x", QString()},
-                    NameCase{"validAndInvalidMixed", "\xc3\xa9\xff\xc3\xa9", QString()}),
-    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FileNames,
+                         testing::Values(NameCase{"ascii", "app.bin", QStringLiteral("app.bin")},
+                                         NameCase{"utf8", "caf\xc3\xa9.bin", QString::fromUtf8("caf\xc3\xa9.bin")},
+                                         NameCase{"beyondTheBasicPlane", "\xf0\x9f\x98\x80.bin",
+                                                  QString::fromUtf8("\xf0\x9f\x98\x80.bin")},
+                                         NameCase{"latin1Byte", "caf\xe9.bin",
+                                                  QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".bin")},
+                                         NameCase{"cutSequence", "a\xc3", QStringLiteral("a") + QChar(0xDCC3)},
+                                         NameCase{"overlong", "\xc0\xaf", QString(QChar(0xDCC0)) + QChar(0xDCAF)},
+                                         NameCase{"encodedSurrogate", "\xed\xa0\x80x", QString()},
+                                         NameCase{"validAndInvalidMixed", "\xc3\xa9\xff\xc3\xa9", QString()}),
+                         [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 class RegularFiles : public testing::Test
 {
@@ -94,8 +95,8 @@ TEST_F(RegularFiles, EverythingElseIsRefusedAtOnce)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkdir(path("folder")));
-    for (const QString &name : {path("pipe"), path("folder"), path("missing"), QStringLiteral("/dev/null"),
-                                QString(), QStringLiteral(":/no/such/resource")}) {
+    for (const QString &name : {path("pipe"), path("folder"), path("missing"), QStringLiteral("/dev/null"), QString(),
+                                QStringLiteral(":/no/such/resource")}) {
         QFile file;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(commander::openRegularFile(&file, name)) << name.toStdString();
