@@ -307,6 +307,46 @@ TEST_F(FlashThreadTest, RefusedImagesEraseNothing)
     }
 }
 
+// A kit that records the host's writes to the loader's status and command words.
+class RecordingKit : public simkit::SimKit
+{
+public:
+    using SimKit::SimKit;
+    int writeU32(quint32 address, quint32 value) override
+    {
+        if (address == LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_STATUS)
+            writes << QStringLiteral("status=%1").arg(value);
+        else if (address == LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_COMMAND)
+            writes << QStringLiteral("command=%1").arg(value);
+        return SimKit::writeU32(address, value);
+    }
+    QStringList writes;
+};
+
+// The host clears the status before every command, so the ready status of the command before can never
+// be taken for this one's.
+TEST_F(FlashThreadTest, EveryCommandFollowsAStatusClear)
+{
+    simkit::Scenario scenario;
+    QString error;
+    ASSERT_TRUE(
+        simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario, &error));
+    auto clock = std::make_shared<commander::SimulatedClock>();
+    commander::setClock(clock);
+    auto recording = std::make_shared<RecordingKit>(scenario, clock);
+    jlink::setProbeLibrary(recording);
+    ASSERT_EQ(recording->openEx(nullptr, nullptr), nullptr);
+    ASSERT_TRUE(flashImage(patternImage(20000, 16), 0).finished);
+    // One erase, then one write per loader buffer.
+    quint32 bufferSize = 0;
+    recording->readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_BUFFER_SIZE, 1, &bufferSize, nullptr);
+    ASSERT_GT(bufferSize, 0u);
+    QStringList expected = {QStringLiteral("status=0"), QStringLiteral("command=2")};
+    for (quint32 written = 0; written < 20000; written += bufferSize)
+        expected << QStringLiteral("status=0") << QStringLiteral("command=3");
+    EXPECT_EQ(recording->writes, expected);
+}
+
 // A kit whose flash reads back one wrong byte at 0x201.
 class CorruptingKit : public simkit::SimKit
 {
