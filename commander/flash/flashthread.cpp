@@ -200,8 +200,10 @@ bool FlashThread::uploadFlashLoader(double budget)
     addProgress(1);
 
     initLoaderResources();
+    const QString loader = flashLoaderPath();
+    m_builtInLoader = loader == QLatin1String(kStandardLoaderResource) || loader == QLatin1String(kNorLoaderResource);
     QFile image;
-    if (!commander::openRegularFile(&image, flashLoaderPath())) {
+    if (!commander::openRegularFile(&image, loader)) {
         reportError(tr("Could not find flashloader."));
         return false;
     }
@@ -359,10 +361,12 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     if (!checkBuffer(mailbox, bufferSize))
         return false;
 
-    // The loader's view of the flash sizes, checked before its erase.
+    // The loader's view of the flash sizes, checked before its erase. Only the built-in loaders keep the
+    // NOR size after the mailbox: in another loader that word is code.
     const qint64 fileSize = file->size();
     quint32 norSize = 0;
-    if (probe().readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &norSize, nullptr) < 0)
+    if (!m_builtInLoader ||
+        probe().readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &norSize, nullptr) < 0)
         norSize = 0;
     if (!checkPlacement(fileSize, quint64(mailbox.flashSizeKb()) * 1024, norSize))
         return false;

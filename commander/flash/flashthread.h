@@ -67,5 +67,6 @@ private:
     double m_progress = 0;
     bool m_smallBuffer = false;
     quint32 m_loaderSize = 0;
+    bool m_builtInLoader = false;
     quint32 m_ramSize = 0; // from the device information; 0 when unreadable
 };
