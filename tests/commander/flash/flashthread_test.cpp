@@ -327,15 +327,7 @@ public:
 // be taken for this one's.
 TEST_F(FlashThreadTest, EveryCommandFollowsAStatusClear)
 {
-    simkit::Scenario scenario;
-    QString error;
-    ASSERT_TRUE(
-        simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario, &error));
-    auto clock = std::make_shared<commander::SimulatedClock>();
-    commander::setClock(clock);
-    auto recording = std::make_shared<RecordingKit>(scenario, clock);
-    jlink::setProbeLibrary(recording);
-    ASSERT_EQ(recording->openEx(nullptr, nullptr), nullptr);
+    auto recording = installKit<RecordingKit>(kp890);
     ASSERT_TRUE(flashImage(patternImage(20000, 16), 0).finished);
     // One erase, then one write per loader buffer.
     quint32 bufferSize = 0;
@@ -363,15 +355,7 @@ public:
 
 TEST_F(FlashThreadTest, MismatchNamesTheFirstWrongByte)
 {
-    simkit::Scenario scenario;
-    QString error;
-    ASSERT_TRUE(
-        simkit::Scenario::fromText(QStringLiteral("[probe]\nserial = 1\n[target]\n") + kp890, &scenario, &error));
-    auto clock = std::make_shared<commander::SimulatedClock>();
-    commander::setClock(clock);
-    auto corrupting = std::make_shared<CorruptingKit>(scenario, clock);
-    jlink::setProbeLibrary(corrupting);
-    ASSERT_EQ(corrupting->openEx(nullptr, nullptr), nullptr);
+    installKit<CorruptingKit>(kp890);
     const QByteArray image = patternImage(1024, 13);
     const FlashRun run = flashImage(image, 0);
     const quint8 good = quint8(image.at(0x201));
