@@ -17,6 +17,8 @@
 
 #include <gc/gc.h>
 
+#include <algorithm>
+
 using namespace chip_config;
 using zktest::ProgramRun;
 using zktest::RunOptions;
@@ -197,6 +199,47 @@ TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
     EXPECT_TRUE(r.errHasLine(QStringLiteral("The document could not be opened."))) << r;
     EXPECT_TRUE(r.err.contains(("IOException: Loading file " + path + " failed: ").toUtf8())) << r;
 }
+
+// The project fixtures of the project-file tests, read with the built-in catalogue.
+struct FixtureRun
+{
+    const char *file;
+    int exitCode;
+    const char *errorLine; // a line of standard error, or null
+};
+
+void PrintTo(const FixtureRun &run, std::ostream *out) { *out << run.file; }
+
+class FixtureRunTest : public Program, public testing::WithParamInterface<FixtureRun>
+{};
+
+TEST_P(FixtureRunTest, LoadsWithTheBuiltInCatalogue)
+{
+    const QString file = QStringLiteral(PROJECT_FIXTURE_DIR "/") + QLatin1String(GetParam().file);
+    const ProgramRun r = run({"--load", file, "--generateCode"});
+    if (GetParam().exitCode == 0) {
+        expectGeneratedFor(r, "UVK32CP210F32");
+    } else {
+        EXPECT_EQ(r.exitCode, GetParam().exitCode) << r;
+        EXPECT_TRUE(r.out.isEmpty()) << r;
+        const QString line = QStringLiteral("IOException: Loading file ") + file + QLatin1String(GetParam().errorLine);
+        EXPECT_TRUE(r.errHasLine(line)) << line.toStdString() << "\n" << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFixtures, FixtureRunTest,
+    testing::Values(FixtureRun{"current-small.zdc", 0, nullptr}, FixtureRun{"v0-upgrade.zdc", 0, nullptr},
+                    FixtureRun{"v1-no-upgrade.zdc", 0, nullptr},
+                    FixtureRun{"v0-pin-without-gpio-signal.zdc", 1,
+                               " failed: IllegalArgumentException: No signal by name VDD_0 in module GPIO part "
+                               "UVK32CP210F32"}),
+    [](const testing::TestParamInfo<FixtureRun> &info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 const QString noDisplay = QStringLiteral("zKRaduvore: no display to show the window on; set DISPLAY to a running X "
                                          "display for the window, or use --generateCode for batch output");
