@@ -105,7 +105,7 @@ TEST_F(WindowStart, WithoutDisplayTheVariableAsksForOffscreen)
 
 TEST_F(WindowStart, NamedDisplayGetsOffscreenBehindIt)
 {
-    setenv("DISPLAY", ":99", 1);
+    setenv("DISPLAY", ":4711", 1);
     std::vector<char *> argv = arguments({"prog"});
     platform::WindowProgramStart start(int(argv.size()), argv.data());
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb;offscreen");
@@ -134,8 +134,9 @@ TEST_F(WindowStart, PlatformOptionWithoutANameIsAnArgumentError)
 
 TEST_F(WindowStart, ApplicationOnAnOpenableDisplayOrNone)
 {
-    // A display that cannot be opened: Qt falls back to offscreen instead of aborting.
-    setenv("DISPLAY", ":99", 1);
+    // A display that cannot be opened (not :99, which xvfb-run -a takes first): Qt falls back to
+    // offscreen instead of aborting.
+    setenv("DISPLAY", ":4711", 1);
     std::vector<char *> argv = arguments({"prog", "-style", "fusion", "--part", "P"});
     platform::WindowProgramStart start(int(argv.size()), argv.data());
     {

@@ -251,9 +251,10 @@ struct ConfigListRef
     {
         const std::size_t count = loadCollectionHeader(ar);
         LoadContext &context = LoadContext::get();
-        if (context.part != nullptr)
+        if (context.part != nullptr) {
             context.checkListCount(count, itemsOfPart(*context.part), itemKind());
-        items->reserve(int(count));
+            items->reserve(int(count));
+        }
         for (std::size_t i = 0; i < count; ++i) {
             T *item = nullptr;
             ar >> make_nvp(tag::item.name(), item);

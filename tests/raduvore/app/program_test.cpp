@@ -96,12 +96,6 @@ TEST_F(Program, BatchForAPartWithoutDisplay)
     expectGeneratedFor(r, partName);
 }
 
-TEST_F(Program, BatchOnTheChosenOffscreenPlatform)
-{
-    const ProgramRun r = run({"--part", partName, "--generateCode"}, {"QT_QPA_PLATFORM=offscreen"});
-    expectGeneratedFor(r, partName);
-}
-
 TEST_F(Program, EnableAllSwitchesModulesOn)
 {
     const ProgramRun plain = run({"--part", otherPartName, "--generateCode"});
@@ -241,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A display no X server serves; not :99, which xvfb-run -a takes first for the window walks.
+const QString closedDisplay = QStringLiteral("DISPLAY=:4711");
+
 const QString noDisplay = QStringLiteral("zKRaduvore: no display to show the window on; set DISPLAY to a running X "
                                          "display for the window, or use --generateCode for batch output");
 
@@ -281,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowlessRun{"MinimalWindow", {"--part", partName}, {"QT_QPA_PLATFORM=minimal"}, {noDisplay}},
                     WindowlessRun{
                         "OffscreenByArgument", {"-platform", "offscreen", "--part", partName}, {}, {noDisplay}},
-                    WindowlessRun{"DisplayThatCannotBeOpened", {"--part", partName}, {"DISPLAY=:99"}, {noDisplay}},
+                    WindowlessRun{"DisplayThatCannotBeOpened", {"--part", partName}, {closedDisplay}, {noDisplay}},
                     WindowlessRun{"UnknownSwitch",
                                   {"--parts", partName},
                                   {"QT_QPA_PLATFORM=offscreen"},
@@ -298,12 +295,14 @@ TEST_F(Program, BatchNeedsNoWorkingDisplay)
     const ProgramRun offscreen = run({"--part", partName, "--generateCode"}, {"QT_QPA_PLATFORM=offscreen"});
     expectGeneratedFor(offscreen, partName);
     for (const QStringList &environment :
-         {QStringList{"DISPLAY=:99"}, QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:99"}, QStringList{}}) {
+         {QStringList{closedDisplay}, QStringList{"QT_QPA_PLATFORM=xcb", closedDisplay}}) {
         const ProgramRun r = run({"--part", partName, "--generateCode"}, environment);
         EXPECT_EQ(r.exitCode, 0) << r;
         EXPECT_EQ(r.out, offscreen.out) << environment.join(QLatin1Char(' ')).toStdString();
+        // Qt's complaints about the display it could not open are not passed on.
+        EXPECT_FALSE(r.err.contains("qt.qpa")) << r;
     }
-    const ProgramRun chosen = run({"--part", partName, "--generateCode", "-platform", "xcb"}, {"DISPLAY=:99"});
+    const ProgramRun chosen = run({"--part", partName, "--generateCode", "-platform", "xcb"}, {closedDisplay});
     EXPECT_EQ(chosen.exitCode, 0) << chosen;
     EXPECT_EQ(chosen.out, offscreen.out);
 }
