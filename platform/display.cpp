@@ -73,6 +73,7 @@ WindowProgramStart::WindowProgramStart(int argc, char **argv)
             break;
         }
         platformArgument = true;
+        userChoice_ = true;
         platforms_ = qtPlatformList(argv[i + 1], nullptr, nullptr);
         arguments_.emplace_back(platforms_);
         ++i;
@@ -80,6 +81,7 @@ WindowProgramStart::WindowProgramStart(int argc, char **argv)
     if (!platformArgument) {
         // The argument wins over the variable in Qt, so the variable only matters without one.
         const char *chosen = std::getenv("QT_QPA_PLATFORM");
+        userChoice_ = chosen != nullptr && *chosen != '\0';
         platforms_ = qtPlatformList(chosen ? chosen : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
         setenv("QT_QPA_PLATFORM", platforms_.c_str(), 1);
     }
@@ -91,6 +93,9 @@ WindowProgramStart::WindowProgramStart(int argc, char **argv)
 
 std::unique_ptr<QApplication> WindowProgramStart::createApplication()
 {
+    // A platform the user chose keeps Qt's word on why it could not start.
+    if (userChoice_)
+        return std::make_unique<QApplication>(argc_, pointers_.data());
     previousHandler = qInstallMessageHandler(dropPlatformWarnings);
     auto application = std::make_unique<QApplication>(argc_, pointers_.data());
     qInstallMessageHandler(previousHandler);

@@ -34,8 +34,8 @@ public:
     int &argc() { return argc_; }
     char **argv() { return pointers_.data(); }
 
-    // The application object. Qt's warnings about a display it could not open are kept quiet while
-    // it is made: the program reports the missing display itself.
+    // The application object. Unless the user chose the platform, Qt's warnings about a display it
+    // could not open are kept quiet while it is made: the program reports the missing display itself.
     std::unique_ptr<QApplication> createApplication();
 
 private:
@@ -44,6 +44,7 @@ private:
     int argc_ = 0;
     std::string platforms_;
     std::string error_;
+    bool userChoice_ = false;
 };
 
 // The platform list for a chosen platform list (empty: none chosen) and the display variables

@@ -299,8 +299,8 @@ TEST_F(Program, BatchNeedsNoWorkingDisplay)
         const ProgramRun r = run({"--part", partName, "--generateCode"}, environment);
         EXPECT_EQ(r.exitCode, 0) << r;
         EXPECT_EQ(r.out, offscreen.out) << environment.join(QLatin1Char(' ')).toStdString();
-        // Qt's complaints about the display it could not open are not passed on.
-        EXPECT_FALSE(r.err.contains("qt.qpa")) << r;
+        // Qt's complaints about a display it could not open are passed on only for a chosen platform.
+        EXPECT_EQ(r.err.contains("qt.qpa"), environment.size() > 1) << r;
     }
     const ProgramRun chosen = run({"--part", partName, "--generateCode", "-platform", "xcb"}, {closedDisplay});
     EXPECT_EQ(chosen.exitCode, 0) << chosen;
