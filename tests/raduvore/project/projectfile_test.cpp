@@ -454,11 +454,8 @@ TEST_F(FailedSaveTest, WriteFailingHalfWayKeepsTheOldFile)
 {
     zktest::RunOptions options;
     options.environment.insert(QStringLiteral("ZK_SAVE_TARGET"), file);
-    const zktest::ProgramRun run = zktest::runWithFileSizeLimit(
-        zktest::selfPath(),
-        {QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=ProjectFileTest.DISABLED_SaveOverTheFileOfTheParent")},
-        qint64(before.size()) + 4096, options);
+    const zktest::ProgramRun run = zktest::runChildCase(
+        QStringLiteral("ProjectFileTest.DISABLED_SaveOverTheFileOfTheParent"), qint64(before.size()) + 4096, options);
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run;
