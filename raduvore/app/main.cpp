@@ -1,5 +1,8 @@
 // zKRaduvore: the chip configurator and init-code generator.
 
+// Declares the collector's thread registration.
+#define GC_THREADS
+
 #include "raduvore/app/commandline.h"
 #include "raduvore/app/startup.h"
 #include "raduvore/model/storage.h"
@@ -18,6 +21,9 @@ using namespace chip_config;
 int main(int argc, char **argv)
 {
     GC_INIT();
+    // Qt's own threads (the file dialogs' folder readers) allocate through the collector's operator new
+    // without being registered: the allocator must take its lock from the start.
+    GC_allow_register_threads();
 
     Storage *storage = nullptr;
     try {

@@ -1,3 +1,6 @@
+// Declares the collector's thread registration.
+#define GC_THREADS
+
 #include "views_catalogue.h"
 
 #include "catalogue_fixture.h"
@@ -76,6 +79,8 @@ chip_config::Storage *install()
 {
     static chip_config::Storage *storage = [] {
         GC_INIT();
+        // As in the program: Qt's threads allocate through the collector's operator new.
+        GC_allow_register_threads();
         auto *built = new chip_config::Storage(catalogue());
         chip_config::Storage::setGlobal(built);
         return built;
