@@ -6,6 +6,7 @@
 #include "raduvore/model/project/pinconfig.h"
 #include "raduvore/ui/pinconfigstatedropdown.h"
 
+#include "qtprint.h"
 #include "recordingmainwindow.h"
 #include "views_catalogue.h"
 
