@@ -171,9 +171,9 @@ void rejectNextFileDialog(SeenFileDialog *seen)
     whenFileDialog(seen, [](QFileDialog *dialog, SeenFileDialog *) { dialog->reject(); });
 }
 
-void answerNextPrintDialogToPdf(const QString &fileName)
+void answerNextPrintDialogToPdf(const QString &fileName, std::function<void()> whenAccepted)
 {
-    whenModal([fileName](QWidget *modal) {
+    whenModal([fileName, whenAccepted](QWidget *modal) {
         auto *dialog = qobject_cast<QPrintDialog *>(modal);
         auto *printers = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("printers")) : nullptr;
         auto *nameField = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("filename")) : nullptr;
@@ -188,6 +188,8 @@ void answerNextPrintDialogToPdf(const QString &fileName)
             return;
         }
         nameField->setText(fileName);
+        if (whenAccepted)
+            QObject::connect(dialog, &QDialog::accepted, dialog, whenAccepted);
         acceptAnswering(dialog, QMessageBox::Yes, nullptr);
     });
 }

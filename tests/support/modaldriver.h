@@ -64,8 +64,9 @@ void answerNextFileDialog(const QString &fileName, SeenFileDialog *seen = nullpt
 void rejectNextFileDialog(SeenFileDialog *seen = nullptr);
 
 // Chooses printing to the PDF file `fileName` (absolute) in the next print dialog and accepts it,
-// replacing the file when asked.
-void answerNextPrintDialogToPdf(const QString &fileName);
+// replacing the file when asked. `whenAccepted`, if given, runs once the dialog has taken the answer,
+// before the caller prints.
+void answerNextPrintDialogToPdf(const QString &fileName, std::function<void()> whenAccepted = {});
 
 // Rejects the next print dialog.
 void rejectNextPrintDialog();
