@@ -18,6 +18,10 @@ namespace zktest {
 // Calls `act` with the next active modal widget; `act` must close it.
 void whenModal(std::function<void(QWidget *)> act);
 
+// Calls `act` with the next open pop-up (a menu a button opens, which runs its own event loop);
+// `act` must close it.
+void whenPopup(std::function<void(QWidget *)> act);
+
 // What a message box showed and which button answered it.
 struct SeenBox
 {
