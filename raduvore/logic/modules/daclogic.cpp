@@ -33,7 +33,7 @@ bool editorEnabled(Parameter *p)
 // "  init.<field> = <value>;" with the "=" signs of the init lines in one column.
 QString initLine(const QString &field, const QString &value)
 {
-    return QStringLiteral("  init.") + field.leftJustified(12) + QStringLiteral("= ") + value + QStringLiteral(";\n");
+    return QStringLiteral("  init.") + field.leftJustified(12) + QStringLiteral(" = ") + value + QStringLiteral(";\n");
 }
 
 // Appends "  <field> = <value>;" unless the value is the one the structure already holds.
