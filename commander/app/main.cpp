@@ -1,6 +1,7 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/cli/cliparser.h"
+#include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,13 @@ int runCommandLine(int argc, char **argv)
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
     app.exec();
     return parser.exitCode();
+}
+
+// "--readswo" ends the process with exit(): the simulated kit's state is kept then as after a normal run.
+void saveSimulatedKitState()
+{
+    if (auto kit = std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()))
+        kit->saveState();
 }
 
 bool displayAvailable()
@@ -50,6 +58,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
+        // Registered after the probe library's own statics exist, so it runs before they are destroyed.
+        if (std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()))
+            std::atexit(saveSimulatedKitState);
         return argc > 1 ? runCommandLine(argc, argv) : runWindow();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zKCommander: %s\n", e.what());

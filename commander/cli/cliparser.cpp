@@ -1,5 +1,6 @@
 #include "commander/cli/cliparser.h"
 
+#include "commander/cli/swoconsole.h"
 #include "commander/flash/flashctl.h"
 #include "commander/flash/flashthread.h"
 #include "commander/identity/boardinfo.h"
@@ -7,12 +8,19 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
+#include "commander/pages/uploadthread.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,12 +63,10 @@ const char *const helpLines[] = {
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
 };
 
-// Switches whose work comes with the package, upload and SWO parts of the program.
+// Switches whose work comes with the package part of the program.
 const char *const pendingSwitches[] = {
     "--install",
     "-i",
-    "--upload",
-    "--readswo",
 };
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
@@ -70,6 +76,25 @@ void writeLine(std::FILE *stream, const QString &text)
     QTextStream ts(stream);
     ts << text << '\n';
     ts.flush();
+}
+
+// Opens a file the user named only when it is a regular file: a FIFO, folder or device is refused at once,
+// without waiting for a writer.
+bool openRegularFile(QFile *file, const QString &name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 QString dllVersionText(int v)
@@ -196,6 +221,10 @@ void CliParser::parseSwitch()
         return unprotectFlash();
     if (name == QLatin1String("--protect"))
         return protectFlash();
+    if (name == QLatin1String("--upload"))
+        return uploadSwitch();
+    if (name == QLatin1String("--readswo"))
+        return readSwo();
     if (name == QLatin1String("--flashloader"))
         return selectFlashLoader();
     unknownSwitch(name);
@@ -573,6 +602,52 @@ void CliParser::protectFlash()
         return fail();
     }
     out(QStringLiteral("Flash successfully write protected."));
+}
+
+void CliParser::uploadSwitch()
+{
+    QString fileName;
+    if (!takeOperand(&fileName)) {
+        err(QStringLiteral("You need to supply a filename for this operation."));
+        return fail();
+    }
+    // The kit's file system takes DOS 8.3 names.
+    static const QRegularExpression shortName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9]{1,8}\\.bin")));
+    const QString name = QFileInfo(fileName).fileName();
+    if (!shortName.match(name).hasMatch()) {
+        err(QStringLiteral("The DK requires that filenames are in DOS 8.3 format and with an .bin extension."));
+        return fail();
+    }
+    uploadToKit(fileName, QStringLiteral("\\FLASH\\") + name);
+}
+
+void CliParser::uploadToKit(const QString &fileName, const QString &destination)
+{
+    QFile file;
+    if (!openRegularFile(&file, fileName)) {
+        err(QStringLiteral("Unable to open file: ") + fileName);
+        return fail();
+    }
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    UploadThread worker(&file, destination);
+    connect(&worker, &UploadThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
+    out(QStringLiteral("Uploading ") + fileName + QStringLiteral(" to ") + destination);
+    worker.run();
+    file.close();
+}
+
+void CliParser::readSwo()
+{
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    // Ends the process: no later switch runs.
+    readSwoToStdout(m_swoSpeed);
 }
 
 void CliParser::selectFlashLoader()
