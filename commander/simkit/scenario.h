@@ -94,7 +94,8 @@
 //   text = hello\nENDSWO      text there at once, as stimulus-port-0 packets: 0x01 and the character
 //                             (\n, \t, \\ escapes)
 //   chunk = 5 text:lo\n       more, arriving this many ms after capture start; repeatable, each
-//   chunk = 5 hex:01 00 02    either text (as packets) or the raw bytes the probe receives
+//   chunk = 5 hex:01 00 02    either text (as packets) or the raw bytes the probe receives; chunks
+//                             of the same time (text counts as time 0) arrive in file order
 //   read_ms = 1               simulated time each SWO read takes, so a capture that polls without
 //                             pause moves the clock on
 //
