@@ -3,6 +3,7 @@
 #include "commander/cli/cliparser.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
+#include "commander/userfile/userfile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,18 +18,30 @@ namespace {
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    CliParser parser(app.arguments().mid(1));
+    // File names are operands: take every argument as the platform gives it, so any name opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << commander::fileNameFromBytes(QByteArray(argv[i]));
+    CliParser parser(arguments);
     QObject::connect(&parser, &CliParser::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
     app.exec();
     return parser.exitCode();
 }
 
-// "--readswo" ends the process with exit(): the simulated kit's state is kept then as after a normal run.
-void saveSimulatedKitState()
+// Set once main has saved the simulated kit's state after a normal run.
+bool stateSavedByMain = false;
+
+// A run that ends the process with exit() ("--readswo") keeps the simulated kit's state as a normal run does;
+// a state that cannot be saved fails it.
+void saveStateAtExit()
 {
-    if (auto kit = std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()))
-        kit->saveState();
+    QString error;
+    if (stateSavedByMain || simkit::saveInstalledState(&error))
+        return;
+    std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 bool displayAvailable()
@@ -58,10 +71,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
-        // Registered after the probe library's own statics exist, so it runs before they are destroyed.
-        if (std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()))
-            std::atexit(saveSimulatedKitState);
-        return argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        // "--readswo" ends the process with exit(); the probe library's statics are made first, so they are
+        // still there when the handler runs.
+        jlink::sharedProbeLibrary();
+        std::atexit(saveStateAtExit);
+        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        // The simulated kit's state must not be lost silently.
+        stateSavedByMain = true;
+        if (!simkit::saveInstalledState(&error)) {
+            std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+            exitCode = 1;
+        }
+        return exitCode;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zKCommander: %s\n", e.what());
     } catch (...) {

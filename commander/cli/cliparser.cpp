@@ -9,6 +9,7 @@
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
 #include "commander/pages/uploadthread.h"
+#include "commander/userfile/userfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +18,6 @@
 
 #include <cstdio>
 #include <exception>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,25 +73,6 @@ void writeLine(std::FILE *stream, const QString &text)
     QTextStream ts(stream);
     ts << text << '\n';
     ts.flush();
-}
-
-// Opens a file the user named only when it is a regular file: a FIFO, folder or device is refused at once,
-// without waiting for a writer.
-bool openRegularFile(QFile *file, const QString &name)
-{
-    const QByteArray path = QFile::encodeName(name);
-    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat status;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 QString dllVersionText(int v)
@@ -473,7 +451,8 @@ void CliParser::setSpeed()
     takeOperand(&operand);
     bool ok = false;
     const int speed = operand.toInt(&ok, 10);
-    if (!ok) {
+    // A speed is a positive number of kHz.
+    if (!ok || speed <= 0) {
         err(QStringLiteral("Invalid speed setting."));
         return fail();
     }
@@ -526,9 +505,14 @@ void CliParser::flashSwitch()
 
 void CliParser::flashFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file has a size to erase for and can be read again to verify.
+    QFile file;
+    if (!commander::openRegularFile(&file, fileName)) {
         err(QStringLiteral("Could not open file: ") + fileName + QStringLiteral("."));
+        return fail();
+    }
+    if (!flashLoaderReadable(flashLoaderPath())) {
+        err(QStringLiteral("Could not find flashloader."));
         return fail();
     }
     if (!connectProbe()) {
@@ -624,8 +608,9 @@ void CliParser::uploadSwitch()
 
 void CliParser::uploadToKit(const QString &fileName, const QString &destination)
 {
+    // Only a regular file: a FIFO, folder or device is refused at once.
     QFile file;
-    if (!openRegularFile(&file, fileName)) {
+    if (!commander::openRegularFile(&file, fileName)) {
         err(QStringLiteral("Unable to open file: ") + fileName);
         return fail();
     }
@@ -655,6 +640,10 @@ void CliParser::selectFlashLoader()
     QString fileName;
     if (!takeOperand(&fileName)) {
         err(QStringLiteral("Syntax: --flashloader <filename>"));
+        return fail();
+    }
+    if (!flashLoaderReadable(fileName)) {
+        err(QStringLiteral("Could not find flashloader."));
         return fail();
     }
     out(QStringLiteral("Using file: ") + fileName + QStringLiteral(" as flashloader."));
