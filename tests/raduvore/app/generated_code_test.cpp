@@ -2,6 +2,7 @@
 // compiler's syntax check, and its independence of collections during generation.
 
 #include "app_environment.h"
+#include "target_compiler.h"
 
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/ccode/chardcode.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -63,7 +63,7 @@ QByteArray generatedWithEverythingOn(Part *part)
 bool hasStubHeader(const std::string &type)
 {
     QString file = QString::fromLatin1(type.c_str()).toLower();
-    return QFileInfo::exists(QString::fromUtf8(STUB_HEADERS) + QStringLiteral("/qx_") + file + QStringLiteral(".h"));
+    return QFileInfo::exists(target_compiler::stubFolder() + QStringLiteral("/qx_") + file + QStringLiteral(".h"));
 }
 
 // The GPIO mode ids with their mode values.
@@ -238,38 +238,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-struct CompilerRun
-{
-    int exitCode;
-    std::string output;
-};
-
-QString compiler() { return QString::fromUtf8(ARM_GCC); }
-
-// Syntax checks of the sources, each list of arguments one compiler run, a few runs at a time.
-std::vector<CompilerRun> runCompiler(const std::vector<QStringList> &sourceLists)
-{
-    const QStringList flags{"-fsyntax-only",    "-std=c99", "-mcpu=cortex-m3",
-                            "-mthumb",          "-Wall",    "-Wextra",
-                            "-pedantic-errors", "-Werror",  "-I" + QString::fromUtf8(STUB_HEADERS)};
-    std::vector<CompilerRun> results;
-    const size_t parallel = 4;
-    for (size_t first = 0; first < sourceLists.size(); first += parallel) {
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (size_t i = first; i < std::min(sourceLists.size(), first + parallel); ++i) {
-            runs.push_back(std::make_unique<QProcess>());
-            runs.back()->setProcessChannelMode(QProcess::MergedChannels);
-            runs.back()->start(compiler(), QStringList(flags) << sourceLists[i]);
-        }
-        for (auto &run : runs) {
-            const bool finished = run->waitForFinished(120000);
-            results.push_back({finished && run->exitStatus() == QProcess::NormalExit ? run->exitCode() : -1,
-                               run->readAll().toStdString()});
-        }
-    }
-    return results;
-}
-
 // A folder per text, holding the text and the part's qx_part.h; returns the compiler arguments.
 QStringList writeSource(const QTemporaryDir &folder, const QString &name, const QByteArray &code, const Part *part)
 {
@@ -281,13 +249,9 @@ QStringList writeSource(const QTemporaryDir &folder, const QString &name, const 
     return {QStringLiteral("-I") + sourceFolder, source};
 }
 
-#define SKIP_WITHOUT_COMPILER() \
-    if (!QFileInfo(compiler()).isExecutable()) \
-    GTEST_SKIP() << "arm-none-eabi-gcc is not installed"
-
 TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
 {
-    SKIP_WITHOUT_COMPILER();
+    SKIP_WITHOUT_TARGET_COMPILER();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto &parts = app_test::storage()->getParts();
@@ -307,7 +271,7 @@ TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
         runs.push_back(writeSource(folder, QString::fromLatin1(name), code, part));
         names.push_back(part->getName());
     }
-    const std::vector<CompilerRun> results = runCompiler(runs);
+    const std::vector<target_compiler::Run> results = target_compiler::check(runs);
     for (size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i].exitCode, 0) << names[i] << "\n" << results[i].output;
     EXPECT_GT(results.size(), 1u);
@@ -346,7 +310,7 @@ void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
 
 TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
 {
-    SKIP_WITHOUT_COMPILER();
+    SKIP_WITHOUT_TARGET_COMPILER();
     const Misspelling cases[] = {
         {"ACMP init field", "init.warmTime ", "init.warmtime ", "warmtime"},
         {"ACMP enumerator", "acmpHysteresisLevel5", "acmpHysteresisLvl5", "acmpHysteresisLvl5"},
@@ -367,7 +331,7 @@ TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
         copy.replace(at, int(std::strlen(cases[i].written)), cases[i].misspelled);
         runs.push_back(writeSource(folder, QStringLiteral("case%1").arg(i), copy, part));
     }
-    const std::vector<CompilerRun> results = runCompiler(runs);
+    const std::vector<target_compiler::Run> results = target_compiler::check(runs);
     ASSERT_EQ(results.size(), std::size(cases) + 1);
     EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -409,7 +373,7 @@ QWidget *acmpEditor(const char *name, bool channelGroupChecked)
 
 TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
 {
-    SKIP_WITHOUT_COMPILER();
+    SKIP_WITHOUT_TARGET_COMPILER();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     Part *part = app_test::storage()->getPart(kitPart);
@@ -459,7 +423,7 @@ TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
         ASSERT_TRUE(writeFile(source, code));
         arguments << source;
     }
-    const std::vector<CompilerRun> results = runCompiler({arguments});
+    const std::vector<target_compiler::Run> results = target_compiler::check({arguments});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
     app_test::resetWindow();
