@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 
 #include "application.h"
 #include "modaldriver.h"
+#include "pictures.h"
 #include "zovovover/model/sessionfile.h"
 #include "zovovover/model/state.h"
 #include "zovovover/ui/componentpanels.h"
@@ -134,6 +137,13 @@ TEST_F(MainWindowTest, StartsEmptyWithTheTableOfActions)
     EXPECT_GE(window->minimumHeight(), 650);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_FALSE(anySessionActionEnabled());
+    window->resize(800, 700);
+    QApplication::processEvents();
+    zktest::savePicture(window, QStringLiteral("estimator/empty_workspace"));
+    // The logo sits in the middle, over the gradient.
+    const QImage workspace = area()->viewport()->grab().toImage();
+    const QPoint centre = workspace.rect().center();
+    EXPECT_NE(workspace.pixelColor(centre), workspace.pixelColor(centre.x(), 3));
 
     struct Row
     {
@@ -420,6 +430,7 @@ TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
     bool saved = false;
     QObject::connect(report, &Report::dataSaved, [&saved] { saved = true; });
     EXPECT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 120000));
+    zktest::savePicture(window, QStringLiteral("estimator/demo_report"));
     QStringList texts;
     for (QLabel *label : report->findChildren<QLabel *>())
         texts << label->text();
@@ -444,15 +455,135 @@ TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
             reports << w->widget();
     EXPECT_EQ(reports.size(), 2);
     trigger("&Close", QMessageBox::Discard);
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [threads] {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return threadCount() <= threads;
         },
-        30000);
+        30000));
     for (const auto &r : reports)
         EXPECT_TRUE(r.isNull());
     EXPECT_LE(threadCount(), threads);
+}
+
+// Session widget: clicks and keys on the strip of states.
+class SessionWidgetTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        widget = std::make_unique<SimulationManager>(QStringLiteral("s"), QStringLiteral("Pellow"));
+        widget->resize(700, 600);
+        widget->show();
+        QApplication::processEvents();
+    }
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int row = 0; row < widget->stateModel->rowCount(); ++row)
+            texts << widget->stateModel->index(row, 0).data().toString();
+        return texts;
+    }
+    QPoint centreOf(int row) const { return widget->stateView->visualRect(widget->stateModel->index(row, 0)).center(); }
+    // Clicks a row of the strip, counting the editors that open (each is closed).
+    int click(int row, Qt::MouseButton button)
+    {
+        int editors = 0;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&editors] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++editors;
+                dialog->close();
+            }
+        });
+        guard.start(0);
+        QTest::mouseClick(widget->stateView->viewport(), button, Qt::NoModifier, centreOf(row));
+        QApplication::processEvents();
+        return editors;
+    }
+    int key(Qt::Key key)
+    {
+        int editors = 0;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&editors] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++editors;
+                dialog->close();
+            }
+        });
+        guard.start(0);
+        QTest::keyClick(widget->stateView, key);
+        QApplication::processEvents();
+        return editors;
+    }
+    std::unique_ptr<SimulationManager> widget;
+};
+
+TEST_F(SessionWidgetTest, NewSessionShowsAddStateAndOneCell)
+{
+    EXPECT_EQ(rows(), QStringList{"Add state"});
+    EXPECT_EQ(widget->dezuruvManager->dezuruvDescription(), "CR2016");
+    EXPECT_EQ(widget->stateView->objectName(), "state_view");
+}
+
+TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
+{
+    EXPECT_EQ(click(0, Qt::RightButton), 0);
+    EXPECT_EQ(rows(), QStringList{"Add state"});
+
+    EXPECT_EQ(click(0, Qt::LeftButton), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "Add state"}));
+    EXPECT_EQ(widget->stateView->currentIndex().row(), 0);
+    EXPECT_EQ(static_cast<State *>(widget->stateModel->item(0))->energyMode(), "EM0");
+    EXPECT_EQ(click(1, Qt::LeftButton), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
+
+    // Return on a state opens its editor; on "Add state" it makes a state.
+    widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+    EXPECT_EQ(key(Qt::Key_Return), 1);
+    EXPECT_EQ(rows().size(), 3);
+    widget->stateView->setCurrentIndex(widget->stateModel->index(2, 0));
+    EXPECT_EQ(key(Qt::Key_Enter), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "State 3", "Add state"}));
+
+    // Delete on "Add state" does nothing; on a state it removes it, and numbers go on.
+    widget->stateView->setCurrentIndex(widget->stateModel->index(3, 0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rows().size(), 4);
+    widget->stateView->setCurrentIndex(widget->stateModel->index(1, 0));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "Add state"}));
+    EXPECT_NE(widget->createState(QStringLiteral("EM1")), nullptr);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "State 4", "Add state"}));
+}
+
+TEST_F(SessionWidgetTest, ReopenedSessionCountsFromOne)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(widget->createState(QStringLiteral("EM0")), nullptr);
+    const QString path = folder.filePath(QStringLiteral("five.zkb"));
+    ASSERT_TRUE(widget->saveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SimulationManager reopened(&file);
+    EXPECT_EQ(reopened.stateModel->rowCount(), 6);
+    State *next = reopened.createState(QStringLiteral("EM0"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->description(), "State 1");
+}
+
+TEST_F(SessionWidgetTest, UnknownFamilyCreatesNothing)
+{
+    SimulationManager other(QStringLiteral("o"), QStringLiteral("Nofamily"));
+    zktest::SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Ok);
+    EXPECT_EQ(other.createState(QStringLiteral("EM0")), nullptr);
+    EXPECT_EQ(seen.title, product);
+    EXPECT_EQ(seen.text, "Could not create state");
+    EXPECT_EQ(other.stateModel->rowCount(), 1);
+    other.familyName = QStringLiteral("Pellow");
+    ASSERT_NE(other.createState(QStringLiteral("EM0")), nullptr);
+    EXPECT_EQ(other.stateModel->item(0)->text(), "State 1");
 }
 
 } // namespace
