@@ -48,9 +48,10 @@ inline ScenarioParts kit5121B(const QString &extraKit = QString(), const QString
 class InstallFixture : public SimKitTest
 {
 protected:
-    void startKit(const ScenarioParts &parts)
+    void startKit(const ScenarioParts &parts, std::shared_ptr<commander::SimulatedClock> ownClock = nullptr,
+                  const QString &stateFolder = QString())
     {
-        start(parts);
+        start(parts, ownClock, stateFolder);
         connection = std::make_unique<ConnectionManager>();
         connection->jlinkConnect();
         ASSERT_TRUE(connection->isKitConnected());
