@@ -21,7 +21,6 @@ RecoverEepromDialog::RecoverEepromDialog(ConnectionManager *connection, QWidget 
     m_recover(new QPushButton(tr("Recover"))), m_connection(connection)
 {
     setWindowTitle(tr("Recovery required"));
-    resize(400, 150);
     m_layout->setRowStretch(0, 1);
     m_layout->setColumnStretch(0, 1);
     auto *text =
@@ -35,6 +34,10 @@ RecoverEepromDialog::RecoverEepromDialog(ConnectionManager *connection, QWidget 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     buttons->addButton(m_recover, QDialogButtonBox::ActionRole);
     m_layout->addWidget(buttons, 3, 0, 1, 2);
+
+    // 400 x 150, taller when the wrapped text needs it (larger fonts).
+    const int needed = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(400) : 0;
+    resize(400, qMax(150, needed));
 
     connect(m_browse, &QPushButton::clicked, this, &RecoverEepromDialog::browseFilesForRecovery);
     connect(m_recover, &QPushButton::clicked, this, &RecoverEepromDialog::startRecovery);
