@@ -90,8 +90,8 @@ TEST(QcfReader, SeekFindsAnEntryAndStopsAtTheEnd)
     qcf_path(&h, path);
     EXPECT_STREQ(name, "c.bin");
     EXPECT_STREQ(path, "\\5121B\\appl");
-    EXPECT_EQ(h.imageLength, 3000u);
-    EXPECT_EQ(h.compression, 1u);
+    EXPECT_EQ(+h.imageLength, 3000u);
+    EXPECT_EQ(+h.compression, 1u);
     // The stream stands at entry 2's payload.
     const long at = std::ftell(f.get());
     EXPECT_EQ(at, long(entryBytes(threeEntries()[0]).size() + entryBytes(threeEntries()[1]).size() + 1024));
@@ -108,14 +108,14 @@ TEST(QcfReader, HeaderFieldsSitAtTheirOffsets)
     QcfFileHeader h;
     ASSERT_EQ(qcf_seek_file(&h, 0, f.get(), 0), 0);
     EXPECT_EQ(std::string(h.headerId, 8), "QCF_FILE");
-    EXPECT_EQ(h.headerVersion, 0x11223344u);
-    EXPECT_EQ(h.compressedCrc32, 0xCAFEBABEu);
-    EXPECT_EQ(h.compression, 0u);
-    EXPECT_EQ(h.imageLength, 3u);
-    EXPECT_EQ(h.imageCrc32, crc32Of("xyz"));
-    EXPECT_EQ(h.hour + h.minute + h.second + h.day + h.month, 15);
-    EXPECT_EQ(h.year, -2);
-    EXPECT_EQ(h.versionMajor * 1000 + h.versionMinor * 100 + h.versionPatch * 10 + h.build, 6789);
+    EXPECT_EQ(+h.headerVersion, 0x11223344u);
+    EXPECT_EQ(+h.compressedCrc32, 0xCAFEBABEu);
+    EXPECT_EQ(+h.compression, 0u);
+    EXPECT_EQ(+h.imageLength, 3u);
+    EXPECT_EQ(+h.imageCrc32, crc32Of("xyz"));
+    EXPECT_EQ(+h.hour + h.minute + h.second + h.day + h.month, 15);
+    EXPECT_EQ(+h.year, -2);
+    EXPECT_EQ(+h.versionMajor * 1000 + h.versionMinor * 100 + h.versionPatch * 10 + h.build, 6789);
 }
 
 TEST(QcfReader, LastPayloadCutShortIsCountedButNotExtracted)
