@@ -2,6 +2,7 @@
 
 #include "commander/cli/cliparser.h"
 #include "commander/simkit/simkit.h"
+#include "commander/userfile/userfile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,7 +17,11 @@ namespace {
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    CliParser parser(app.arguments().mid(1));
+    // File names are operands: take every argument as the platform gives it, so any name opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << commander::fileNameFromBytes(QByteArray(argv[i]));
+    CliParser parser(arguments);
     QObject::connect(&parser, &CliParser::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
     app.exec();
@@ -50,7 +55,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
-        return argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        // The simulated kit's state must not be lost silently.
+        if (!simkit::saveInstalledState(&error)) {
+            std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+            exitCode = 1;
+        }
+        return exitCode;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zKCommander: %s\n", e.what());
     } catch (...) {

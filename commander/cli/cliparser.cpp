@@ -7,6 +7,7 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
+#include "commander/userfile/userfile.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -444,7 +445,8 @@ void CliParser::setSpeed()
     takeOperand(&operand);
     bool ok = false;
     const int speed = operand.toInt(&ok, 10);
-    if (!ok) {
+    // A speed is a positive number of kHz.
+    if (!ok || speed <= 0) {
         err(QStringLiteral("Invalid speed setting."));
         return fail();
     }
@@ -497,9 +499,14 @@ void CliParser::flashSwitch()
 
 void CliParser::flashFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file has a size to erase for and can be read again to verify.
+    QFile file;
+    if (!commander::openRegularFile(&file, fileName)) {
         err(QStringLiteral("Could not open file: ") + fileName + QStringLiteral("."));
+        return fail();
+    }
+    if (!flashLoaderReadable(flashLoaderPath())) {
+        err(QStringLiteral("Could not find flashloader."));
         return fail();
     }
     if (!connectProbe()) {
@@ -580,6 +587,10 @@ void CliParser::selectFlashLoader()
     QString fileName;
     if (!takeOperand(&fileName)) {
         err(QStringLiteral("Syntax: --flashloader <filename>"));
+        return fail();
+    }
+    if (!flashLoaderReadable(fileName)) {
+        err(QStringLiteral("Could not find flashloader."));
         return fail();
     }
     out(QStringLiteral("Using file: ") + fileName + QStringLiteral(" as flashloader."));

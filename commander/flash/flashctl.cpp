@@ -74,26 +74,28 @@ int flashctl_protect_range(quint32 start, quint32 stop, quint32 pageSize)
     if (stop <= start || pageSize == 0)
         return FlashctlTimeout;
     const quint32 firstPage = start / pageSize;
-    const quint32 lastPage = (stop - 1) / pageSize;
-    const quint32 firstWord = firstPage / 32;
-    const quint32 lastWord = lastPage / 32;
-    // The user-page and debug-lock words are never part of a range.
-    if (lastWord >= quint32(PageLockWords))
+    const quint32 lastPage = stop / pageSize;
+    const quint64 wordSpan = 32 * quint64(pageSize);
+    // The lock words the walk visits: from the word of the first page, one word on while the next word
+    // starts below stop. The user-page and debug-lock words are never part of a range.
+    const quint64 firstWord = start / wordSpan;
+    const quint64 lastWord = (quint64(stop) - 1) / wordSpan;
+    if (lastWord >= quint64(PageLockWords))
         return FlashctlOutOfRange;
 
     probe().halt();
     int result = FlashctlOk;
-    for (quint32 n = firstWord; n <= lastWord && result == FlashctlOk; ++n) {
+    for (quint64 n = firstWord; n <= lastWord && result == FlashctlOk; ++n) {
         quint32 mask = 0xFFFFFFFF;
         for (quint32 bit = 0; bit < 32; ++bit) {
-            const quint32 page = 32 * n + bit;
+            const quint64 page = 32 * n + bit;
             if (page >= firstPage && page <= lastPage)
                 mask &= ~(1u << bit);
         }
         if (!writeRegister(FlashctlWriteCtrl, FlashctlWriteEnable))
             result = FlashctlRefused;
         else
-            result = flashctl_write_word(LockBitsPage + 4 * n, mask);
+            result = flashctl_write_word(LockBitsPage + 4 * quint32(n), mask);
     }
     probe().go();
     return result;

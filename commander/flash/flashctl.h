@@ -49,9 +49,10 @@ int flashctl_lock_user_page();
 // Erases the lock-bits page: every page, the user page and debug access read unlocked.
 int flashctl_unprotect_all();
 // Protects the flash pages from the one holding start to the one holding stop, the address of the last
-// protected word; a stop on a page boundary ends the range before that page (the whole flash: 0 to its
-// size). stop not above start: -1; a page beyond the page-lock words: -2; both before anything is touched.
-// Bits once cleared stay cleared: pages locked earlier stay locked.
+// protected word (the page holding stop itself is included). The lock words written are those from the
+// first page's word to the word holding stop - 1, so the whole flash is 0 to its size in bytes and writes
+// no word beyond the flash's. stop not above start: -1; a word beyond the page-lock words: -2; both before
+// anything is touched. Bits once cleared stay cleared: pages locked earlier stay locked.
 int flashctl_protect_range(quint32 start, quint32 stop, quint32 pageSize);
 // Clears the debug-lock word and resets the target: -1 when it was already locked, -2 when it did not
 // change.

@@ -4,6 +4,7 @@
 #include "commander/flash/flashctl.h"
 #include "commander/identity/mcuinfo.h"
 #include "commander/jlink/probelibrary.h"
+#include "commander/userfile/userfile.h"
 #include "loader_abi.h"
 #include "loaderimages.h"
 
@@ -57,6 +58,13 @@ QString flashLoaderPath()
     return loaderPath();
 }
 
+bool flashLoaderReadable(const QString &path)
+{
+    initLoaderResources();
+    QFile image;
+    return commander::openRegularFile(&image, path);
+}
+
 // Words 0 to 9 of the loader's mailbox, read as one block.
 struct FlashThread::Mailbox
 {
@@ -65,6 +73,7 @@ struct FlashThread::Mailbox
     quint32 bufferAddress() const { return word[LOADER_MB_BUFFER_ADDRESS]; }
     quint32 pageSize() const { return word[LOADER_MB_PAGE_SIZE]; }
     quint32 ramSize() const { return word[LOADER_MB_RAM_SIZE]; }
+    quint32 flashSizeKb() const { return word[LOADER_MB_FLASH_SIZE_KB]; }
 };
 
 FlashThread::FlashThread(ConnectionManager *connection, QIODevice *file, bool verify, bool reset,
@@ -95,6 +104,12 @@ void FlashThread::addProgress(double amount)
 
 void FlashThread::flash()
 {
+    // The target's identity tells the flash and RAM sizes before anything on the target changes.
+    McuInfo info;
+    const bool identified = info.update();
+    m_ramSize = identified ? quint32(info.sramSize()) * 1024 : 0;
+    if (!checkPlacement(m_file->size(), identified ? quint64(info.flashSize()) * 1024 : 0, 0))
+        return;
     if (!uploadFlashLoader(25))
         return;
     if (!m_cancelled) {
@@ -111,9 +126,10 @@ void FlashThread::flash()
             resetTarget();
         }
     }
+    // A cancel seen while programming ends the run like a completed one, but says so.
     m_progress = 100;
     emit updateProgress(100);
-    emit updateLabel(tr("Finished!"));
+    emit updateLabel(m_cancelled ? tr("Cancelled.") : tr("Finished!"));
     emit flashingComplete();
 }
 
@@ -179,15 +195,15 @@ bool FlashThread::uploadFlashLoader(double budget)
         reportError(tr("Unable to halt processor."));
         return false;
     }
-    McuInfo info;
-    m_ramSize = info.update() ? quint32(info.sramSize()) * 1024 : 0;
     if (!prepareTarget())
         return false;
     addProgress(1);
 
     initLoaderResources();
-    QFile image(flashLoaderPath());
-    if (!image.open(QIODevice::ReadOnly)) {
+    const QString loader = flashLoaderPath();
+    m_builtInLoader = loader == QLatin1String(kStandardLoaderResource) || loader == QLatin1String(kNorLoaderResource);
+    QFile image;
+    if (!commander::openRegularFile(&image, loader)) {
         reportError(tr("Could not find flashloader."));
         return false;
     }
@@ -235,14 +251,14 @@ bool FlashThread::uploadFlashLoader(double budget)
     return true;
 }
 
-bool FlashThread::waitForLoader(bool commandSent)
+FlashThread::Wait FlashThread::waitForLoader(bool commandSent)
 {
     for (int i = 0; i < LoaderPolls; ++i) {
         quint32 words[2] = {LOADER_STATUS_BUSY, 0}; // status, command
         if (probe().readMemU32(LOADER_MAILBOX_ADDRESS, 2, words, nullptr) < 0)
             words[0] = LOADER_STATUS_BUSY;
         if (m_cancelled)
-            return false;
+            return Wait::Cancelled;
         const quint32 status = words[0];
         if (status == LOADER_STATUS_BUSY)
             continue;
@@ -250,7 +266,7 @@ bool FlashThread::waitForLoader(bool commandSent)
             // Ready for a command only counts once the loader has taken it.
             if (commandSent && words[1] != LOADER_CMD_TAKEN)
                 continue;
-            return true;
+            return Wait::Ready;
         }
         switch (status) {
         case LOADER_STATUS_HARDFAULT: reportError(tr("Flashloader encountered a hardfault.")); break;
@@ -261,10 +277,10 @@ bool FlashThread::waitForLoader(bool commandSent)
         case LOADER_STATUS_UNALIGNED: reportError(tr("Non-alligned flash access.")); break;
         default: reportError(tr("Unknown error in flashloader.")); break;
         }
-        return false;
+        return Wait::Failed;
     }
     reportError(tr("Timeout waiting for flashloader to become ready."));
-    return false;
+    return Wait::Failed;
 }
 
 bool FlashThread::readMailbox(Mailbox *mailbox)
@@ -322,10 +338,12 @@ bool FlashThread::programFlash(QIODevice *file, double budget)
     return ok;
 }
 
+// A cancel ends programming as a success: the run then ends as cancelled, with its completion signal.
 bool FlashThread::programSteps(QIODevice *file, double budget)
 {
-    if (!waitForLoader())
-        return false;
+    Wait wait = waitForLoader();
+    if (wait != Wait::Ready)
+        return wait == Wait::Cancelled;
     m_progress += 1;
 
     Mailbox mailbox;
@@ -343,12 +361,21 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     if (!checkBuffer(mailbox, bufferSize))
         return false;
 
+    // The loader's view of the flash sizes, checked before its erase. Only the built-in loaders keep the
+    // NOR size after the mailbox: in another loader that word is code.
+    const qint64 fileSize = file->size();
+    quint32 norSize = 0;
+    if (!m_builtInLoader ||
+        probe().readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &norSize, nullptr) < 0)
+        norSize = 0;
+    if (!checkPlacement(fileSize, quint64(mailbox.flashSizeKb()) * 1024, norSize))
+        return false;
+
     QByteArray buffer(int(bufferSize), '\0');
     emit updateProgress(int(m_progress));
     emit updateLabel(tr("Erasing Flash..."));
 
     // The erase covers every page the image touches, also when it starts inside a page.
-    const qint64 fileSize = file->size();
     if (quint64(m_startAddress) + quint64(fileSize) > 0x100000000ULL) {
         reportError(tr("Invalid flash address."));
         return false;
@@ -365,8 +392,9 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
         return false;
     if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_ERASE) || !completeWrites())
         return false;
-    if (!waitForLoader(true))
-        return false;
+    wait = waitForLoader(true);
+    if (wait != Wait::Ready)
+        return wait == Wait::Cancelled;
     m_progress += 1;
 
     emit updateLabel(tr("Flashing UVK32..."));
@@ -391,10 +419,41 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
         if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_WRITE) || !completeWrites())
             return false;
         addProgress(share);
-        if (!waitForLoader(true))
-            return false;
+        wait = waitForLoader(true);
+        if (wait != Wait::Ready)
+            return wait == Wait::Cancelled;
         address += quint32(n);
     }
+}
+
+bool FlashThread::checkPlacement(qint64 imageSize, quint64 flashBytes, quint64 norBytes)
+{
+    const quint32 start = m_startAddress;
+    const quint64 end = quint64(start) + quint64(qMax<qint64>(imageSize, 0));
+    if (start < USER_PAGE_ADDRESS) {
+        // The loader writes whole words: an unaligned start would lose its erased page for nothing.
+        if (start & 3u) {
+            reportError(tr("Non-alligned flash access."));
+            return false;
+        }
+        if (flashBytes != 0 && end > flashBytes) {
+            reportError(tr("The image (%1 bytes from 0x%2) does not fit in the flash of %3 bytes.")
+                            .arg(imageSize)
+                            .arg(start, 8, 16, QLatin1Char('0'))
+                            .arg(flashBytes));
+            return false;
+        }
+    } else if (start >= LOADER_NOR_COMMAND_BASE && norBytes != 0) {
+        if (start < NOR_BASE || end > quint64(NOR_BASE) + norBytes) {
+            reportError(tr("The image (%1 bytes from 0x%2) does not fit in the NOR flash of %3 bytes at 0x%4.")
+                            .arg(imageSize)
+                            .arg(start, 8, 16, QLatin1Char('0'))
+                            .arg(norBytes)
+                            .arg(quint32(NOR_BASE), 8, 16, QLatin1Char('0')));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FlashThread::verifyFlash(QIODevice *file, double budget)

@@ -15,6 +15,8 @@ class QIODevice;
 // The loader image used by every later flashing in this process (the standard loader until changed).
 void setFlashLoaderPath(const QString &path);
 QString flashLoaderPath();
+// True when the loader image (a file or one of the built-in images) can be read: a regular file only.
+bool flashLoaderReadable(const QString &path);
 
 class FlashThread : public QThread
 {
@@ -40,7 +42,8 @@ private:
     bool uploadFlashLoader(double budget);
     bool prepareTarget();
     void erasePageZero();
-    bool waitForLoader(bool commandSent = false);
+    enum class Wait { Ready, Failed, Cancelled }; // Failed: the error is reported
+    Wait waitForLoader(bool commandSent = false);
     bool programFlash(QIODevice *file, double budget);
     bool programSteps(QIODevice *file, double budget);
     bool verifyFlash(QIODevice *file, double budget);
@@ -49,6 +52,9 @@ private:
     bool writeMailbox(unsigned word, quint32 value);
     bool completeWrites();
     bool checkBuffer(const Mailbox &mailbox, quint32 bufferSize);
+    // Refuses, before any erase, an image that does not start on a word of the internal flash or does not
+    // fit in the flash it starts in; a size of 0 means not known.
+    bool checkPlacement(qint64 imageSize, quint64 flashBytes, quint64 norBytes);
     void reportError(const QString &text);
     void addProgress(double amount);
 
@@ -61,5 +67,6 @@ private:
     double m_progress = 0;
     bool m_smallBuffer = false;
     quint32 m_loaderSize = 0;
+    bool m_builtInLoader = false;
     quint32 m_ramSize = 0; // from the device information; 0 when unreadable
 };

@@ -423,8 +423,9 @@ int qxlink_debug_unlock(uint16_t address, uint16_t destination)
 {
     if (sendEmpty(address, destination, QXLINK_DEBUG_UNLOCK) != 0)
         return -1;
-    // The reply is taken off the channel so the next request is answered in step; a refusal is a failure.
-    return qxlink_debug_unlock_ack(address, destination) == 0 ? -1 : 0;
+    // Only the kit's acknowledgement counts: a refusal, or no reply within the kit wait, is a failure. The
+    // reply is taken off the channel so the next request is answered in step.
+    return qxlink_debug_unlock_ack(address, destination) == 1 ? 0 : -1;
 }
 
 int qxlink_debug_unlock_ack(uint16_t address, uint16_t destination)

@@ -21,7 +21,9 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr int ConfigMemorySize = 64;
 constexpr quint32 InvalidSerial = 0xFFFFFFFFu;
 const char *const StateFileName = "state.dat";
-const char *const StateMagic = "zKCommander simulated kit state 2";
+const char *const StateMagic = "zKCommander simulated kit state 3";
+// Written before the target's identity was kept in the file; still read.
+const char *const OldStateMagic = "zKCommander simulated kit state 2";
 constexpr qint64 MaxStateFileSize = 512LL * 1024 * 1024;
 
 void copyText(const QByteArray &text, char *buffer, int bufferSize)
@@ -62,6 +64,17 @@ SimTargetConfig targetConfig(const TargetSpec &t)
     config.norSizeBytes = t.norKb * 1024;
     config.boardNumber = t.boardNumber;
     return config;
+}
+
+// What makes the target's state files fit it: another target's flash must not be taken for this one's.
+QString targetIdentity(const TargetSpec &t)
+{
+    return QStringLiteral("family %1, part %2, %3 KiB flash, %4 KiB RAM, NOR flash %5 KiB")
+        .arg(t.family)
+        .arg(t.partNumber)
+        .arg(t.flashKb)
+        .arg(t.sramKb)
+        .arg(t.norFlash ? t.norKb : 0);
 }
 
 } // namespace
@@ -629,20 +642,36 @@ bool SimKit::saveStateLocked(QString *error)
 {
     if (m_stateFolder.isEmpty())
         return true;
-    if (!QDir().mkpath(m_stateFolder)) {
+    // A refused state folder is never overwritten with the scenario's contents.
+    if (m_stateRefused) {
         if (error)
-            *error = QStringLiteral("cannot create the state folder %1").arg(m_stateFolder);
+            *error = m_stateError;
+        return false;
+    }
+    QString message;
+    const bool saved = writeState(&message);
+    if (!saved) {
+        message = QStringLiteral("cannot save the simulated kit's state in %1: %2").arg(m_stateFolder, message);
+        if (error)
+            *error = message;
+    }
+    return saved;
+}
+
+bool SimKit::writeState(QString *error)
+{
+    if (!QDir().mkpath(m_stateFolder)) {
+        *error = QStringLiteral("cannot create the folder");
         return false;
     }
     QSaveFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
     if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_5_15);
-    out << QByteArray(StateMagic);
+    out << QByteArray(StateMagic) << targetIdentity(m_scenario.target);
     const KitSpec &kit = m_controller->settings();
     out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
     const auto entries = m_controller->files().entries();
@@ -653,51 +682,85 @@ bool SimKit::saveStateLocked(QString *error)
     for (const Probe &probe : m_probes)
         out << probe.spec.serialNumber << probe.config;
     if (out.status() != QDataStream::Ok || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     return m_target->save(m_stateFolder, error);
+}
+
+void SimKit::refuseState(const QString &message)
+{
+    m_stateRefused = true;
+    m_stateError = message;
 }
 
 void SimKit::loadState()
 {
     if (m_stateFolder.isEmpty())
         return;
-    // The target's memories; a file of the wrong size leaves the scenario's contents.
-    m_target->load(m_stateFolder);
-    QFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
-    const QFileInfo info(file.fileName());
-    if (!info.isFile() || info.size() > MaxStateFileSize || !file.open(QIODevice::ReadOnly))
+    const QString fileName = QDir(m_stateFolder).filePath(QLatin1String(StateFileName));
+    const QFileInfo info(fileName);
+    QFile file(fileName);
+    const bool present = info.exists() || info.isSymLink();
+    if (present && (!info.isFile() || info.size() > MaxStateFileSize)) {
+        refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
         return;
+    }
+    if (present && !file.open(QIODevice::ReadOnly)) {
+        refuseState(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
+        return;
+    }
+
+    // Read everything first; anything damaged refuses the whole folder.
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_5_15);
     QByteArray magic;
-    in >> magic;
-    if (magic != StateMagic)
-        return;
-    // Read everything first; a damaged file leaves the scenario's state in place.
+    QString identity = targetIdentity(m_scenario.target);
     bool bootMonitor = false, hasDebugMode = false;
     quint16 debugMode = 0;
     quint32 word = 0, count = 0;
-    in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
     QVector<QPair<QString, QByteArray>> files;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QString path;
-        bool folder = false;
-        QByteArray data;
-        in >> path >> folder >> data;
-        files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
-    }
     QVector<QPair<quint32, QByteArray>> configs;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        quint32 serial = 0;
-        QByteArray config;
-        in >> serial >> config;
-        configs.append(qMakePair(serial, config));
+    if (present) {
+        in >> magic;
+        if (magic != StateMagic && magic != OldStateMagic) {
+            refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
+            return;
+        }
+        if (magic == StateMagic)
+            in >> identity;
+        in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString path;
+            bool folder = false;
+            QByteArray data;
+            in >> path >> folder >> data;
+            files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
+        }
+        in >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            quint32 serial = 0;
+            QByteArray config;
+            in >> serial >> config;
+            configs.append(qMakePair(serial, config));
+        }
+        if (in.status() != QDataStream::Ok || !in.atEnd()) {
+            refuseState(QStringLiteral("%1 is damaged (truncated or not written by the simulated kit)").arg(fileName));
+            return;
+        }
+        if (identity != targetIdentity(m_scenario.target)) {
+            refuseState(QStringLiteral("%1 holds the state of another target (%2), not of this scenario's (%3)")
+                            .arg(fileName, identity, targetIdentity(m_scenario.target)));
+            return;
+        }
     }
-    if (in.status() != QDataStream::Ok)
+    // The target's memories: a file of the wrong size refuses them all.
+    QString error;
+    if (!m_target->load(m_stateFolder, &error)) {
+        refuseState(error);
+        return;
+    }
+    if (!present)
         return;
 
     KitSpec &kit = m_controller->settings();
@@ -715,6 +778,12 @@ void SimKit::loadState()
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
         if (configs[int(i)].first == m_probes[i].spec.serialNumber && configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
+}
+
+QString SimKit::stateError() const
+{
+    Lock lock(m_mutex);
+    return m_stateError;
 }
 
 // --- choice of back ends ---------------------------------------------------------------------------
@@ -742,9 +811,26 @@ bool installFromEnvironment(QString *error)
         clock = std::make_shared<commander::SimulatedClock>();
     else
         clock = std::make_shared<commander::RealClock>();
+    auto kit = std::make_shared<SimKit>(scenario, clock, stateFolder);
+    if (!kit->stateError().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: %1").arg(kit->stateError());
+        return false;
+    }
     commander::setClock(clock);
-    jlink::setProbeLibrary(std::make_shared<SimKit>(scenario, clock, stateFolder));
+    jlink::setProbeLibrary(kit);
     return true;
+}
+
+bool saveInstalledState(QString *error)
+{
+    auto kit = std::dynamic_pointer_cast<SimKit>(jlink::sharedProbeLibrary());
+    QString message;
+    if (!kit || kit->saveState(&message))
+        return true;
+    if (error)
+        *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: %1").arg(message);
+    return false;
 }
 
 } // namespace simkit

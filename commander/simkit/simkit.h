@@ -24,8 +24,10 @@ class BoardController;
 // answering the kit protocol on the emulator channel. Time-dependent behaviour of the kit (its restart
 // after a kit reset) follows the clock given at construction. With a state folder, the target's flash,
 // user page and lock bits and the kit's files and settings are loaded from it at construction and
-// written back by saveState(), close() and the destructor ("state.dat" for the kit, the target's own
-// files beside it; a damaged file is ignored). All operations are safe to call from several threads.
+// written back by saveState(), close() and the destructor ("state.dat" for the kit and the target's
+// identity, the target's own files beside it). A damaged or foreign state file refuses the folder:
+// stateError() says why, and the kit then never writes into it. All operations are safe to call from
+// several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
@@ -44,7 +46,10 @@ public:
     const Scenario &scenario() const { return m_scenario; }
     SimTarget &target();
     BoardController &boardController();
+    // False with a message naming the folder when the state cannot be written, or was refused.
     bool saveState(QString *error = nullptr);
+    // Why the state folder was refused at construction; empty when it was loaded or there is none.
+    QString stateError() const;
     bool isOpen() const;
     int openedProbeIndex() const; // -1 when closed
     int probeCount() const;
@@ -113,12 +118,16 @@ private:
     bool targetCall();
     void restartKit();
     void loadState();
+    void refuseState(const QString &message);
     bool saveStateLocked(QString *error);
+    bool writeState(QString *error);
 
     mutable std::recursive_mutex m_mutex;
     Scenario m_scenario;
     std::shared_ptr<commander::Clock> m_clock;
     QString m_stateFolder;
+    bool m_stateRefused = false;
+    QString m_stateError;
     std::vector<Probe> m_probes;
     std::unique_ptr<SimTarget> m_target;
     std::unique_ptr<BoardController> m_controller;
@@ -140,8 +149,12 @@ private:
 // simulated kit the process-wide probe library (and, unless its scenario says clock = real, a simulated
 // clock the process clock); ZKCOMMANDER_SIM_STATE=<folder> keeps its state between runs. Without
 // ZKCOMMANDER_SIM nothing changes (no probe library, real clock). False with a message when the
-// scenario cannot be read.
+// scenario cannot be read or the state folder is refused (see SimKit).
 bool installFromEnvironment(QString *error);
+
+// Writes the state of the installed simulated kit to its folder; true when there is nothing to write.
+// False with a message naming the folder when the state could not be saved: the run must then fail.
+bool saveInstalledState(QString *error);
 
 // Addresses of the target's memory map.
 namespace address {

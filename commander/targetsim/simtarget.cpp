@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <unicorn/unicorn.h>
@@ -645,6 +646,9 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
             if (span.kind != Kind::Ram)
                 return -1;
             std::memcpy(span.bytes, data, n);
+            // The emulator does not see this write: code translated from the old bytes must not run again
+            // (a loader uploaded over another one).
+            uc_ctl_remove_cache(uc_, uint64_t(address), uint64_t(address) + n);
         } else {
             if (span.kind != Kind::Ram && span.kind != Kind::DevInfo)
                 flash_.update(ticks_);
@@ -707,30 +711,38 @@ std::vector<SimTarget::StateFile> SimTarget::stateFiles()
 
 bool SimTarget::load(const QString &folder, QString *error)
 {
+    // Every file is read and checked before any memory changes: a refused folder leaves the target as it was.
     std::vector<StateFile> files = stateFiles();
+    std::vector<QByteArray> contents(files.size());
     QDir dir(folder);
-    for (const StateFile &file : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const StateFile &file = files[i];
         QFile in(dir.filePath(QString::fromLatin1(file.name)));
-        if (!in.exists())
+        const QFileInfo info(in.fileName());
+        if (!info.exists() && !info.isSymLink())
             continue;
-        if (!in.open(QIODevice::ReadOnly)) {
+        if (!info.isFile()) {
             if (error)
-                *error = QStringLiteral("Cannot read %1: %2").arg(in.fileName(), in.errorString());
+                *error = QStringLiteral("%1 is not a regular file").arg(in.fileName());
             return false;
         }
-        if (in.size() != file.size) {
+        if (info.size() != qint64(file.size)) {
             if (error)
                 *error = QStringLiteral("%1 holds %2 bytes, the simulated target has %3")
                              .arg(in.fileName())
-                             .arg(in.size())
+                             .arg(info.size())
                              .arg(file.size);
             return false;
         }
-        if (in.read(reinterpret_cast<char *>(file.bytes), file.size) != file.size) {
+        if (!in.open(QIODevice::ReadOnly) || (contents[i] = in.read(file.size)).size() != int(file.size)) {
             if (error)
                 *error = QStringLiteral("Cannot read %1: %2").arg(in.fileName(), in.errorString());
             return false;
         }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!contents[i].isNull())
+            std::copy(contents[i].cbegin(), contents[i].cend(), files[i].bytes);
     }
     dirtyLow_ = 0;
     dirtyHigh_ = flash_.flashBytes();

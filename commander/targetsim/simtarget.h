@@ -91,8 +91,9 @@ public:
     uint32_t watchdogCtrl() const { return wdogCtrl_; }
     uint32_t ramPowerDown() const { return ramPowerDown_; }
 
-    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder.
-    // Missing files leave the memory erased; a file of the wrong size is refused.
+    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder. A missing file
+    // leaves its memory as it is; a file that is not regular or has the wrong size refuses the whole
+    // folder before any memory changes.
     bool load(const QString &folder, QString *error = nullptr);
     bool save(const QString &folder, QString *error = nullptr);
 

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,15 +22,20 @@ void setLimit(int resource, qint64 limit)
     setrlimit(resource, &rl);
 }
 
-// A QProcess whose child sets its resource limits between fork and exec.
+// A QProcess whose child sets its resource limits and drops its permission override between fork and exec.
 class LimitedProcess : public QProcess
 {
 public:
-    LimitedProcess(qint64 fileSize, qint64 addressSpace) : fileSize_(fileSize), addressSpace_(addressSpace) {}
+    LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions) :
+        fileSize_(fileSize), addressSpace_(addressSpace), honourPermissions_(honourPermissions)
+    {}
 
 protected:
     void setupChildProcess() override
     {
+        // Dropped from the bounding set, the capability stays lost across exec, also for root.
+        if (honourPermissions_)
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         if (addressSpace_ >= 0)
             setLimit(RLIMIT_AS, addressSpace_);
         if (fileSize_ >= 0) {
@@ -40,6 +47,7 @@ protected:
 private:
     qint64 fileSize_;
     qint64 addressSpace_;
+    bool honourPermissions_;
 };
 
 } // namespace
@@ -76,7 +84,7 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
             environment.insert(it.key(), it.value());
     }
 
-    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit);
+    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit, options.honourPermissions);
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);

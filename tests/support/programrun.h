@@ -40,6 +40,9 @@ struct RunOptions
     // >= 0: RLIMIT_AS of the child in bytes, so a runaway allocation fails instead of taking the machine.
     // The sanitizers reserve more address space than any such limit allows: see addressSpaceLimitWorks().
     qint64 addressSpaceLimit = -1;
+    // The child cannot override file permissions (it loses CAP_DAC_OVERRIDE), so a read-only folder
+    // stays read-only for it also when the tests run as root.
+    bool honourPermissions = false;
 };
 
 // Runs `program` as a new process and waits for it.

@@ -110,4 +110,19 @@ TEST(WriteFailureChild, WriteFilePastTheLimitFailsAndKeepsTheOldFile)
     EXPECT_EQ(util::readFile(file), std::string(64 * 1024, 'n'));
 }
 
+TEST(ProgramRunTest, ReadOnlyFolderStaysReadOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    RunOptions options;
+    options.honourPermissions = true;
+    const ProgramRun run = zktest::runProgram(
+        shell, {QStringLiteral("-c"), QStringLiteral("echo x > \"$1/new\""), QStringLiteral("sh"), folder.path()},
+        options);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_NE(run.exitCode, 0) << run;
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new"))));
+}
+
 } // namespace

@@ -13,9 +13,10 @@ SECTIONS
     {
         KEEP(*(.vectors))
         ASSERT(. == ORIGIN(RAM) + 0x10, "the vector table must be four words");
-        /* Mailbox: eleven words, zero in the image so that an upload leaves the status busy. */
+        /* Mailbox: eleven words and the NOR size word, zero in the image so that an upload leaves the
+           status busy. */
         LONG(0) LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
-        LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
+        LONG(0) LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
         *(.text .text.*)
         *(.rodata .rodata.*)
         . = ALIGN(4);

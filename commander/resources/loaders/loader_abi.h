@@ -6,9 +6,10 @@
 /* Load address of both loader images; the vector table sits at its start. */
 #define LOADER_LOAD_ADDRESS 0x20000000u
 
-/* Mailbox: eleven 32-bit little-endian words right after the four vectors. */
+/* Mailbox: eleven 32-bit little-endian words right after the four vectors, then the size of the NOR
+   flash that the NOR loader found (0 from the standard loader or without a NOR flash). */
 #define LOADER_MAILBOX_ADDRESS 0x20000010u
-#define LOADER_MAILBOX_WORDS 11u
+#define LOADER_MAILBOX_WORDS 12u
 
 #define LOADER_MB_STATUS 0u
 #define LOADER_MB_COMMAND 1u
@@ -21,6 +22,7 @@
 #define LOADER_MB_FLASH_SIZE_KB 8u
 #define LOADER_MB_FAMILY 9u
 #define LOADER_MB_PRODUCTION_REVISION 10u
+#define LOADER_MB_NOR_SIZE 11u
 
 /* Commands written by the host; the loader answers a taken command with 1. */
 #define LOADER_CMD_NONE 0u

@@ -115,6 +115,9 @@ static void erase_internal(const struct geometry *geo, uint32_t address, uint32_
     uint32_t page = geo->page_size;
     if (length == 0)
         return;
+    /* The write of an unaligned start fails: erase nothing for it. */
+    if (address & 3u)
+        loader_fail(LOADER_STATUS_UNALIGNED);
     if (address + length < address)
         loader_fail(LOADER_STATUS_INVALID_ADDRESS);
     uint32_t end = address + length;
@@ -193,6 +196,9 @@ void loader_main(void)
 #ifdef LOADER_WITH_NOR
     struct nor_flash nor;
     nor_board_init(&nor);
+    MAILBOX[LOADER_MB_NOR_SIZE] = nor.present ? nor.size : 0u;
+#else
+    MAILBOX[LOADER_MB_NOR_SIZE] = 0u;
 #endif
     read_device_info(&geo);
     MAILBOX[LOADER_MB_STATUS] = LOADER_STATUS_READY;

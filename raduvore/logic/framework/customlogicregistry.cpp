@@ -2,6 +2,8 @@
 
 #include "raduvore/logic/framework/customlogic.h"
 #include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/logic/modules/acmplogic.h"
+#include "raduvore/logic/modules/customlogiclcd.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
@@ -53,7 +55,8 @@ CustomLogic *lcdLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
 }
 
 // First matching row wins; a module type without a row has no logic. Each module logic adds its row
-// here when it lands, in this order:
+// here when it lands (its class in raduvore/logic/modules/ or raduvore/xo/, linked by this library),
+// keeping this order:
 //   {Match::Equals, "LCD", &lcdLogic<CustomLogicLCD>},
 //   {Match::Equals, "OPAMP", &adapted<OpampLogic>}, "ADC" AdcLogic, "DAC" DacLogic,
 //   {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>}, "WDOG" (equals) WdogLogic,
@@ -61,7 +64,10 @@ CustomLogic *lcdLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
 //   {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>}, the same for "HFXO".
 const std::vector<LogicRow> &logicRows()
 {
-    static const std::vector<LogicRow> rows = {};
+    static const std::vector<LogicRow> rows = {
+        {Match::Equals, "LCD", &lcdLogic<CustomLogicLCD>},
+        {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>},
+    };
     return rows;
 }
 

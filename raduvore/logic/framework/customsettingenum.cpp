@@ -47,7 +47,11 @@ void CustomSettingEnum::buildComboBox(int index)
     comboBox->setCurrentIndex(index);
     currentIndex = comboBox->currentIndex();
     QComboBox *box = comboBox;
-    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { currentIndex = i; });
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        currentIndex = i;
+        if (i >= 0)
+            unmatchedValue.clear();
+    });
     connectChanged(this, SLOT(valueChanged()));
 }
 
@@ -72,12 +76,16 @@ std::string CustomSettingEnum::value() const
 
 void CustomSettingEnum::setValue(const std::string &value)
 {
+    if (indexOf(value) < 0)
+        unmatchedValue = value;
     if (comboBox) {
         comboBox->setCurrentIndex(
             comboBox->findData(fromLatin1Text(value), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
         return;
     }
     const int index = indexOf(value);
+    if (index >= 0)
+        unmatchedValue.clear();
     if (index != currentIndex) {
         currentIndex = index;
         valueChanged();
@@ -98,13 +106,18 @@ void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
     connect(comboBox, SIGNAL(currentIndexChanged(QString)), receiver, slot);
 }
 
+EnumValue *CustomSettingEnum::currentChoice() const
+{
+    const int index = indexOf(value());
+    return index < 0 ? nullptr : values[size_t(index)];
+}
+
 EnumValue *CustomSettingEnum::valueById() const
 {
-    const std::string current = value();
-    const int index = indexOf(current);
-    if (index < 0)
-        throw util::IllegalStateException("Did not find an enum value with id " + current + " in enum " + key);
-    return values[size_t(index)];
+    EnumValue *choice = currentChoice();
+    if (!choice)
+        throw util::IllegalStateException("Did not find an enum value with id " + unmatchedValue + " in enum " + key);
+    return choice;
 }
 
 } // namespace chip_config

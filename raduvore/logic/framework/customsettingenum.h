@@ -50,8 +50,11 @@ public:
     CCode *code() override;
     void connectChanged(QObject *receiver, const char *slot) override;
 
-    // The first choice whose id is the current value; IllegalStateException when there is none.
+    // The first choice whose id is the current value; IllegalStateException naming the text that
+    // matched no choice when there is none.
     EnumValue *valueById() const;
+    // The same, or null when there is none.
+    EnumValue *currentChoice() const;
 
     // Owned, in combo-box order; append before createComboBox.
     std::vector<EnumValue *> values;
@@ -65,6 +68,8 @@ private:
     QPointer<QComboBox> comboBox;
     // The editor's current index, kept for when the editor is gone.
     int currentIndex = -1;
+    // The last text set that matched no choice; kept until a choice is made.
+    std::string unmatchedValue;
 };
 
 } // namespace chip_config

@@ -1,10 +1,17 @@
-// The parser ends every run with exactly one done(), whatever the switches do.
+// The parser ends every run with exactly one done(), whatever the switches do; and what the kit sees of
+// the switches that print nothing.
 
 #include "commander/cli/cliparser.h"
+#include "commander/clock/clock.h"
+#include "commander/jlink/probelibrary.h"
+#include "commander/simkit/boardcontroller.h"
+#include "commander/simkit/simkit.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -61,6 +68,63 @@ TEST(CliParser, SettingsOnlyRunSucceeds)
                              QStringLiteral("--resettype"), QStringLiteral("2")});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.doneSignals, 1);
+}
+
+struct KitRun
+{
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs the parser against the simulated kit of a scenario, on this process's probe library.
+class WithKit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        kit = simkit::SimKit::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/cli-ferrow-kit.ini"),
+                                       std::make_shared<commander::SimulatedClock>(), QString(), &error);
+        ASSERT_TRUE(kit) << error.toStdString();
+        jlink::setProbeLibrary(kit);
+    }
+    void TearDown() override { jlink::setProbeLibrary(nullptr); }
+
+    KitRun parse(const QStringList &arguments)
+    {
+        CliParser parser(arguments);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        parser.parseAll();
+        const std::string out = testing::internal::GetCapturedStdout();
+        return {parser.exitCode(), out, testing::internal::GetCapturedStderr()};
+    }
+
+    std::shared_ptr<simkit::SimKit> kit;
+};
+
+TEST_F(WithKit, ResetReportsNothingAndResetsWithTheChosenType)
+{
+    const KitRun r =
+        parse({QStringLiteral("-r"), QStringLiteral("--resettype"), QStringLiteral("0"), QStringLiteral("--reset")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Reset type set to 0\n");
+    EXPECT_EQ(kit->resetCount(), 2);
+    EXPECT_EQ(kit->lastResetType(), jlink::ResetNormal);
+    EXPECT_FALSE(kit->isOpen()) << "each reset disconnects";
+}
+
+TEST_F(WithKit, ResetKitConnectsFirstAndIgnoresTheAnswer)
+{
+    const KitRun r = parse({QStringLiteral("--resetkit")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Resetting kit.\n\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(kit->boardController().requestCount(simkit::BoardController::KitReset), 1);
+    // The kit restarts: its probe is gone from USB for a while.
+    EXPECT_EQ(kit->openedProbeIndex(), -1);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // zKCommander's command line as a user runs it: the built program, against the simulated kit
 // chosen with ZKCOMMANDER_SIM or with no probe library at all.
 
+#include "programrun.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -15,7 +16,7 @@ namespace {
 
 struct ProgramRun
 {
-    int exitCode = -1;
+    int exitCode = -1; // -1: did not end in time, or crashed
     std::string out;
     std::string err;
 };
@@ -27,30 +28,23 @@ QString scenario(const char *name)
     return scenarios + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".ini");
 }
 
-// Runs the program with the arguments; simulatedKit names a scenario file or is empty for none.
+// Runs the program with the arguments; simulatedKit names a scenario file or is empty for none. extra sets
+// further variables (a null value removes one).
 ProgramRun run(const QStringList &arguments, const QString &simulatedKit = QString(),
-               const QProcessEnvironment &extra = QProcessEnvironment())
+               const QMap<QString, QString> &extra = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ZKCOMMANDER_SIM"));
-    environment.remove(QStringLiteral("ZKCOMMANDER_SIM_STATE"));
-    if (!simulatedKit.isEmpty())
-        environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), simulatedKit);
-    for (const QString &key : extra.keys()) {
-        if (extra.value(key).isNull())
-            environment.remove(key);
-        else
-            environment.insert(key, extra.value(key));
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZKCOMMANDER_PATH), arguments);
+    zktest::RunOptions options;
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), simulatedKit.isEmpty() ? QString() : simulatedKit);
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), QString());
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        options.environment.insert(it.key(), it.value());
+    const zktest::ProgramRun r = zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH), arguments, options);
     ProgramRun result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
+    if (r.finished && !r.crashed)
+        result.exitCode = r.exitCode;
+    result.out = r.out.toStdString();
+    result.err = r.err.toStdString();
     return result;
 }
 
@@ -239,8 +233,7 @@ TEST(CommandLine, McuInfoOfATargetThatCannotBeRead)
 TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
 {
     QTemporaryDir state;
-    QProcessEnvironment keep;
-    keep.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), state.path());
+    const QMap<QString, QString> keep = {{QStringLiteral("ZKCOMMANDER_SIM_STATE"), state.path()}};
     const ProgramRun r = run({QStringLiteral("--mode"), QStringLiteral("mcu")}, scenario("cli-old-kit"), keep);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Debug mode set to: mcu\n\n");
@@ -406,14 +399,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Could not open J-Link connection.\n"}),
     [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
 
-TEST(CommandLine, ResetKitConnectsFirstAndIgnoresTheAnswer)
-{
-    const ProgramRun r = run({QStringLiteral("--resetkit")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Resetting kit.\n\n");
-    EXPECT_EQ(r.err, "");
-}
-
 TEST(CommandLine, UnlockSendsTheKitsUnlockMessage)
 {
     const ProgramRun r = run({QStringLiteral("--unlock")}, scenario("cli-ferrow-kit"));
@@ -425,16 +410,6 @@ TEST(CommandLine, UnlockSendsTheKitsUnlockMessage)
     EXPECT_EQ(refused.err, "An error occured while trying to unlock the chip.\n");
 }
 
-TEST(CommandLine, ResetReportsNothing)
-{
-    const ProgramRun r =
-        run({QStringLiteral("-r"), QStringLiteral("--resettype"), QStringLiteral("0"), QStringLiteral("--reset")},
-            scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Reset type set to 0\n");
-}
-
 TEST(CommandLine, UnreadableScenarioIsReported)
 {
     const ProgramRun r = run({QStringLiteral("--kitinfo")}, QStringLiteral("/nonexistent/kit.ini"));
@@ -444,10 +419,9 @@ TEST(CommandLine, UnreadableScenarioIsReported)
 
 TEST(WithoutArguments, NoDisplayIsOneClearLine)
 {
-    QProcessEnvironment headless;
-    headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
-    headless.insert(QStringLiteral("DISPLAY"), QStringLiteral("")); // set, but empty
-    headless.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    const QMap<QString, QString> headless = {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                             {QStringLiteral("DISPLAY"), QStringLiteral("")}, // set, but empty
+                                             {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
     const ProgramRun r = run({}, QString(), headless);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n");
@@ -455,7 +429,8 @@ TEST(WithoutArguments, NoDisplayIsOneClearLine)
 
 TEST(WithoutArguments, WindowIsNotThereYet)
 {
-    const ProgramRun r = run({});
+    // A display of its own, whatever the environment the tests run in has.
+    const ProgramRun r = run({}, QString(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "zKCommander: the window is not available yet; use the command line (zKCommander --help).\n");
 }

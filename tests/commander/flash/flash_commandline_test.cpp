@@ -1,88 +1,97 @@
 // Flashing, protecting and locking from zKCommander's command line: the built program against the
 // simulated kit, with its state kept in a folder between runs.
 
+#include "programrun.h"
 #include "tests/commander/targetsim/loaderhost.h"
+#include "tests/support/qtprint.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using zktest::byteDifference;
+using zktest::ProgramRun;
+
+const QString norLoader = QStringLiteral(":/mod/k512_pc_common/code/flashloader/flashnor.bin");
 
 QString scenario(const char *name)
 {
     return QStringLiteral(ZK_SCENARIO_DIR "/") + QLatin1String(name) + QStringLiteral(".ini");
 }
 
+// A working folder with the simulated kit's state folder in it.
+struct Workspace
+{
+    QTemporaryDir dir;
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QString state() const { return path("state"); }
+    QString statePath(const char *name) const { return QDir(state()).filePath(QLatin1String(name)); }
+
+    QString image(const char *name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QByteArray stateFile(const char *name) const
+    {
+        QFile file(statePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    quint32 lockWord(int n) const { return qFromLittleEndian<quint32>(stateFile("lockbits.bin").constData() + 4 * n); }
+
+    ProgramRun run(const QStringList &arguments, const char *scenarioName = "flash-kit",
+                   zktest::RunOptions options = {}) const
+    {
+        options.timeoutMs = 60000;
+        options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM"),
+                                   scenarioName ? scenario(scenarioName) : QString());
+        options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), scenarioName ? state() : QString());
+        return zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH), arguments, options);
+    }
+
+    // Flashes an earlier image at 0 and gives back the whole flash as the state folder then holds it.
+    QByteArray earlierImage(const char *scenarioName = "flash-kit") const
+    {
+        const ProgramRun r =
+            run({QStringLiteral("--flash"), image("earlier.bin", patternImage(0x2000, 0xE1))}, scenarioName);
+        EXPECT_EQ(r.exitCode, 0) << r;
+        return stateFile("flash.bin");
+    }
+};
+
 class FlashCommandLine : public testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    void SetUp() override { ASSERT_TRUE(ws.dir.isValid()); }
 
-    QString state() const { return dir.filePath(QStringLiteral("state")); }
-
-    QString image(const char *name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(QLatin1String(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QByteArray stateFile(const char *name, int offset, int length) const
-    {
-        QFile file(QDir(state()).filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll().mid(offset, length);
-    }
-
-    ProgramRun run(const QStringList &arguments, const char *scenarioName = "flash-kit")
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("ZKCOMMANDER_SIM"));
-        if (scenarioName) {
-            environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), scenario(scenarioName));
-            environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), state());
-        }
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ZKCOMMANDER_PATH), arguments);
-        ProgramRun result;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        return result;
-    }
+    Workspace ws;
 };
 
 TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
 {
-    ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = patternImage(5000, 1);
-    const QString app = image("app.bin", bytes);
-    const ProgramRun r = run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-                              QStringLiteral("--flash"), app, QStringLiteral("--reset")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Start address set to 0x00001000.\n"
-                     "Flashing \"" +
-                         app.toStdString() +
+    const QString app = ws.image("app.bin", bytes);
+    const ProgramRun r = ws.run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                                 QStringLiteral("--flash"), app, QStringLiteral("--reset")});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_EQ(r.out, QByteArray("Start address set to 0x00001000.\n"
+                                "Flashing \"") +
+                         app.toUtf8() +
                          "\"\n"
                          "Uploading flashloader...\n"
                          "Waiting for flashloader to become ready...\n"
@@ -91,100 +100,92 @@ TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
                          "Verifying flash...\n"
                          "Finished!\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(stateFile("flash.bin", 0x1000, bytes.size()) == bytes);
-    EXPECT_EQ(stateFile("flash.bin", 0, 0x1000), QByteArray(0x1000, '\xff'));
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, bytes.size()), bytes), "");
+    EXPECT_EQ(ws.stateFile("flash.bin").left(0x1000), QByteArray(0x1000, '\xff'));
 }
 
 TEST_F(FlashCommandLine, ProtectedRangeRefusesALaterFlash)
 {
-    ASSERT_TRUE(dir.isValid());
-    ProgramRun r = run({QStringLiteral("--protect"), QStringLiteral("4096"), QStringLiteral("8192")});
-    EXPECT_EQ(r.exitCode, 0);
+    ProgramRun r = ws.run({QStringLiteral("--protect"), QStringLiteral("4096"), QStringLiteral("8192")});
+    EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_EQ(r.out, "Flash successfully write protected.\n");
-    // Pages 8 to 15 of 512 bytes: bits 8 to 15 of the first lock word.
-    EXPECT_EQ(stateFile("lockbits.bin", 0, 4), QByteArray("\xff\x00\xff\xff", 4));
+    // Pages 8 to 16 of 512 bytes: the page holding the stop address is protected too.
+    EXPECT_EQ(ws.lockWord(0), 0xFFFE00FFu);
 
-    const QString app = image("app.bin", patternImage(600, 2));
-    r = run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), app,
-             QStringLiteral("--reset")});
+    const QString app = ws.image("app.bin", patternImage(600, 2));
+    r = ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), app,
+                QStringLiteral("--reset")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Cannot write to flash: Flash is locked.\n");
-    EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
-    EXPECT_EQ(stateFile("flash.bin", 0x1000, 600), QByteArray(600, '\xff'));
+    EXPECT_FALSE(r.out.contains("Finished!"));
+    EXPECT_EQ(ws.stateFile("flash.bin").mid(0x1000, 600), QByteArray(600, '\xff'));
 
-    r = run({QStringLiteral("--unprotect"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-             QStringLiteral("--flash"), app});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::string unprotected = "Disabling write protection on flash...\nFlash is now writeable.\n";
-    EXPECT_EQ(r.out.substr(0, unprotected.size()), unprotected);
-    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 600) == patternImage(600, 2));
+    r = ws.run({QStringLiteral("--unprotect"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                QStringLiteral("--flash"), app});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.startsWith("Disabling write protection on flash...\nFlash is now writeable.\n")) << r;
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, 600), patternImage(600, 2)), "");
 }
 
 TEST_F(FlashCommandLine, TwoImagesAtTwoAddresses)
 {
-    ASSERT_TRUE(dir.isValid());
-    const QString a = image("a.bin", patternImage(3000, 3));
-    const QString b = image("b.bin", patternImage(2000, 4));
-    const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), a,
-                              QStringLiteral("--address"), QStringLiteral("0"), QStringLiteral("--flash"), b});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(stateFile("flash.bin", 0x1000, 3000) == patternImage(3000, 3));
-    EXPECT_TRUE(stateFile("flash.bin", 0, 2000) == patternImage(2000, 4));
+    const QString a = ws.image("a.bin", patternImage(3000, 3));
+    const QString b = ws.image("b.bin", patternImage(2000, 4));
+    const ProgramRun r = ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), a,
+                                 QStringLiteral("--address"), QStringLiteral("0"), QStringLiteral("--flash"), b});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, 3000), patternImage(3000, 3)), "");
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").left(2000), patternImage(2000, 4)), "");
 }
 
 TEST_F(FlashCommandLine, LockedChipIsUnlockedThroughTheKit)
 {
-    ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", patternImage(100, 5));
-    ProgramRun r = run({QStringLiteral("--flash"), app, QStringLiteral("--lock")});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("Locking debug interface...\nLock successful.\n"), std::string::npos);
+    const QString app = ws.image("app.bin", patternImage(100, 5));
+    ProgramRun r = ws.run({QStringLiteral("--flash"), app, QStringLiteral("--lock")});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.contains("Locking debug interface...\nLock successful.\n")) << r;
 
-    r = run({QStringLiteral("--mcuinfo")});
+    r = ws.run({QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error reading MCU information.\n");
-    r = run({QStringLiteral("--lock")});
+    r = ws.run({QStringLiteral("--lock")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "An error occured while trying to lock the UVK32.\n");
 
-    r = run({QStringLiteral("--unlock"), QStringLiteral("--mcuinfo")});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = ws.run({QStringLiteral("--unlock"), QStringLiteral("--mcuinfo")});
+    EXPECT_EQ(r.exitCode, 0) << r;
     // The unlock erases the chip.
-    EXPECT_EQ(stateFile("flash.bin", 0, 100), QByteArray(100, '\xff'));
+    EXPECT_EQ(ws.stateFile("flash.bin").left(100), QByteArray(100, '\xff'));
 }
 
 TEST_F(FlashCommandLine, NorFlashThroughTheNorLoader)
 {
-    ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = patternImage(10000, 6);
-    const QString nor = image("nor.bin", bytes);
-    const QString loader = QStringLiteral(":/mod/k512_pc_common/code/flashloader/flashnor.bin");
+    const QString nor = ws.image("nor.bin", bytes);
     const ProgramRun r =
-        run({QStringLiteral("--flashloader"), loader, QStringLiteral("--verify"), QStringLiteral("--address"),
-             QStringLiteral("0x8C000100"), QStringLiteral("--flash"), nor},
-            "flash-devkit-nor");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Using file: " + loader.toStdString() + " as flashloader.\n");
-    EXPECT_NE(r.out.find("Finished!\n"), std::string::npos);
-    EXPECT_TRUE(stateFile("nor.bin", 0x100, bytes.size()) == bytes);
+        ws.run({QStringLiteral("--flashloader"), norLoader, QStringLiteral("--verify"), QStringLiteral("--address"),
+                QStringLiteral("0x8C000100"), QStringLiteral("--flash"), nor},
+               "flash-devkit-nor");
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.startsWith("Using file: " + norLoader.toUtf8() + " as flashloader.\n")) << r;
+    EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
+    EXPECT_EQ(byteDifference(ws.stateFile("nor.bin").mid(0x100, bytes.size()), bytes), "");
 }
 
 TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 {
-    ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", patternImage(16, 7));
-    const ProgramRun r = run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"), app,
-                              QStringLiteral("--mcuinfo")});
+    const QString app = ws.image("app.bin", patternImage(16, 7));
+    const ProgramRun r = ws.run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"),
+                                 app, QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Invalid flash address.\n");
-    EXPECT_EQ(r.out.find("Chip Type"), std::string::npos);
+    EXPECT_FALSE(r.out.contains("Chip Type"));
 }
 
 TEST_F(FlashCommandLine, FlashWithoutAProbe)
 {
-    ASSERT_TRUE(dir.isValid());
-    const QString app = image("app.bin", patternImage(16, 8));
-    const ProgramRun r = run({QStringLiteral("--flash"), app}, nullptr);
+    const QString app = ws.image("app.bin", patternImage(16, 8));
+    const ProgramRun r = ws.run({QStringLiteral("--flash"), app}, nullptr);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Could not open J-Link connection.\n");
@@ -192,11 +193,243 @@ TEST_F(FlashCommandLine, FlashWithoutAProbe)
 
 TEST_F(FlashCommandLine, ProtectRefusesAnUnreadableTarget)
 {
-    ASSERT_TRUE(dir.isValid());
     const ProgramRun r =
-        run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")}, "unreadable-target");
+        ws.run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")}, "unreadable-target");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error reading MCU information.\n");
 }
+
+// A name that is not valid UTF-8 is opened with the bytes it was given.
+TEST_F(FlashCommandLine, ImageNameThatIsNotUtf8)
+{
+    const QByteArray bytes = patternImage(700, 9);
+    const QByteArray name = QFile::encodeName(ws.dir.path()) + "/caf\xe9.bin";
+    FILE *raw = std::fopen(name.constData(), "wb");
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), raw), size_t(bytes.size()));
+    std::fclose(raw);
+    // The shell hands the program the raw bytes; a QString argument could not carry them.
+    zktest::RunOptions options;
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), scenario("flash-kit"));
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), ws.state());
+    options.environment.insert(QStringLiteral("ZK_IMAGE_FOLDER"), ws.dir.path());
+    const ProgramRun r = zktest::runProgram(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" --verify --flash \"$ZK_IMAGE_FOLDER/$(printf 'caf\\351.bin')\""),
+         QStringLiteral(ZKCOMMANDER_PATH)},
+        options);
+    // The temporary folder's clean-up cannot name the file either.
+    std::remove(name.constData());
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").left(bytes.size()), bytes), "");
+}
+
+// One run of bad input or of a fault that must not pass for success: what the program says, and what the
+// state folder holds afterwards.
+struct RunCase
+{
+    const char *name;
+    const char *scenario;
+    // Prepares the workspace and gives back the arguments.
+    std::function<QStringList(const Workspace &)> setUp;
+    int exitCode;
+    // The whole standard error, %1 standing for the workspace folder; null: checked by `check` alone.
+    const char *err;
+    std::function<void(const Workspace &, const ProgramRun &)> check = nullptr;
+    bool honourPermissions = false;
+};
+
+void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
+
+class BadRuns : public testing::TestWithParam<RunCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(ws.dir.isValid()); }
+
+    Workspace ws;
+};
+
+TEST_P(BadRuns, SayWhatWentWrongAndKeepTheState)
+{
+    const RunCase &c = GetParam();
+    const QStringList arguments = c.setUp(ws);
+    zktest::RunOptions options;
+    options.honourPermissions = c.honourPermissions;
+    const ProgramRun r = ws.run(arguments, c.scenario, options);
+    ASSERT_TRUE(r.finished) << r;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r;
+    if (c.err)
+        EXPECT_EQ(r.err, QString::fromUtf8(c.err).replace(QLatin1String("%1"), ws.dir.path()).toUtf8());
+    if (c.check)
+        c.check(ws, r);
+}
+
+// The flash as it was before the run, byte for byte.
+std::function<QStringList(const Workspace &)> withEarlierImage(std::function<QStringList(const Workspace &)> then)
+{
+    return [then](const Workspace &ws) {
+        const QByteArray before = ws.earlierImage();
+        ws.image("before.flash", before);
+        return then(ws);
+    };
+}
+
+void flashUnchanged(const Workspace &ws, const ProgramRun &)
+{
+    QFile before(ws.path("before.flash"));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin"), before.readAll()), "");
+}
+
+void flashErased(const Workspace &ws, const ProgramRun &)
+{
+    EXPECT_EQ(ws.stateFile("flash.bin"), QByteArray(128 * 1024, '\xff'));
+}
+
+QString fifo(const Workspace &ws, const char *name)
+{
+    EXPECT_EQ(::mkfifo(QFile::encodeName(ws.path(name)).constData(), 0600), 0);
+    return ws.path(name);
+}
+
+void lockWords(const Workspace &ws, std::vector<quint32> words)
+{
+    words.resize(128, 0xFFFFFFFF);
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ(ws.lockWord(n), words[size_t(n)]) << "lock word " << n;
+}
+
+QStringList protect(const char *start, const char *stop)
+{
+    return {QStringLiteral("--protect"), QLatin1String(start), QLatin1String(stop)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadRuns,
+    testing::Values(
+        RunCase{"fifoAsImage", "flash-kit",
+                [](const Workspace &ws) {
+                    return QStringList{QStringLiteral("--flash"), fifo(ws, "pipe.bin")};
+                },
+                1, "Could not open file: %1/pipe.bin.\n", flashErased},
+        RunCase{"folderAsImage", "flash-kit",
+                [](const Workspace &ws) {
+                    EXPECT_TRUE(QDir().mkdir(ws.path("folder.bin")));
+                    return QStringList{QStringLiteral("--flash"), ws.path("folder.bin")};
+                },
+                1, "Could not open file: %1/folder.bin.\n", flashErased},
+        RunCase{"fifoAsLoader", "flash-kit",
+                [](const Workspace &ws) {
+                    return QStringList{QStringLiteral("--flashloader"), fifo(ws, "loader.bin"),
+                                       QStringLiteral("--flash"), ws.image("app.bin", patternImage(64, 1))};
+                },
+                1, "Could not find flashloader.\n",
+                [](const Workspace &ws, const ProgramRun &r) {
+                    EXPECT_EQ(r.out, "");
+                    flashErased(ws, r);
+                }},
+        RunCase{"imageOneBytePastTheEnd", "flash-kit", withEarlierImage([](const Workspace &ws) {
+                    return QStringList{QStringLiteral("--flash"), ws.image("big.bin", patternImage(128 * 1024 + 1, 2))};
+                }),
+                1, "The image (131073 bytes from 0x00000000) does not fit in the flash of 131072 bytes.\n",
+                flashUnchanged},
+        RunCase{"unalignedStart", "flash-kit", withEarlierImage([](const Workspace &ws) {
+                    return QStringList{QStringLiteral("--address"), QStringLiteral("0x1001"), QStringLiteral("--flash"),
+                                       ws.image("app.bin", patternImage(100, 3))};
+                }),
+                1, "Non-alligned flash access.\n", flashUnchanged},
+        RunCase{"norImagePastTheEnd", "flash-devkit-nor",
+                [](const Workspace &ws) {
+                    return QStringList{QStringLiteral("--flashloader"), norLoader,
+                                       QStringLiteral("--address"),     QStringLiteral("0x8C3FFFF0"),
+                                       QStringLiteral("--flash"),       ws.image("nor.bin", patternImage(17, 4))};
+                },
+                1,
+                "The image (17 bytes from 0x8c3ffff0) does not fit in the NOR flash of 4194304 bytes at "
+                "0x8c000000.\n",
+                [](const Workspace &ws, const ProgramRun &) {
+                    EXPECT_EQ(ws.stateFile("nor.bin"), QByteArray(4 * 1024 * 1024, '\xff'));
+                }},
+        // "--protect" takes decimal addresses; 508 is the last word of page 0.
+        RunCase{"protectFirstPage", "flash-kit", [](const Workspace &) { return protect("0", "508"); }, 0, "",
+                [](const Workspace &ws, const ProgramRun &) { lockWords(ws, {0xFFFFFFFE}); }},
+        RunCase{"protectStopOnTheNextPage", "flash-kit", [](const Workspace &) { return protect("0", "512"); }, 0, "",
+                [](const Workspace &ws, const ProgramRun &) { lockWords(ws, {0xFFFFFFFC}); }},
+        RunCase{"protectWholeFlash", "flash-kit", [](const Workspace &) { return protect("0", "131072"); }, 0, "",
+                [](const Workspace &ws, const ProgramRun &) {
+                    lockWords(ws, {0, 0, 0, 0, 0, 0, 0, 0});
+                }},
+        RunCase{"unlockNeverAnswered", "unlock-unanswered",
+                [](const Workspace &) {
+                    return QStringList{QStringLiteral("--unlock"), QStringLiteral("--version")};
+                },
+                1, "An error occured while trying to unlock the chip.\n",
+                [](const Workspace &, const ProgramRun &r) { EXPECT_EQ(r.out, "Unlock sequence started.\n"); }},
+        RunCase{"negativeSpeed", "flash-kit",
+                [](const Workspace &) {
+                    return QStringList{QStringLiteral("--speed"), QStringLiteral("-5")};
+                },
+                1, "Invalid speed setting.\n", [](const Workspace &, const ProgramRun &r) { EXPECT_EQ(r.out, ""); }},
+        RunCase{"zeroSpeed", "flash-kit",
+                [](const Workspace &) {
+                    return QStringList{QStringLiteral("-s"), QStringLiteral("0")};
+                },
+                1, "Invalid speed setting.\n", [](const Workspace &, const ProgramRun &r) { EXPECT_EQ(r.out, ""); }},
+        RunCase{"readOnlyStateFolder", "flash-kit", withEarlierImage([](const Workspace &ws) {
+                    EXPECT_TRUE(QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::ExeOwner));
+                    return QStringList{QStringLiteral("--flash"), ws.image("app.bin", patternImage(300, 5))};
+                }),
+                1, nullptr,
+                [](const Workspace &ws, const ProgramRun &r) {
+                    QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                    EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
+                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
+                                                 "kit's state in " +
+                                                 ws.state().toUtf8() + ": "))
+                        << r;
+                    flashUnchanged(ws, r);
+                },
+                true},
+        RunCase{"anotherTargetsState", "flash-kit",
+                [](const Workspace &ws) {
+                    EXPECT_EQ(ws.earlierImage("flash-devkit-nor").size(), 1024 * 1024);
+                    return QStringList{QStringLiteral("--mcuinfo")};
+                },
+                1, nullptr,
+                [](const Workspace &ws, const ProgramRun &r) {
+                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: " +
+                                                 ws.statePath("state.dat").toUtf8() + " holds the state of another "))
+                        << r;
+                    EXPECT_EQ(r.out, "");
+                    EXPECT_EQ(ws.stateFile("flash.bin").size(), 1024 * 1024) << "left as it was";
+                    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").left(0x2000), patternImage(0x2000, 0xE1)), "");
+                }},
+        RunCase{"truncatedStateFile", "flash-kit", withEarlierImage([](const Workspace &ws) {
+                    QFile state(ws.statePath("state.dat"));
+                    EXPECT_TRUE(state.open(QIODevice::ReadWrite));
+                    state.resize(state.size() - 3);
+                    return QStringList{QStringLiteral("--mcuinfo")};
+                }),
+                1, nullptr,
+                [](const Workspace &ws, const ProgramRun &r) {
+                    EXPECT_TRUE(r.err.startsWith(
+                        "zKCommander: ZKCOMMANDER_SIM_STATE: " + ws.statePath("state.dat").toUtf8() + " is damaged"))
+                        << r;
+                    flashUnchanged(ws, r);
+                }},
+        RunCase{"flashFileOfTheWrongSize", "flash-kit", withEarlierImage([](const Workspace &ws) {
+                    QFile flash(ws.statePath("flash.bin"));
+                    EXPECT_TRUE(flash.open(QIODevice::Append));
+                    flash.write("x");
+                    return QStringList{QStringLiteral("--mcuinfo")};
+                }),
+                1,
+                "zKCommander: ZKCOMMANDER_SIM_STATE: %1/state/flash.bin holds 131073 bytes, the simulated "
+                "target has 131072\n",
+                [](const Workspace &ws, const ProgramRun &) { EXPECT_EQ(ws.stateFile("flash.bin").size(), 131073); }}),
+    [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,6 +28,13 @@ TEST_F(FlashctlTest, ProtectingTheFirstWordsLocksPageZeroOnly)
     EXPECT_FALSE(kit->targetHalted()) << "the core runs again";
 }
 
+TEST_F(FlashctlTest, StopOnAPageProtectsThatPageToo)
+{
+    // stop is the address of the last protected word: 512 lies in page 1.
+    EXPECT_EQ(flashctl_protect_range(0, 512, 512), 0);
+    expectLockWords({0xFFFFFFFC});
+}
+
 TEST_F(FlashctlTest, ProtectingTheWholeFlashWritesItsEightWordsAndNothingElse)
 {
     EXPECT_EQ(flashctl_protect_range(0, 128 * 1024, 512), 0);

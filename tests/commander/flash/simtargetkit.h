@@ -14,8 +14,9 @@
 
 #include <memory>
 
-// Opens a kit whose [target] section holds the given keys.
-inline std::shared_ptr<simkit::SimKit> installKit(const QString &targetKeys)
+// Opens a kit (a SimKit, or a test's kit derived from it) whose [target] section holds the given keys.
+template<typename Kit = simkit::SimKit>
+std::shared_ptr<Kit> installKit(const QString &targetKeys)
 {
     simkit::Scenario scenario;
     QString error;
@@ -23,7 +24,7 @@ inline std::shared_ptr<simkit::SimKit> installKit(const QString &targetKeys)
         QStringLiteral("[probe]\nserial = 1\nattached = kit\n[target]\n") + targetKeys, &scenario, &error))
         << error.toStdString();
     auto clock = std::make_shared<commander::SimulatedClock>();
-    auto kit = std::make_shared<simkit::SimKit>(scenario, clock);
+    auto kit = std::make_shared<Kit>(scenario, clock);
     commander::setClock(clock);
     jlink::setProbeLibrary(kit);
     EXPECT_EQ(kit->openEx(nullptr, nullptr), nullptr);

@@ -305,8 +305,8 @@ TEST_F(Commands, DebugUnlockTakesItsAnswerOffTheChannel)
     channel.feed(ackMessage(1, QXLINK_DEBUG_UNLOCK, item(2, {5})));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
     EXPECT_TRUE(channel.input.empty());
-    // No answer at all is taken as the kit having started the unlock.
-    EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
+    // No answer within the kit wait: the unlock did not start.
+    EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
     channel.feed(ackMessage(2, QXLINK_DEBUG_UNLOCK));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
     channel.shortWrites = true;

@@ -4,6 +4,7 @@
 #include "commander/simkit/simkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,28 @@ TEST_F(Environment, AScenarioInstallsTheSimulatedKitAndClock)
     jlink::EmuConnectInfo infos[4];
     EXPECT_EQ(jlink::probeLibrary().emuGetList(jlink::HostInterfaceUsb, infos, 4), 1);
     EXPECT_EQ(infos[0].serialNumber, 123456u);
+}
+
+TEST_F(Environment, ARefusedStateFolderIsReportedAndNothingInstalled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile state(QDir(dir.path()).filePath(QStringLiteral("state.dat")));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write("not a state");
+    state.close();
+    qputenv("ZKCOMMANDER_SIM", ZK_SCENARIO_DIR "/basic.ini");
+    qputenv("ZKCOMMANDER_SIM_STATE", dir.path().toLocal8Bit());
+    QString error;
+    EXPECT_FALSE(simkit::installFromEnvironment(&error));
+    EXPECT_EQ(
+        error,
+        QStringLiteral("ZKCOMMANDER_SIM_STATE: %1 is not a state file of the simulated kit").arg(state.fileName()));
+    EXPECT_NE(dynamic_cast<jlink::NoProbeLibrary *>(&jlink::probeLibrary()), nullptr);
+    EXPECT_TRUE(simkit::saveInstalledState(&error)) << "nothing to save";
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(state.readAll(), QByteArray("not a state"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("state.dat")));
 }
 
 TEST_F(Environment, AnUnreadableScenarioIsReported)

@@ -2,12 +2,15 @@
 #include "commander/simkit/simkit.h"
 #include "simtarget.h"
 #include "tests/commander/simkit/kitframes.h"
+#include "tests/support/qtprint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -76,32 +79,143 @@ TEST(SimKitState, KeepsFlashFilesSettingsAndConfigurationBetweenRuns)
     EXPECT_EQ(info.serialNumber, 77u);
 }
 
-TEST(SimKitState, ADamagedStateFileLeavesTheScenarioState)
+// Writes a state folder for the scenario, then lets the test damage it.
+QString savedState(const QTemporaryDir &dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    auto kit = kitIn(folder);
+    kit->target().flashController().mainFlash()[0x10] = 0x42;
+    EXPECT_TRUE(kit->saveState());
+    return folder;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct DamageCase
+{
+    const char *name;
+    const char *file; // the file damaged, named in the message
+    std::function<void(const QString &path)> damage;
+    const char *messagePart;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
+class DamagedState : public testing::TestWithParam<DamageCase>
+{};
+
+// A damaged or foreign state is refused with a message naming the file, and never replaced by the
+// scenario's contents: the folder stays as it was, also when the kit closes.
+TEST_P(DamagedState, IsRefusedAndLeftAsItIs)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    const QString path = QDir(folder).filePath(QLatin1String(GetParam().file));
+    GetParam().damage(path);
+    const QByteArray state = fileBytes(QDir(folder).filePath(QStringLiteral("state.dat")));
+    const QByteArray flash = fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin")));
     {
-        auto kit = kitIn(dir.path());
-        ASSERT_TRUE(kit->saveState());
+        auto kit = kitIn(folder);
+        EXPECT_TRUE(kit->stateError().contains(path)) << kit->stateError().toStdString();
+        EXPECT_TRUE(kit->stateError().contains(QLatin1String(GetParam().messagePart)))
+            << kit->stateError().toStdString();
+        QString error;
+        EXPECT_FALSE(kit->saveState(&error));
+        EXPECT_EQ(error, kit->stateError());
+        kit->close();
     }
-    QFile file(QDir(dir.path()).filePath(QStringLiteral("state.dat")));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray whole = file.readAll();
-    file.resize(whole.size() / 2);
-    file.close();
-    auto kit = kitIn(dir.path());
-    EXPECT_TRUE(kit->boardController().files().exists(QStringLiteral("\\FLASH\\demo.bin")));
+    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("state.dat"))), state);
+    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin"))), flash);
 }
 
+void truncateToHalf(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() / 2);
+}
+
+void appendByte(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("x", 1);
+}
+
+// The state of a kit with a 256 KiB target.
+void replaceByAnotherTargets(const QString &path)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    simkit::Scenario scenario;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(QLatin1String(Scenario) + QStringLiteral("[target]\nflash_kb = 256\n"),
+                                           &scenario, &error));
+    {
+        simkit::SimKit kit(scenario, std::make_shared<commander::SimulatedClock>(), other.path());
+        ASSERT_TRUE(kit.saveState());
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QDir(other.path()).filePath(QStringLiteral("state.dat")), path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedState,
+                         testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
+                                         DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
+                                         DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets,
+                                                    "256 KiB flash"},
+                                         DamageCase{"flashOfTheWrongSize", "flash.bin", truncateToHalf, "65536 bytes"},
+                                         DamageCase{"notAStateFile", "state.dat",
+                                                    [](const QString &path) {
+                                                        QFile file(path);
+                                                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                                        file.write("[probe]\nserial = 1\n");
+                                                    },
+                                                    "not a state file"},
+                                         DamageCase{"folderInPlaceOfTheFlash", "flash.bin",
+                                                    [](const QString &path) {
+                                                        QFile::remove(path);
+                                                        ASSERT_TRUE(QDir().mkdir(path));
+                                                    },
+                                                    "not a regular file"}),
+                         [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+TEST(SimKitState, FailedSaveNamesTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    auto kit = kitIn(folder);
+    EXPECT_EQ(kit->stateError(), QString());
+    // A folder where the flash file goes: its save cannot replace it.
+    const QString flash = QDir(folder).filePath(QStringLiteral("flash.bin"));
+    ASSERT_TRUE(QFile::remove(flash));
+    ASSERT_TRUE(QDir().mkdir(flash));
+    QString error;
+    EXPECT_FALSE(kit->saveState(&error));
+    EXPECT_TRUE(error.contains(folder)) << error.toStdString();
+}
+
+// An empty folder name is no folder: nothing is written anywhere, the working folder included.
 TEST(SimKitState, NoFolderNoFiles)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     {
         auto kit = kitIn(QString());
+        kit->target().flashController().mainFlash()[0] = 0;
+        EXPECT_TRUE(kit->saveState());
         kit->close();
     }
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QDir::setCurrent(previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 } // namespace

@@ -145,7 +145,8 @@ TEST_F(LoaderTest, ImagesKeepVectorsAndZeroMailbox)
 {
     for (const char *resource : {kStandardLoaderResource, kNorLoaderResource}) {
         QByteArray image = LoaderHost::loaderImage(resource);
-        ASSERT_GE(image.size(), 16 + 44) << resource;
+        const int mailbox = int(4 * LOADER_MAILBOX_WORDS);
+        ASSERT_GE(image.size(), 16 + mailbox) << resource;
         uint32_t vectors[4];
         std::memcpy(vectors, image.constData(), sizeof vectors);
         EXPECT_GT(vectors[0], LOADER_LOAD_ADDRESS + static_cast<uint32_t>(image.size())) << "stack above the code";
@@ -153,7 +154,7 @@ TEST_F(LoaderTest, ImagesKeepVectorsAndZeroMailbox)
             EXPECT_EQ(vectors[v] & 1u, 1u) << "Thumb handler " << v;
             EXPECT_LT(vectors[v] & ~1u, LOADER_LOAD_ADDRESS + static_cast<uint32_t>(image.size()));
         }
-        EXPECT_EQ(image.mid(16, 44), QByteArray(44, '\0'));
+        EXPECT_EQ(image.mid(16, mailbox), QByteArray(mailbox, '\0'));
     }
 }
 
@@ -223,6 +224,15 @@ TEST_F(LoaderTest, UnalignedWriteIsRefused)
 {
     startStandard();
     EXPECT_EQ(host.write(0x102, patternImage(8, 5)), LOADER_STATUS_UNALIGNED);
+}
+
+TEST_F(LoaderTest, UnalignedEraseIsRefusedBeforeItErases)
+{
+    fill(target, 0x00);
+    startStandard();
+    EXPECT_EQ(host.erase(0x1001, 64), LOADER_STATUS_UNALIGNED);
+    EXPECT_EQ(host.read(0x1000, 0x200), QByteArray(0x200, '\0'));
+    EXPECT_EQ(host.mailbox(LOADER_MB_NOR_SIZE), 0u) << "the standard loader knows no NOR flash";
 }
 
 TEST_F(LoaderTest, WriteLongerThanTheBufferIsRefused)
@@ -346,6 +356,7 @@ TEST_F(NorLoaderTest, SlowLoaderGivesTheSameNorImage)
 TEST_F(NorLoaderTest, AlsoProgramsInternalFlash)
 {
     startNor();
+    EXPECT_EQ(host.mailbox(LOADER_MB_NOR_SIZE), 1u << 20);
     const QByteArray image = patternImage(3000, 8);
     ASSERT_EQ(host.program(0x800, image), LOADER_STATUS_READY);
     EXPECT_EQ(host.read(0x800, image.size()), image);
@@ -364,6 +375,26 @@ TEST_F(NorLoaderTest, OtherBoardHasNoNor)
     Rig other(config);
     ASSERT_TRUE(other.startLoader(kNorLoaderResource));
     EXPECT_EQ(other.host.program(NOR_BASE, patternImage(16, 9)), LOADER_STATUS_TIMEOUT);
+}
+
+TEST_F(NorLoaderTest, NorLoaderUploadedOverTheStandardOneRunsItsOwnCode)
+{
+    ASSERT_TRUE(startLoader(kStandardLoaderResource));
+    ASSERT_EQ(host.program(0x800, patternImage(100, 10)), LOADER_STATUS_READY);
+    ASSERT_EQ(target.halt(), 0);
+    startNor();
+    const QByteArray image = patternImage(300, 11);
+    ASSERT_EQ(host.program(NOR_BASE + 0x100, image), LOADER_STATUS_READY);
+    EXPECT_EQ(host.read(NOR_BASE + 0x100, image.size()), image);
+}
+
+TEST_F(NorLoaderTest, OtherBoardReportsNoNorSize)
+{
+    SimTargetConfig config = kitConfig();
+    config.boardNumber = 0x1234;
+    Rig other(config);
+    ASSERT_TRUE(other.startLoader(kNorLoaderResource));
+    EXPECT_EQ(other.host.mailbox(LOADER_MB_NOR_SIZE), 0u);
 }
 
 TEST_F(NorLoaderTest, StandardLoaderFaultsOnTheExternalBus)

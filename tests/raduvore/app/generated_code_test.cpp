@@ -6,7 +6,18 @@
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/ccode/chardcode.h"
 #include "raduvore/codegen/initcodegenerator.h"
+#include "raduvore/logic/framework/customlogicregistry.h"
+#include "raduvore/logic/framework/custommodulelogic.h"
+#include "raduvore/logic/framework/customsettingenum.h"
+#include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/logic/modules/customlogiclcd.h"
+#include "raduvore/model/module.h"
+#include "raduvore/model/modulesignal.h"
 #include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/pinconfiguration.h"
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 
@@ -15,16 +26,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gc/gc.h>
 #include <gc/gc_cpp.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using namespace chip_config;
@@ -40,48 +58,179 @@ QByteArray generatedWithEverythingOn(Part *part)
     return window().generateCode();
 }
 
-// Declarations of the names a text uses beyond the hand-written stub: instances of peripherals
-// other than CMU and GPIO, the clock names and the register field values. Field names and the
-// shapes of the statements stay the compiler's to check.
-QByteArray partHeader(const QByteArray &code)
+// Module types whose names the compiler sees through a hand-written stub of their own
+// (stubs/qx_<type>.h); every other type gets a register block with its routing register alone.
+bool hasStubHeader(const std::string &type)
 {
-    const QString text = QString::fromLatin1(code);
-    QSet<QString> instances, clocks, values;
-    auto collect = [&text](const char *pattern, QSet<QString> &into) {
-        QRegularExpressionMatchIterator it = QRegularExpression(QString::fromLatin1(pattern)).globalMatch(text);
-        while (it.hasNext())
-            into.insert(it.next().captured(1));
-    };
-    collect(R"(\b([A-Z][A-Z0-9]*)->)", instances);
-    collect(R"(\b(cmuClock_[A-Za-z0-9_]+)\b)", clocks);
-    collect(R"((?<![A-Za-z0-9_])(_?[A-Z][A-Z0-9]*_[A-Z0-9_]*[A-Z0-9])(?![A-Za-z0-9_(]))", values);
-    instances.remove(QStringLiteral("CMU"));
-    instances.remove(QStringLiteral("GPIO"));
-
-    QStringList sorted;
-    QByteArray header = "#ifndef QX_PART_H\n#define QX_PART_H\n";
-    sorted = instances.values();
-    sorted.sort();
-    unsigned address = 0x40010000u;
-    for (const QString &name : sorted) {
-        header += QStringLiteral("#define %1 ((Peripheral_TypeDef *) 0x%2UL)\n")
-                      .arg(name)
-                      .arg(address, 8, 16, QLatin1Char('0'))
-                      .toLatin1();
-        address += 0x400;
-    }
-    sorted = clocks.values();
-    sorted.sort();
-    header += "typedef enum\n{\n";
-    for (const QString &name : sorted)
-        header += "    " + name.toLatin1() + ",\n";
-    header += "    cmuClock_Count\n} CMU_Clock_TypeDef;\n";
-    sorted = values.values();
-    sorted.sort();
-    for (const QString &name : sorted)
-        header += "#define " + name.toLatin1() + " 0x1UL\n";
-    return header + "#endif\n";
+    QString file = QString::fromLatin1(type.c_str()).toLower();
+    return QFileInfo::exists(QString::fromUtf8(STUB_HEADERS) + QStringLiteral("/qx_") + file + QStringLiteral(".h"));
 }
+
+// The GPIO mode ids with their mode values.
+const std::pair<const char *, int> gpioModes[] = {{"DISABLED", 0},
+                                                  {"INPUT", 1},
+                                                  {"INPUTPULL", 2},
+                                                  {"INPUTPULLFILTER", 3},
+                                                  {"PUSHPULL", 4},
+                                                  {"PUSHPULLDRIVE", 5},
+                                                  {"WIREDOR", 6},
+                                                  {"WIREDORPULLDOWN", 7},
+                                                  {"WIREDAND", 8},
+                                                  {"WIREDANDFILTER", 9},
+                                                  {"WIREDANDPULLUP", 10},
+                                                  {"WIREDANDPULLUPFILTER", 11},
+                                                  {"WIREDANDDRIVE", 12},
+                                                  {"WIREDANDDRIVEFILTER", 13},
+                                                  {"WIREDANDDRIVEPULLUP", 14},
+                                                  {"WIREDANDDRIVEPULLUPFILTER", 15}};
+
+// The names that depend on the part, written from its catalogue entry alone, never from a
+// generated text: each module's instance, routing fields and clock name, and the GPIO mode values
+// of its port pins. A misspelled name in a generated text therefore fails the compiler.
+class PartHeader
+{
+public:
+    explicit PartHeader(const Part *part)
+    {
+        text = "#ifndef QX_PART_H\n#define QX_PART_H\n\n";
+        std::set<std::string> types, clocks, stubs;
+        std::vector<const Module *> instances;
+        for (const Module *module : part->getModules()) {
+            const std::string name = module->getName();
+            if (name == "GPIO" || name == "BOOTLOADER" || name == "LFXO" || name == "HFXO")
+                continue;
+            if (module->getClockEnableBit() && !module->isEnabledAtStartup())
+                clocks.insert("cmuClock_" + name);
+            routingNames(module);
+            if (name == "CMU" || name == "DBG" || name == "ETM")
+                continue;
+            instances.push_back(module);
+            if (hasStubHeader(module->getType()))
+                stubs.insert(module->getType());
+            else
+                types.insert(module->getType());
+        }
+        for (const std::string &type : stubs) {
+            std::string file = type;
+            std::transform(file.begin(), file.end(), file.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            text += "#include \"qx_" + file + ".h\"\n";
+        }
+        for (const std::string &type : types)
+            text += "typedef struct\n{\n    __IO uint32_t ROUTE;\n} " + type + "_TypeDef;\n";
+        unsigned address = 0x40010000u;
+        for (const Module *module : instances) {
+            char line[160];
+            std::snprintf(line, sizeof line, "#define %s ((%s_TypeDef *)0x%08XUL)\n", module->getName().c_str(),
+                          module->getType().c_str(), address);
+            text += line;
+            address += 0x400;
+        }
+        text += "\ntypedef enum\n{\n";
+        for (const std::string &clock : clocks)
+            text += "    " + clock + ",\n";
+        text += "    cmuClock_Count\n} CMU_Clock_TypeDef;\n\n";
+        for (const PartPin *pin : part->getPartPins()) {
+            if (pin->isGpio())
+                pinIndices.insert(pin->getPinIndex());
+        }
+        for (int index : pinIndices) {
+            const std::string half = index < 8 ? "MODEL" : "MODEH";
+            for (const auto &mode : gpioModes)
+                define("GPIO_P_" + half + "_MODE" + std::to_string(index) + "_" + mode.first,
+                       "(" + std::to_string(mode.second) + "UL << " + std::to_string(4 * (index % 8)) + ")");
+        }
+        text += "\n#endif\n";
+    }
+
+    QByteArray bytes() const { return QByteArray::fromStdString(text); }
+
+private:
+    void define(const std::string &name, const std::string &value)
+    {
+        if (defined.insert(name).second)
+            text += "#define " + name + " " + value + "\n";
+    }
+
+    void routingNames(const Module *module)
+    {
+        const std::string name = module->getName();
+        const bool gpioRouted = name == "DBG" || name == "ETM";
+        const std::string type = gpioRouted ? std::string("GPIO") : module->getType();
+        const std::string prefix = type + (name == "DBG"   ? "_ROUTE_SWLOCATION_"
+                                           : name == "ETM" ? "_ROUTE_ETMLOCATION_"
+                                                           : "_ROUTE_LOCATION_");
+        if (!module->getPinConfigurations().empty()) {
+            define("_" + prefix + "SHIFT", "8");
+            define("_" + prefix + "MASK", "0x700UL");
+        }
+        for (const PinConfiguration *location : module->getPinConfigurations())
+            define(prefix + "LOC" + std::to_string(location->getLocationValue()),
+                   "(" + std::to_string(location->getLocationValue()) + "UL << 8)");
+        if (name == "EBI") {
+            ebiNames(module);
+            return;
+        }
+        if (name == "LCD" || name.compare(0, 4, "PCNT") == 0)
+            return;
+        int bit = 0;
+        for (const Signal *signal : module->getSignals()) {
+            std::string signalName = signal->getName();
+            if (signal->getType() == Signal::ANALOG)
+                continue;
+            if (module->isDebug() && (signalName == "SWDIO" || signalName == "SWCLK"))
+                continue;
+            if (name == "CMU" && signalName == "CLK0")
+                signalName = "CLKOUT0";
+            if (name == "CMU" && signalName == "CLK1")
+                signalName = "CLKOUT1";
+            std::string pinEnable = type + "_ROUTE_" + signalName + "PEN";
+            if (pinEnable == "ACMP_ROUTE_OUTPEN")
+                pinEnable = "ACMP_ROUTE_ACMPPEN";
+            define(pinEnable, "(0x1UL << " + std::to_string(bit++ % 8) + ")");
+        }
+    }
+
+    // The external bus's bits that its signals can set.
+    void ebiNames(const Module *module)
+    {
+        std::set<std::string> names;
+        for (const Signal *signal : module->getSignals())
+            names.insert(signal->getName());
+        auto any = [&names](std::initializer_list<const char *> list) {
+            return std::any_of(list.begin(), list.end(), [&names](const char *n) { return names.count(n) > 0; });
+        };
+        const std::string bitValue = "(0x1UL << 1)";
+        if (any({"CSTFT"}))
+            define("EBI_ROUTE_CSTFTPEN", bitValue);
+        if (any({"DTEN"}))
+            define("EBI_ROUTE_DATAENPEN", bitValue);
+        if (any({"HSNC", "VSNC", "DCLK"}))
+            define("EBI_ROUTE_TFTPEN", bitValue);
+        for (int index = 0; index <= 27; ++index) {
+            char signalName[4];
+            std::snprintf(signalName, sizeof signalName, "A%02d", index);
+            if (!names.count(signalName))
+                continue;
+            define("EBI_ROUTE_APEN_A" + std::to_string(std::max(index + 1, 5)), bitValue);
+            if (index > 7)
+                define("EBI_ROUTE_ALB_A" + std::to_string(index & ~7), bitValue);
+        }
+        if (any({"NANDREn", "NANDWEn"}))
+            define("EBI_ROUTE_NANDPEN", bitValue);
+        if (any({"BL0", "BL1"}))
+            define("EBI_ROUTE_BLPEN", bitValue);
+        for (const char *signalName : {"ARDY", "ALE", "CS3", "CS2", "CS1", "CS0"}) {
+            if (names.count(signalName))
+                define(std::string("EBI_ROUTE_") + signalName + "PEN", bitValue);
+        }
+        define("EBI_ROUTE_EBIPEN", bitValue);
+    }
+
+    std::string text;
+    std::set<std::string> defined;
+    std::set<int> pinIndices;
+};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -89,23 +238,65 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
+struct CompilerRun
 {
-    const QString compiler = QString::fromUtf8(ARM_GCC);
-    if (!QFileInfo(compiler).isExecutable())
-        GTEST_SKIP() << "arm-none-eabi-gcc is not installed";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    int exitCode;
+    std::string output;
+};
 
+QString compiler() { return QString::fromUtf8(ARM_GCC); }
+
+// Syntax checks of the sources, each list of arguments one compiler run, a few runs at a time.
+std::vector<CompilerRun> runCompiler(const std::vector<QStringList> &sourceLists)
+{
     const QStringList flags{"-fsyntax-only",    "-std=c99", "-mcpu=cortex-m3",
                             "-mthumb",          "-Wall",    "-Wextra",
                             "-pedantic-errors", "-Werror",  "-I" + QString::fromUtf8(STUB_HEADERS)};
+    std::vector<CompilerRun> results;
+    const size_t parallel = 4;
+    for (size_t first = 0; first < sourceLists.size(); first += parallel) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (size_t i = first; i < std::min(sourceLists.size(), first + parallel); ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+            runs.back()->start(compiler(), QStringList(flags) << sourceLists[i]);
+        }
+        for (auto &run : runs) {
+            const bool finished = run->waitForFinished(120000);
+            results.push_back({finished && run->exitStatus() == QProcess::NormalExit ? run->exitCode() : -1,
+                               run->readAll().toStdString()});
+        }
+    }
+    return results;
+}
+
+// A folder per text, holding the text and the part's qx_part.h; returns the compiler arguments.
+QStringList writeSource(const QTemporaryDir &folder, const QString &name, const QByteArray &code, const Part *part)
+{
+    const QString sourceFolder = folder.filePath(name);
+    QDir().mkpath(sourceFolder);
+    const QString source = sourceFolder + QStringLiteral("/startup.c");
+    EXPECT_TRUE(writeFile(source, code));
+    EXPECT_TRUE(writeFile(sourceFolder + QStringLiteral("/qx_part.h"), PartHeader(part).bytes()));
+    return {QStringLiteral("-I") + sourceFolder, source};
+}
+
+#define SKIP_WITHOUT_COMPILER() \
+    if (!QFileInfo(compiler()).isExecutable()) \
+    GTEST_SKIP() << "arm-none-eabi-gcc is not installed"
+
+TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     const auto &parts = app_test::storage()->getParts();
     ASSERT_FALSE(parts.empty());
     // Parts that differ only in their name (the flash sizes of one part row) give the same text
     // apart from the header comment: one compiler run serves them all.
     QSet<QByteArray> seen;
-    QStringList sources;
+    std::vector<QStringList> runs;
+    std::vector<std::string> names;
     for (Part *part : parts) {
         const QByteArray code = generatedWithEverythingOn(part);
         ASSERT_TRUE(code.contains("void zKRaduvore_Init(void)")) << part->getName();
@@ -113,31 +304,164 @@ TEST(GeneratedCode, EveryBuiltInPartWithEveryModuleOnPassesTheTargetCompiler)
         if (seen.contains(QByteArray(code).replace(name, "PART")))
             continue;
         seen.insert(QByteArray(code).replace(name, "PART"));
-        // Each part has a folder of its own for its own qx_part.h.
-        const QString partFolder = folder.filePath(QString::fromLatin1(name));
-        ASSERT_TRUE(QDir().mkpath(partFolder));
-        const QString source = partFolder + QStringLiteral("/startup.c");
-        ASSERT_TRUE(writeFile(source, code));
-        ASSERT_TRUE(writeFile(partFolder + QStringLiteral("/qx_part.h"), partHeader(code)));
-        sources << source;
+        runs.push_back(writeSource(folder, QString::fromLatin1(name), code, part));
+        names.push_back(part->getName());
     }
+    const std::vector<CompilerRun> results = runCompiler(runs);
+    for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].exitCode, 0) << names[i] << "\n" << results[i].output;
+    EXPECT_GT(results.size(), 1u);
+    app_test::resetWindow();
+}
 
-    // A few compiler runs at a time.
-    const int parallel = 4;
-    for (int first = 0; first < sources.size(); first += parallel) {
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (int i = first; i < std::min(int(sources.size()), first + parallel); ++i) {
-            runs.push_back(std::make_unique<QProcess>());
-            runs.back()->setProcessChannelMode(QProcess::MergedChannels);
-            runs.back()->start(compiler, QStringList(flags) << "-I" + QFileInfo(sources[i]).path() << sources[i]);
-        }
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const std::string source = sources[first + int(i)].toStdString();
-            ASSERT_TRUE(runs[i]->waitForFinished(120000)) << source;
-            EXPECT_EQ(runs[i]->exitCode(), 0) << source << "\n" << runs[i]->readAll().constData();
+const char kitPart[] = "UVK32KP840F32";
+
+// The kit part with every module on, ACMP0 at a location that routes its output.
+QByteArray kitPartText()
+{
+    Part *part = app_test::storage()->getPart(kitPart);
+    generatedWithEverythingOn(part);
+    ModuleConfig *acmp = window().chipConfig()->getModuleConfig("ACMP0");
+    const Signal *out = acmp->getModule()->getSignal("OUT");
+    for (const PinConfiguration *location : acmp->getModule()->getPinConfigurations()) {
+        if (location->getPartPin(out)) {
+            acmp->setPinConfiguration(location);
+            break;
         }
     }
-    EXPECT_GT(sources.size(), 1);
+    acmp->setSignalEnabled(out, true);
+    return window().generateCode();
+}
+
+struct Misspelling
+{
+    const char *what;
+    const char *written;
+    const char *misspelled;
+    // The identifier the compiler's complaint names.
+    const char *name;
+};
+
+void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
+
+TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
+{
+    SKIP_WITHOUT_COMPILER();
+    const Misspelling cases[] = {
+        {"ACMP init field", "init.warmTime ", "init.warmtime ", "warmtime"},
+        {"ACMP enumerator", "acmpHysteresisLevel5", "acmpHysteresisLvl5", "acmpHysteresisLvl5"},
+        {"LCD field macro", "LCD_DISPCTRL_MUX_STATIC", "LCD_DISPCTRL_MUX_STATC", "LCD_DISPCTRL_MUX_STATC"},
+        {"LCD register", "LCD->SEGEN", "LCD->SEGENA", "SEGENA"},
+        {"ACMP routing bit", "ACMP_ROUTE_ACMPPEN", "ACMP_ROUTE_OUTPEN", "ACMP_ROUTE_OUTPEN"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray text = kitPartText();
+    Part *part = app_test::storage()->getPart(kitPart);
+
+    std::vector<QStringList> runs{writeSource(folder, QStringLiteral("as_written"), text, part)};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int at = text.indexOf(cases[i].written);
+        ASSERT_GE(at, 0) << cases[i].what;
+        QByteArray copy = text;
+        copy.replace(at, int(std::strlen(cases[i].written)), cases[i].misspelled);
+        runs.push_back(writeSource(folder, QStringLiteral("case%1").arg(i), copy, part));
+    }
+    const std::vector<CompilerRun> results = runCompiler(runs);
+    ASSERT_EQ(results.size(), std::size(cases) + 1);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_NE(results[i + 1].exitCode, 0);
+        EXPECT_NE(results[i + 1].output.find(cases[i].name), std::string::npos) << results[i + 1].output;
+    }
+    app_test::resetWindow();
+}
+
+CustomModuleLogic *acmpLogic(const char *name)
+{
+    return static_cast<LogicAdaptor *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig(name)))
+        ->getLogic();
+}
+
+// Sets the Parameter to its option at index % option count, or to the text given.
+void choose(CustomModuleLogic *logic, const char *name, int index, const QString &text = QString())
+{
+    for (Parameter *p : logic->parameters()) {
+        if (p->name() != QLatin1String(name))
+            continue;
+        p->setValue(text.isNull() ? p->options()[index % p->options().size()].value : text);
+        return;
+    }
+    FAIL() << name;
+}
+
+// The ACMP editor with its channel group checked or not; the caller keeps it while generating.
+QWidget *acmpEditor(const char *name, bool channelGroupChecked)
+{
+    QWidget *editor = customLogicFor(nullptr, window().chipConfig()->getModuleConfig(name))->createWidget();
+    for (QGroupBox *box : editor->findChildren<QGroupBox *>()) {
+        if (box->title() == QStringLiteral("Configure channel"))
+            box->setChecked(channelGroupChecked);
+    }
+    return editor;
+}
+
+TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Part *part = app_test::storage()->getPart(kitPart);
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("qx_part.h")), PartHeader(part).bytes()));
+    QStringList arguments{QStringLiteral("-I") + folder.path()};
+
+    const char *const voltages[] = {"vdd", "internalbooster", "externalvoltage"};
+    const char *const multiplexings[] = {"static", "duplex", "triplex", "quadruplex"};
+    // Every voltage reference and multiplexing choice with all, some and no groups checked; ACMP0
+    // in normal mode, ACMP1 in capacitive-sense mode, their channel groups checked in turn, every
+    // option of their settings met in some round.
+    const int rounds = 36;
+    for (int i = 0; i < rounds; ++i) {
+        generatedWithEverythingOn(part);
+        CustomModuleLogic *normal = acmpLogic("ACMP0");
+        CustomModuleLogic *capsense = acmpLogic("ACMP1");
+        choose(capsense, "mode", 0, QStringLiteral("capsense"));
+        for (CustomModuleLogic *logic : {normal, capsense}) {
+            for (const char *name : {"bias", "warmTime", "hysteresisLevel", "resistor", "inactiveValue"})
+                choose(logic, name, i);
+            choose(logic, "negSel", i / 2);
+            choose(logic, "posSel", i / 2);
+            choose(logic, "interruptOnFallingEdge", 0, QString::number(i % 2));
+            choose(logic, "interruptOnRisingEdge", 0, QString::number((i + 1) % 2));
+            choose(logic, "lowPowerReferenceEnabled", 0, QString::number(i / 2 % 2));
+            choose(logic, "vddLevel", 0, QString::number(i % 64));
+        }
+        std::unique_ptr<QWidget> normalEditor(acmpEditor("ACMP0", i % 2 == 0));
+        std::unique_ptr<QWidget> capsenseEditor(acmpEditor("ACMP1", i % 2 == 1));
+
+        auto *lcd =
+            static_cast<CustomLogicLCD *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig("LCD")));
+        lcd->voltageReference->setValue(voltages[i % 3]);
+        lcd->multiplexing->setValue(multiplexings[i / 3 % 4]);
+        for (CustomSetting *setting : lcd->getSettings()) {
+            if (setting->id().compare(0, 5, "group") == 0) {
+                const int n = std::stoi(setting->id().substr(5));
+                setting->setValue(i / 12 == 0 || (i / 12 == 1 && n % 2 == 0) ? "1" : "0");
+            }
+        }
+
+        const QByteArray code = window().generateCode();
+        EXPECT_EQ(code.contains("  ACMP_ChannelSet(ACMP0, "), i % 2 == 0) << i;
+        EXPECT_EQ(code.contains("  ACMP_CapsenseChannelSet(ACMP1, "), i % 2 == 1) << i;
+        EXPECT_EQ(code.contains("LCD->SEGEN"), i / 12 < 2) << i;
+        const QString source = folder.filePath(QStringLiteral("round%1.c").arg(i));
+        ASSERT_TRUE(writeFile(source, code));
+        arguments << source;
+    }
+    const std::vector<CompilerRun> results = runCompiler({arguments});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
     app_test::resetWindow();
 }
 

@@ -395,6 +395,31 @@ TEST_F(ApplyCommandLine, GenerationErrorEndsTheBatchWithoutOutput)
     EXPECT_TRUE(out.text().isEmpty());
 }
 
+TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksEndsTheBatchWithoutOutput)
+{
+    const QString path = folder.filePath(QStringLiteral("lcd.zdc"));
+    {
+        ChipConfig project("Saved", app_test::storage()->getPart("UVK32KP840F32"));
+        ModuleConfig *lcd = project.getModuleConfig("LCD");
+        lcd->setEnabled(true);
+        lcd->setCustomValue("multiplexing", "octuplex");
+        saveChipConfig(path, &project);
+    }
+    CommandLineOptions options;
+    options.fileName = path;
+    options.generateCode = true;
+    testing::internal::CaptureStderr();
+    const bool result = apply(options);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(errors, "IllegalStateException: Did not find an enum value with id octuplex in enum multiplexing\n");
+    EXPECT_TRUE(out.text().isEmpty());
+    // The project stays open with the stored text, so the module dialog can repair it.
+    ASSERT_NE(window().chipConfig(), nullptr);
+    EXPECT_EQ(window().chipConfig()->getModuleConfig("LCD")->getCustomValue("multiplexing"), "octuplex");
+}
+
 TEST_F(ApplyCommandLine, FailedWriteEndsTheBatch)
 {
     std::FILE *full = std::fopen("/dev/full", "w");

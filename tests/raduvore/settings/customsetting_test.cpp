@@ -1,5 +1,7 @@
 #include "settings_support.h"
 
+#include "catalogue_fixture.h"
+
 #include "raduvore/ccode/chardcode.h"
 #include "raduvore/logic/framework/customsettingcheckbox.h"
 #include "raduvore/logic/framework/customsettingdouble.h"
@@ -73,10 +75,40 @@ TEST(CustomSettingEnum, ALabelIsNoIdAndAnUnknownIdFailsInCode)
         setting->code();
         FAIL() << "code of no choice";
     } catch (const util::IllegalStateException &e) {
-        EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id  in enum mux");
+        EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id Duplex in enum mux");
     }
     static_cast<QComboBox *>(setting->widget())->setCurrentIndex(0);
     EXPECT_EQ(setting->code(), CHardCode::EMPTY);
+}
+
+TEST(CustomSettingEnum, TheTextThatMatchedNoChoiceIsNamedUntilAChoiceIsMade)
+{
+    auto setting = multiplexing();
+    setting->setValue("octuplex");
+    EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting->valueById(); }),
+              "IllegalStateException: Did not find an enum value with id octuplex in enum mux");
+    // Without its editor the setting still knows the text.
+    delete setting->widget();
+    EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting->code(); }),
+              "IllegalStateException: Did not find an enum value with id octuplex in enum mux");
+    setting->setValue("duplex");
+    EXPECT_EQ(setting->valueById(), setting->values[1]);
+    // A choice made in a new editor ends the state as well.
+    setting->setValue("octuplex");
+    static_cast<QComboBox *>(setting->widget())->setCurrentIndex(0);
+    EXPECT_EQ(setting->valueById(), setting->values[0]);
+    static_cast<QComboBox *>(setting->widget())->setCurrentIndex(-1);
+    EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting->valueById(); }),
+              "IllegalStateException: Did not find an enum value with id  in enum mux");
+}
+
+TEST(CustomSettingEnum, WithoutChoicesTheLookupFailsOnTheEmptyId)
+{
+    settings_support::part();
+    CustomSettingEnum setting("mux", "Multiplexing");
+    setting.createComboBox();
+    EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting.code(); }),
+              "IllegalStateException: Did not find an enum value with id  in enum mux");
 }
 
 TEST(CustomSettingEnum, DuplicateIdsFindTheFirstChoice)

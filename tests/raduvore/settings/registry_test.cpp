@@ -208,19 +208,9 @@ TEST_F(RegistryTest, StoredChoiceThisBuildLacksFailsTheGeneration)
         InitCodeGenerator().generate(project.get());
         FAIL() << "generation went through";
     } catch (const util::IllegalStateException &e) {
-        EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id  in enum mux");
+        EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id octaplex in enum mux");
     }
     EXPECT_EQ(lcd->getCustomValue("mux"), "octaplex");
-}
-
-TEST(CustomLogicFactoryTest, NoModuleHasALogicYet)
-{
-    std::unique_ptr<ChipConfig> project(settings_support::newProject());
-    for (ModuleConfig *config : project->getModuleConfigs()) {
-        RecordingDelegate delegate;
-        EXPECT_EQ(createCustomLogic(&delegate, config), nullptr) << config->getModule()->getName();
-        EXPECT_EQ(customLogicFor(&delegate, config), nullptr) << config->getModule()->getName();
-    }
 }
 
 struct LcdPartCase

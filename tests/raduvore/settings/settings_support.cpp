@@ -4,6 +4,7 @@
 
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/logic/framework/parameterwidget.h"
+#include "raduvore/model/module.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
@@ -13,7 +14,12 @@
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace catalogue_fixture;
 using namespace chip_config;
@@ -46,6 +52,100 @@ private:
 const testing::Environment *const applicationEnvironment =
     testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
+// The pin of the n-th connection of a location: pins repeat once all 64 are used.
+int pinFor(int n) { return n % 64 + 1; }
+
+// A location that lists every signal, on a pin unless unpinned says otherwise.
+PinConfigurationDto locationOf(int value, const std::vector<std::string> &signalNames,
+                               const std::function<bool(const std::string &)> &unpinned)
+{
+    PinConfigurationDto dto;
+    dto.set_location_value(value);
+    int n = 0;
+    for (const std::string &name : signalNames) {
+        PinConnectionDto *connection = dto.add_connection();
+        connection->set_signal_name(name);
+        if (!unpinned(name))
+            connection->set_pin_number(pinFor(n));
+        ++n;
+    }
+    return dto;
+}
+
+bool inRange(const std::string &name, const char *prefix, int first, int last)
+{
+    const size_t length = std::strlen(prefix);
+    if (name.compare(0, length, prefix) != 0 || name.size() == length)
+        return false;
+    const int number = std::stoi(name.substr(length));
+    return number >= first && number <= last;
+}
+
+PartDto logicPartDto(const std::string &name, int segments)
+{
+    std::vector<std::string> pinNames;
+    for (const char *port : {"PA", "PB", "PC", "PD"}) {
+        for (int i = 0; i < 16; ++i)
+            pinNames.push_back(port + std::to_string(i));
+    }
+    PartDto dto = catalogue_fixture::part(name, "QFP64", pinNames);
+
+    ModuleDto cmu = module("CMU", {signal("CLK0", 0, false)}, {location(0, {{"CLK0", 1}})});
+    cmu.set_has_enable(false);
+    cmu.set_enabled_at_startup(true);
+    *dto.add_module() = cmu;
+    ModuleDto dbg = module("DBG", {signal("SWCLK", 0, true, true), signal("SWDIO", 0, true, true)},
+                           {location(0, {{"SWCLK", 62}, {"SWDIO", 63}})});
+    dbg.set_enabled_at_startup(true);
+    *dto.add_module() = dbg;
+    *dto.add_module() = module("HFXO", {});
+    *dto.add_module() = module("LFXO", {});
+
+    std::vector<std::string> acmpSignals{"OUT"};
+    for (int n = 0; n <= 7; ++n)
+        acmpSignals.push_back("CH" + std::to_string(n));
+    for (const char *acmpName : {"ACMP0", "ACMP1"}) {
+        ModuleDto acmp = clocked(module(acmpName, {}), "HFPER", "HFPERCLKEN0", acmpName);
+        *acmp.add_signal() = signal("OUT", 0, false, false, "PUSHPULL");
+        for (int n = 0; n <= 7; ++n)
+            *acmp.add_signal() = signal("CH" + std::to_string(n), 1);
+        auto none = [](const std::string &) { return false; };
+        *acmp.add_configuration() = locationOf(0, acmpSignals, none);
+        if (std::string(acmpName) == "ACMP0") {
+            *acmp.add_configuration() =
+                locationOf(1, acmpSignals, [](const std::string &s) { return inRange(s, "CH", 4, 7); });
+            *acmp.add_configuration() = locationOf(2, acmpSignals, [](const std::string &s) { return s == "CH0"; });
+            *acmp.add_configuration() =
+                locationOf(3, acmpSignals, [](const std::string &s) { return inRange(s, "CH", 0, 7); });
+            std::vector<std::string> withoutCh3 = acmpSignals;
+            withoutCh3.erase(std::find(withoutCh3.begin(), withoutCh3.end(), "CH3"));
+            *acmp.add_configuration() = locationOf(4, withoutCh3, none);
+        }
+        *dto.add_module() = acmp;
+    }
+
+    ModuleDto lcd = clocked(module("LCD", {}), "LFA", "LFACLKEN0", "LCD");
+    std::vector<std::string> lcdSignals{"BCAP_N", "BCAP_P", "BEXT", "COM0", "COM1", "COM2", "COM3"};
+    for (const char *boost : {"BCAP_N", "BCAP_P", "BEXT"})
+        *lcd.add_signal() = signal(boost, 1, false);
+    *lcd.add_signal() = signal("COM0", 2, true, true);
+    for (const char *com : {"COM1", "COM2", "COM3"})
+        *lcd.add_signal() = signal(com, 2);
+    for (int n = 0; n < segments; ++n) {
+        lcdSignals.push_back("SEG" + std::to_string(n));
+        *lcd.add_signal() = signal(lcdSignals.back(), 2);
+    }
+    *lcd.add_configuration() = locationOf(0, lcdSignals, [](const std::string &) { return false; });
+    if (segments == 40) {
+        *lcd.add_configuration() = locationOf(1, lcdSignals, [](const std::string &s) { return s == "SEG0"; });
+        *lcd.add_configuration() =
+            locationOf(2, lcdSignals, [](const std::string &s) { return inRange(s, "SEG", 24, 39); });
+        *lcd.add_configuration() = locationOf(3, lcdSignals, [](const std::string &s) { return s == "SEG12"; });
+    }
+    *dto.add_module() = lcd;
+    return dto;
+}
+
 StorageDto catalogue()
 {
     StorageDto storage = sampleCatalogue();
@@ -58,6 +158,10 @@ StorageDto catalogue()
     *dto->add_module() = module("UART0", {signal("TX")}, {location(0, {{"TX", 11}})});
     *dto->add_module() = module("LEUART0", {signal("TX")}, {location(0, {{"TX", 12}})});
     *dto->add_module() = module("LCD", {signal("COM0"), signal("SEG0")}, {location(0, {{"COM0", 13}, {"SEG0", 14}})});
+
+    *storage.add_package() = package("QFP64", 64);
+    *storage.add_part() = logicPartDto("UVK32KP300F64", 40);
+    *storage.add_part() = logicPartDto("UVK32KP310F64", 48);
     return storage;
 }
 
@@ -75,6 +179,22 @@ Part *part()
 }
 
 ChipConfig *newProject() { return new ChipConfig("settings", part()); }
+
+Part *logicPart(const char *name)
+{
+    part();
+    return Storage::getGlobal()->getPart(name);
+}
+
+ChipConfig *newLogicProject(const char *moduleName, int location, const char *partName)
+{
+    auto *project = new ChipConfig("logics", logicPart(partName));
+    if (moduleName) {
+        ModuleConfig *config = project->getModuleConfig(moduleName);
+        config->setPinConfiguration(config->getModule()->getPinConfiguration(location));
+    }
+    return project;
+}
 
 std::string printed(const CCode *code, int level)
 {

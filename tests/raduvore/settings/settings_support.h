@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -25,17 +26,40 @@ chip_config::Part *part();
 // A new project of that part; the caller deletes it.
 chip_config::ChipConfig *newProject();
 
+// UVK32KP300F64 in a 64-pin package whose pins are all port pins, with CMU, DBG, HFXO, LFXO and:
+// - ACMP0 and ACMP1 (OUT, CH0 to CH7); ACMP0's locations: 0 every channel on a pin; 1 CH4 to CH7
+//   listed without a pin; 2 CH0 without a pin; 3 CH0 to CH7 without a pin; 4 every channel on a
+//   pin but CH3 not listed. ACMP1 has location 0 only.
+// - LCD (BCAP_N, BCAP_P, BEXT, COM0 always enabled, COM1 to COM3, SEG0 to SEG39); its locations:
+//   0 every signal on a pin; 1 SEG0 without a pin; 2 SEG24 to SEG39 without a pin; 3 SEG12
+//   without a pin.
+// UVK32KP310F64 is the same part with SEG0 to SEG47, all on pins, at its one LCD location.
+chip_config::Part *logicPart(const char *name = "UVK32KP300F64");
+// A new project of that part with the module's location selected; the caller deletes it.
+chip_config::ChipConfig *newLogicProject(const char *moduleName = nullptr, int location = 0,
+                                         const char *partName = "UVK32KP300F64");
+
 // Whole-file text of a code tree (level -1) or its text at a level.
 std::string printed(const chip_config::CCode *code, int level);
 
 class RecordingDelegate : public chip_config::CustomLogicDelegate
 {
 public:
-    void customValueChanged() override { ++valueChanges; }
-    void signalsChanged() override { ++signalChanges; }
+    void customValueChanged() override
+    {
+        ++valueChanges;
+        notifications.append(QStringLiteral("customValueChanged"));
+    }
+    void signalsChanged() override
+    {
+        ++signalChanges;
+        notifications.append(QStringLiteral("signalsChanged"));
+    }
 
     int valueChanges = 0;
     int signalChanges = 0;
+    // Every notification in the order received.
+    QStringList notifications;
 };
 
 // Settings: "enable" (bool, true, notifies), "mode" (enum, default "rtcModeB": options

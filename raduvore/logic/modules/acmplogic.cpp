@@ -1,0 +1,238 @@
+#include "raduvore/logic/modules/acmplogic.h"
+
+#include "raduvore/logic/framework/latin1text.h"
+#include "raduvore/logic/framework/parameterwidget.h"
+#include "raduvore/model/module.h"
+#include "raduvore/model/project/allconnections.h"
+#include "raduvore/model/project/moduleconfig.h"
+#include "util/fileutil.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+namespace chip_config {
+
+namespace {
+
+// Bias current in uA by bias index (bit 5 fullBias, bit 4 halfBias, bits 0-3 biasProg), ended by 0.
+const double biasCurrents[] = {0.1,  0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.4, 2.0, 2.2, 2.4, 2.6, 2.8, 3.0, 3.2, 3.4, //
+                               0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, //
+                               6.5,  13,  26,  39,  52,  65,  78,  91,  130, 143, 156, 169, 182, 195, 208, 221, //
+                               3.3,  6.5, 13,  20,  26,  33,  39,  46,  65,  72,  78,  85,  91,  98,  104, 111, //
+                               0.0};
+
+const QChar micro(0xB5);
+
+QString channel(int n) { return QStringLiteral("acmpChannel%1").arg(n); }
+QString channelText(int n) { return QStringLiteral("Channel %1").arg(n); }
+
+// One "init.<field> = <value>;" line with every "=" in column 33.
+QString field(const QString &name, const QString &value)
+{
+    return (QStringLiteral("  init.") + name).leftJustified(32) + QStringLiteral("= ") + value + QStringLiteral(";\n");
+}
+
+void setEditorEnabled(Parameter *p, bool enabled)
+{
+    if (ParameterWidget *editor = p->widget())
+        editor->setEnabled(enabled);
+}
+
+} // namespace
+
+AcmpLogic::AcmpLogic(ModuleConfig *config) : CustomModuleLogic(config)
+{
+    mode = addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("default"))
+               ->setTooltip(QStringLiteral("Select the capacitive sense mode if the ACMP is to be used for "
+                                           "capacitive sensing of passive push buttons"))
+               ->setNotify()
+               ->addOption(QStringLiteral("default"), QStringLiteral("Normal"))
+               ->addOption(QStringLiteral("capsense"), QStringLiteral("Capsense"));
+
+    buildBiasTable();
+    bias = addEnum(QStringLiteral("bias"), QStringLiteral("Bias current (") + micro + QStringLiteral("A)"),
+                   QStringLiteral("1.4"))
+               ->setTooltip(QStringLiteral("Lower bias values lead to lower power consumption, but also to a "
+                                           "longer response time"));
+    const QList<double> currents = biasMap.keys();
+    for (double current : currents)
+        bias->addOption(QString::number(current, 'g', 6), QString::number(current, 'g', 6));
+
+    interruptOnFallingEdge =
+        addBool(QStringLiteral("interruptOnFallingEdge"), QStringLiteral("Interrupt on falling edge"), false)
+            ->setTooltip(QStringLiteral("Enables interrupts on the falling edge of the comparator output"));
+    interruptOnRisingEdge =
+        addBool(QStringLiteral("interruptOnRisingEdge"), QStringLiteral("Interrupt on rising edge"), false)
+            ->setTooltip(QStringLiteral("Enables interrupts on the rising edge of the comparator output"));
+
+    warmTime = addEnum(QStringLiteral("warmTime"), QStringLiteral("Warmup time (HFPERCLK cycles)"),
+                       QStringLiteral("acmpWarmTime512"))
+                   ->setTooltip(QStringLiteral("The time between init and before the ACMP can be used (should be "
+                                               "at least 10 ") +
+                                micro + QStringLiteral("s)"));
+    for (int n = 4, pass = 0; pass < 8; ++pass, n *= 2)
+        warmTime->addOption(QStringLiteral("acmpWarmTime%1").arg(n), QString::number(n));
+
+    hysteresisLevel = addEnum(QStringLiteral("hysteresisLevel"), QStringLiteral("Hysteresis level (mV)"),
+                              QStringLiteral("acmpHysteresisLevel5"))
+                          ->setTooltip(QStringLiteral(
+                              "Minimum difference in the input voltage required to toggle the digital output"))
+                          ->addOption(QStringLiteral("acmpHysteresisLevel0"), QStringLiteral("None"));
+    const char *const millivolts[] = {"15", "22", "29", "36", "43", "50", "57"};
+    for (int n = 1; n <= 7; ++n)
+        hysteresisLevel->addOption(QStringLiteral("acmpHysteresisLevel%1").arg(n),
+                                   QString::fromLatin1(millivolts[n - 1]));
+
+    resistor = addEnum(QStringLiteral("resistor"), QStringLiteral("Resistor value"), QStringLiteral("acmpResistor3"))
+                   ->setTooltip(QStringLiteral("Capacitive sense internal resistance (defined in the datasheet)"));
+    for (int n = 0; n <= 3; ++n)
+        resistor->addOption(QStringLiteral("acmpResistor%1").arg(n), QString::number(n));
+
+    inactiveValue =
+        addEnum(QStringLiteral("inactiveValue"), QStringLiteral("Output value during warmup"), QStringLiteral("0"))
+            ->setTooltip(QStringLiteral("Output value emitted during warmup"))
+            ->addOption(QStringLiteral("0"), QStringLiteral("0"))
+            ->addOption(QStringLiteral("1"), QStringLiteral("1"));
+
+    lowPowerReferenceEnabled =
+        addBool(QStringLiteral("lowPowerReferenceEnabled"), QStringLiteral("Low power reference mode"), false)
+            ->setTooltip(QStringLiteral("Lower power consumption in VDD and bandgap at the cost of accuracy"));
+
+    vddLevel = addInt(QStringLiteral("vddLevel"), QStringLiteral("VDD scaling factor"), 61)
+                   ->setTooltip(QStringLiteral("Scales the VDD value by (scaling factor)/63"))
+                   ->setMin(QStringLiteral("0"))
+                   ->setMax(QStringLiteral("63"));
+
+    // A channel whose pin the selected location lacks is not offered; the lists stay as made here.
+    const QSet<QString> unconnected = unconnectedSignalNames(moduleConfig());
+
+    negSel = addEnum(QStringLiteral("negSel"), QStringLiteral("Negative input"), QStringLiteral("acmpChannel1V25"))
+                 ->setTooltip(QStringLiteral("Negative input is not available in the capacitive sense mode"));
+    for (int n = 0; n <= 7; ++n)
+        negSel->addOptionUnless(unconnected.contains(QStringLiteral("CH%1").arg(n)), channel(n), channelText(n));
+    negSel->addOption(QStringLiteral("acmpChannel1V25"), QStringLiteral("1.25V internal reference"))
+        ->addOption(QStringLiteral("acmpChannel2V5"), QStringLiteral("2.5V internal reference"))
+        ->addOption(QStringLiteral("acmpChannelVDD"), QStringLiteral("Scaled VDD reference"))
+        ->addOption(QStringLiteral("acmpChannelDAC0Ch0"), QStringLiteral("DAC0 channel 0"))
+        ->addOption(QStringLiteral("acmpChannelDAC0Ch1"), QStringLiteral("DAC0 channel 1"));
+
+    posSel = addEnum(QStringLiteral("posSel"), QStringLiteral("Positive input"), QStringLiteral("acmpChannel0"))
+                 ->setTooltip(QStringLiteral("Positive input of the ACMP"));
+    for (int n = 0; n <= 7; ++n)
+        posSel->addOptionUnless(unconnected.contains(QStringLiteral("CH%1").arg(n)), channel(n), channelText(n));
+    posSel->addOption(QStringLiteral("acmpChannelDAC0Ch0"), QStringLiteral("DAC0 channel 0"))
+        ->addOption(QStringLiteral("acmpChannelDAC0Ch1"), QStringLiteral("DAC0 channel 1"));
+}
+
+AcmpLogic::~AcmpLogic() = default;
+
+void AcmpLogic::buildBiasTable()
+{
+    // A current met again keeps the higher index.
+    for (int index = 0; biasCurrents[index] > 0.0; ++index)
+        biasMap.insert(biasCurrents[index], char(index));
+}
+
+bool AcmpLogic::isCapsenseMode() const { return mode->value() == QLatin1String("capsense"); }
+
+void AcmpLogic::createWidget(QWidget *parent)
+{
+    auto *layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Parameter *const settingsList[] = {bias,
+                                       interruptOnFallingEdge,
+                                       interruptOnRisingEdge,
+                                       warmTime,
+                                       hysteresisLevel,
+                                       inactiveValue,
+                                       lowPowerReferenceEnabled,
+                                       vddLevel,
+                                       nullptr};
+    layout->addWidget(createGroupBox(QStringLiteral("Settings"), settingsList), 0);
+
+    Parameter *const channelList[] = {negSel, posSel, nullptr};
+    QGroupBox *group = createGroupBox(QStringLiteral("Configure channel"), channelList);
+    channelGroup = group;
+    group->setCheckable(true);
+    group->setChecked(false);
+    util::setHelpText(group, QStringLiteral("Check to generate channel initialization code"));
+    connect(group, &QGroupBox::toggled, this, &AcmpLogic::channelGroupToggled);
+    layout->addWidget(group, 0);
+
+    layout->addStretch(1);
+}
+
+void AcmpLogic::channelGroupToggled(bool checked)
+{
+    if (checked)
+        applyChannelRule();
+}
+
+// Inside a checked channel group the negative input is offered outside capacitive-sense mode only.
+void AcmpLogic::applyChannelRule() { setEditorEnabled(negSel, !isCapsenseMode()); }
+
+void AcmpLogic::parameterChanged(Parameter *p)
+{
+    if (p != mode)
+        return;
+    const bool capsense = isCapsenseMode();
+    setEditorEnabled(resistor, capsense);
+    setEditorEnabled(inactiveValue, !capsense);
+    setEditorEnabled(interruptOnFallingEdge, !capsense);
+    setEditorEnabled(interruptOnRisingEdge, !capsense);
+    if (channelGroup && channelGroup->isChecked())
+        applyChannelRule();
+}
+
+int AcmpLogic::biasIndex() const
+{
+    // An unreadable text reads as 0.0, which is no current of the table.
+    return biasMap.value(bias->value().toDouble(), 0);
+}
+
+QString AcmpLogic::generateCode()
+{
+    const QString name = fromLatin1Text(moduleConfig()->getModule()->getName());
+    const bool capsense = isCapsenseMode();
+    const int index = biasIndex();
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+
+    QString code = capsense ? QStringLiteral("  ACMP_CapsenseInit_TypeDef init = ACMP_CAPSENSE_INIT_DEFAULT;\n")
+                            : QStringLiteral("  ACMP_Init_TypeDef init = ACMP_INIT_DEFAULT;\n");
+    code += QStringLiteral("\n");
+    code += field(QStringLiteral("fullBias"), (index & 0x20) ? one : zero);
+    code += field(QStringLiteral("halfBias"), (index & 0x10) ? one : zero);
+    code += field(QStringLiteral("biasProg"), QString::number(index % 16));
+    code += field(QStringLiteral("warmTime"), warmTime->value());
+    code += field(QStringLiteral("hysteresisLevel"), hysteresisLevel->value());
+    code += field(QStringLiteral("lowPowerReferenceEnabled"), lowPowerReferenceEnabled->value());
+    code += field(QStringLiteral("vddLevel"), vddLevel->value());
+    if (capsense) {
+        code += field(QStringLiteral("resistor"), resistor->value());
+    } else {
+        code += field(QStringLiteral("interruptOnFallingEdge"), interruptOnFallingEdge->value());
+        code += field(QStringLiteral("interruptOnRisingEdge"), interruptOnRisingEdge->value());
+        code += field(QStringLiteral("inactiveValue"), inactiveValue->value());
+    }
+    code += QStringLiteral("\n");
+    if (capsense) {
+        code += QStringLiteral("  ACMP_CapsenseInit(") + name + QStringLiteral(", &init);\n");
+    } else {
+        code += QStringLiteral("  /* Plain ACMP init. For capacitive sense applications, use */\n"
+                               "  /* ACMP_CapsenseInit() and ACMP_CapsenseChannelSet() instead. */\n");
+        code += QStringLiteral("  ACMP_Init(") + name + QStringLiteral(", &init);\n");
+    }
+    if (channelGroup && channelGroup->isChecked()) {
+        if (capsense)
+            code += QStringLiteral("  ACMP_CapsenseChannelSet(") + name + QStringLiteral(", ") + posSel->value() +
+                    QStringLiteral(");\n");
+        else
+            code += QStringLiteral("  ACMP_ChannelSet(") + name + QStringLiteral(", ") + negSel->value() +
+                    QStringLiteral(", ") + posSel->value() + QStringLiteral(");\n");
+    }
+    return code;
+}
+
+} // namespace chip_config

@@ -1,0 +1,127 @@
+// Which module of the built-in parts gets which logic: one row per module that has one.
+
+#include "settings_support.h"
+
+#include "raduvore/logic/framework/customlogicregistry.h"
+#include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/logic/modules/acmplogic.h"
+#include "raduvore/logic/modules/customlogiclcd.h"
+#include "raduvore/model/module.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/model/storage.h"
+
+#include <QApplication>
+
+#include <gc/gc.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+using namespace chip_config;
+
+namespace {
+
+// Static data, so the collector sees the catalogue.
+Storage *builtIn = nullptr;
+
+// The collector, the built-in catalogue as the global one, and an application for the editors.
+class BuiltInCatalogue : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        GC_INIT();
+        builtIn = loadStorage();
+        Storage::setGlobal(builtIn);
+        static int argc = 1;
+        static char name[] = "registry_table_test";
+        static char *argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+
+private:
+    std::unique_ptr<QApplication> application;
+};
+
+const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new BuiltInCatalogue);
+
+Storage *catalogue() { return builtIn; }
+
+// One built-in part per series.
+const char *const partNames[] = {"UVK32KP840F32", "UVK32CP840F16", "UVK32MP840F64", "UVK32BP940F512", "UVK32FP940F64"};
+
+struct LogicRow
+{
+    const std::type_info *logic;
+    // Parts whose module of this name gets no logic.
+    std::set<std::string> withoutLogicOn;
+};
+
+// Module name -> the class of its logic (the wrapped one for an adaptor). A module not named here
+// has none.
+const std::map<std::string, LogicRow> &expectedLogics()
+{
+    static const std::map<std::string, LogicRow> rows = {
+        {"LCD", {&typeid(CustomLogicLCD), {"UVK32CP840F16", "UVK32MP840F64", "UVK32BP940F512"}}},
+        {"ACMP0", {&typeid(AcmpLogic), {}}},
+        {"ACMP1", {&typeid(AcmpLogic), {}}},
+    };
+    return rows;
+}
+
+const std::type_info *expectedLogic(const std::string &partName, const std::string &moduleName)
+{
+    const auto row = expectedLogics().find(moduleName);
+    if (row == expectedLogics().end() || row->second.withoutLogicOn.count(partName))
+        return nullptr;
+    return row->second.logic;
+}
+
+// The class of the logic, looking through an adaptor; null for no logic.
+const std::type_info *logicClass(CustomLogic *logic)
+{
+    if (!logic)
+        return nullptr;
+    if (auto *adaptor = dynamic_cast<LogicAdaptor *>(logic))
+        return &typeid(*adaptor->getLogic());
+    return &typeid(*logic);
+}
+
+std::string className(const std::type_info *type) { return type ? type->name() : "no logic"; }
+
+class BuiltInParts : public testing::TestWithParam<const char *>
+{};
+
+TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
+{
+    Part *part = catalogue()->getPart(GetParam());
+    ASSERT_NE(part, nullptr);
+    std::unique_ptr<ChipConfig> project(new ChipConfig("table", part));
+    for (ModuleConfig *config : project->getModuleConfigs()) {
+        const std::string name = config->getModule()->getName();
+        SCOPED_TRACE(name);
+        const std::type_info *expected = expectedLogic(part->getName(), name);
+        settings_support::RecordingDelegate delegate;
+
+        std::unique_ptr<CustomLogic> created(createCustomLogic(&delegate, config));
+        EXPECT_EQ(className(logicClass(created.get())), className(expected));
+        if (created)
+            EXPECT_EQ(created->getDelegate(), &delegate);
+        created.reset();
+
+        CustomLogic *cached = customLogicFor(&delegate, config);
+        EXPECT_EQ(className(logicClass(cached)), className(expected));
+        EXPECT_EQ(customLogicFor(nullptr, config), cached);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePerSeries, BuiltInParts, testing::ValuesIn(partNames));
+
+} // namespace
