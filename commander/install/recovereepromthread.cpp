@@ -3,6 +3,7 @@
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/package/qcf.h"
+#include "commander/userfile/userfile.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -81,8 +82,9 @@ void RecoverEepromThread::run()
 
 bool RecoverEepromThread::openPackages()
 {
-    m_recovery = std::make_unique<QFile>(m_path);
-    if (!m_recovery->open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO or a device would block the reads or never end.
+    m_recovery = std::make_unique<QFile>();
+    if (!commander::openRegularFile(m_recovery.get(), m_path)) {
         error(tr("Failed to open file: %1").arg(m_path));
         return false;
     }

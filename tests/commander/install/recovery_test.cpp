@@ -7,6 +7,8 @@
 
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace packagewriter;
@@ -140,11 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecoveryCase{"recovery entry cut short", recoveryPackage(id4120, innerPackage(), recoveryEntry()).chopped(5),
                         "Inconsistent package", true}));
 
-TEST_F(Recovery, MissingFileIsReported)
+TEST_F(Recovery, MissingFileFifoAndFolderAreNotOpened)
 {
     startKit(kit5121B());
-    const QString path = dir.filePath("missing.qxr");
-    EXPECT_EQ(recover(path).errors, QStringList("Failed to open file: " + path));
+    const QString fifo = dir.filePath("pipe.qxr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {dir.filePath("missing.qxr"), fifo, dir.path()}) {
+        const RecoveryRecord r = recover(path);
+        EXPECT_EQ(r.errors, QStringList("Failed to open file: " + path));
+        EXPECT_TRUE(r.serials.isEmpty());
+    }
 }
 
 } // namespace
