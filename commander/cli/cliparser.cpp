@@ -4,6 +4,7 @@
 #include "commander/flash/flashthread.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/identity/mcuinfo.h"
+#include "commander/install/installthread.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
@@ -56,10 +57,8 @@ const char *const helpLines[] = {
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
 };
 
-// Switches whose work comes with the package, upload and SWO parts of the program.
+// Switches whose work comes with the upload and SWO parts of the program.
 const char *const pendingSwitches[] = {
-    "--install",
-    "-i",
     "--upload",
     "--readswo",
 };
@@ -158,6 +157,8 @@ void CliParser::parseSwitch()
     }
     if (name == QLatin1String("--flash") || name == QLatin1String("-f"))
         return flashSwitch();
+    if (name == QLatin1String("--install") || name == QLatin1String("-i"))
+        return installSwitch();
     if (name == QLatin1String("--mcuinfo"))
         return printMcuInfo();
     if (name == QLatin1String("--kitinfo"))
@@ -517,6 +518,36 @@ void CliParser::flashFile(const QString &fileName)
     connect(&worker, &FlashThread::updateLabel, this, &CliParser::showUpdate, Qt::DirectConnection);
     connect(&worker, &FlashThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
     out(QStringLiteral("Flashing \"%1\"").arg(fileName));
+    worker.run();
+    file.close();
+}
+
+void CliParser::installSwitch()
+{
+    QString package;
+    if (!takeOperand(&package)) {
+        err(QStringLiteral("Please supply a qxz package to install."));
+        return fail();
+    }
+    installPackage(package);
+}
+
+void CliParser::installPackage(const QString &package)
+{
+    // A FIFO, folder or device is refused at once, never waited on.
+    QFile file;
+    if (!commander::openRegularFile(&file, package)) {
+        err(QStringLiteral("Could not open file: ") + package + QStringLiteral("."));
+        return fail();
+    }
+    connectProbe();
+    if (!m_connection->isKitConnected()) {
+        err(QStringLiteral("Vorsande Kit not detected."));
+        return fail();
+    }
+    InstallThread worker(&file, m_connection);
+    connect(&worker, &InstallThread::updateLabel, this, &CliParser::showUpdate, Qt::DirectConnection);
+    connect(&worker, &InstallThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
     worker.run();
     file.close();
 }

@@ -52,6 +52,8 @@ private:
     void unlockChip();
     void flashSwitch();
     void flashFile(const QString &fileName);
+    void installSwitch();
+    void installPackage(const QString &package);
     void lockDebug();
     void unprotectFlash();
     void protectFlash();
