@@ -52,6 +52,27 @@ private:
 const testing::Environment *const applicationEnvironment =
     testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
+// LESENSE with CH0 to CH15 and ALTEX0 to ALTEX7 on pins 1 to 24 at location 0, all off by default.
+ModuleDto lesenseModule()
+{
+    ModuleDto lesense = module("LESENSE", {});
+    PinConfigurationDto at0;
+    at0.set_location_value(0);
+    int pin = 1;
+    auto add = [&](const std::string &name) {
+        *lesense.add_signal() = signal(name, 1, false);
+        PinConnectionDto *connection = at0.add_connection();
+        connection->set_signal_name(name);
+        connection->set_pin_number(pin++);
+    };
+    for (int n = 0; n < 16; ++n)
+        add("CH" + std::to_string(n));
+    for (int n = 0; n < 8; ++n)
+        add("ALTEX" + std::to_string(n));
+    *lesense.add_configuration() = at0;
+    return lesense;
+}
+
 // The pin of the n-th connection of a location: pins repeat once all 64 are used.
 int pinFor(int n) { return n % 64 + 1; }
 
@@ -158,6 +179,7 @@ StorageDto catalogue()
     *dto->add_module() = module("UART0", {signal("TX")}, {location(0, {{"TX", 11}})});
     *dto->add_module() = module("LEUART0", {signal("TX")}, {location(0, {{"TX", 12}})});
     *dto->add_module() = module("LCD", {signal("COM0"), signal("SEG0")}, {location(0, {{"COM0", 13}, {"SEG0", 14}})});
+    *dto->add_module() = lesenseModule();
 
     *storage.add_package() = package("QFP64", 64);
     *storage.add_part() = logicPartDto("UVK32KP300F64", 40);

@@ -21,7 +21,8 @@ class Part;
 namespace settings_support {
 
 // UVK32KP200F16 with USART1, I2C0, ACMP0, CMU, DBG, DMA, LETIMER0, TIMER0 and further RTC,
-// OPAMP2 (signals OUT2_0, OUT2_1), UART0, LEUART0, LCD, HFXO and LFXO.
+// OPAMP2 (signals OUT2_0, OUT2_1), UART0, LEUART0, LCD, HFXO, LFXO and LESENSE (CH0 to CH15 and
+// ALTEX0 to ALTEX7 on pins 1 to 24 at location 0, all off by default).
 chip_config::Part *part();
 // A new project of that part; the caller deletes it.
 chip_config::ChipConfig *newProject();
