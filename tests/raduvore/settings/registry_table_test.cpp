@@ -5,9 +5,14 @@
 #include "raduvore/logic/framework/customlogicregistry.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/modules/acmplogic.h"
+#include "raduvore/logic/modules/adclogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
 #include "raduvore/logic/modules/daclogic.h"
 #include "raduvore/logic/modules/opamplogic.h"
+#include "raduvore/logic/modules/rtclogic.h"
+#include "raduvore/logic/modules/usartlogic.h"
+#include "raduvore/logic/modules/vcmplogic.h"
+#include "raduvore/logic/modules/wdoglogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/chipconfig.h"
@@ -76,8 +81,15 @@ const std::map<std::string, LogicRow> &expectedLogics()
         {"OPAMP1", {&typeid(OpampLogic), {}}},
         {"OPAMP2", {&typeid(OpampLogic), {}}},
         {"DAC0", {&typeid(DacLogic), {}}},
+        {"ADC0", {&typeid(AdcLogic), {}}},
         {"ACMP0", {&typeid(AcmpLogic), {}}},
         {"ACMP1", {&typeid(AcmpLogic), {}}},
+        {"WDOG", {&typeid(WdogLogic), {}}},
+        {"USART0", {&typeid(UsartLogic), {}}},
+        {"USART1", {&typeid(UsartLogic), {}}},
+        {"USART2", {&typeid(UsartLogic), {}}},
+        {"VCMP", {&typeid(VcmpLogic), {}}},
+        {"RTC", {&typeid(RtcLogic), {}}},
     };
     return rows;
 }
