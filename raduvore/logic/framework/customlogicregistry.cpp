@@ -9,6 +9,7 @@
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/xo/customlogicxo.h"
 
 #include <QHash>
 
@@ -71,6 +72,8 @@ const std::vector<LogicRow> &logicRows()
         {Match::Equals, "OPAMP", &adapted<OpampLogic>},
         {Match::Equals, "DAC", &adapted<DacLogic>},
         {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>},
+        {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>},
+        {Match::BeginsWith, "HFXO", &unwrapped<CustomLogicXO>},
     };
     return rows;
 }
