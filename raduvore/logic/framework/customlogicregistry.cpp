@@ -14,6 +14,7 @@
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/xo/customlogicxo.h"
 
 #include <QHash>
 
@@ -83,6 +84,8 @@ const std::vector<LogicRow> &logicRows()
         {Match::BeginsWith, "USART", &adapted<UsartLogic>},
         {Match::BeginsWith, "VCMP", &adapted<VcmpLogic>},
         {Match::BeginsWith, "RTC", &adapted<RtcLogic>},
+        {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>},
+        {Match::BeginsWith, "HFXO", &unwrapped<CustomLogicXO>},
     };
     // clang-format on
     return rows;

@@ -21,6 +21,10 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "raduvore/xo/gmconfig.h"
+#include "raduvore/xo/gmprog.h"
+#include "raduvore/xo/oscillator.h"
+#include "raduvore/xo/oscillatorloader.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +345,7 @@ TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
         {"LCD field macro", "LCD_DISPCTRL_MUX_STATIC", "LCD_DISPCTRL_MUX_STATC", "LCD_DISPCTRL_MUX_STATC"},
         {"LCD register", "LCD->SEGEN", "LCD->SEGENA", "SEGENA"},
         {"ACMP routing bit", "ACMP_ROUTE_ACMPPEN", "ACMP_ROUTE_OUTPEN", "ACMP_ROUTE_OUTPEN"},
+        {"LFXO drive field", "CMU_CTRL_LFXOBOOST_70PCENT", "CMU_CTRL_LFXOBOOST_70PCT", "CMU_CTRL_LFXOBOOST_70PCT"},
     };
     expectMisspellingsFail(kitPartText(), app_test::storage()->getPart(kitPart), cases);
     app_test::resetWindow();
@@ -618,6 +623,35 @@ TEST(GeneratedCode, AMisspelledPeripheralFieldFailsTheTargetCompiler)
     expectMisspellingsFail(window().generateCode(), part, cases);
     adcPanel.reset();
     app_test::resetWindow();
+}
+
+// Each drive setting of the oscillator data as the clock section would write it when the crystal
+// is judged unsafe: the header, both note lines and the setting's statements.
+TEST(GeneratedCode, EveryOscillatorDriveSettingPassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("qx_part.h")),
+                          PartHeader(app_test::storage()->getPart(kitPart)).bytes()));
+    const OscillatorLoader loader(QStringLiteral(":/configuration/xodata.xml"));
+    QByteArray source = "#include \"qx_cmu.h\"\n";
+    int settings = 0;
+    for (const Oscillator *oscillator : loader.oscillators()) {
+        for (const GmConfig *setting : oscillator->gmProg()->configs()) {
+            source += "\nvoid drive" + QByteArray::number(++settings) + "(void)\n{\n";
+            source += "/* " + oscillator->name().left(4).toLatin1() + " setup */\n";
+            source += "/* Note: This configuration is potentially unsafe. */\n/* Examine your crystal settings. */\n";
+            source += setting->code().toLatin1() + "\n}\n";
+        }
+    }
+    EXPECT_EQ(settings, 20);
+    const QString path = folder.filePath(QStringLiteral("drive.c"));
+    ASSERT_TRUE(writeFile(path, source));
+    const std::vector<target_compiler::Run> results =
+        target_compiler::check({{QStringLiteral("-I") + folder.path(), path}});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output << source.constData();
 }
 
 TEST(GeneratedCode, CollectionsBetweenBuildingAndPrintingChangeNothing)

@@ -18,6 +18,7 @@
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
+#include "raduvore/xo/customlogicxo.h"
 
 #include <QApplication>
 
@@ -90,6 +91,8 @@ const std::map<std::string, LogicRow> &expectedLogics()
         {"USART2", {&typeid(UsartLogic), {}}},
         {"VCMP", {&typeid(VcmpLogic), {}}},
         {"RTC", {&typeid(RtcLogic), {}}},
+        {"LFXO", {&typeid(CustomLogicXO), {}}},
+        {"HFXO", {&typeid(CustomLogicXO), {}}},
     };
     return rows;
 }
@@ -100,6 +103,12 @@ const std::type_info *expectedLogic(const std::string &partName, const std::stri
     if (row == expectedLogics().end() || row->second.withoutLogicOn.count(partName))
         return nullptr;
     return row->second.logic;
+}
+
+// The logics of the older family, which the registry hands out without an adaptor.
+bool handedOutUnwrapped(const std::type_info *logic)
+{
+    return *logic == typeid(CustomLogicLCD) || *logic == typeid(CustomLogicXO);
 }
 
 // The class of the logic, looking through an adaptor; null for no logic.
@@ -136,6 +145,8 @@ TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
 
         CustomLogic *cached = customLogicFor(&delegate, config);
         EXPECT_EQ(className(logicClass(cached)), className(expected));
+        if (cached && expected)
+            EXPECT_EQ(dynamic_cast<LogicAdaptor *>(cached) == nullptr, handedOutUnwrapped(expected));
         EXPECT_EQ(customLogicFor(nullptr, config), cached);
     }
 }
