@@ -5,6 +5,7 @@
 #include "commander/flash/flashthread.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/identity/mcuinfo.h"
+#include "commander/install/installthread.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
@@ -58,12 +59,6 @@ const char *const helpLines[] = {
     "zKCommander --serialno 123456 --verify --flash test.bin --reset",
     "* To flash two binaries to different addresses:",
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
-};
-
-// Switches whose work comes with the package part of the program.
-const char *const pendingSwitches[] = {
-    "--install",
-    "-i",
 };
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
@@ -154,12 +149,10 @@ void CliParser::parseSwitch()
         return printVersion();
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return printHelp();
-    for (const char *pending : pendingSwitches) {
-        if (name == QLatin1String(pending))
-            return notAvailable(name);
-    }
     if (name == QLatin1String("--flash") || name == QLatin1String("-f"))
         return flashSwitch();
+    if (name == QLatin1String("--install") || name == QLatin1String("-i"))
+        return installSwitch();
     if (name == QLatin1String("--mcuinfo"))
         return printMcuInfo();
     if (name == QLatin1String("--kitinfo"))
@@ -527,6 +520,36 @@ void CliParser::flashFile(const QString &fileName)
     file.close();
 }
 
+void CliParser::installSwitch()
+{
+    QString package;
+    if (!takeOperand(&package)) {
+        err(QStringLiteral("Please supply a qxz package to install."));
+        return fail();
+    }
+    installPackage(package);
+}
+
+void CliParser::installPackage(const QString &package)
+{
+    // A FIFO, folder or device is refused at once, never waited on.
+    QFile file;
+    if (!commander::openRegularFile(&file, package)) {
+        err(QStringLiteral("Could not open file: ") + package + QStringLiteral("."));
+        return fail();
+    }
+    connectProbe();
+    if (!m_connection->isKitConnected()) {
+        err(QStringLiteral("Vorsande Kit not detected."));
+        return fail();
+    }
+    InstallThread worker(&file, m_connection);
+    connect(&worker, &InstallThread::updateLabel, this, &CliParser::showUpdate, Qt::DirectConnection);
+    connect(&worker, &InstallThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
+    worker.run();
+    file.close();
+}
+
 void CliParser::lockDebug()
 {
     connectProbe();
@@ -648,13 +671,6 @@ void CliParser::selectFlashLoader()
     }
     out(QStringLiteral("Using file: ") + fileName + QStringLiteral(" as flashloader."));
     setFlashLoaderPath(fileName);
-}
-
-void CliParser::notAvailable(const QString &name)
-{
-    err(QStringLiteral("The switch \"%1\" is not available in this version of %2.")
-            .arg(name, QLatin1String(programName)));
-    fail();
 }
 
 void CliParser::unknownSwitch(const QString &name)

@@ -52,6 +52,8 @@ private:
     void unlockChip();
     void flashSwitch();
     void flashFile(const QString &fileName);
+    void installSwitch();
+    void installPackage(const QString &package);
     void lockDebug();
     void unprotectFlash();
     void protectFlash();
@@ -59,7 +61,6 @@ private:
     void uploadToKit(const QString &fileName, const QString &destination);
     void readSwo();
     void selectFlashLoader();
-    void notAvailable(const QString &name);
     void unknownSwitch(const QString &name);
 
     void out(const QString &text);

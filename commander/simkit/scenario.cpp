@@ -444,6 +444,7 @@ bool readFaults(const IniSection &section, FaultSpec *f, QString *error)
     r.boolean("config_read_fails", &f->configReadFails);
     r.boolean("config_write_fails", &f->configWriteFails);
     r.boolean("com_write_short", &f->comWriteShort);
+    r.boolean("open_fails_after_restart", &f->openFailsAfterRestart);
     r.number("short_file_write", &f->shortFileWrite);
     r.messageTypes("nack", &f->nack);
     r.messageTypes("no_reply", &f->noReply);

@@ -115,6 +115,7 @@
 //   config_read_fails = no
 //   config_write_fails = no
 //   com_write_short = no      emuComWrite on the kit channel writes one byte less than asked
+//   open_fails_after_restart = no   once the kit has restarted, its probe is listed again but openEx fails
 //   nack = 0x0107             the kit refuses these messages
 //   no_reply = 0x0012         the kit stays silent
 //   bad_start = ...           reply header with start byte 0
@@ -216,6 +217,7 @@ struct FaultSpec
     bool configReadFails = false;
     bool configWriteFails = false;
     bool comWriteShort = false;
+    bool openFailsAfterRestart = false;
     quint32 shortFileWrite = 0;
     MessageFault nack, noReply, badStart, badChecksum, partialHeader, wrongAck, notAck, noItems, duplicateItem,
         oversizedItem, truncateReply;

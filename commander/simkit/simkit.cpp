@@ -296,6 +296,10 @@ const char *SimKit::openEx(jlink::LogCallback, jlink::LogCallback)
         m_errorText = m_scenario.faults.openError.toStdString();
         return m_errorText.c_str();
     }
+    if (m_scenario.faults.openFailsAfterRestart && m_kitRestarts > 0) {
+        m_errorText = "Cannot connect to J-Link via USB.";
+        return m_errorText.c_str();
+    }
     if (m_open >= 0 && present(m_probes[size_t(m_open)]))
         return nullptr;
     m_open = -1;
@@ -634,6 +638,7 @@ int SimKit::emuComRead(quint32 channel, quint32 numBytes, void *data)
 void SimKit::restartKit()
 {
     const qint64 back = m_clock->elapsedMs() + m_scenario.kit.restartMs;
+    ++m_kitRestarts;
     for (size_t i = 0; i < m_probes.size(); ++i) {
         if (m_probes[i].spec.attached != ProbeSpec::Attached::Kit)
             continue;

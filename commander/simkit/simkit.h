@@ -137,6 +137,7 @@ private:
     std::string m_errorText;
     int m_resetType = jlink::ResetNormal;
     int m_resetCount = 0;
+    int m_kitRestarts = 0;
     int m_lastResetType = -1;
     quint32 m_speedKHz = 0;
     int m_targetInterface = -1;

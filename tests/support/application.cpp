@@ -5,7 +5,12 @@
 namespace zktest {
 
 ApplicationEnvironment::ApplicationEnvironment() = default;
-ApplicationEnvironment::~ApplicationEnvironment() = default;
+ApplicationEnvironment::~ApplicationEnvironment()
+{
+    // Still here when the process ends inside a test (exit() from the code under test, a death test's child):
+    // the windows of that test are alive, and taking the application down under them crashes the exit.
+    (void)application.release();
+}
 
 void ApplicationEnvironment::SetUp()
 {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -209,6 +210,59 @@ void rejectNextPrintDialog()
         else
             modal->close();
     });
+}
+
+void whenModalInherits(const char *className, std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [className, act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className))
+            act(modal);
+        else
+            whenModalInherits(className, act);
+    });
+}
+
+void answerBoxWhenShown(SeenBox *seen, QMessageBox::StandardButton button)
+{
+    whenModalInherits("QMessageBox", [seen, button](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        record(box, seen);
+        press(box, box->button(button), seen);
+    });
+}
+
+namespace {
+
+void whenIntDialog(SeenIntDialog *seen, std::function<void(QInputDialog *)> act)
+{
+    whenModalInherits("QInputDialog", [seen, act](QWidget *modal) {
+        auto *dialog = static_cast<QInputDialog *>(modal);
+        if (seen) {
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->label = dialog->labelText();
+            seen->value = dialog->intValue();
+            seen->minimum = dialog->intMinimum();
+            seen->maximum = dialog->intMaximum();
+        }
+        act(dialog);
+    });
+}
+
+} // namespace
+
+void answerNextIntDialog(int value, SeenIntDialog *seen)
+{
+    whenIntDialog(seen, [value](QInputDialog *dialog) {
+        dialog->setIntValue(value);
+        dialog->accept();
+    });
+}
+
+void rejectNextIntDialog(SeenIntDialog *seen)
+{
+    whenIntDialog(seen, [](QInputDialog *dialog) { dialog->reject(); });
 }
 
 } // namespace zktest

@@ -75,4 +75,26 @@ void answerNextPrintDialogToPdf(const QString &fileName, std::function<void()> w
 // Rejects the next print dialog.
 void rejectNextPrintDialog();
 
+// Calls `act` with the next active modal widget that inherits `className` (a QObject class name); other
+// modal widgets (a dialog under it) are left alone until it shows.
+void whenModalInherits(const char *className, std::function<void(QWidget *)> act);
+
+// Records the next message box and presses its standard `button`, leaving other modal widgets alone.
+void answerBoxWhenShown(SeenBox *seen, QMessageBox::StandardButton button = QMessageBox::Ok);
+
+// What an integer input dialog showed.
+struct SeenIntDialog
+{
+    bool shown = false;
+    QString title;
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+};
+
+// Types `value` into the next integer input dialog and accepts it; rejectNextIntDialog cancels it.
+void answerNextIntDialog(int value, SeenIntDialog *seen = nullptr);
+void rejectNextIntDialog(SeenIntDialog *seen = nullptr);
+
 } // namespace zktest

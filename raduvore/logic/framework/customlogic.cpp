@@ -9,6 +9,8 @@
 #include <QFormLayout>
 #include <QWidget>
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+
 namespace chip_config {
 
 CustomLogic::CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig) :
@@ -75,10 +77,15 @@ void CustomLogic::loadValues()
         const std::string stored = loadValue(setting->id());
         bool keepStored = false;
         if (!stored.empty()) {
-            setting->setValue(stored);
             // A value the setting cannot show as stored (a choice this build does not offer, a number
-            // outside its range) stays in the project until the user edits the setting.
-            keepStored = setting->value() != stored;
+            // outside its range, a text that is no number) stays in the project until the user edits
+            // the setting.
+            try {
+                setting->setValue(stored);
+                keepStored = setting->value() != stored;
+            } catch (const boost::bad_lexical_cast &) {
+                keepStored = true;
+            }
         }
         connect(setting, qOverload<CustomSetting *>(&CustomSetting::valueChanged), this, &CustomLogic::saveValue);
         keepingStoredValue = keepStored ? setting : nullptr;

@@ -62,7 +62,8 @@ public:
 
 protected:
     // Restores every setting from the store, then stores every setting's value and keeps storing
-    // its changes. Called once by a subclass after it has filled settings.
+    // its changes; a stored text that a setting cannot take stays stored until the setting changes.
+    // Called once by a subclass after it has filled settings.
     void loadValues();
 
     // The module's signal of that name; IllegalArgumentException when it has none.

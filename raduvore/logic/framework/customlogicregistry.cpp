@@ -3,12 +3,18 @@
 #include "raduvore/logic/framework/customlogic.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/modules/acmplogic.h"
+#include "raduvore/logic/modules/adclogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
 #include "raduvore/logic/modules/daclogic.h"
 #include "raduvore/logic/modules/opamplogic.h"
+#include "raduvore/logic/modules/rtclogic.h"
+#include "raduvore/logic/modules/usartlogic.h"
+#include "raduvore/logic/modules/vcmplogic.h"
+#include "raduvore/logic/modules/wdoglogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/xo/customlogicxo.h"
 
 #include <QHash>
 
@@ -66,12 +72,22 @@ CustomLogic *lcdLogic(CustomLogicDelegate *delegate, ModuleConfig *config)
 //   {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>}, the same for "HFXO".
 const std::vector<LogicRow> &logicRows()
 {
+    // One row a line, so rows land without touching their neighbours.
+    // clang-format off
     static const std::vector<LogicRow> rows = {
         {Match::Equals, "LCD", &lcdLogic<CustomLogicLCD>},
         {Match::Equals, "OPAMP", &adapted<OpampLogic>},
+        {Match::Equals, "ADC", &adapted<AdcLogic>},
         {Match::Equals, "DAC", &adapted<DacLogic>},
         {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>},
+        {Match::Equals, "WDOG", &adapted<WdogLogic>},
+        {Match::BeginsWith, "USART", &adapted<UsartLogic>},
+        {Match::BeginsWith, "VCMP", &adapted<VcmpLogic>},
+        {Match::BeginsWith, "RTC", &adapted<RtcLogic>},
+        {Match::BeginsWith, "LFXO", &unwrapped<CustomLogicXO>},
+        {Match::BeginsWith, "HFXO", &unwrapped<CustomLogicXO>},
     };
+    // clang-format on
     return rows;
 }
 

@@ -8,6 +8,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace chip_config {
 
@@ -64,7 +65,14 @@ double CustomSettingDouble::doubleValue() const { return spinBox ? spinBox->valu
 
 std::string CustomSettingDouble::value() const { return boost::lexical_cast<std::string>(doubleValue()); }
 
-void CustomSettingDouble::setValue(const std::string &value) { setValue(boost::lexical_cast<double>(value)); }
+void CustomSettingDouble::setValue(const std::string &value)
+{
+    const double number = boost::lexical_cast<double>(value);
+    // Not a number has no place in the range and nothing the spin box could show.
+    if (std::isnan(number))
+        throw boost::bad_lexical_cast();
+    setValue(number);
+}
 
 QWidget *CustomSettingDouble::widget()
 {

@@ -24,7 +24,7 @@ public:
     std::string id() const override { return key; }
     std::string label() const override { return labelText; }
     std::string value() const override;
-    // The whole text must be one number; boost::bad_lexical_cast otherwise.
+    // The whole text must be one number, not "nan"; boost::bad_lexical_cast otherwise.
     void setValue(const std::string &value) override;
     QWidget *widget() override;
     CCode *code() override;

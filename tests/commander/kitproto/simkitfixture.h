@@ -36,14 +36,16 @@ inline QString scenarioText(const ScenarioParts &parts)
 class SimKitTest : public testing::Test
 {
 protected:
-    void start(const ScenarioParts &parts = ScenarioParts())
+    // A test may pass a clock of its own (one that holds its sleepers) and a state folder for the kit.
+    void start(const ScenarioParts &parts = ScenarioParts(),
+               std::shared_ptr<commander::SimulatedClock> ownClock = nullptr, const QString &stateFolder = QString())
     {
         simkit::Scenario scenario;
         QString error;
         ASSERT_TRUE(simkit::Scenario::fromText(scenarioText(parts), &scenario, &error)) << error.toStdString();
-        clock = std::make_shared<commander::SimulatedClock>();
+        clock = ownClock ? ownClock : std::make_shared<commander::SimulatedClock>();
         commander::setClock(clock);
-        kit = std::make_shared<simkit::SimKit>(scenario, clock);
+        kit = std::make_shared<simkit::SimKit>(scenario, clock, stateFolder);
         jlink::setProbeLibrary(kit);
         ASSERT_EQ(kit->selectUsb(0), 0);
         ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);

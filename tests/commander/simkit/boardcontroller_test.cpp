@@ -343,6 +343,18 @@ TEST_F(BoardControllerTest, KitResetRestartsTheControllerAndReEnumerates)
     EXPECT_TRUE(send(0x0011).isNack());
 }
 
+TEST_F(BoardControllerTest, KitListedAgainAfterARestartCanFailToOpen)
+{
+    open(QStringLiteral("[faults]\nopen_fails_after_restart = yes\n"));
+    const QByteArray reset = kitframes::request(0x0010);
+    m_kit->emuComWrite(jlink::KitChannel, quint32(reset.size()), reset.constData());
+    m_clock->advance(1500);
+    jlink::EmuConnectInfo infos[4];
+    EXPECT_EQ(m_kit->emuGetList(jlink::HostInterfaceUsb, infos, 4), 1);
+    EXPECT_NE(m_kit->openEx(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(m_kit->isOpen());
+}
+
 TEST_F(BoardControllerTest, KitChannelNeedsAKitBehindTheOpenProbe)
 {
     simkit::Scenario scenario;

@@ -21,6 +21,10 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "raduvore/xo/gmconfig.h"
+#include "raduvore/xo/gmprog.h"
+#include "raduvore/xo/oscillator.h"
+#include "raduvore/xo/oscillatorloader.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +345,7 @@ TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
         {"LCD field macro", "LCD_DISPCTRL_MUX_STATIC", "LCD_DISPCTRL_MUX_STATC", "LCD_DISPCTRL_MUX_STATC"},
         {"LCD register", "LCD->SEGEN", "LCD->SEGENA", "SEGENA"},
         {"ACMP routing bit", "ACMP_ROUTE_ACMPPEN", "ACMP_ROUTE_OUTPEN", "ACMP_ROUTE_OUTPEN"},
+        {"LFXO drive field", "CMU_CTRL_LFXOBOOST_70PCENT", "CMU_CTRL_LFXOBOOST_70PCT", "CMU_CTRL_LFXOBOOST_70PCT"},
     };
     expectMisspellingsFail(kitPartText(), app_test::storage()->getPart(kitPart), cases);
     app_test::resetWindow();
@@ -526,6 +531,127 @@ TEST(GeneratedCode, EveryDacAndOpampBodyFormPassesTheTargetCompiler)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
     app_test::resetWindow();
+}
+
+// The ADC panel with both mode boxes checked and channels 0, 1, 2, 4 and 6 switched on; the caller
+// keeps it while generating.
+QWidget *adcPanelWithBothModes()
+{
+    for (int n : {0, 1, 2, 4, 6})
+        setSignal("ADC0", QStringLiteral("CH%1").arg(n), true);
+    QWidget *panel = customLogicFor(nullptr, window().chipConfig()->getModuleConfig("ADC0"))->createWidget();
+    for (QGroupBox *box : panel->findChildren<QGroupBox *>()) {
+        if (box->isCheckable())
+            box->setChecked(true);
+    }
+    return panel;
+}
+
+// Rounds over a KP and a BP part that together write every option of the RTC, ADC, USART, VCMP and
+// WDOG settings: both ADC modes, single and differential inputs, USART sync and async.
+std::vector<QByteArray> peripheralRounds(const char *partName, int rounds)
+{
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < rounds; ++i) {
+        generatedWithEverythingOn(app_test::storage()->getPart(partName));
+        for (const char *module : {"ADC0", "RTC", "VCMP", "WDOG", "USART0", "USART1", "USART2"}) {
+            const auto &modules = window().chipConfig()->getPart()->getModules();
+            if (std::none_of(modules.begin(), modules.end(),
+                             [module](const Module *m) { return m->getName() == module; }))
+                continue;
+            CustomModuleLogic *logic = moduleLogic(module);
+            for (Parameter *p : logic->parameters()) {
+                if (!p->options().isEmpty())
+                    choose(logic, p->name().toLatin1().constData(), i);
+                else if (p->type() == QLatin1String("bool"))
+                    p->setValue(QString::number(i % 2));
+            }
+            if (std::string(module).compare(0, 5, "USART") == 0)
+                choose(logic, "mode", module[5] + i);
+        }
+        std::unique_ptr<QWidget> adcPanel(adcPanelWithBothModes());
+        texts.push_back(window().generateCode());
+    }
+    return texts;
+}
+
+TEST(GeneratedCode, EveryPeripheralOptionPassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // One compiler run per part, with its own qx_part.h.
+    std::vector<QStringList> runs;
+    QByteArray all;
+    for (const auto &[partName, rounds] : {std::pair<const char *, int>{kitPart, 16}, {analogPart, 64}}) {
+        const QString partFolder = folder.filePath(QLatin1String(partName));
+        QDir().mkpath(partFolder);
+        ASSERT_TRUE(writeFile(partFolder + QStringLiteral("/qx_part.h"),
+                              PartHeader(app_test::storage()->getPart(partName)).bytes()));
+        QStringList run{QStringLiteral("-I") + partFolder};
+        const std::vector<QByteArray> texts = peripheralRounds(partName, rounds);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            run << partFolder + QStringLiteral("/round%1.c").arg(i);
+            ASSERT_TRUE(writeFile(run.last(), texts[i]));
+            all += texts[i];
+        }
+        runs.push_back(run);
+    }
+    for (const char *form : {"initSingle.diff       = 1;", "initSingle.diff       = 0;", "initScan.diff       = 1;",
+                             "initScan.diff       = 0;", "USART_InitSync(USART0", "USART_InitAsync(USART0",
+                             "ADC_SCANCTRL_INPUTMASK_CH0CH1", "ADC_SCANCTRL_INPUTMASK_CH2\n    | "})
+        EXPECT_TRUE(all.contains(form)) << form;
+    const std::vector<target_compiler::Run> results = target_compiler::check(runs);
+    for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].exitCode, 0) << i << "\n" << results[i].output;
+    app_test::resetWindow();
+}
+
+TEST(GeneratedCode, AMisspelledPeripheralFieldFailsTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    const std::vector<Misspelling> cases = {
+        {"ADC field", "initSingle.acqTime ", "initSingle.acqtime ", "acqtime"},
+        {"RTC field", "init.comp0Top ", "init.comp0top ", "comp0top"},
+        {"USART field", "init.oversampling ", "init.overSampling ", "overSampling"},
+        {"VCMP field", "init.lowPowerRef ", "init.lowPowerRefs ", "lowPowerRefs"},
+        {"WDOG field", "init.swoscBlock ", "init.swOscBlock ", "swOscBlock"},
+    };
+    Part *part = app_test::storage()->getPart(analogPart);
+    generatedWithEverythingOn(part);
+    std::unique_ptr<QWidget> adcPanel(adcPanelWithBothModes());
+    expectMisspellingsFail(window().generateCode(), part, cases);
+    adcPanel.reset();
+    app_test::resetWindow();
+}
+
+// Each drive setting of the oscillator data as the clock section would write it when the crystal
+// is judged unsafe: the header, both note lines and the setting's statements.
+TEST(GeneratedCode, EveryOscillatorDriveSettingPassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("qx_part.h")),
+                          PartHeader(app_test::storage()->getPart(kitPart)).bytes()));
+    const OscillatorLoader loader(QStringLiteral(":/configuration/xodata.xml"));
+    QByteArray source = "#include \"qx_cmu.h\"\n";
+    int settings = 0;
+    for (const Oscillator *oscillator : loader.oscillators()) {
+        for (const GmConfig *setting : oscillator->gmProg()->configs()) {
+            source += "\nvoid drive" + QByteArray::number(++settings) + "(void)\n{\n";
+            source += "/* " + oscillator->name().left(4).toLatin1() + " setup */\n";
+            source += "/* Note: This configuration is potentially unsafe. */\n/* Examine your crystal settings. */\n";
+            source += setting->code().toLatin1() + "\n}\n";
+        }
+    }
+    EXPECT_EQ(settings, 20);
+    const QString path = folder.filePath(QStringLiteral("drive.c"));
+    ASSERT_TRUE(writeFile(path, source));
+    const std::vector<target_compiler::Run> results =
+        target_compiler::check({{QStringLiteral("-I") + folder.path(), path}});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output << source.constData();
 }
 
 TEST(GeneratedCode, CollectionsBetweenBuildingAndPrintingChangeNothing)

@@ -18,6 +18,8 @@
 #include <gc/gc.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 using namespace chip_config;
 using zktest::ProgramRun;
@@ -62,6 +64,19 @@ protected:
     {
         ChipConfig project("Saved", storage->getPart(otherPartName));
         const QString path = folder.filePath(QStringLiteral("board.zdc"));
+        saveChipConfig(path, &project);
+        return path;
+    }
+
+    // A project of partName with LFXO on and these values stored for it.
+    QString crystalProject(const std::map<std::string, std::string> &values)
+    {
+        ChipConfig project("Crystal", storage->getPart(partName));
+        ModuleConfig *lfxo = project.getModuleConfig("LFXO");
+        lfxo->setEnabled(true);
+        for (const auto &entry : values)
+            lfxo->setCustomValue(entry.first, entry.second);
+        const QString path = folder.filePath(QStringLiteral("crystal.zdc"));
         saveChipConfig(path, &project);
         return path;
     }
@@ -135,6 +150,54 @@ TEST_F(Program, UnknownParameterWarnsAndTheBatchGoesOn)
     expectGeneratedFor(r, partName);
     EXPECT_TRUE(r.errHasLine(QStringLiteral("Unknown command line parameter: \"-x\""))) << r;
     EXPECT_TRUE(r.errHasLine(QStringLiteral("Unknown command line parameter: \"--verbose\""))) << r;
+}
+
+const QByteArray blank8(8, ' ');
+const QByteArray lfxoHeader = "  /* LFXO setup */\n";
+const QByteArray notes = "  /* Note: This configuration is potentially unsafe. */\n"
+                         "  /* Examine your crystal settings. */\n";
+const QByteArray lfxoDrive =
+    "  \n  CMU->CTRL    = (CMU->CTRL & ~_CMU_CTRL_LFXOBOOST_MASK) | CMU_CTRL_LFXOBOOST_70PCENT;\n  " + blank8 +
+    "\n  /* Enable LE clock and LFXO oscillator */\n";
+
+TEST_F(Program, EnableAllPutsBothOscillatorBlocksIntoTheClockSection)
+{
+    const ProgramRun r = run({"--part", partName, "--enableAll", "--generateCode"});
+    expectGeneratedFor(r, partName);
+    const QByteArray hfxo =
+        "  /* HFXO setup */\n  \n"
+        "  CMU->CTRL    = (CMU->CTRL & ~_CMU_CTRL_HFXOBOOST_MASK) | CMU_CTRL_HFXOBOOST_100PCENT;\n  " +
+        blank8 + "\n  /* Enable HFXO as high frequency clock, HFCLK";
+    EXPECT_TRUE(r.out.contains(hfxo)) << r.out.constData();
+    EXPECT_TRUE(r.out.contains(lfxoHeader + lfxoDrive)) << r.out.constData();
+    EXPECT_FALSE(r.out.contains("unsafe"));
+}
+
+// The stored crystal reaches the code without any dialog; its trace is written only on request.
+TEST_F(Program, BatchComputesTheStoredCrystal)
+{
+    const ProgramRun saved = run({"--load", crystalProject({{"esr", "200000"}}), "--generateCode"});
+    expectGeneratedFor(saved, partName);
+    EXPECT_TRUE(saved.out.contains(lfxoHeader + notes + lfxoDrive)) << saved.out.constData();
+    EXPECT_FALSE(saved.err.contains("Calculation started")) << saved;
+
+    const QString fixture = QString::fromUtf8(XO_FIXTURES) + QStringLiteral("/lfxo-high-esr.zdc");
+    const ProgramRun traced = run({"--load", fixture, "--generateCode"}, {"QT_LOGGING_RULES=zk.xo.debug=true"});
+    expectGeneratedFor(traced, partName);
+    EXPECT_TRUE(traced.out.contains(lfxoHeader + notes + lfxoDrive)) << traced.out.constData();
+    EXPECT_TRUE(traced.err.contains("Calculation started.")) << traced;
+    EXPECT_TRUE(traced.err.contains("Running simulation for LFXO-KP-D")) << traced;
+}
+
+TEST_F(Program, StoredRevisionThatIsNoChoiceStopsTheBatch)
+{
+    const ProgramRun r = run({"--load", crystalProject({{"revision", "X"}}), "--generateCode"});
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).constData();
+    EXPECT_TRUE(
+        r.errHasLine(QStringLiteral("IllegalStateException: Did not find an enum value with id X in enum revision")))
+        << r;
+    EXPECT_FALSE(r.err.contains("Calculation started")) << r;
 }
 
 struct FailedBatch

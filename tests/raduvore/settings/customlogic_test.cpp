@@ -13,7 +13,6 @@
 #include <QFormLayout>
 #include <QLabel>
 
-#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -127,14 +126,30 @@ TEST_F(CustomLogicTest, StoredNumberOutsideTheRangeIsKeptUntilEdited)
     EXPECT_EQ(lcd->getCustomValue("freq"), "42");
 }
 
-TEST_F(CustomLogicTest, BadStoredNumberStopsTheRestore)
+// Texts that are no number, "nan" among them, are kept as an unknown choice is.
+TEST_F(CustomLogicTest, BadStoredNumberIsKeptAndTheRestoreGoesOn)
 {
-    lcd->setCustomValue("freq", "12 Hz");
-    OldStyleLogic logic(&delegate, lcd);
-    EXPECT_THROW(logic.loadValues(), boost::bad_lexical_cast);
-    // The settings before it were restored and stored.
-    EXPECT_EQ(lcd->getCustomValue("boost"), "0");
-    EXPECT_EQ(lcd->getCustomValue("freq"), "12 Hz");
+    for (const char *text : {"12 Hz", "nan", " 12", "twelve"}) {
+        SCOPED_TRACE(text);
+        project.reset(settings_support::newProject());
+        lcd = project->getModuleConfig("LCD");
+        lcd->setCustomValue("freq", text);
+        lcd->setCustomValue("boost", "1");
+        RecordingDelegate told;
+        OldStyleLogic logic(&told, lcd);
+        logic.number->setValue(7.0);
+        EXPECT_NO_THROW(logic.loadValues());
+        EXPECT_EQ(lcd->getCustomValue("freq"), text);
+        EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 7);
+        EXPECT_EQ(lcd->getCustomValue("boost"), "1");
+        // The choice and the check box were stored and told; the kept number was not.
+        EXPECT_EQ(told.valueChanges, 2);
+
+        std::unique_ptr<QWidget> editor(logic.createWidget());
+        EXPECT_EQ(lcd->getCustomValue("freq"), text);
+        logic.number->setValue(42.0);
+        EXPECT_EQ(lcd->getCustomValue("freq"), "42");
+    }
 }
 
 TEST_F(CustomLogicTest, StoreWithoutDelegateNotifiesNobody)

@@ -227,7 +227,7 @@ TEST(CustomSettingDouble, RefusesTextThatIsNotOneWholeNumber)
     CustomSettingDouble setting("res", "Resistance", " Ohm");
     setting.setRange(0, 1000);
     setting.setValue(12.0);
-    for (const char *text : {" 5", "5 ", "5 Ohm", "abc", ""}) {
+    for (const char *text : {" 5", "5 ", "5 Ohm", "abc", "", "nan", "-NaN"}) {
         EXPECT_THROW(setting.setValue(std::string(text)), boost::bad_lexical_cast) << text;
         EXPECT_EQ(setting.value(), "12");
     }

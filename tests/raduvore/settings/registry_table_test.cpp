@@ -5,14 +5,20 @@
 #include "raduvore/logic/framework/customlogicregistry.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/modules/acmplogic.h"
+#include "raduvore/logic/modules/adclogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
 #include "raduvore/logic/modules/daclogic.h"
 #include "raduvore/logic/modules/opamplogic.h"
+#include "raduvore/logic/modules/rtclogic.h"
+#include "raduvore/logic/modules/usartlogic.h"
+#include "raduvore/logic/modules/vcmplogic.h"
+#include "raduvore/logic/modules/wdoglogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
+#include "raduvore/xo/customlogicxo.h"
 
 #include <QApplication>
 
@@ -76,8 +82,17 @@ const std::map<std::string, LogicRow> &expectedLogics()
         {"OPAMP1", {&typeid(OpampLogic), {}}},
         {"OPAMP2", {&typeid(OpampLogic), {}}},
         {"DAC0", {&typeid(DacLogic), {}}},
+        {"ADC0", {&typeid(AdcLogic), {}}},
         {"ACMP0", {&typeid(AcmpLogic), {}}},
         {"ACMP1", {&typeid(AcmpLogic), {}}},
+        {"WDOG", {&typeid(WdogLogic), {}}},
+        {"USART0", {&typeid(UsartLogic), {}}},
+        {"USART1", {&typeid(UsartLogic), {}}},
+        {"USART2", {&typeid(UsartLogic), {}}},
+        {"VCMP", {&typeid(VcmpLogic), {}}},
+        {"RTC", {&typeid(RtcLogic), {}}},
+        {"LFXO", {&typeid(CustomLogicXO), {}}},
+        {"HFXO", {&typeid(CustomLogicXO), {}}},
     };
     return rows;
 }
@@ -88,6 +103,12 @@ const std::type_info *expectedLogic(const std::string &partName, const std::stri
     if (row == expectedLogics().end() || row->second.withoutLogicOn.count(partName))
         return nullptr;
     return row->second.logic;
+}
+
+// The logics of the older family, which the registry hands out without an adaptor.
+bool handedOutUnwrapped(const std::type_info *logic)
+{
+    return *logic == typeid(CustomLogicLCD) || *logic == typeid(CustomLogicXO);
 }
 
 // The class of the logic, looking through an adaptor; null for no logic.
@@ -124,6 +145,8 @@ TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
 
         CustomLogic *cached = customLogicFor(&delegate, config);
         EXPECT_EQ(className(logicClass(cached)), className(expected));
+        if (cached && expected)
+            EXPECT_EQ(dynamic_cast<LogicAdaptor *>(cached) == nullptr, handedOutUnwrapped(expected));
         EXPECT_EQ(customLogicFor(nullptr, config), cached);
     }
 }

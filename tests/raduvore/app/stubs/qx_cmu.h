@@ -1,7 +1,7 @@
-/* Test stand-in for the device library's clock-management header: the fixed names of the clock,
- * GPIO and debug-pin sections and of the LCD boost. The names that depend on the part (peripheral
- * instances, clock names, routing fields, GPIO mode values) come from the qx_part.h that the test
- * writes from the part's catalogue entry. */
+/* Test stand-in for the device library's clock-management header: the fixed names of the clock
+ * section (the oscillators' drive settings included), the GPIO and debug-pin sections and the LCD
+ * boost. The names that depend on the part (peripheral instances, clock names, routing fields,
+ * GPIO mode values) come from the qx_part.h that the test writes from the part's catalogue entry. */
 #ifndef QX_CMU_H
 #define QX_CMU_H
 
@@ -71,6 +71,16 @@ typedef struct
 #define CMU_LFCLKSEL_LFB_LFRCO (0x1UL << 2)
 #define CMU_LFCLKSEL_LFB_LFXO (0x2UL << 2)
 
+/* Crystal oscillator drive, written ahead of the oscillators' enable */
+#define _CMU_CTRL_HFXOBOOST_MASK 0xCUL
+#define CMU_CTRL_HFXOBOOST_50PCENT (0x0UL << 2)
+#define CMU_CTRL_HFXOBOOST_70PCENT (0x1UL << 2)
+#define CMU_CTRL_HFXOBOOST_80PCENT (0x2UL << 2)
+#define CMU_CTRL_HFXOBOOST_100PCENT (0x3UL << 2)
+#define _CMU_CTRL_LFXOBOOST_MASK 0x2000UL
+#define CMU_CTRL_LFXOBOOST_70PCENT (0x0UL << 13)
+#define CMU_CTRL_LFXOBOOST_100PCENT (0x1UL << 13)
+
 /* GPIO section */
 #define _CMU_HFPERCLKEN0_GPIO_SHIFT 13
 #define _CMU_HFPERCLKEN0_GPIO_MASK 0x2000UL
@@ -114,6 +124,9 @@ typedef struct
 
 /* LCD voltage boost */
 #define CMU_LCDCTRL_VBOOSTEN (0x1UL << 3)
+
+/* The reduced LFXO boost of the LFXO drive settings. */
+#include "qx_emu.h"
 
 /* Peripheral instances, clock names, routing fields and GPIO mode values of the part at hand. */
 #include "qx_part.h"

@@ -1,0 +1,49 @@
+#include "commander/install/installdialog.h"
+
+#include "commander/install/installthread.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+
+InstallDialog::InstallDialog(QFile *file, ConnectionManager *connection, QWidget *parent) :
+    QDialog(parent), m_label(new QLabel(tr("Examining Package..."))), m_progress(new QProgressBar),
+    m_thread(new InstallThread(file, connection))
+{
+    setModal(true);
+    setWindowTitle(tr("Installing package..."));
+    setFixedWidth(400);
+    auto *layout = new QGridLayout(this);
+    layout->setColumnStretch(0, 1);
+    layout->addWidget(m_label, 0, 0, 1, 2);
+    m_progress->setRange(0, 100);
+    layout->addWidget(m_progress, 1, 0, 1, 2);
+
+    connect(m_thread, &InstallThread::installComplete, this, &QDialog::accept);
+    connect(m_thread, &InstallThread::installComplete, this, &InstallDialog::installComplete);
+    connect(m_thread, &InstallThread::updateProgress, m_progress, &QProgressBar::setValue);
+    connect(m_thread, &InstallThread::updateLabel, m_label, &QLabel::setText);
+    connect(m_thread, &InstallThread::errorEncountered, this, &InstallDialog::displayError);
+    connect(m_thread, &QThread::finished, this, &QDialog::accept);
+    m_thread->start(QThread::InheritPriority);
+}
+
+InstallDialog::~InstallDialog()
+{
+    // A running thread must not be destroyed.
+    waitForWorker();
+    delete m_thread;
+}
+
+void InstallDialog::waitForWorker() { m_thread->wait(); }
+
+void InstallDialog::displayError(const QString &text)
+{
+    QMessageBox::critical(this, QStringLiteral("quillon Zirodiriz"), text, QMessageBox::Ok);
+}
+
+void InstallDialog::reject()
+{
+    // Neither Escape nor the close button ends an install.
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "raduvore/logic/framework/custommodulelogic.h"
+
+#include <QPointer>
+
+class QGroupBox;
+
+namespace chip_config {
+
+// Settings of the analogue-to-digital converter: general settings, one checkable group per
+// conversion mode (single sample, scan) and the body of its setup function.
+class AdcLogic : public CustomModuleLogic
+{
+    Q_OBJECT
+
+public:
+    explicit AdcLogic(ModuleConfig *config);
+
+    void createWidget(QWidget *parent) override;
+    QString generateCode() override;
+
+    // The init block of mode 0 (single sample) or 1 (scan) of the named module.
+    QString generateModeCode(int mode, const QString &moduleName);
+    // The scan input expression: one term per enabled channel (or per fully enabled pair when
+    // differential), "0" without any.
+    static QString scanInputMask(bool differential, unsigned char channelMask);
+
+public Q_SLOTS:
+    void parameterChanged(Parameter *p) override;
+
+private:
+    struct ModeParameters
+    {
+        Parameter *prsSel;
+        Parameter *acqTime;
+        Parameter *reference;
+        Parameter *resolution;
+        Parameter *leftAdjust;
+        Parameter *rep;
+    };
+
+    void addModeParameters(int mode);
+    bool modeChecked(int mode) const;
+    unsigned char enabledChannels() const;
+
+    Parameter *ovsRateSel;
+    Parameter *lpfMode;
+    Parameter *warmUpMode;
+    Parameter *prescale;
+    Parameter *tailgate;
+    Parameter *singleMode_input;
+    Parameter *scanMode_diff;
+    ModeParameters modes[2];
+    // Belong to the latest editor; null before the first editor and once it is gone.
+    QPointer<QGroupBox> singleModeBox;
+    QPointer<QGroupBox> scanModeBox;
+};
+
+} // namespace chip_config

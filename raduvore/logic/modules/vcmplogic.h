@@ -1,0 +1,40 @@
+#pragma once
+
+#include "raduvore/logic/framework/custommodulelogic.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace chip_config {
+
+// Settings of the supply-voltage comparator: its trigger level, bias current, interrupts and
+// warm-up, and the body of its setup function.
+class VcmpLogic : public CustomModuleLogic
+{
+    Q_OBJECT
+
+public:
+    explicit VcmpLogic(ModuleConfig *config);
+    ~VcmpLogic() override;
+
+    void createWidget(QWidget *parent) override;
+    QString generateCode() override;
+
+    // Bias current in uA to the 5-bit bias index (bit 4 halfBias, bits 0-3 biasProg).
+    const QMap<double, char> &getBiasMap() const { return biasMap; }
+    // The shown voltage of trigger levels 0 to 63.
+    static const QStringList &triggerLevelTexts();
+
+private:
+    Parameter *triggerLevel;
+    Parameter *warmup;
+    Parameter *bias;
+    Parameter *irqFalling;
+    Parameter *irqRising;
+    Parameter *inactive;
+    Parameter *lowPowerRef;
+    Parameter *hyst;
+    QMap<double, char> biasMap;
+};
+
+} // namespace chip_config
