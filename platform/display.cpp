@@ -115,4 +115,9 @@ std::string noDisplayMessage(const std::string &program, const std::string &batc
            batchUse;
 }
 
+std::string noDisplayMessage(const std::string &program)
+{
+    return program + ": no display to show the window on; set DISPLAY to a running X display";
+}
+
 } // namespace platform

@@ -59,5 +59,7 @@ bool isVisiblePlatform(const QString &platformName);
 // The one line a window program prints when it has no display: the program's name, what it
 // needs, and how to run without a window (batchUse, for example "--generateCode for batch output").
 std::string noDisplayMessage(const std::string &program, const std::string &batchUse);
+// The same line for a program that has no use without a window.
+std::string noDisplayMessage(const std::string &program);
 
 } // namespace platform

@@ -6,6 +6,7 @@ static void registerResources()
 {
     Q_INIT_RESOURCE(definitions);
     Q_INIT_RESOURCE(graphics);
+    Q_INIT_RESOURCE(style);
 }
 
 void initDefinitionResources()

@@ -1,0 +1,596 @@
+// The estimator's main window, its session tab and the simulation start. One main window per
+// process: these tests share it.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "application.h"
+#include "modaldriver.h"
+#include "pictures.h"
+#include "zovovover/model/sessionfile.h"
+#include "zovovover/model/state.h"
+#include "zovovover/ui/componentpanels.h"
+#include "zovovover/widgets/dezuruvmanager.h"
+#include "zovovover/widgets/mainwindow.h"
+#include "zovovover/widgets/report.h"
+#include "zovovover/widgets/simulationmanager.h"
+
+namespace {
+
+const QString product = QStringLiteral("quillon Dezuruv Zovovover");
+const QString closeQuestion =
+    QStringLiteral("This session is currently open.\n Do you wish to Save or Discard this session?");
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        installComponentPanels();
+        window = new MainWindow;
+        window->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete window;
+        window = nullptr;
+    }
+    void TearDown() override
+    {
+        // Leave no session for the next test.
+        if (session())
+            trigger(QStringLiteral("&Close"), QMessageBox::Discard);
+    }
+
+    static QAction *action(const QString &text)
+    {
+        // The menus' own actions: a sub-window's system menu has a "&Close" too.
+        for (QAction *menu : window->menuBar()->actions())
+            for (QAction *a : menu->menu()->actions())
+                if (a->text() == text)
+                    return a;
+        return nullptr;
+    }
+    // Triggers an action, answering the one box it shows with `button`.
+    static zktest::SeenBox trigger(const QString &text, QMessageBox::StandardButton button = QMessageBox::NoButton)
+    {
+        zktest::SeenBox seen;
+        if (button != QMessageBox::NoButton)
+            zktest::answerNextBox(&seen, button);
+        action(text)->trigger();
+        settle();
+        return seen;
+    }
+    // Runs pending events, closed tabs' deletions included.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static SimulationManager *session() { return window->findChild<SimulationManager *>(); }
+    static QMdiArea *area() { return window->findChild<QMdiArea *>(); }
+    static QStringList tabTitles()
+    {
+        QStringList titles;
+        for (QMdiSubWindow *w : area()->subWindowList(QMdiArea::CreationOrder))
+            titles << w->widget()->windowTitle();
+        return titles;
+    }
+    static void newSession(const QString &name = QString())
+    {
+        zktest::whenModal([name](QWidget *dialog) {
+            if (!name.isNull())
+                dialog->findChild<QLineEdit *>()->setText(name);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        action(QStringLiteral("&New..."))->trigger();
+        settle();
+    }
+    static void openDemo()
+    {
+        ASSERT_TRUE(window->openSessionFile(QStringLiteral(":/demos/glucose.zkb")));
+        QApplication::processEvents();
+    }
+    static bool sessionActionsEnabled()
+    {
+        return action(QStringLiteral("&Save"))->isEnabled() && action(QStringLiteral("Save As..."))->isEnabled() &&
+               action(QStringLiteral("&Close"))->isEnabled() && action(QStringLiteral("Start Simulation"))->isEnabled();
+    }
+    static bool anySessionActionEnabled()
+    {
+        return action(QStringLiteral("&Save"))->isEnabled() || action(QStringLiteral("Save As..."))->isEnabled() ||
+               action(QStringLiteral("&Close"))->isEnabled() || action(QStringLiteral("Start Simulation"))->isEnabled();
+    }
+    static int threadCount()
+    {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs).size();
+    }
+
+    static MainWindow *window;
+    QTemporaryDir folder;
+};
+
+MainWindow *MainWindowTest::window = nullptr;
+
+TEST_F(MainWindowTest, StartsEmptyWithTheTableOfActions)
+{
+    EXPECT_GE(window->minimumWidth(), 550);
+    EXPECT_GE(window->minimumHeight(), 650);
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_FALSE(anySessionActionEnabled());
+    window->resize(800, 700);
+    QApplication::processEvents();
+    zktest::savePicture(window, QStringLiteral("estimator/empty_workspace"));
+    // The logo sits in the middle, over the gradient.
+    const QImage workspace = area()->viewport()->grab().toImage();
+    const QPoint centre = workspace.rect().center();
+    EXPECT_NE(workspace.pixelColor(centre), workspace.pixelColor(centre.x(), 3));
+
+    struct Row
+    {
+        QString menu, text, statusTip;
+        QKeySequence shortcut;
+        bool icon, enabled;
+    };
+    const QList<Row> rows = {
+        {"&File", "&New...", "New simulation", QKeySequence(QKeySequence::New), true, true},
+        {"&File", "&Open...", "Continue from saved session", QKeySequence(QKeySequence::Open), true, true},
+        {"&File", "&Save", "Save current session", QKeySequence(QKeySequence::Save), true, false},
+        {"&File", "Save As...", "Save current session with a new file name", QKeySequence(), false, false},
+        {"&File", "&Close", "Close currently open configuration", QKeySequence(QKeySequence::Close), false, false},
+        {"&File", "Quit", "Quit the program", QKeySequence(), false, true},
+        {"&Simulation", "Start Simulation", "", QKeySequence(), true, false},
+        {"&Help", "&Demo mode", "", QKeySequence(), false, true},
+        {"&Help", "&About quillon Dezuruv Zovovover", "", QKeySequence(), false, true},
+    };
+    QStringList menus;
+    QList<QAction *> inMenus;
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        menus << menuAction->text();
+        for (QAction *a : menuAction->menu()->actions()) {
+            EXPECT_FALSE(a->isSeparator());
+            inMenus << a;
+        }
+    }
+    EXPECT_EQ(menus, (QStringList{"&File", "&Simulation", "&Help"}));
+    ASSERT_EQ(inMenus.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].text.toStdString());
+        QAction *a = inMenus[i];
+        EXPECT_EQ(a->text(), rows[i].text);
+        EXPECT_EQ(a->statusTip(), rows[i].statusTip);
+        EXPECT_EQ(a->shortcut(), rows[i].shortcut);
+        EXPECT_EQ(!a->icon().isNull(), rows[i].icon);
+        EXPECT_EQ(a->isEnabled(), rows[i].enabled);
+    }
+    EXPECT_EQ(action("&Close")->toolTip(), "Close currently open configuration");
+    EXPECT_EQ(action("&Close")->shortcutContext(), Qt::WidgetShortcut);
+    EXPECT_EQ(action("Start Simulation")->toolTip(), "Start Simulation");
+
+    const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+    ASSERT_EQ(bars.size(), 2);
+    for (QToolBar *bar : bars) {
+        EXPECT_FALSE(bar->isMovable());
+        EXPECT_TRUE(bar->windowTitle().isEmpty());
+    }
+    EXPECT_EQ(bars[0]->actions(), (QList<QAction *>{action("&New..."), action("&Open..."), action("&Save")}));
+    EXPECT_EQ(bars[1]->actions(), (QList<QAction *>{action("Start Simulation")}));
+}
+
+TEST_F(MainWindowTest, StyleSheetIsTheThirteenRules)
+{
+    const QString expected = QStringLiteral(
+        "QToolBar {\n    background-color: #F8F8F8;\n}\n"
+        "QListView#state_view {\n    background-color: transparent;\n}\n"
+        "QFrame#component_box {\n    background-color: #F8F8F8;\n    border: 1px solid black;\n    border-radius: "
+        "8px;\n}\n"
+        "#component_box QCheckBox {\n    font-weight: bold;\n    font-size: 16px;\n    spacing: 10px;\n}\n"
+        "#component_box QCheckBox::indicator {\n    width: 15px;\n    height: 15px;\n}\n"
+        "#component_box QLabel {\n    padding-top: -2px;\n}\n"
+        "#component_box QPushButton {\n    background-image: url(:/graphics/arrows.png);\n"
+        "    background-repeat: repeat;\n    background-position: bottom;\n}\n"
+        "#warning {\n    border: 5px double darkred;\n    border-radius: 6px;\n    padding: 10 15 10 10;\n"
+        "    font-style: italic;\n}\n"
+        "QMenu::item {\n    padding: 2px 25px 2px 20px;\n    border: 1px solid transparent;\n}\n"
+        "QMenu::item:selected {\n    border-color: darkblue;\n    background: rgba(100, 100, 100, 150);\n}\n"
+        "QMenu::icon:checked {\n    background: gray;\n    border: 1px inset gray;\n    position: absolute;\n"
+        "    top: 1px;\n    right: 1px;\n    bottom: 1px;\n    left: 1px;\n}\n"
+        "QMenu::separator {\n    height: 2px;\n    background: darkblue;\n    margin-left: 10px;\n"
+        "    margin-right: 5px;\n    margin-top: 5px;\n    margin-bottom: 5px;\n}\n"
+        "QMenu::indicator {\n    width: 13px;\n    height: 13px;\n}\n");
+    QFile file(QStringLiteral(":/style/mainwindow.style"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(file.readAll()), expected);
+    EXPECT_EQ(window->styleSheet(), expected);
+
+    const QGradient *gradient = area()->background().gradient();
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_EQ(gradient->stops().size(), 2);
+    EXPECT_EQ(gradient->stops()[0], qMakePair(0.0, QColor(56, 172, 236)));
+    EXPECT_EQ(gradient->stops()[1], qMakePair(1.0, QColor(Qt::white)));
+}
+
+TEST_F(MainWindowTest, ResizeMovesTheGradientEnd)
+{
+    window->resize(800, 900);
+    QApplication::processEvents();
+    const auto *gradient = static_cast<const QLinearGradient *>(area()->background().gradient());
+    EXPECT_EQ(gradient->finalStop(), QPointF(area()->viewport()->width(), area()->viewport()->height()));
+}
+
+TEST_F(MainWindowTest, AboutBox)
+{
+    zktest::SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Ok);
+    action("&About quillon Dezuruv Zovovover")->trigger();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "About quillon Dezuruv Zovovover");
+    EXPECT_EQ(seen.text, "<h1>quillon Dezuruv Zovovover 0.91</h1>");
+    EXPECT_FALSE(seen.iconPixmap.isNull());
+    EXPECT_EQ(seen.standardButtons, QMessageBox::Ok);
+}
+
+TEST_F(MainWindowTest, NewSessionEnablesActionsAndCloseAsks)
+{
+    newSession(QStringLiteral(" x"));
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->windowTitle(), " x");
+    EXPECT_EQ(session()->familyName, "Pellow");
+    EXPECT_TRUE(sessionActionsEnabled());
+
+    // Cancel keeps it; Discard drops it.
+    zktest::SeenBox cancelled = trigger("&Close", QMessageBox::Cancel);
+    EXPECT_EQ(cancelled.title, product);
+    EXPECT_EQ(cancelled.text, closeQuestion);
+    EXPECT_EQ(cancelled.standardButtons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    EXPECT_NE(session(), nullptr);
+    trigger("&Close", QMessageBox::Discard);
+    EXPECT_EQ(session(), nullptr);
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_FALSE(anySessionActionEnabled());
+}
+
+TEST_F(MainWindowTest, SaveAndReopen)
+{
+    newSession(QStringLiteral("saved"));
+    session()->createState(QStringLiteral("EM0"));
+    const QString path = folder.filePath(QStringLiteral("s.zkb"));
+    zktest::answerNextFileDialog(path);
+    EXPECT_TRUE(QMetaObject::invokeMethod(action("Save As..."), "trigger"));
+    QApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(path));
+    trigger("&Close", QMessageBox::Discard);
+
+    ASSERT_TRUE(window->openSessionFile(path));
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->sessionName, "saved");
+    EXPECT_EQ(session()->stateModel->rowCount(), 2);
+    EXPECT_TRUE(sessionActionsEnabled());
+}
+
+TEST_F(MainWindowTest, CancelledSaveAsInTheCloseQuestionClosesUnsaved)
+{
+    newSession();
+    zktest::SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Save);
+    zktest::rejectNextFileDialog();
+    action("&Close")->trigger();
+    settle();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(session(), nullptr);
+}
+
+TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
+{
+    newSession();
+    const QString path = folder.filePath(QStringLiteral("missing/s.zkb"));
+    zktest::SeenBox told;
+    zktest::answerNextFileDialog(path);
+    zktest::answerNextBox(&told, QMessageBox::Ok);
+    action("Save As...")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(told.title, product);
+    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1").arg(path));
+
+    // The same answer to the close question: the session stays open.
+    zktest::SeenBox question, again;
+    zktest::answerNextBox(&question, QMessageBox::Save);
+    zktest::answerNextBox(&again, QMessageBox::Ok);
+    action("&Close")->trigger();
+    settle();
+    EXPECT_EQ(question.text, closeQuestion);
+    EXPECT_TRUE(again.shown);
+    EXPECT_NE(session(), nullptr);
+}
+
+TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
+{
+    const QString fifo = folder.filePath(QStringLiteral("x.zkb"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sparse = folder.filePath(QStringLiteral("big.zkb"));
+    {
+        QFile big(sparse);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(MainWindow::maxSessionFileSize + 1));
+    }
+    const QString unreadable = folder.filePath(QStringLiteral("none.zkb"));
+    for (const QString &path : {fifo, folder.path(), sparse, unreadable}) {
+        SCOPED_TRACE(path.toStdString());
+        newSession(QStringLiteral("kept"));
+        SimulationManager *before = session();
+        zktest::SeenBox question, failed;
+        zktest::answerNextBox(&question, QMessageBox::Discard);
+        zktest::answerNextBox(&failed, QMessageBox::Ok);
+        EXPECT_FALSE(window->openSessionFile(path));
+        EXPECT_EQ(question.text, closeQuestion);
+        EXPECT_EQ(failed.text, "Failed to open file.");
+        EXPECT_EQ(session(), before);
+        trigger("&Close", QMessageBox::Discard);
+    }
+}
+
+TEST_F(MainWindowTest, FileWithAnotherRootLeavesNoSession)
+{
+    const QString path = folder.filePath(QStringLiteral("other.zkb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><savedata Version=\"1\"/>");
+    file.close();
+    newSession();
+    zktest::SeenBox question, refused;
+    zktest::answerNextBox(&question, QMessageBox::Discard);
+    zktest::answerNextBox(&refused, QMessageBox::Ok);
+    EXPECT_FALSE(window->openSessionFile(path));
+    settle();
+    EXPECT_EQ(refused.text, "Could not open project file.\nError: -2");
+    EXPECT_EQ(session(), nullptr);
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_FALSE(anySessionActionEnabled());
+}
+
+TEST_F(MainWindowTest, StartRefusals)
+{
+    newSession(QStringLiteral("r"));
+    const int threads = threadCount();
+    zktest::SeenBox none;
+    zktest::answerNextBox(&none, QMessageBox::Ok);
+    action("Start Simulation")->trigger();
+    EXPECT_EQ(none.title, product);
+    EXPECT_EQ(none.text, "The system you want to simulate must have at least one state.");
+    EXPECT_EQ(none.standardButtons, QMessageBox::Ok);
+
+    // Refusals of the load.
+    State *state = session()->createState(QStringLiteral("EM0"));
+    ASSERT_NE(state, nullptr);
+    struct Case
+    {
+        double duration;
+        bool external;
+        double current;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {-5, false, 0.001, "Every state must last a finite, non-negative time."},
+        {0, false, 0.001, "The states of the system you want to simulate must last longer than 0 s."},
+        {1, true, -1, "Every state must draw a finite, non-negative current."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        state->setDuration(c.duration);
+        state->setUseExternalCurrent(c.external);
+        state->setExternalCurrent(c.current);
+        zktest::SeenBox refused;
+        zktest::answerNextBox(&refused, QMessageBox::Ok);
+        action("Start Simulation")->trigger();
+        EXPECT_EQ(refused.title, product);
+        EXPECT_EQ(refused.text, c.text);
+        EXPECT_EQ(area()->subWindowList().size(), 1);
+        EXPECT_EQ(threadCount(), threads);
+    }
+}
+
+TEST_F(MainWindowTest, StartVoltageComparison)
+{
+    EXPECT_TRUE(SimulationManager::startVoltageAccepted(1.85, 1.85));
+    EXPECT_FALSE(SimulationManager::startVoltageAccepted(std::nextafter(1.85, 0.0), 1.85));
+    EXPECT_TRUE(SimulationManager::startVoltageAccepted(3.0, 1.85));
+}
+
+TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
+{
+    openDemo();
+    ASSERT_NE(session(), nullptr);
+    EXPECT_EQ(session()->stateModel->rowCount(), 6);
+    const int threads = threadCount();
+
+    action("Start Simulation")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(tabTitles(), (QStringList{"glucose_meter_energy_profile", "glucose_meter_energy_profile - CR2016"}));
+    auto *report = qobject_cast<Report *>(area()->subWindowList(QMdiArea::CreationOrder)[1]->widget());
+    ASSERT_NE(report, nullptr);
+    bool saved = false;
+    QObject::connect(report, &Report::dataSaved, [&saved] { saved = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 120000));
+    zktest::savePicture(window, QStringLiteral("estimator/demo_report"));
+    QStringList texts;
+    for (QLabel *label : report->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join('\n').contains("Rated capacity:  90.000000mAH")) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.join('\n').contains("Estimated system operating time: ")) << texts.join('\n').toStdString();
+
+    // A report tab closes without a question.
+    QPointer<Report> closed(report);
+    area()->setActiveSubWindow(area()->subWindowList(QMdiArea::CreationOrder)[1]);
+    area()->closeActiveSubWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_NE(session(), nullptr);
+
+    // Two runs going, then the session closes: every report goes, and so do the threads.
+    action("Start Simulation")->trigger();
+    action("Start Simulation")->trigger();
+    QList<QPointer<QWidget>> reports;
+    for (QMdiSubWindow *w : area()->subWindowList())
+        if (qobject_cast<Report *>(w->widget()))
+            reports << w->widget();
+    EXPECT_EQ(reports.size(), 2);
+    trigger("&Close", QMessageBox::Discard);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [threads] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return threadCount() <= threads;
+        },
+        30000));
+    for (const auto &r : reports)
+        EXPECT_TRUE(r.isNull());
+    EXPECT_LE(threadCount(), threads);
+}
+
+// Session widget: clicks and keys on the strip of states.
+class SessionWidgetTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        widget = std::make_unique<SimulationManager>(QStringLiteral("s"), QStringLiteral("Pellow"));
+        widget->resize(700, 600);
+        widget->show();
+        QApplication::processEvents();
+    }
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int row = 0; row < widget->stateModel->rowCount(); ++row)
+            texts << widget->stateModel->index(row, 0).data().toString();
+        return texts;
+    }
+    QPoint centreOf(int row) const { return widget->stateView->visualRect(widget->stateModel->index(row, 0)).center(); }
+    // Clicks a row of the strip, counting the editors that open (each is closed).
+    int click(int row, Qt::MouseButton button)
+    {
+        int editors = 0;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&editors] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++editors;
+                dialog->close();
+            }
+        });
+        guard.start(0);
+        QTest::mouseClick(widget->stateView->viewport(), button, Qt::NoModifier, centreOf(row));
+        QApplication::processEvents();
+        return editors;
+    }
+    int key(Qt::Key key)
+    {
+        int editors = 0;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&editors] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++editors;
+                dialog->close();
+            }
+        });
+        guard.start(0);
+        QTest::keyClick(widget->stateView, key);
+        QApplication::processEvents();
+        return editors;
+    }
+    std::unique_ptr<SimulationManager> widget;
+};
+
+TEST_F(SessionWidgetTest, NewSessionShowsAddStateAndOneCell)
+{
+    EXPECT_EQ(rows(), QStringList{"Add state"});
+    EXPECT_EQ(widget->dezuruvManager->dezuruvDescription(), "CR2016");
+    EXPECT_EQ(widget->stateView->objectName(), "state_view");
+}
+
+TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
+{
+    EXPECT_EQ(click(0, Qt::RightButton), 0);
+    EXPECT_EQ(rows(), QStringList{"Add state"});
+
+    EXPECT_EQ(click(0, Qt::LeftButton), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "Add state"}));
+    EXPECT_EQ(widget->stateView->currentIndex().row(), 0);
+    EXPECT_EQ(static_cast<State *>(widget->stateModel->item(0))->energyMode(), "EM0");
+    EXPECT_EQ(click(1, Qt::LeftButton), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
+
+    // Return on a state opens its editor; on "Add state" it makes a state.
+    widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+    EXPECT_EQ(key(Qt::Key_Return), 1);
+    EXPECT_EQ(rows().size(), 3);
+    widget->stateView->setCurrentIndex(widget->stateModel->index(2, 0));
+    EXPECT_EQ(key(Qt::Key_Enter), 1);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "State 3", "Add state"}));
+
+    // Delete on "Add state" does nothing; on a state it removes it, and numbers go on.
+    widget->stateView->setCurrentIndex(widget->stateModel->index(3, 0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rows().size(), 4);
+    widget->stateView->setCurrentIndex(widget->stateModel->index(1, 0));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "Add state"}));
+    EXPECT_NE(widget->createState(QStringLiteral("EM1")), nullptr);
+    EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "State 4", "Add state"}));
+}
+
+TEST_F(SessionWidgetTest, ReopenedSessionCountsFromOne)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(widget->createState(QStringLiteral("EM0")), nullptr);
+    const QString path = folder.filePath(QStringLiteral("five.zkb"));
+    ASSERT_TRUE(widget->saveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SimulationManager reopened(&file);
+    EXPECT_EQ(reopened.stateModel->rowCount(), 6);
+    State *next = reopened.createState(QStringLiteral("EM0"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->description(), "State 1");
+}
+
+TEST_F(SessionWidgetTest, UnknownFamilyCreatesNothing)
+{
+    SimulationManager other(QStringLiteral("o"), QStringLiteral("Nofamily"));
+    zktest::SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Ok);
+    EXPECT_EQ(other.createState(QStringLiteral("EM0")), nullptr);
+    EXPECT_EQ(seen.title, product);
+    EXPECT_EQ(seen.text, "Could not create state");
+    EXPECT_EQ(other.stateModel->rowCount(), 1);
+    other.familyName = QStringLiteral("Pellow");
+    ASSERT_NE(other.createState(QStringLiteral("EM0")), nullptr);
+    EXPECT_EQ(other.stateModel->item(0)->text(), "State 1");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+    return RUN_ALL_TESTS();
+}

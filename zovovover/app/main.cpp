@@ -1,0 +1,36 @@
+// zKDezuruvZovovover: the battery-life estimator.
+
+#include "platform/display.h"
+#include "zovovover/simulation/reportdata.h"
+#include "zovovover/ui/componentpanels.h"
+#include "zovovover/widgets/mainwindow.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    qRegisterMetaType<ReportData>("ReportData");
+
+    platform::WindowProgramStart start(argc, argv);
+    if (!start.argumentError().empty()) {
+        std::fprintf(stderr, "%s\n", start.argumentError().c_str());
+        return 1;
+    }
+    const std::unique_ptr<QApplication> application = start.createApplication();
+    if (!platform::hasVisibleDisplay()) {
+        std::fprintf(stderr, "%s\n", platform::noDisplayMessage("zKDezuruvZovovover").c_str());
+        return 1;
+    }
+    installComponentPanels();
+
+    int code = 0;
+    {
+        MainWindow window;
+        window.show();
+        code = application->exec();
+    }
+    return code;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class DefinitionManager;
+class LogoMdiArea;
+class QAction;
+class QLinearGradient;
+class QMdiSubWindow;
+class SimulationManager;
+
+// The estimator's one window: menus, tool bars and a tabbed workspace holding at most one open
+// session and any number of report tabs.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Adds a tab to the window's workspace; the tab deletes the widget when it closes.
+    static QMdiSubWindow *addMdiWindow(QWidget *widget, const QIcon &icon);
+
+    // Replaces the open session by the one read from the file; false when nothing was opened.
+    bool openSessionFile(const QString &path);
+
+    // Largest session file that is opened.
+    static constexpr qint64 maxSessionFileSize = 64 * 1024 * 1024;
+
+private slots:
+    void updateStyleSheet();
+    void updateLogoArea(QSize size);
+    void newSession();
+    bool openSession();
+    bool saveSession();
+    bool saveSessionAs();
+    bool closeSession();
+    void about();
+    void startDemoMode();
+    void startSimulation();
+    void showCurrentConfiguration();
+    void showCurrentReport();
+    void closeTab(int index);
+    void closeSessionAction();
+
+private:
+    void createActions();
+    void createToolBar();
+    void updateActions();
+    bool confirmCloseSession();
+    void showSession(SimulationManager *newSession);
+    // Writes the session to fileName; a failure with a name is told.
+    bool writeSession();
+
+    SimulationManager *session = nullptr;
+    QAction *newAction = nullptr;
+    QAction *openAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *saveAsAction = nullptr;
+    QAction *closeAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *startSimulationAction = nullptr;
+    LogoMdiArea *mdiArea = nullptr;
+    std::unique_ptr<QLinearGradient> backgroundGradient;
+    QString fileName;
+    std::unique_ptr<DefinitionManager> definitions;
+
+    static MainWindow *instance;
+};

@@ -1,0 +1,271 @@
+#include "zovovover/widgets/simulationmanager.h"
+
+#include <QDomDocument>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "zovovover/dezuruv/dezuruv.h"
+#include "zovovover/model/definitionnames.h"
+#include "zovovover/model/part.h"
+#include "zovovover/model/period.h"
+#include "zovovover/model/sessionfile.h"
+#include "zovovover/model/state.h"
+#include "zovovover/simulation/reportdata.h"
+#include "zovovover/simulation/simulationrun.h"
+#include "zovovover/widgets/dezuruvmanager.h"
+#include "zovovover/widgets/mainwindow.h"
+#include "zovovover/widgets/report.h"
+#include "zovovover/widgets/sequenceplotter.h"
+#include "zovovover/widgets/statedialog.h"
+
+namespace {
+
+const QString addStateText = QStringLiteral("Add state");
+const QString productName = QStringLiteral("quillon Dezuruv Zovovover");
+
+} // namespace
+
+SimulationManager::SimulationManager(const QString &sessionName, const QString &familyName, QWidget *parent) :
+    QWidget(parent), sessionName(sessionName), familyName(familyName)
+{
+    dezuruvManager = new DezuruvManager(QStringLiteral("CR2016"), 1, 1, this);
+    setUpUi();
+}
+
+SimulationManager::SimulationManager(QIODevice *device, QWidget *parent) : QWidget(nullptr)
+{
+    // Read before the widget joins its parent: a refused file leaves the parent untouched.
+    const SessionFile file = SessionFile::read(device);
+    sessionName = file.sessionName;
+    familyName = file.familyName;
+    dezuruvManager = new DezuruvManager(file.dezuruvType, file.parallel, file.series, this);
+    setUpUi();
+    setParent(parent);
+    for (const QDomElement &element : file.states)
+        addStateFromXml(element);
+}
+
+SimulationManager::~SimulationManager() = default;
+
+void SimulationManager::setUpUi()
+{
+    setWindowTitle(sessionName);
+    layout = new QVBoxLayout(this);
+    stateModel = new QStandardItemModel(this);
+    stateView = new QListView(this);
+    stateView->setModel(stateModel);
+    stateView->installEventFilter(this);
+    stateView->viewport()->installEventFilter(this);
+
+    stateView->setObjectName(QStringLiteral("state_view"));
+    stateView->setViewMode(QListView::IconMode);
+    stateView->setIconSize(QSize(96, 84));
+    stateView->setMovement(QListView::Static);
+    stateView->setSpacing(12);
+    stateView->setFlow(QListView::LeftToRight);
+    stateView->setWrapping(false);
+    stateView->setFixedHeight(145);
+    stateView->setTabKeyNavigation(true);
+    stateView->setSelectionMode(QAbstractItemView::SingleSelection);
+    stateView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stateView->setResizeMode(QListView::Adjust);
+    stateView->setWordWrap(true);
+
+    plotter = new SequencePlotter(stateView->selectionModel(), this);
+    plotter->setMinimumHeight(150);
+
+    layout->addWidget(stateView, 0);
+    layout->addWidget(plotter, 0);
+    layout->addWidget(dezuruvManager, 0);
+
+    auto *addItem = new QStandardItem(QIcon(QStringLiteral(":/graphics/ADD_EM.png")), addStateText);
+    stateModel->appendRow(addItem);
+    nextStateNumber = 1;
+}
+
+void SimulationManager::showMessage(const QString &text)
+{
+    QMessageBox::critical(this, productName, text, QMessageBox::Ok);
+}
+
+State *SimulationManager::createState(const QString &energyMode)
+{
+    const QString description = QStringLiteral("State %1").arg(nextStateNumber);
+    State *state = nullptr;
+    try {
+        state = new State(energyMode, familyName, description, 1.0, false, 0.001);
+    } catch (int) {
+        showMessage(QStringLiteral("Could not create state"));
+        return nullptr;
+    }
+    addStateWidget(state, energyMode);
+    ++nextStateNumber;
+    return state;
+}
+
+State *SimulationManager::addStateFromXml(const QDomElement &element)
+{
+    State *state = nullptr;
+    try {
+        state = new State(element, familyName);
+    } catch (int) {
+        showMessage(QStringLiteral("Could not create state"));
+        return nullptr;
+    }
+    addStateWidget(state, state->energyMode());
+    return state;
+}
+
+void SimulationManager::addStateWidget(State *state, QString /*energyMode*/)
+{
+    connect(state, &State::valueChanged, this, &SimulationManager::refresh);
+    state->setToolTip(QStringLiteral("Double click to configure or press delete remove state"));
+    const int row = stateModel->rowCount() - 1;
+    stateModel->insertRow(row, state);
+    stateView->setCurrentIndex(stateModel->index(row, 0));
+    refresh();
+}
+
+void SimulationManager::refresh()
+{
+    stateView->update(stateView->currentIndex());
+    plotter->refresh();
+}
+
+void SimulationManager::removeRow(int row)
+{
+    stateModel->removeRow(row);
+    refresh();
+}
+
+void SimulationManager::addProfilerTrace() {}
+
+void SimulationManager::showStateConfiguration(int row)
+{
+    if (row == -1)
+        return;
+    auto *state = dynamic_cast<State *>(stateModel->itemFromIndex(stateView->currentIndex()));
+    if (!state)
+        return;
+    StateDialog dialog(state, this);
+    dialog.exec();
+}
+
+bool SimulationManager::isAddStateRow(int row) const
+{
+    return stateModel->index(row, 0).data(Qt::DisplayRole).toString() == addStateText;
+}
+
+void SimulationManager::handleDoubleClick(int row)
+{
+    if (isAddStateRow(row)) {
+        if (createState(QStringLiteral("EM0")))
+            showStateConfiguration(stateView->currentIndex().row());
+        return;
+    }
+    showStateConfiguration(row);
+}
+
+bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != stateView && watched != stateView->viewport())
+        return QWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QPoint position = mouse->pos();
+        if (watched == stateView)
+            position = stateView->viewport()->mapFrom(stateView, position);
+        const QModelIndex index = stateView->indexAt(position);
+        if (!index.isValid())
+            return false;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            handleDoubleClick(index.row());
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton && isAddStateRow(index.row())) {
+            handleDoubleClick(index.row());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool open = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool remove = key == Qt::Key_Delete || key == Qt::Key_Backspace;
+        if (!open && !remove)
+            return false;
+        const QModelIndex current = stateView->currentIndex();
+        if (!current.isValid())
+            return false;
+        if (open)
+            handleDoubleClick(current.row());
+        else if (!isAddStateRow(current.row()))
+            removeRow(current.row());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool SimulationManager::saveToFile(const QString &fileName)
+{
+    QDomDocument document;
+    const QDomElement setup = dezuruvManager->toXml(document);
+    QList<const State *> states;
+    for (int row = 0; row < stateModel->rowCount(); ++row) {
+        if (const auto *state = dynamic_cast<const State *>(stateModel->item(row)))
+            states.append(state);
+    }
+    return SessionFile::write(fileName, sessionName, familyName, setup.attribute(QStringLiteral("type")),
+                              setup.attribute(QStringLiteral("parallel")).toInt(),
+                              setup.attribute(QStringLiteral("series")).toInt(), states);
+}
+
+bool SimulationManager::startVoltageAccepted(double startVoltage, double cutoff) { return !(startVoltage < cutoff); }
+
+void SimulationManager::startSimulation()
+{
+    const auto warn = [this](const QString &text) { QMessageBox::warning(this, productName, text, QMessageBox::Ok); };
+    if (stateModel->rowCount() <= 1) {
+        warn(QStringLiteral("The system you want to simulate must have at least one state."));
+        return;
+    }
+    std::unique_ptr<Dezuruv> battery(dezuruvManager->createDezuruv());
+    auto part = std::make_unique<Part>(cutoffVoltage.value());
+    for (int row = 0; row < stateModel->rowCount(); ++row) {
+        if (auto *state = dynamic_cast<State *>(stateModel->item(row)))
+            part->appendState(state->clone());
+    }
+    Period period;
+    battery->step(period, 0.0);
+    const double startVoltage = period.voltage;
+    if (!startVoltageAccepted(startVoltage, part->cutoffVoltage())) {
+        warn(QStringLiteral("Dezuruv starting voltage is less than cutoff voltage. Increase cells in series."));
+        return;
+    }
+    // A load the run would refuse is told here, before a tab or a thread exists.
+    const QString problem = SimulationRun::loadProblem(*part, *battery);
+    if (!problem.isEmpty()) {
+        warn(problem);
+        return;
+    }
+
+    const QString name = sessionName + QStringLiteral(" - ") + dezuruvManager->dezuruvDescription();
+    auto data = std::make_unique<ReportData>(name, battery->dezuruvLife(), battery->ratedCapacity(),
+                                             battery->capacity(), battery->selfDischargeCurrent());
+    auto *report = new Report(*data, startVoltage);
+    MainWindow::addMdiWindow(report, QIcon(QStringLiteral(":/graphics/graph.png")));
+    auto *run = new SimulationRun(part.release(), battery.release(), data.release(), report);
+    run->start(QThread::InheritPriority);
+}
