@@ -10,7 +10,6 @@
 #include "raduvore/reports/pinconfigurationreportgenerator.h"
 #include "raduvore/reports/reportwriter.h"
 
-#include "application.h"
 #include "views_catalogue.h"
 
 #include <QFont>
@@ -29,9 +28,6 @@
 using namespace chip_config;
 
 namespace {
-
-const testing::Environment *const applicationEnvironment =
-    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 std::string blockEntry(const QTextBlock &block)
 {
