@@ -1,8 +1,10 @@
 #include "raduvore/reports/moduleconfigurationreportgenerator.h"
 #include "raduvore/reports/pinconfigurationreportgenerator.h"
 #include "raduvore/reports/reportview.h"
+#include "raduvore/reports/reportwriter.h"
 
 #include "modaldriver.h"
+#include "pictures.h"
 #include "programrun.h"
 #include "recordingmainwindow.h"
 #include "views_catalogue.h"
@@ -84,6 +86,12 @@ TEST(ReportView, CodeViewerIsUnwrappedFixedPitch)
 TEST(ReportView, ReportViewerWrapsInTheDefaultFont)
 {
     Viewer viewer(true);
+    QTextCursor cursor(&viewer.document);
+    ReportWriter writer;
+    ModuleConfigurationReportGenerator generator;
+    generator.generate(cursor, viewer.window.chipConfig(), writer);
+    viewer.view.show();
+    zktest::savePicture(&viewer.view, "module_report_viewer");
     EXPECT_EQ("quillon Zovozado Pin Configuration Report", viewer.view.windowTitle());
     EXPECT_EQ(QTextOption::WrapAtWordBoundaryOrAnywhere, viewer.edit()->wordWrapMode());
     EXPECT_EQ(QTextEdit().font(), viewer.edit()->font());
@@ -193,6 +201,9 @@ TEST(ReportView, PrintsTheReportToPdf)
     zktest::answerNextPrintDialogToPdf(target);
     viewer.click("Print");
     ASSERT_TRUE(QFile::exists(target));
+    const QString pages = zktest::picturesFolder() + "/printed_report";
+    QDir().mkpath(zktest::picturesFolder());
+    EXPECT_EQ(0, zktest::runProgram("pdftoppm", {"-png", "-r", "50", target, pages}).exitCode);
     const zktest::ProgramRun text = zktest::runProgram("pdftotext", {target, "-"});
     // The font may set "fi" as one ligature.
     const QString printed = QString::fromUtf8(text.out).replace(QChar(0xfb01), "fi");

@@ -3,6 +3,7 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/ui/allpinconfigview.h"
 
+#include "pictures.h"
 #include "recordingmainwindow.h"
 #include "views_catalogue.h"
 
@@ -72,6 +73,9 @@ TEST(PinList, PortsUnderTheirHeadersWithSignals)
     EXPECT_EQ("PB0", cell(view, 6, 1));
     EXPECT_EQ("PD0", cell(view, 16, 1));
     EXPECT_EQ("16", cell(view, 16, 2));
+
+    view.show();
+    zktest::savePicture(&view, "pin_list");
 
     auto *links = qobject_cast<QLabel *>(grid(view)->itemAtPosition(1, 5)->widget());
     Q_EMIT links->linkActivated("USART0");
