@@ -1,6 +1,7 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/cli/cliparser.h"
+#include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
 #include "commander/userfile/userfile.h"
 
@@ -26,6 +27,21 @@ int runCommandLine(int argc, char **argv)
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
     app.exec();
     return parser.exitCode();
+}
+
+// Set once main has saved the simulated kit's state after a normal run.
+bool stateSavedByMain = false;
+
+// A run that ends the process with exit() ("--readswo") keeps the simulated kit's state as a normal run does;
+// a state that cannot be saved fails it.
+void saveStateAtExit()
+{
+    QString error;
+    if (stateSavedByMain || simkit::saveInstalledState(&error))
+        return;
+    std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 bool displayAvailable()
@@ -55,8 +71,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
+        // "--readswo" ends the process with exit(); the probe library's statics are made first, so they are
+        // still there when the handler runs.
+        jlink::sharedProbeLibrary();
+        std::atexit(saveStateAtExit);
         int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow();
         // The simulated kit's state must not be lost silently.
+        stateSavedByMain = true;
         if (!simkit::saveInstalledState(&error)) {
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             exitCode = 1;

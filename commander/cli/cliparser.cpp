@@ -1,5 +1,6 @@
 #include "commander/cli/cliparser.h"
 
+#include "commander/cli/swoconsole.h"
 #include "commander/flash/flashctl.h"
 #include "commander/flash/flashthread.h"
 #include "commander/identity/boardinfo.h"
@@ -7,9 +8,12 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
+#include "commander/pages/uploadthread.h"
 #include "commander/userfile/userfile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -56,12 +60,10 @@ const char *const helpLines[] = {
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
 };
 
-// Switches whose work comes with the package, upload and SWO parts of the program.
+// Switches whose work comes with the package part of the program.
 const char *const pendingSwitches[] = {
     "--install",
     "-i",
-    "--upload",
-    "--readswo",
 };
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
@@ -197,6 +199,10 @@ void CliParser::parseSwitch()
         return unprotectFlash();
     if (name == QLatin1String("--protect"))
         return protectFlash();
+    if (name == QLatin1String("--upload"))
+        return uploadSwitch();
+    if (name == QLatin1String("--readswo"))
+        return readSwo();
     if (name == QLatin1String("--flashloader"))
         return selectFlashLoader();
     unknownSwitch(name);
@@ -580,6 +586,53 @@ void CliParser::protectFlash()
         return fail();
     }
     out(QStringLiteral("Flash successfully write protected."));
+}
+
+void CliParser::uploadSwitch()
+{
+    QString fileName;
+    if (!takeOperand(&fileName)) {
+        err(QStringLiteral("You need to supply a filename for this operation."));
+        return fail();
+    }
+    // The kit's file system takes DOS 8.3 names.
+    static const QRegularExpression shortName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9]{1,8}\\.bin")));
+    const QString name = QFileInfo(fileName).fileName();
+    if (!shortName.match(name).hasMatch()) {
+        err(QStringLiteral("The DK requires that filenames are in DOS 8.3 format and with an .bin extension."));
+        return fail();
+    }
+    uploadToKit(fileName, QStringLiteral("\\FLASH\\") + name);
+}
+
+void CliParser::uploadToKit(const QString &fileName, const QString &destination)
+{
+    // Only a regular file: a FIFO, folder or device is refused at once.
+    QFile file;
+    if (!commander::openRegularFile(&file, fileName)) {
+        err(QStringLiteral("Unable to open file: ") + fileName);
+        return fail();
+    }
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    UploadThread worker(&file, destination);
+    connect(&worker, &UploadThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
+    out(QStringLiteral("Uploading ") + fileName + QStringLiteral(" to ") + destination);
+    worker.run();
+    file.close();
+}
+
+void CliParser::readSwo()
+{
+    if (!connectProbe()) {
+        err(QStringLiteral("Could not open J-Link connection."));
+        return fail();
+    }
+    // Ends the process: no later switch runs.
+    readSwoToStdout(m_swoSpeed);
 }
 
 void CliParser::selectFlashLoader()

@@ -55,6 +55,9 @@ private:
     void lockDebug();
     void unprotectFlash();
     void protectFlash();
+    void uploadSwitch();
+    void uploadToKit(const QString &fileName, const QString &destination);
+    void readSwo();
     void selectFlashLoader();
     void notAvailable(const QString &name);
     void unknownSwitch(const QString &name);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace simkit {
 
 QString IniSection::value(const QString &key, const QString &fallback) const
@@ -368,6 +370,47 @@ bool readTarget(const IniSection &section, TargetSpec *target, QString *error)
     return r.ok();
 }
 
+// Text as the target's ITM writes it to stimulus port 0: one packet (header 0x01) per character.
+QByteArray stimulusPackets(const QByteArray &text)
+{
+    QByteArray packets;
+    packets.reserve(text.size() * 2);
+    for (char c : text) {
+        packets.append('\x01');
+        packets.append(c);
+    }
+    return packets;
+}
+
+bool readSwo(const IniSection &section, SwoScript *swo, QString *error)
+{
+    Reader r(section, error);
+    r.number("read_ms", &swo->readMs, 3600000);
+    for (const auto &entry : section.entries) {
+        if (entry.first == QLatin1String("text")) {
+            swo->chunks.append({0, stimulusPackets(unescape(entry.second))});
+        } else if (entry.first == QLatin1String("chunk")) {
+            const int blank = entry.second.indexOf(QLatin1Char(' '));
+            quint64 atMs = 0;
+            const QString data = entry.second.mid(blank + 1).trimmed();
+            QByteArray bytes;
+            const bool isText = data.startsWith(QLatin1String("text:"));
+            if (blank <= 0 || !Reader::parseNumber(entry.second.left(blank), &atMs) || atMs > 86400000 ||
+                !(isText || (data.startsWith(QLatin1String("hex:")) && Reader::parseHex(data.mid(4), &bytes)))) {
+                r.fail(QStringLiteral("chunk"), QStringLiteral("milliseconds, then text:... or hex:..."));
+                break;
+            }
+            swo->chunks.append({qint64(atMs), isText ? stimulusPackets(unescape(data.mid(5))) : bytes});
+        } else if (entry.first != QLatin1String("read_ms")) {
+            *error = QStringLiteral("[swo] %1: unknown key").arg(entry.first);
+            return false;
+        }
+    }
+    std::stable_sort(swo->chunks.begin(), swo->chunks.end(),
+                     [](const SwoScript::Chunk &a, const SwoScript::Chunk &b) { return a.atMs < b.atMs; });
+    return r.ok();
+}
+
 bool readFaults(const IniSection &section, FaultSpec *f, QString *error)
 {
     Reader r(section, error);
@@ -392,7 +435,12 @@ bool readFaults(const IniSection &section, FaultSpec *f, QString *error)
     r.boolean("write_mem_fails", &f->writeMemFails);
     r.boolean("reset_fails", &f->resetFails);
     r.boolean("halt_fails", &f->haltFails);
-    r.boolean("swo_fails", &f->swoFails);
+    bool allSwo = false;
+    r.boolean("swo_fails", &allSwo);
+    f->swoStartFails = f->swoFlushFails = f->swoStopFails = allSwo;
+    r.boolean("swo_start_fails", &f->swoStartFails);
+    r.boolean("swo_flush_fails", &f->swoFlushFails);
+    r.boolean("swo_stop_fails", &f->swoStopFails);
     r.boolean("config_read_fails", &f->configReadFails);
     r.boolean("config_write_fails", &f->configWriteFails);
     r.boolean("com_write_short", &f->comWriteShort);
@@ -452,7 +500,7 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("target")) {
             ok = readTarget(section, &s.target, error);
         } else if (section.name == QLatin1String("swo")) {
-            s.swo = unescape(section.value(QStringLiteral("text")));
+            ok = readSwo(section, &s.swo, error);
         } else if (section.name == QLatin1String("faults")) {
             ok = readFaults(section, &s.faults, error);
         } else {

@@ -90,8 +90,14 @@
 //   nor_kb = 4096             its size
 //   board_number = 0x5121     board controller id on the external bus
 //
-// [swo]
-//   text = hello\nENDSWO      bytes the target sends on SWO once capture starts (\n, \t, \\ escapes)
+// [swo]                       what the target sends on SWO after a capture starts
+//   text = hello\nENDSWO      text there at once, as stimulus-port-0 packets: 0x01 and the character
+//                             (\n, \t, \\ escapes)
+//   chunk = 5 text:lo\n       more, arriving this many ms after capture start; repeatable, each
+//   chunk = 5 hex:01 00 02    either text (as packets) or the raw bytes the probe receives; chunks
+//                             of the same time (text counts as time 0) arrive in file order
+//   read_ms = 1               simulated time each SWO read takes, so a capture that polls without
+//                             pause moves the clock on
 //
 // [faults]                    failures to inject; message-type lists are comma-separated kit message
 //                             types, each optionally "*n" to hit only the first n messages of that type
@@ -102,7 +108,10 @@
 //   write_mem_fails = no      every target write fails
 //   reset_fails = no
 //   halt_fails = no
-//   swo_fails = no
+//   swo_fails = no            SWO start, flush and stop all fail
+//   swo_start_fails = no      only the start fails
+//   swo_flush_fails = no      only the flush fails
+//   swo_stop_fails = no       only the stop fails
 //   config_read_fails = no
 //   config_write_fails = no
 //   com_write_short = no      emuComWrite on the kit channel writes one byte less than asked
@@ -201,13 +210,27 @@ struct FaultSpec
     bool writeMemFails = false;
     bool resetFails = false;
     bool haltFails = false;
-    bool swoFails = false;
+    bool swoStartFails = false;
+    bool swoFlushFails = false;
+    bool swoStopFails = false;
     bool configReadFails = false;
     bool configWriteFails = false;
     bool comWriteShort = false;
     quint32 shortFileWrite = 0;
     MessageFault nack, noReply, badStart, badChecksum, partialHeader, wrongAck, notAck, noItems, duplicateItem,
         oversizedItem, truncateReply;
+};
+
+// The bytes the target sends on SWO, each chunk arriving some time after the capture started.
+struct SwoScript
+{
+    struct Chunk
+    {
+        qint64 atMs = 0;
+        QByteArray bytes;
+    };
+    QVector<Chunk> chunks; // in order of arrival
+    qint64 readMs = 1;
 };
 
 struct Scenario
@@ -219,7 +242,7 @@ struct Scenario
     QVector<ProbeSpec> probes;
     KitSpec kit;
     TargetSpec target;
-    QByteArray swo;
+    SwoScript swo;
     FaultSpec faults;
 
     // Reads a scenario; false with a message naming the file and line on error.

@@ -525,38 +525,77 @@ int SimKit::writeBits()
 int SimKit::swoControl(quint32 command, void *data)
 {
     Lock lock(m_mutex);
-    if (!targetReachable() || m_scenario.faults.swoFails)
+    if (!targetReachable())
         return -1;
+    const FaultSpec &faults = m_scenario.faults;
     switch (command) {
     case jlink::SwoStart:
-        if (!data || static_cast<jlink::SwoStartInfo *>(data)->sizeOfStruct != sizeof(jlink::SwoStartInfo))
+        if (faults.swoStartFails || !data ||
+            static_cast<jlink::SwoStartInfo *>(data)->sizeOfStruct != sizeof(jlink::SwoStartInfo))
             return -1;
+        // The target's output starts over with every capture.
         m_swoRunning = true;
-        m_swoPending = m_scenario.swo;
+        m_swoStartMs = m_clock->elapsedMs();
+        m_swoFlushed = 0;
         return 0;
-    case jlink::SwoStop: m_swoRunning = false; return 0;
+    case jlink::SwoStop:
+        if (faults.swoStopFails)
+            return -1;
+        m_swoRunning = false;
+        return 0;
     case jlink::SwoFlush: {
-        if (!data)
+        if (faults.swoFlushFails || !data)
             return -1;
         const quint32 drop = *static_cast<quint32 *>(data);
-        m_swoPending.remove(0, static_cast<int>(qMin<quint32>(drop, quint32(m_swoPending.size()))));
+        m_swoFlushed += static_cast<int>(qMin<quint32>(drop, quint32(swoArrived() - m_swoFlushed)));
         return 0;
     }
     default: return -1;
     }
 }
 
+// Bytes of the script that have reached the probe since the capture started.
+int SimKit::swoArrived() const
+{
+    const qint64 since = m_clock->elapsedMs() - m_swoStartMs;
+    int arrived = 0;
+    for (const SwoScript::Chunk &chunk : m_scenario.swo.chunks) {
+        if (chunk.atMs > since)
+            break;
+        arrived += chunk.bytes.size();
+    }
+    return arrived;
+}
+
 void SimKit::swoRead(quint8 *data, quint32 offset, quint32 *numBytes)
 {
-    Lock lock(m_mutex);
     if (!numBytes)
         return;
-    if (!m_swoRunning || !data || offset >= quint32(m_swoPending.size())) {
+    // A read takes time on the probe; taken outside the lock, as a real wait would be.
+    m_clock->sleepMs(m_scenario.swo.readMs);
+    Lock lock(m_mutex);
+    const quint32 pending = m_swoRunning ? quint32(swoArrived() - m_swoFlushed) : 0;
+    if (!data || offset >= pending) {
         *numBytes = 0;
         return;
     }
-    const quint32 n = qMin<quint32>(*numBytes, quint32(m_swoPending.size()) - offset);
-    std::memcpy(data, m_swoPending.constData() + offset, n);
+    const quint32 n = qMin<quint32>(*numBytes, pending - offset);
+    // The arrived, unflushed bytes, possibly spread over several chunks.
+    quint32 skip = quint32(m_swoFlushed) + offset;
+    quint32 copied = 0;
+    for (const SwoScript::Chunk &chunk : m_scenario.swo.chunks) {
+        if (copied == n)
+            break;
+        const quint32 size = quint32(chunk.bytes.size());
+        if (skip >= size) {
+            skip -= size;
+            continue;
+        }
+        const quint32 take = qMin(size - skip, n - copied);
+        std::memcpy(data + copied, chunk.bytes.constData() + skip, take);
+        copied += take;
+        skip = 0;
+    }
     *numBytes = n;
 }
 

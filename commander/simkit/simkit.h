@@ -116,6 +116,7 @@ private:
     bool kitReachable() const;
     bool readTarget(quint32 address, quint32 numBytes, quint8 *out);
     bool targetCall();
+    int swoArrived() const;
     void restartKit();
     void loadState();
     void refuseState(const QString &message);
@@ -140,7 +141,8 @@ private:
     quint32 m_speedKHz = 0;
     int m_targetInterface = -1;
     bool m_swoRunning = false;
-    QByteArray m_swoPending;
+    qint64 m_swoStartMs = 0;
+    int m_swoFlushed = 0; // bytes of the script the probe has dropped since the capture started
     QStringList m_commands;
 };
 

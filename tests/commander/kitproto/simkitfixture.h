@@ -19,6 +19,7 @@ struct ScenarioParts
     QString faults;
     QString target;
     QString files;
+    QString swo;
 };
 
 // The parts' keys come first in their sections, so they win over the defaults after them.
@@ -29,7 +30,7 @@ inline QString scenarioText(const ScenarioParts &parts)
                           "firmware_build = 17\nfpga_version = 0x1204\nboard_id = 0x4121\nboard_serial = 4711\n"
                           "[files]\n") +
            parts.files + QStringLiteral("\n[target]\n") + parts.target + QStringLiteral("\n[faults]\n") + parts.faults +
-           QStringLiteral("\n");
+           QStringLiteral("\n[swo]\n") + parts.swo + QStringLiteral("\n");
 }
 
 class SimKitTest : public testing::Test

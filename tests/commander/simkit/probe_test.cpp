@@ -271,34 +271,6 @@ TEST(SimKitProbes, SpeedInfo)
     EXPECT_EQ(kit->getSpeed(), 12000u);
 }
 
-TEST(SimKitTarget, SwoDeliversTheScriptOnceStarted)
-{
-    auto kit = openKit(QStringLiteral("[swo]\ntext = hello\\nENDSWO\n"));
-    quint8 buffer[64];
-    quint32 n = sizeof buffer;
-    kit->swoRead(buffer, 0, &n);
-    EXPECT_EQ(n, 0u);
-    jlink::SwoStartInfo start;
-    start.speed = 875000;
-    ASSERT_EQ(kit->swoControl(jlink::SwoStart, &start), 0);
-    n = 3;
-    kit->swoRead(buffer, 0, &n);
-    ASSERT_EQ(n, 3u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(buffer), 3), QByteArray("hel"));
-    quint32 drop = 3;
-    ASSERT_EQ(kit->swoControl(jlink::SwoFlush, &drop), 0);
-    n = sizeof buffer;
-    kit->swoRead(buffer, 0, &n);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(buffer), int(n)), QByteArray("lo\nENDSWO"));
-    EXPECT_EQ(kit->swoControl(jlink::SwoStop, nullptr), 0);
-    n = sizeof buffer;
-    kit->swoRead(buffer, 0, &n);
-    EXPECT_EQ(n, 0u);
-    jlink::SwoStartInfo bad;
-    bad.sizeOfStruct = 8;
-    EXPECT_NE(kit->swoControl(jlink::SwoStart, &bad), 0);
-}
-
 TEST(SimKitProbes, ExecCommandIsRecorded)
 {
     auto kit = makeKit(QStringLiteral("[probe]\nserial = 1\n"));

@@ -1,0 +1,129 @@
+#include "commander/cli/swoconsole.h"
+
+#include "commander/clock/clock.h"
+#include "commander/jlink/probelibrary.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char EndMarker[] = "ENDSWO";
+constexpr int EndMarkerLength = sizeof EndMarker - 1;
+// Header of a stimulus-port-0 packet with one data byte.
+constexpr quint8 StimulusPort0Byte = 0x01;
+
+const char SilenceFailure[] = "\r\nreadswo:0:no_ENDSWO_marker:FAIL: No SWO output for one minute. Either "
+                              "microcontroller is stuck, or not outputting ENDSWO in the end.\r";
+
+} // namespace
+
+SwoConsole::SwoConsole(std::FILE *out) : m_out(out), m_buffer(BufferSize) {}
+
+void SwoConsole::writeLine(const char *text)
+{
+    std::fputs(text, m_out);
+    std::fputc('\n', m_out);
+    std::fflush(m_out);
+}
+
+std::optional<int> SwoConsole::start(quint32 swoSpeed)
+{
+    jlink::ProbeLibrary &library = jlink::probeLibrary();
+    if (library.reset() != 0) {
+        writeLine("Failed to reset device\r");
+        return SwoResetFailed;
+    }
+    jlink::SwoStartInfo info;
+    info.sizeOfStruct = sizeof info;
+    info.targetInterface = 0; // UART
+    info.speed = swoSpeed;
+    if (library.swoControl(jlink::SwoStart, &info) != 0) {
+        writeLine("Failed to start SWO capture\r");
+        return SwoStartFailed;
+    }
+    writeLine("SWO capture starting\r");
+    library.go();
+    return std::nullopt;
+}
+
+std::optional<int> SwoConsole::pollSwo()
+{
+    jlink::ProbeLibrary &library = jlink::probeLibrary();
+    quint32 n = BufferSize;
+    library.swoRead(m_buffer.data(), 0, &n);
+    n = qMin<quint32>(n, BufferSize);
+
+    quint32 i = 0;
+    bool printed = false;
+    while (i < n) {
+        if (m_buffer[i] != StimulusPort0Byte) {
+            ++i;
+            continue;
+        }
+        // A header whose byte has not arrived yet stays in the probe for the next poll.
+        if (i + 1 == n)
+            break;
+        const quint8 c = m_buffer[i + 1];
+        i += 2;
+        if (c == 0)
+            continue;
+        std::fputc(c, m_out);
+        printed = true;
+        m_outputSeen = true;
+        if (c != quint8(EndMarker[m_markerPosition])) {
+            m_markerPosition = 0;
+            continue;
+        }
+        if (++m_markerPosition == EndMarkerLength) {
+            std::fflush(m_out);
+            return stopSwoCapture(SwoMarkerSeen);
+        }
+    }
+    if (printed)
+        std::fflush(m_out);
+
+    quint32 consumed = i;
+    if (library.swoControl(jlink::SwoFlush, &consumed) != 0) {
+        writeLine("Failed to flush SWO\r");
+        return SwoFlushFailed;
+    }
+
+    const qint64 now = commander::clock().elapsedMs();
+    if (m_outputSeen) {
+        m_deadlineMs = now + SilenceLimitMs;
+        m_outputSeen = false;
+    } else if (m_deadlineMs < now) {
+        writeLine(SilenceFailure);
+        return stopSwoCapture(SwoSilent);
+    }
+    return std::nullopt;
+}
+
+int SwoConsole::stopSwoCapture(int code)
+{
+    jlink::ProbeLibrary &library = jlink::probeLibrary();
+    if (library.swoControl(jlink::SwoStop, nullptr) != 0) {
+        writeLine("Failed to stop SWO capture\r");
+        return SwoStopFailed;
+    }
+    library.close();
+    return code;
+}
+
+int SwoConsole::run(quint32 swoSpeed)
+{
+    if (const std::optional<int> failed = start(swoSpeed))
+        return *failed;
+    for (;;) {
+        if (const std::optional<int> ended = pollSwo())
+            return *ended;
+    }
+}
+
+void readSwoToStdout(quint32 swoSpeed)
+{
+    SwoConsole console(stdout);
+    const int code = console.run(swoSpeed);
+    std::fflush(stdout);
+    std::exit(code);
+}
