@@ -1,0 +1,141 @@
+#include "allpinconfigview.h"
+
+#include "raduvore/logic/framework/imainwindow.h"
+#include "raduvore/model/module.h"
+#include "raduvore/model/modulesignal.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/pinconfigstate.h"
+#include "raduvore/model/project/allconnections.h"
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/pinconfig.h"
+#include "raduvore/ui/pinconfigstatedropdown.h"
+#include "util/exceptions.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace chip_config {
+
+namespace {
+
+QString fromText(const std::string &text) { return QString::fromLatin1(text.data(), int(text.size())); }
+
+} // namespace
+
+AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
+    QDialog(parent), mainWindow(mainWindow), scrollArea(nullptr)
+{
+    auto *outer = new QGridLayout;
+    scrollArea = new QScrollArea(this);
+    setWindowTitle("quillon Zovozado Pin Configuration");
+    {
+        AllConnections connections(mainWindow->chipConfig());
+        styleColor(&connections);
+    }
+    resize(1150, 1000);
+    auto *closeButton = new QPushButton("Close", this);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    outer->setColumnStretch(0, 1);
+    outer->addWidget(scrollArea, 0, 0, 1, 2);
+    outer->addWidget(closeButton, 1, 1);
+    setLayout(outer);
+}
+
+void AllPinConfigView::styleColor(AllConnections *connections)
+{
+    // The rows of the previous build have no cells left; release them rather than let them pile up.
+    qDeleteAll(findChildren<AllPinConfigViewRow *>(QString(), Qt::FindDirectChildrenOnly));
+
+    table = new QGridLayout;
+    table->setHorizontalSpacing(10);
+    table->setVerticalSpacing(5);
+    table->setSizeConstraint(QLayout::SetFixedSize);
+
+    const Part *part = mainWindow->chipConfig()->getPart();
+    std::vector<PartPin *> partPins(part->getPartPins().begin(), part->getPartPins().end());
+    std::stable_sort(partPins.begin(), partPins.end(), partPinLessThan);
+    int row = 0;
+    int lastPort = -1;
+    for (PartPin *partPin : partPins) {
+        if (!partPin->isGpio())
+            continue;
+        if (partPin->getPort() != lastPort) {
+            addHeaderRow(row);
+            ++row;
+        }
+        const AllConnections::SignalList &signalList = connections->getSignals(partPin);
+        new AllPinConfigViewRow(mainWindow, mainWindow->chipConfig()->getPinConfig(partPin), table, row,
+                                QList<Signal *>(signalList.begin(), signalList.end()), this);
+        ++row;
+        lastPort = partPin->getPort();
+    }
+
+    tableWidget = new QWidget(this);
+    tableWidget->setLayout(table);
+    QScrollBar *scrollBar = scrollArea->verticalScrollBar();
+    if (!scrollBar)
+        throw util::IllegalStateException("was expecting a scroll bar...");
+    const int position = scrollBar->sliderPosition();
+    scrollArea->setWidget(tableWidget);
+    scrollBar->setSliderPosition(position);
+}
+
+void AllPinConfigView::addHeaderRow(int row)
+{
+    addHeader(row, 1, "Pin name", 1);
+    addHeader(row, 2, "Pin #", 1);
+    addHeader(row, 3, "Pin configuration", 1);
+    addHeader(row, 4, "Default value", 1);
+    addHeader(row, 5, "Connected signals", 2);
+}
+
+void AllPinConfigView::addHeader(int row, int column, const QString &text, int columnSpan)
+{
+    table->addWidget(new QLabel("<b>" + text + "</b>"), row, column, 1, columnSpan);
+}
+
+AllPinConfigViewRow::AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pinConfig, QGridLayout *table, int row,
+                                         const QList<Signal *> &signalList, QWidget *parent) :
+    QWidget(parent),
+    mainWindow(mainWindow), pinConfig(pinConfig), table(table), row(row),
+    stateDropdown(new PinConfigStateDropdown(mainWindow, pinConfig))
+{
+    const PartPin *partPin = pinConfig->getPartPin();
+    table->addWidget(new QLabel(fromText(partPin->getName()), this), row, 1);
+    table->addWidget(new QLabel(fromText(partPin->getPin()->getName()), this), row, 2);
+    table->addWidget(stateDropdown, row, 3);
+    util::GcList<Signal> routed(signalList.begin(), signalList.end());
+    table->addWidget(new QLabel(fromText(PinConfigState::getDefaultForSignals(routed)->getDescription()), this), row,
+                     4);
+    QString links;
+    QString names;
+    for (const Signal *signal : signalList) {
+        if (!links.isEmpty()) {
+            links += "<br/>";
+            names += '\n';
+        }
+        const QString moduleName = fromText(signal->getModule()->getName());
+        links += "<a href=\"" + moduleName + "\">" + moduleName + "</a>";
+        names += fromText(signal->getName());
+    }
+    auto *linkLabel = new QLabel(links, this);
+    connect(linkLabel, &QLabel::linkActivated, this, &AllPinConfigViewRow::activateLink);
+    table->addWidget(linkLabel, row, 5);
+    table->addWidget(new QLabel(names, this), row, 6);
+}
+
+void AllPinConfigViewRow::activateLink(const QString &link)
+{
+    const QByteArray name = link.toLatin1();
+    mainWindow->showModuleConfig(pinConfig->getPartPin()->getPart()->getModule(name.toStdString()));
+}
+
+} // namespace chip_config
