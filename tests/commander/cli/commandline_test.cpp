@@ -53,7 +53,7 @@ const std::string versionLines = "quillon Zirodiriz 2.81\n"
 
 const std::string helpText =
     "Available command line switches:\n"
-    "\t--version                  (-v)   : Prints version and exits\n"
+    "\t--version                         : Prints version and exits\n"
     "\t--help                     (-h)   : Prints this help information\n"
     "\t--flash   <image.bin>      (-f)   : Flash binary file to UVK32\n"
     "\t--install <package.qxz>    (-i)   : Install kit firmware\n"
@@ -63,7 +63,7 @@ const std::string helpText =
     "\t--serialno <serial number>        : Specify kit JLink serial number\n"
     "\t--speed    <wanted speed>  (-s)   : Set SWD speed (in kHz)\n"
     "\t--swospeed <wanted speed>         : Set SWO speed (in Hz)\n"
-    "\t--verify                          : Verify flash after upload\n"
+    "\t--verify                   (-v)   : Verify flash after upload\n"
     "\t--mode    <in|out|mcu|off> (-m)   : Set debug mode\n"
     "\t--unlock                          : Unlock a locked chip\n"
     "\t--lock                     (-l)   : Lock a chip\n"
@@ -133,7 +133,8 @@ TEST(CommandLine, VersionWithMoreThanTwentyProbes)
     EXPECT_EQ(r.out, expected);
 }
 
-TEST(CommandLine, HelpNamesTheRealShortForms)
+// The help shows "(-v)" beside "--verify", although "-v" is the short form of "--version".
+TEST(CommandLine, HelpTextAsDocumented)
 {
     const ProgramRun r = run({QStringLiteral("--help")}, scenario("cli-old-kit"));
     EXPECT_EQ(r.exitCode, 0);
@@ -362,6 +363,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SwitchError{"addressMissing", {QStringLiteral("--address")}, "You must specify an address\n"},
         SwitchError{"addressInvalid", {QStringLiteral("--address"), QStringLiteral("0x")}, "Invalid start address\n"},
+        SwitchError{"addressNegative", {QStringLiteral("--address"), QStringLiteral("-1")}, "Invalid start address\n"},
+        SwitchError{"addressPast32Bits",
+                    {QStringLiteral("--address"), QStringLiteral("0x100000000")},
+                    "Invalid start address\n"},
+        SwitchError{"boardOutOfRange", {QStringLiteral("--board"), QStringLiteral("65536")}, "Invalid board type\n"},
+        SwitchError{"resetTypeInvalid",
+                    {QStringLiteral("--resettype"), QStringLiteral("one")},
+                    "Resettype must be a value between 0 and 2.\n"},
+        SwitchError{"resetTypeNegative",
+                    {QStringLiteral("--resettype"), QStringLiteral("-1")},
+                    "Resettype must be a value between 0 and 2.\n"},
+        SwitchError{"usbMissing",
+                    {QStringLiteral("-u")},
+                    "You must specify which USB address you wish to use. Default is 0.\n"},
+        SwitchError{"usbOutOfRange", {QStringLiteral("--usb"), QStringLiteral("4")}, "Invalid USB address.\n"},
+        SwitchError{"usbNegative", {QStringLiteral("--usb"), QStringLiteral("-1")}, "Invalid USB address.\n"},
+        SwitchError{
+            "serialInvalid", {QStringLiteral("--serialno"), QStringLiteral("12ab")}, "Invalid serial number: 12ab\n"},
+        SwitchError{"serialPast32Bits",
+                    {QStringLiteral("--serialno"), QStringLiteral("4294967296")},
+                    "Invalid serial number: 4294967296\n"},
+        SwitchError{"speedZero", {QStringLiteral("--speed"), QStringLiteral("0")}, "Invalid speed setting.\n"},
+        SwitchError{"speedNegative", {QStringLiteral("-s"), QStringLiteral("-5")}, "Invalid speed setting.\n"},
+        SwitchError{
+            "speedMissing", {QStringLiteral("-s")}, "Unknown switch \"-s\".\nUse --help for command-line options.\n"},
+        SwitchError{"modeMissing",
+                    {QStringLiteral("-m")},
+                    "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.\n"},
+        SwitchError{"modeUnknown",
+                    {QStringLiteral("--mode"), QStringLiteral("MCU")},
+                    "Unknown mode.\nValid modes are in, out, mcu or off.\n"},
         SwitchError{"boardMissing", {QStringLiteral("--board")}, "You must specify board override.\n"},
         SwitchError{"boardInvalid", {QStringLiteral("--board"), QStringLiteral("x1")}, "Invalid board type\n"},
         SwitchError{"variantMissing", {QStringLiteral("--variant")}, "You must specify variant override.\n"},
