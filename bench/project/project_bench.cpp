@@ -1,5 +1,6 @@
 // Times saving and loading the project of the largest part with every module enabled, and
-// building its routing snapshot, against the time the catalogue takes to build.
+// building its routing snapshot, against the time the catalogue takes to build; then loading
+// project files of the largest size read (long settings), whole and cut short.
 
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
@@ -8,8 +9,12 @@
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/project/projectfile.h"
+#include "raduvore/model/project/projectfile_p.h"
 #include "raduvore/model/storage.h"
 #include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include "bench/benchtiming.h"
 
 #ifndef ZK_HAVE_CATALOGUE_DATA
 #include "catalogue_fixture.h"
@@ -18,6 +23,7 @@
 
 #include <gc/gc.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace chip_config;
@@ -69,11 +76,60 @@ Part *largestPart(const Storage *storage)
     return largest;
 }
 
+// A project whose first module holds settings until its file is about `bytes` long.
+std::string largeProjectText(Part *part, std::size_t bytes)
+{
+    ChipConfig project("Large", part);
+    ModuleConfig *config = project.getModuleConfigs().first();
+    // One setting takes about 80 bytes of the file.
+    const std::size_t settings = bytes / 80;
+    for (std::size_t i = 0; i < settings; ++i)
+        config->setCustomValue("key" + std::to_string(i), std::to_string(i));
+    std::string text = projectFileText(&project);
+    return text.size() > std::size_t(util::maxReadFileSize) ? std::string() : text;
+}
+
+// Loads (or is refused) the file; the time in milliseconds, and whether it loaded.
+double timeLoad(const QString &file, bool &loaded)
+{
+    const Clock::time_point start = Clock::now();
+    try {
+        std::unique_ptr<ChipConfig>(loadChipConfig(file));
+        loaded = true;
+    } catch (const util::IOException &) {
+        loaded = false;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void largeFiles(Part *part, const QTemporaryDir &dir)
+{
+    const double mib = 1024.0 * 1024.0;
+    for (const std::size_t size : {std::size_t(4) << 20, std::size_t(16) << 20, std::size_t(60) << 20}) {
+        const std::string text = largeProjectText(part, size);
+        if (text.empty())
+            continue;
+        const QString whole = dir.filePath(QStringLiteral("large.zdc"));
+        const QString cut = dir.filePath(QStringLiteral("cut.zdc"));
+        util::writeFile(whole, text);
+        util::writeFile(cut, text.substr(0, text.size() - 100));
+        bool loaded = false;
+        const double wholeMs = timeLoad(whole, loaded);
+        const double megabytes = double(text.size()) / mib;
+        std::printf("large file %6.1f MiB: %s in %8.1f ms (%.1f ms per MiB)\n", megabytes,
+                    loaded ? "loaded " : "refused", wholeMs, wholeMs / megabytes);
+        const double cutMs = timeLoad(cut, loaded);
+        std::printf("  cut short:          %s in %8.1f ms (%.1f ms per MiB)\n", loaded ? "loaded " : "refused", cutMs,
+                    cutMs / megabytes);
+    }
+}
+
 } // namespace
 
 int main()
 {
     GC_INIT();
+    qInstallMessageHandler(bench::dropDebugMessages);
     try {
         Storage *storage = nullptr;
         const double catalogueMs = medianMs(1, [&storage] { storage = buildCatalogue(); });
@@ -103,6 +159,7 @@ int main()
         std::printf("save project:    %.2f ms (goal under %.2f ms)\n", saveMs, catalogueMs / 10);
         std::printf("load project:    %.2f ms (goal under %.2f ms)\n", loadMs, catalogueMs / 10);
         std::printf("routing snapshot: %.3f ms (goal under 2 ms)\n", snapshotMs);
+        largeFiles(part, dir);
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -25,7 +25,7 @@ struct CommandLineOptions
 void parseCommandLine(CommandLineOptions &options, int argc, char **argv);
 
 // The same over arguments already turned into text, without the program name; warn receives each
-// problem (null: no warnings, for a look ahead at what a run will be).
+// problem (null: no warnings).
 void parseArguments(CommandLineOptions &options, const QStringList &arguments, void (*warn)(const QString &));
 
 // Creates the part's project or opens the file, and in a batch run writes the generated code with

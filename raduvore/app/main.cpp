@@ -1,5 +1,6 @@
 // zKRaduvore: the chip configurator and init-code generator.
 
+#include "platform/display.h"
 #include "raduvore/app/commandline.h"
 #include "raduvore/app/startup.h"
 #include "raduvore/model/storage.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 using namespace chip_config;
 
@@ -28,15 +30,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (chooseDisplay(argc, argv) == DisplayChoice::Missing) {
-        std::fprintf(stderr, "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n");
+    platform::WindowProgramStart start(argc, argv);
+    if (!start.argumentError().empty()) {
+        std::fprintf(stderr, "%s\n", start.argumentError().c_str());
         return 1;
     }
 
     try {
-        QApplication application(argc, argv);
+        const std::unique_ptr<QApplication> application = start.createApplication();
+        // The command line is read first, so its warnings appear whatever the display.
+        CommandLineOptions options;
+        parseCommandLine(options, start.argc(), start.argv());
+        const bool headless = !platform::hasVisibleDisplay();
+        if (headless && !options.generateCode) {
+            std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
+            return 1;
+        }
+
         MainWindow window;
-        const bool headless = isHeadless();
         bool errorShown = false;
         if (headless) {
             // No one could close the error box: report on standard error instead.
@@ -46,23 +57,21 @@ int main(int argc, char **argv)
             });
         }
 
-        CommandLineOptions options;
-        parseCommandLine(options, argc, argv);
         if (!applyCommandLine(options, window, storage))
             return 1;
 
         if (options.quitAfterRun) {
             QTimer::singleShot(0, &window, &QWidget::close);
         } else {
-            // Without a display a failed batch run or an error box would wait for ever.
-            if (headless && (options.generateCode || errorShown)) {
-                std::fprintf(stderr, "no display: the window cannot be shown\n");
+            // The batch run failed: without a display the window would wait for ever.
+            if (headless) {
+                std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
                 return 1;
             }
             window.resize(1000, 800);
             window.show();
         }
-        return application.exec();
+        return application->exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -20,7 +20,7 @@ QStringList catalogueFileList()
             QStringLiteral(":/binaries/ferrow.bin")};
 }
 
-void mergeStorageFiles(StorageDto &storage, const QStringList &entries)
+void mergeStorageFiles(StorageDto &storage, const QStringList &entries, CatalogueOrigins *origins)
 {
     std::unordered_set<std::string> partNames;
     std::unordered_set<std::string> packageNames;
@@ -31,17 +31,24 @@ void mergeStorageFiles(StorageDto &storage, const QStringList &entries)
         else if (entry == QLatin1String("storage.bin"))
             continue;
         const std::string bytes = util::readFile(entry);
+        const std::string name = entry.toLatin1().toStdString();
         StorageDto file;
         if (!file.ParseFromString(bytes))
-            throw util::IOException("Failed to parse " + entry.toLatin1().toStdString());
+            throw util::IOException("Failed to parse " + name);
         // The parsed file is dropped afterwards, so its kept entries are moved, not copied.
         for (PartDto &part : *file.mutable_part()) {
-            if (partNames.insert(part.name()).second)
+            if (partNames.insert(part.name()).second) {
                 storage.add_part()->Swap(&part);
+                if (origins)
+                    origins->parts.push_back(name);
+            }
         }
         for (PackageDto &package : *file.mutable_package()) {
-            if (packageNames.insert(package.name()).second)
+            if (packageNames.insert(package.name()).second) {
                 storage.add_package()->Swap(&package);
+                if (origins)
+                    origins->packages.push_back(name);
+            }
         }
     }
 }

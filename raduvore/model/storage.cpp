@@ -17,15 +17,39 @@ Storage *globalStorage = nullptr;
 
 } // namespace
 
-Storage::Storage(const StorageDto &dto)
+Storage::Storage(const StorageDto &dto) : Storage(dto, nullptr) {}
+
+Storage::Storage(const StorageDto &dto, const CatalogueOrigins &origins) : Storage(dto, &origins) {}
+
+Storage::Storage(const StorageDto &dto, const CatalogueOrigins *origins)
 {
     // All packages before any part: parts name their package.
     packages.reserve(size_t(dto.package_size()));
-    for (const PackageDto &package : dto.package())
-        packages.push_back(new Package(package));
+    for (int i = 0; i < dto.package_size(); ++i) {
+        const PackageDto &package = dto.package(i);
+        buildFrom(origins ? &origins->packages : nullptr, i, "package " + package.name(),
+                  [&] { packages.push_back(new Package(package)); });
+    }
     parts.reserve(size_t(dto.part_size()));
-    for (const PartDto &part : dto.part())
-        parts.push_back(new Part(this, getPackage(part.package_name()), part));
+    for (int i = 0; i < dto.part_size(); ++i) {
+        const PartDto &part = dto.part(i);
+        buildFrom(origins ? &origins->parts : nullptr, i, "part " + part.name(),
+                  [&] { parts.push_back(new Part(this, getPackage(part.package_name()), part)); });
+    }
+}
+
+void Storage::buildFrom(const std::vector<std::string> *files, int index, const std::string &what,
+                        const std::function<void()> &build)
+{
+    if (files == nullptr || size_t(index) >= files->size()) {
+        build();
+        return;
+    }
+    try {
+        build();
+    } catch (const std::exception &e) {
+        throw util::IOException("Failed to build the " + what + " of " + (*files)[size_t(index)] + ": " + e.what());
+    }
 }
 
 Part *Storage::findPart(const std::string &name) const
@@ -90,9 +114,10 @@ void Storage::setGlobal(Storage *storage)
 Storage *loadStorage()
 {
     StorageDto merged;
-    mergeStorageFiles(merged, catalogueFileList());
+    CatalogueOrigins origins;
+    mergeStorageFiles(merged, catalogueFileList(), &origins);
     // A constructor that throws gives the collected memory back before the exception leaves.
-    return new Storage(merged);
+    return new Storage(merged, origins);
 }
 
 } // namespace chip_config

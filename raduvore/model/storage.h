@@ -4,7 +4,9 @@
 
 #include <gc/gc_cpp.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace chip_config {
 
@@ -12,6 +14,7 @@ class CRegister;
 class Package;
 class Part;
 class StorageDto;
+struct CatalogueOrigins;
 
 // The chip catalogue: all packages, all parts and the shared registers of the clock-enable bits.
 // Built once at start-up and installed as the process-wide instance.
@@ -19,6 +22,8 @@ class Storage : public gc
 {
 public:
     explicit Storage(const StorageDto &dto);
+    // The same; a failure to build a part or package names the file it came from (an IOException).
+    Storage(const StorageDto &dto, const CatalogueOrigins &origins);
 
     const util::GcList<Part> &getParts() const { return parts; }
     const util::GcList<Package> &getPackages() const { return packages; }
@@ -41,6 +46,11 @@ public:
     static void setGlobal(Storage *storage);
 
 private:
+    Storage(const StorageDto &dto, const CatalogueOrigins *origins);
+    // Runs build; with the files given, a failure names the file of the index-th entry.
+    static void buildFrom(const std::vector<std::string> *files, int index, const std::string &what,
+                          const std::function<void()> &build);
+
     util::GcList<Package> packages;
     util::GcList<Part> parts;
     util::GcList<CRegister> cRegisters;

@@ -12,6 +12,7 @@
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/impl/basic_xml_grammar.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -25,14 +26,18 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Class versions written into the file; version 0 of ChipConfig is upgraded on reading.
@@ -93,7 +98,12 @@ std::string latin1(const QString &text) { return text.toLatin1().toStdString(); 
 class LoadContext
 {
 public:
-    explicit LoadContext(std::size_t textSize) : textSize(textSize), previous(current) { current = this; }
+    LoadContext(std::size_t textSize, LoadCounts *counts) :
+        textSize(textSize), counts(counts != nullptr ? counts : &ownCounts), previous(current)
+    {
+        current = this;
+        *this->counts = LoadCounts();
+    }
 
     ~LoadContext()
     {
@@ -121,6 +131,16 @@ public:
                                                  " exceeds what the file can hold");
     }
 
+    // A project holds at most one configuration per module and per pin of its part, so a longer
+    // list is refused before any of its items is made.
+    void checkListCount(std::size_t count, std::size_t most, const char *what) const
+    {
+        if (count > most)
+            throw util::IllegalArgumentException("The file lists " + std::to_string(count) + " " + what +
+                                                 " configurations, more than the " + std::to_string(most) + " " + what +
+                                                 "s of part " + part->getName());
+    }
+
     // Called once the object is constructed.
     template<class T>
     void adopt(T *object)
@@ -128,28 +148,38 @@ public:
         created.emplace_back(object);
         types.emplace(static_cast<const void *>(object), std::type_index(typeid(T)));
     }
+
+    // Room for one more object, made before it is constructed so that adopting it cannot fail.
+    // The room grows by doubling, so reading stays linear in the number of objects.
     void reserve()
     {
-        created.reserve(created.size() + 1);
-        types.reserve(types.size() + 1);
+        if (created.size() < created.capacity())
+            return;
+        const std::size_t room = std::max<std::size_t>(16, 2 * created.capacity());
+        created.reserve(room);
+        types.reserve(room);
+        ++counts->reallocations;
     }
 
     // Tracked references may name any address the archive has seen, as any class; only objects
     // of the expected class made here by this reader are taken, and each once.
     template<class T>
-    void checkRead(T *object, const QList<T *> &list) const
+    void checkRead(T *object)
     {
         const auto found = types.find(static_cast<const void *>(object));
         if (object == nullptr || found == types.end() || found->second != std::type_index(typeid(T)))
             throw util::IllegalArgumentException("An item refers to no configuration of this file");
-        if (list.contains(object))
+        ++counts->listLookups;
+        if (!listed.insert(static_cast<const void *>(object)).second)
             throw util::IllegalArgumentException("An item refers to a configuration listed before");
+        ++counts->listedItems;
     }
 
     void keep(ChipConfig *chipConfig) { kept = chipConfig; }
 
     std::size_t textSize;
     int chipConfigDepth = 0;
+    const Part *part = nullptr;
     ChipConfig *root = nullptr;
     unsigned int rootVersion = 0;
     QList<ModuleConfig *> moduleConfigs;
@@ -157,9 +187,12 @@ public:
 
 private:
     static thread_local LoadContext *current;
+    LoadCounts ownCounts;
+    LoadCounts *counts;
     LoadContext *previous;
     std::vector<QPointer<QObject>> created;
     std::unordered_map<const void *, std::type_index> types;
+    std::unordered_set<const void *> listed;
     const ChipConfig *kept = nullptr;
 };
 
@@ -194,6 +227,15 @@ struct ConfigListRef
 {
     QList<T *> *items;
 
+    static std::size_t itemsOfPart(const Part &part)
+    {
+        if constexpr (std::is_same_v<T, ModuleConfig>)
+            return part.getModules().size();
+        else
+            return part.getPartPins().size();
+    }
+    static const char *itemKind() { return std::is_same_v<T, ModuleConfig> ? "module" : "pin"; }
+
     template<class Archive>
     void save(Archive &ar, unsigned int) const
     {
@@ -208,10 +250,15 @@ struct ConfigListRef
     void load(Archive &ar, unsigned int)
     {
         const std::size_t count = loadCollectionHeader(ar);
+        LoadContext &context = LoadContext::get();
+        if (context.part != nullptr) {
+            context.checkListCount(count, itemsOfPart(*context.part), itemKind());
+            items->reserve(int(count));
+        }
         for (std::size_t i = 0; i < count; ++i) {
             T *item = nullptr;
             ar >> make_nvp(tag::item.name(), item);
-            LoadContext::get().checkRead(item, *items);
+            context.checkRead(item);
             items->append(item);
         }
     }
@@ -284,7 +331,8 @@ struct KeyValueRef
         for (std::size_t i = 0; i < count; ++i) {
             KeyValueEntry entry;
             ar >> make_nvp(tag::item.name(), entry);
-            store->insert_or_assign(std::move(entry.first), std::move(entry.second));
+            // A repeated key keeps its first value.
+            store->emplace(std::move(entry.first), std::move(entry.second));
         }
     }
 
@@ -371,6 +419,7 @@ void load_construct_data(Archive &ar, ChipConfig *address, unsigned int version)
         ar >> make_nvp(tag::name.name(), name);
         ar >> make_nvp(tag::partName.name(), partName);
         chip_config::Part *part = chip_config::Storage::getGlobal()->getPart(partName);
+        context.part = part;
         ConfigListRef<ModuleConfig> modules{&context.moduleConfigs};
         ConfigListRef<PinConfig> pins{&context.pinConfigs};
         ar >> make_nvp(tag::moduleConfigs.name(), modules);
@@ -531,13 +580,59 @@ public:
     }
 };
 
+// A reading failure told in the file's terms; its text follows the loading prefix as it stands.
+class ReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isBlank(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// The line of the file in which the reader stopped at `offset`.
+std::size_t lineAt(const std::string &text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    // A reader that stopped after a line end is still on that line.
+    if (offset > 0 && text[offset - 1] == '\n')
+        --offset;
+    return 1 + std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+}
+
+// The archive's own text for a failed stream carries whatever errno held; what happened is that
+// the file ended or a value could not be read.
+[[noreturn]] void throwArchiveFailure(const boost::archive::archive_exception &e, const std::string &text,
+                                      std::istringstream &stream)
+{
+    const bool atEnd = stream.eof();
+    stream.clear();
+    const std::streamoff offset = stream.tellg();
+    const std::size_t line = lineAt(text, offset < 0 ? text.size() : std::size_t(offset));
+    const std::string where = ", in line " + std::to_string(line);
+    if (e.code == boost::archive::archive_exception::input_stream_error) {
+        if (isBlank(text))
+            throw ReadError("The file is empty");
+        if (atEnd) {
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            if (text[first] != '<')
+                throw ReadError("The file is not an XML project file");
+            throw ReadError("The file ends early" + where);
+        }
+        throw ReadError("A value cannot be read" + where);
+    }
+    throw ReadError(e.what() + where);
+}
+
 ChipConfig *readArchive(const std::string &text, LoadContext &context)
 {
     checkEndTagLengths(text);
     checkClassIds(text);
     std::istringstream stream(text);
     ChipConfig *chipConfig = nullptr;
-    {
+    try {
         ProjectXmlIArchive archive(stream);
         // The archive compares neither start tags nor the root's end tag with the names given,
         // so a root named "chipConfig" reads like "chipConfigPtr".
@@ -546,6 +641,8 @@ ChipConfig *readArchive(const std::string &text, LoadContext &context)
         // end the process; nothing after the root element is needed, so it reads a sound one.
         stream.clear();
         stream.str(archiveEndTag);
+    } catch (const boost::archive::archive_exception &e) {
+        throwArchiveFailure(e, text, stream);
     }
     if (chipConfig == nullptr || chipConfig != context.root)
         throw util::IllegalArgumentException("The file holds no project");
@@ -588,9 +685,9 @@ void checkLocations(const ChipConfig &chipConfig)
     }
 }
 
-ChipConfig *readProject(const std::string &text)
+ChipConfig *readProject(const std::string &text, LoadCounts *counts)
 {
-    LoadContext context(text.size());
+    LoadContext context(text.size(), counts);
     ChipConfig *chipConfig = readArchive(text, context);
     checkConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
     ProjectFileAccess::replaceConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
@@ -613,11 +710,11 @@ std::string projectFileText(const ChipConfig *chipConfig)
     return stream.str();
 }
 
-ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName)
+ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts)
 {
     const std::string failed = "Loading file " + latin1(fileName) + " failed: ";
     try {
-        return readProject(text);
+        return readProject(text, counts);
     } catch (const std::bad_alloc &) {
         throw util::IOException(failed + "out of memory");
     } catch (const std::exception &e) {

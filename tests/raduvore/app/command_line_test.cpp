@@ -1,7 +1,6 @@
 // Reading the command line: the options record and the warnings, for the switches and their edge cases.
 
 #include "raduvore/app/commandline.h"
-#include "raduvore/app/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -158,79 +157,6 @@ TEST(ParseArguments, WithoutASinkStaysSilent)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(options.generateCode);
     EXPECT_TRUE(warnings.isEmpty());
-}
-
-} // namespace
-
-namespace {
-
-using chip_config::DisplayChoice;
-
-// The environment variables the display check reads, saved and restored around each case.
-class ChooseDisplay : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        for (const char *name : names) {
-            saved.push_back(qgetenv(name));
-            wasSet.push_back(qEnvironmentVariableIsSet(name));
-            qunsetenv(name);
-        }
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (wasSet[i])
-                qputenv(names[i], saved[i]);
-            else
-                qunsetenv(names[i]);
-        }
-    }
-
-    static DisplayChoice choose(std::vector<const char *> arguments)
-    {
-        std::vector<std::string> storage{"zKRaduvore"};
-        for (const char *argument : arguments)
-            storage.emplace_back(argument);
-        std::vector<char *> argv;
-        for (std::string &s : storage)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        return chip_config::chooseDisplay(int(storage.size()), argv.data());
-    }
-
-    const std::vector<const char *> names{"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
-    std::vector<QByteArray> saved;
-    std::vector<bool> wasSet;
-};
-
-TEST_F(ChooseDisplay, BatchRunWithoutDisplayGetsOffscreen)
-{
-    EXPECT_EQ(choose({"--part", "P1", "--enableAll", "--generateCode"}), DisplayChoice::Offscreen);
-    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
-}
-
-TEST_F(ChooseDisplay, WindowedRunWithoutDisplayHasNone)
-{
-    EXPECT_EQ(choose({}), DisplayChoice::Missing);
-    EXPECT_EQ(choose({"--part", "P1"}), DisplayChoice::Missing);
-    // Taken as the part name, so no batch run is asked for.
-    EXPECT_EQ(choose({"--part", "--generateCode"}), DisplayChoice::Missing);
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
-}
-
-TEST_F(ChooseDisplay, ADisplayOrAChosenPlatformIsKept)
-{
-    qputenv("DISPLAY", ":7");
-    EXPECT_EQ(choose({"--generateCode"}), DisplayChoice::Display);
-    qunsetenv("DISPLAY");
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    EXPECT_EQ(choose({}), DisplayChoice::Display);
-    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("minimal"));
-    qunsetenv("QT_QPA_PLATFORM");
-    EXPECT_EQ(choose({"-platform", "offscreen"}), DisplayChoice::Display);
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
 }
 
 } // namespace

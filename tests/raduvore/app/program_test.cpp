@@ -6,44 +6,27 @@
 #include "raduvore/model/project/projectfile.h"
 #include "raduvore/model/storage.h"
 
+#include "programrun.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gc/gc.h>
 
+#include <algorithm>
+
 using namespace chip_config;
+using zktest::ProgramRun;
+using zktest::RunOptions;
 
 namespace {
 
 const char partName[] = "UVK32KP200F16";
 const char otherPartName[] = "UVK32KP222F64";
-
-struct RunResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    bool errHasLine(const QString &line) const
-    {
-        for (const QByteArray &l : err.split('\n')) {
-            if (QString::fromUtf8(l) == line)
-                return true;
-        }
-        return false;
-    }
-};
-
-std::ostream &operator<<(std::ostream &os, const RunResult &run)
-{
-    return os << "exit " << run.exitCode << "\nstderr:\n" << run.err.constData();
-}
 
 class Program : public testing::Test
 {
@@ -60,31 +43,17 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-    // Runs the program in a fresh working folder without a display; extra entries are "NAME=VALUE".
-    RunResult run(const QStringList &arguments, const QStringList &extraEnvironment = {},
-                  const QString &outputFile = QString())
+    // Runs the program in a fresh working folder without a display; environment entries are "NAME=VALUE".
+    ProgramRun run(const QStringList &arguments, const QStringList &environment = {},
+                   const QString &outputFile = QString())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_MESSAGE_PATTERN"})
-            environment.remove(QString::fromLatin1(name));
-        for (const QString &entry : extraEnvironment)
-            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(folder.path());
-        if (!outputFile.isEmpty())
-            process.setStandardOutputFile(outputFile);
-        process.start(QString::fromUtf8(ZKRADUVORE), arguments);
-        RunResult result;
-        if (!process.waitForFinished(240000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "the program did not end";
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+        RunOptions options;
+        options.workingDirectory = folder.path();
+        options.standardOutputFile = outputFile;
+        for (const QString &entry : environment)
+            options.environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        const ProgramRun result = zktest::runProgram(QString::fromUtf8(ZKRADUVORE), arguments, options);
+        EXPECT_TRUE(result.finished) << "the program did not end\n" << result;
         return result;
     }
 
@@ -110,7 +79,7 @@ protected:
 
 Storage *Program::storage = nullptr;
 
-void expectGeneratedFor(const RunResult &run, const char *part)
+void expectGeneratedFor(const ProgramRun &run, const char *part)
 {
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.out.contains(QByteArray(" * the ") + part + " for application specific operation. \n"))
@@ -123,20 +92,14 @@ void expectGeneratedFor(const RunResult &run, const char *part)
 
 TEST_F(Program, BatchForAPartWithoutDisplay)
 {
-    const RunResult r = run({"--part", partName, "--enableAll", "--generateCode"});
-    expectGeneratedFor(r, partName);
-}
-
-TEST_F(Program, BatchOnTheChosenOffscreenPlatform)
-{
-    const RunResult r = run({"--part", partName, "--generateCode"}, {"QT_QPA_PLATFORM=offscreen"});
+    const ProgramRun r = run({"--part", partName, "--enableAll", "--generateCode"});
     expectGeneratedFor(r, partName);
 }
 
 TEST_F(Program, EnableAllSwitchesModulesOn)
 {
-    const RunResult plain = run({"--part", otherPartName, "--generateCode"});
-    const RunResult all = run({"--generateCode", "--enableAll", "--part", otherPartName});
+    const ProgramRun plain = run({"--part", otherPartName, "--generateCode"});
+    const ProgramRun all = run({"--generateCode", "--enableAll", "--part", otherPartName});
     expectGeneratedFor(plain, otherPartName);
     expectGeneratedFor(all, otherPartName);
     EXPECT_GT(all.out.count('\n'), plain.out.count('\n'));
@@ -147,28 +110,28 @@ TEST_F(Program, EnableAllSwitchesModulesOn)
 TEST_F(Program, BatchFromAFile)
 {
     const QString file = savedProject();
-    const RunResult r = run({"--load", file, "--generateCode"});
+    const ProgramRun r = run({"--load", file, "--generateCode"});
     expectGeneratedFor(r, otherPartName);
     EXPECT_EQ(r.out, run({"--part", otherPartName, "--generateCode"}).out);
 }
 
 TEST_F(Program, ShowStressTestIsIgnoredInABatch)
 {
-    const RunResult r = run({"--showStressTest", "--part", partName, "--generateCode"});
+    const ProgramRun r = run({"--showStressTest", "--part", partName, "--generateCode"});
     expectGeneratedFor(r, partName);
     EXPECT_EQ(r.out, run({"--part", partName, "--generateCode"}).out);
 }
 
 TEST_F(Program, PartWinsOverLoad)
 {
-    const RunResult r = run({"--load", savedProject(), "--part", partName, "--generateCode"});
+    const ProgramRun r = run({"--load", savedProject(), "--part", partName, "--generateCode"});
     expectGeneratedFor(r, partName);
     EXPECT_FALSE(r.out.contains(otherPartName));
 }
 
 TEST_F(Program, UnknownParameterWarnsAndTheBatchGoesOn)
 {
-    const RunResult r = run({"-x", "--part", partName, "--generateCode", "--verbose"});
+    const ProgramRun r = run({"-x", "--part", partName, "--generateCode", "--verbose"});
     expectGeneratedFor(r, partName);
     EXPECT_TRUE(r.errHasLine(QStringLiteral("Unknown command line parameter: \"-x\""))) << r;
     EXPECT_TRUE(r.errHasLine(QStringLiteral("Unknown command line parameter: \"--verbose\""))) << r;
@@ -188,7 +151,7 @@ class FailedBatchWithoutDisplay : public Program, public testing::WithParamInter
 
 TEST_P(FailedBatchWithoutDisplay, WarnsOnStandardErrorAndExitsWithOne)
 {
-    const RunResult r = run(GetParam().arguments);
+    const ProgramRun r = run(GetParam().arguments);
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).constData();
     for (const QString &line : GetParam().stderrLines)
@@ -214,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Program, UnknownPartIgnoresTheFile)
 {
-    const RunResult r = run({"--part", "UVK32XX999F1", "--load", savedProject(), "--generateCode"});
+    const ProgramRun r = run({"--part", "UVK32XX999F1", "--load", savedProject(), "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.errHasLine(QStringLiteral("Unknown part name: \"UVK32XX999F1\""))) << r;
@@ -224,29 +187,131 @@ TEST_F(Program, UnknownPartIgnoresTheFile)
 TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
 {
     const QString path = fileWith(QStringLiteral("broken.zdc"), "not a project\n");
-    const RunResult r = run({"--load", path, "--generateCode"});
+    const ProgramRun r = run({"--load", path, "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.errHasLine(QStringLiteral("The document could not be opened."))) << r;
     EXPECT_TRUE(r.err.contains(("IOException: Loading file " + path + " failed: ").toUtf8())) << r;
 }
 
-TEST_F(Program, WindowedRunWithoutDisplayEndsAtOnce)
+// The project fixtures of the project-file tests, read with the built-in catalogue.
+struct FixtureRun
 {
-    for (const QStringList &arguments :
-         {QStringList{}, QStringList{"--part", partName}, QStringList{"--enableAll", "--showStressTest"}}) {
-        const RunResult r = run(arguments);
-        EXPECT_EQ(r.exitCode, 1) << r;
-        EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.errHasLine(QStringLiteral("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen"))) << r;
+    const char *file;
+    int exitCode;
+    const char *errorLine; // a line of standard error, or null
+};
+
+void PrintTo(const FixtureRun &run, std::ostream *out) { *out << run.file; }
+
+class FixtureRunTest : public Program, public testing::WithParamInterface<FixtureRun>
+{};
+
+TEST_P(FixtureRunTest, LoadsWithTheBuiltInCatalogue)
+{
+    const QString file = QStringLiteral(PROJECT_FIXTURE_DIR "/") + QLatin1String(GetParam().file);
+    const ProgramRun r = run({"--load", file, "--generateCode"});
+    if (GetParam().exitCode == 0) {
+        expectGeneratedFor(r, "UVK32CP210F32");
+    } else {
+        EXPECT_EQ(r.exitCode, GetParam().exitCode) << r;
+        EXPECT_TRUE(r.out.isEmpty()) << r;
+        const QString line = QStringLiteral("IOException: Loading file ") + file + QLatin1String(GetParam().errorLine);
+        EXPECT_TRUE(r.errHasLine(line)) << line.toStdString() << "\n" << r;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFixtures, FixtureRunTest,
+    testing::Values(FixtureRun{"current-small.zdc", 0, nullptr}, FixtureRun{"v0-upgrade.zdc", 0, nullptr},
+                    FixtureRun{"v1-no-upgrade.zdc", 0, nullptr},
+                    FixtureRun{"v0-pin-without-gpio-signal.zdc", 1,
+                               " failed: IllegalArgumentException: No signal by name VDD_0 in module GPIO part "
+                               "UVK32CP210F32"}),
+    [](const testing::TestParamInfo<FixtureRun> &info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// A display no X server serves; not :99, which xvfb-run -a takes first for the window walks.
+const QString closedDisplay = QStringLiteral("DISPLAY=:4711");
+
+const QString noDisplay = QStringLiteral("zKRaduvore: no display to show the window on; set DISPLAY to a running X "
+                                         "display for the window, or use --generateCode for batch output");
+
+// Runs that would need a window no one can see: each ends at once with exit code 1, after the
+// command line's own warnings.
+struct WindowlessRun
+{
+    const char *name;
+    QStringList arguments;
+    QStringList environment;
+    QStringList stderrLines;
+};
+
+void PrintTo(const WindowlessRun &run, std::ostream *out) { *out << run.name; }
+
+class WindowlessRunTest : public Program, public testing::WithParamInterface<WindowlessRun>
+{};
+
+TEST_P(WindowlessRunTest, EndsAtOnceWithOneLine)
+{
+    const WindowlessRun &c = GetParam();
+    const ProgramRun r = run(c.arguments, c.environment);
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_TRUE(r.out.isEmpty()) << r;
+    for (const QString &line : c.stderrLines)
+        EXPECT_TRUE(r.errHasLine(line)) << line.toStdString() << "\n" << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowlessRunTest,
+    testing::Values(WindowlessRun{"NoDisplayNoArguments", {}, {}, {noDisplay}},
+                    WindowlessRun{"NoDisplayWithAPart", {"--part", partName}, {}, {noDisplay}},
+                    WindowlessRun{"NoDisplayWarnsFirst",
+                                  {"--enableAll", "--showStressTest", "--part"},
+                                  {},
+                                  {"Part name expected after --part", noDisplay}},
+                    WindowlessRun{"OffscreenWindow", {"--part", partName}, {"QT_QPA_PLATFORM=offscreen"}, {noDisplay}},
+                    WindowlessRun{"MinimalWindow", {"--part", partName}, {"QT_QPA_PLATFORM=minimal"}, {noDisplay}},
+                    WindowlessRun{
+                        "OffscreenByArgument", {"-platform", "offscreen", "--part", partName}, {}, {noDisplay}},
+                    WindowlessRun{"DisplayThatCannotBeOpened", {"--part", partName}, {closedDisplay}, {noDisplay}},
+                    WindowlessRun{"UnknownSwitch",
+                                  {"--parts", partName},
+                                  {"QT_QPA_PLATFORM=offscreen"},
+                                  {"Unknown command line parameter: \"--parts\"",
+                                   "Unknown command line parameter: \"UVK32KP200F16\"", noDisplay}},
+                    WindowlessRun{"PlatformWithoutName",
+                                  {"--part", partName, "--generateCode", "-platform"},
+                                  {},
+                                  {"Platform name expected after -platform"}}),
+    [](const testing::TestParamInfo<WindowlessRun> &info) { return std::string(info.param.name); });
+
+TEST_F(Program, BatchNeedsNoWorkingDisplay)
+{
+    const ProgramRun offscreen = run({"--part", partName, "--generateCode"}, {"QT_QPA_PLATFORM=offscreen"});
+    expectGeneratedFor(offscreen, partName);
+    for (const QStringList &environment :
+         {QStringList{closedDisplay}, QStringList{"QT_QPA_PLATFORM=xcb", closedDisplay}}) {
+        const ProgramRun r = run({"--part", partName, "--generateCode"}, environment);
+        EXPECT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(r.out, offscreen.out) << environment.join(QLatin1Char(' ')).toStdString();
+        // Qt's complaints about a display it could not open are passed on only for a chosen platform.
+        EXPECT_EQ(r.err.contains("qt.qpa"), environment.size() > 1) << r;
+    }
+    const ProgramRun chosen = run({"--part", partName, "--generateCode", "-platform", "xcb"}, {closedDisplay});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen;
+    EXPECT_EQ(chosen.out, offscreen.out);
 }
 
 TEST_F(Program, FailedWriteOfTheTextExitsWithOne)
 {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
-    const RunResult r = run({"--part", partName, "--generateCode"}, {}, QStringLiteral("/dev/full"));
+    const ProgramRun r = run({"--part", partName, "--generateCode"}, {}, QStringLiteral("/dev/full"));
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.err.contains("could not be written")) << r;
 }
@@ -254,7 +319,7 @@ TEST_F(Program, FailedWriteOfTheTextExitsWithOne)
 TEST_F(Program, CatalogueThatCannotBeBuiltExitsWithOne)
 {
     fileWith(QStringLiteral("storage.bin"), "\xff\xff\xff\xff garbage");
-    const RunResult r = run({"--part", partName, "--generateCode"});
+    const ProgramRun r = run({"--part", partName, "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains("IOException: Failed to parse ")) << r;

@@ -778,24 +778,40 @@ TEST(CatalogueModules, FactsTheModuleLogicsRelyOn)
 
 TEST(CatalogueModules, VolumesAreCloseToTheOriginalCatalogue)
 {
-    long modules = 0, signalCount = 0, locations = 0, connections = 0, unconnected = 0;
+    long modules = 0, signalCount = 0, offByDefault = 0, locations = 0, partial = 0, empty = 0, connections = 0,
+         unconnected = 0;
     int largestModule = 0;
     forEachModule([&](const File &, const PartDto &, const ModuleDto &m) {
         ++modules;
         signalCount += m.signal_size();
         largestModule = std::max(largestModule, m.signal_size());
+        for (const SignalDto &s : m.signal())
+            offByDefault += s.enabled_by_default() ? 0 : 1;
         locations += m.configuration_size();
         for (const PinConfigurationDto &loc : m.configuration()) {
             connections += loc.connection_size();
+            partial += loc.connection_size() < m.signal_size() ? 1 : 0;
+            empty += loc.connection_size() == 0 ? 1 : 0;
             for (const PinConnectionDto &c : loc.connection())
                 unconnected += c.has_pin_number() ? 0 : 1;
         }
     });
-    auto near = [](long actual, long target) { return std::abs(actual - target) * 4 <= target; };
-    EXPECT_TRUE(near(modules, 8504)) << modules;
-    EXPECT_TRUE(near(signalCount, 41746)) << signalCount;
-    EXPECT_TRUE(near(locations, 18056)) << locations;
-    EXPECT_TRUE(near(connections, 88243)) << connections;
-    EXPECT_TRUE(near(unconnected, 10619)) << unconnected;
+    // The totals of the original catalogue; the built-in one stays within 5 % of each.
+    const struct
+    {
+        const char *what;
+        long actual;
+        long original;
+    } totals[] = {{"modules", modules, 8504},
+                  {"signals", signalCount, 41746},
+                  {"signals off by default", offByDefault, 4498},
+                  {"locations", locations, 18056},
+                  {"locations without some signal", partial, 3150},
+                  {"locations without any signal", empty, 95},
+                  {"connections", connections, 88243},
+                  {"connections without pin", unconnected, 10619}};
+    for (const auto &total : totals)
+        EXPECT_LE(std::abs(total.actual - total.original) * 20, total.original)
+            << total.what << ": " << total.actual << " for " << total.original;
     EXPECT_EQ(largestModule, 61) << "EBI is the largest catalogue module";
 }

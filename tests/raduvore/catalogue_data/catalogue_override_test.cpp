@@ -5,12 +5,16 @@
 #include "raduvore/model/part.h"
 #include "raduvore/model/storage.h"
 #include "storage.pb.h"
+#include "util/exceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace chip_config;
 
@@ -134,4 +138,27 @@ TEST_F(CatalogueOverride, CardleFileReplacesTheWholeBuiltInFile)
     }
     Storage storage(dto);
     EXPECT_EQ(storage.getPart("UVK32CP999F64")->getPackage()->getName(), "QFN64");
+}
+
+// An override file that parses but whose content does not hold together: the error names the file,
+// the part, and what is wrong with it.
+TEST_F(CatalogueOverride, InconsistentFileIsNamedInTheError)
+{
+    StorageDto file;
+    PartDto part = firstPartIn(builtinFile("pellow.bin"), "QFN64");
+    part.set_name("UVK32KP999F64");
+    part.mutable_pin_name(3)->set_pin_number(70);
+    *file.add_part() = part;
+    *file.add_package() = packageOf(builtinFile("pellow.bin"), "QFN64");
+    write("pellow.bin", file);
+    try {
+        loadStorage();
+        ADD_FAILURE() << "no error";
+    } catch (const util::IOException &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "IOException: Failed to build the part UVK32KP999F64 of pellow.bin: IllegalArgumentException: No pin "
+                  "numbered 70 in [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+                  "24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, "
+                  "49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 0, ]");
+    }
 }

@@ -303,7 +303,8 @@ TEST_F(CatalogueFiles, LoadStorageBuildsFromOverridesOfEveryFile)
     }
 }
 
-TEST_F(CatalogueFiles, LoadStoragePassesBuildErrorsOn)
+// The error of the build names the file the failing part came from.
+TEST_F(CatalogueFiles, LoadStorageNamesTheFileOfABuildError)
 {
     StorageDto override;
     *override.add_part() = namedPart("UVK32XP100F1", "NOPACKAGE");
@@ -313,8 +314,9 @@ TEST_F(CatalogueFiles, LoadStoragePassesBuildErrorsOn)
     try {
         loadStorage();
         FAIL() << "nothing thrown";
-    } catch (const util::IllegalArgumentException &e) {
-        EXPECT_STREQ(e.what(), "IllegalArgumentException: No package by name NOPACKAGE");
+    } catch (const util::IOException &e) {
+        EXPECT_STREQ(e.what(), "IOException: Failed to build the part UVK32XP100F1 of storage.bin: "
+                               "IllegalArgumentException: No package by name NOPACKAGE");
     }
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 using catalogue_fixture::errorText;
 
-// The process-wide catalogue is set once: the first test that needs it installs it, after the
-// test of the unset state has run (tests of this executable run in one process in file order).
+// The process-wide catalogue is set once: the first test that needs it installs it. The unset
+// state is tested in an executable of its own.
 Storage *installed = nullptr;
 
 Storage *global()
@@ -30,18 +30,6 @@ Storage *global()
         Storage::setGlobal(installed);
     }
     return installed;
-}
-
-TEST(GlobalStorage, UnsetGlobalThrows)
-{
-    if (installed)
-        GTEST_SKIP() << "installed by an earlier test of this process";
-    EXPECT_EQ(errorText([] { Storage::getGlobal(); }), "IllegalStateException: No global Storage has been set");
-    EXPECT_EQ(errorText([] { Module::fromId("UVK32KP200F16@USART1"); }),
-              "IllegalStateException: No global Storage has been set");
-    // The "@" is looked for before the global.
-    EXPECT_EQ(errorText([] { Pin::fromId("QFN32"); }),
-              "IllegalArgumentException: The argument QFN32 is not a valid ID; does not contain @");
 }
 
 TEST(GlobalStorage, SecondInstallIsRefusedAndFirstStays)
@@ -90,7 +78,8 @@ TEST(GlobalStorage, BadIdsFail)
               "IllegalArgumentException: No module by name USART1@x");
     EXPECT_EQ(errorText([] { Module::fromId("UVK32XX@USART1"); }), "IllegalArgumentException: No part by name UVK32XX");
     EXPECT_EQ(errorText([] { Pin::fromId("QFN32@40"); }),
-              errorText([] { Storage::getGlobal()->getPackage("QFN32")->getPin(40); }));
+              "IllegalArgumentException: No pin numbered 40 in [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, "
+              "17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 0, ]");
     // A number text that is no integer fails in the conversion, before or after the part look-up.
     EXPECT_THROW(PartPin::fromId("UVK32KP200F16@QFN32@"), boost::bad_lexical_cast);
     EXPECT_THROW(Pin::fromId("QFN32@"), boost::bad_lexical_cast);

@@ -20,7 +20,10 @@ namespace {
 chip_config::StorageDto catalogue()
 {
     chip_config::StorageDto storage = sampleCatalogue();
+    // The sample part under the name of a built-in part that has all these modules, so that the
+    // project fixtures also load in the program.
     chip_config::PartDto *dto = storage.mutable_part(0);
+    dto->set_name(partName);
     *dto->add_module() = module("OPAMP0", {signal("OUT0", 1), signal("OUT0ALT_0", 1, false)},
                                 {location(0, {{"OUT0", 27}, {"OUT0ALT_0", 28}})});
     *dto->add_module() = module(

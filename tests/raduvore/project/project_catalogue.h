@@ -17,8 +17,9 @@ class Storage;
 namespace project_catalogue {
 
 // The sample part with three op-amps, a watchdog without locations and a counter whose
-// first location has the value 2.
-constexpr const char *partName = "UVK32KP200F16";
+// first location has the value 2, named after a built-in part in the same package that has
+// these modules.
+constexpr const char *partName = "UVK32CP210F32";
 // A second part in the same package.
 constexpr const char *otherPartName = "UVK32KP890F128";
 

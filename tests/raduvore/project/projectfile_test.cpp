@@ -1,5 +1,6 @@
 // Saving and loading project files: round trip, older layouts and their upgrade, damaged files.
 
+#include "programrun.h"
 #include "project_catalogue.h"
 
 #include "raduvore/model/module.h"
@@ -12,6 +13,7 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/project/pinconfig.h"
 #include "raduvore/model/project/projectfile.h"
+#include "raduvore/model/project/projectfile_p.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
@@ -21,12 +23,34 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace chip_config;
 using project_catalogue::pinNamed;
+
+namespace {
+// While set, renaming a file fails as on a file system that refuses it.
+bool failRename = false;
+} // namespace
+
+// Every rename of this process, the one that commits a saved file included, comes here first.
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    if (failRename) {
+        errno = EACCES;
+        return -1;
+    }
+    using Rename = int (*)(const char *, const char *);
+    static const Rename next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    return next(from, to);
+}
 
 namespace {
 
@@ -168,15 +192,15 @@ TEST_F(ProjectFileTest, FileLayoutFollowsTheArchiveWithItsElementNames)
     EXPECT_EQ(text.rfind("<?xml", 0), 0u);
     EXPECT_NE(text.find("<boost_serialization signature=\"serialization::archive\""), std::string::npos);
     EXPECT_NE(text.find("<chipConfigPtr class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_0\">\n"
-                        "\t<name>Layout</name>\n\t<partName>UVK32KP200F16</partName>\n"
+                        "\t<name>Layout</name>\n\t<partName>UVK32CP210F32</partName>\n"
                         "\t<moduleConfigs class_id=\"1\" tracking_level=\"0\" version=\"0\">\n"
                         "\t\t<count>14</count>\n\t\t<item_version>0</item_version>\n"
                         "\t\t<item class_id=\"2\" tracking_level=\"1\" version=\"0\" object_id=\"_1\">\n"
-                        "\t\t\t<uniqueModuleId>UVK32KP200F16@ACMP0</uniqueModuleId>\n"),
+                        "\t\t\t<uniqueModuleId>UVK32CP210F32@ACMP0</uniqueModuleId>\n"),
               std::string::npos);
     EXPECT_NE(text.find("<first>onlyRead</first>\n\t\t\t\t\t<second></second>"), std::string::npos);
     EXPECT_NE(
-        text.find("<uniquePinId>UVK32KP200F16@QFN32@1</uniquePinId>\n\t\t\t<pinConfigStateKey></pinConfigStateKey>"),
+        text.find("<uniquePinId>UVK32CP210F32@QFN32@1</uniquePinId>\n\t\t\t<pinConfigStateKey></pinConfigStateKey>"),
         std::string::npos);
     EXPECT_EQ(text.find("signalsControlledByLogic"), std::string::npos);
     EXPECT_NE(text.find("</pinConfigs>\n</chipConfigPtr>\n</boost_serialization>\n"), std::string::npos);
@@ -249,7 +273,7 @@ TEST_F(ProjectFileTest, VersionZeroPinWithoutGpioSignalFailsWithTheCatalogueErro
     const QString file = fixtureDir + QStringLiteral("/v0-pin-without-gpio-signal.zdc");
     EXPECT_EQ(loadFailure(file),
               failedPrefix(file) +
-                  "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32KP200F16");
+                  "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32CP210F32");
 }
 
 TEST_F(ProjectFileTest, MissingFileKeepsTheReadFileMessage)
@@ -274,6 +298,177 @@ TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsAndChangesNothing)
     }
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(project.getModuleConfigs().size(), int(part->getModules().size()));
+}
+
+TEST_F(ProjectFileTest, RepeatedKeyKeepsItsFirstValue)
+{
+    const std::string sound = fixture("current-small.zdc");
+    const std::string text = replaced(
+        replaced(sound, "<count>2</count>\n\t\t\t\t<item_version>0</item_version>\n\t\t\t\t<item class_id=\"5\"",
+                 "<count>3</count>\n\t\t\t\t<item_version>0</item_version>\n\t\t\t\t<item class_id=\"5\""),
+        "<first>parity</first>",
+        "<first>baud</first>\n\t\t\t\t\t<second>115200</second>\n\t\t\t\t</item>\n"
+        "\t\t\t\t<item>\n\t\t\t\t\t<first>parity</first>");
+    std::unique_ptr<ChipConfig> project = load(write("repeated.zdc", text));
+    EXPECT_EQ(project->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore(),
+              Store({{"baud", "9600"}, {"parity", ""}}));
+}
+
+// A file cut short, empty or holding only the archive's header: the message says so, with the
+// file's name, and carries no system error text.
+TEST_F(ProjectFileTest, FileThatEndsEarlySaysSo)
+{
+    const std::string sound = fixture("current-small.zdc");
+    const std::size_t header = sound.find("<chipConfigPtr");
+    ASSERT_NE(header, std::string::npos);
+    const std::size_t rootEnd = sound.find("</chipConfigPtr>");
+    std::vector<std::size_t> offsets{
+        1,          20, header - 1, header, header + 10, sound.find("<item>CLK"), sound.find("</moduleConfigs>") + 3,
+        rootEnd - 1};
+    for (std::size_t offset = header + 37; offset < rootEnd; offset += 97)
+        offsets.push_back(offset);
+    for (const std::size_t offset : offsets) {
+        const QString file = write("cut.zdc", sound.substr(0, offset));
+        const std::string message = loadFailure(file);
+        const std::string expected = failedPrefix(file) + "The file ends early, in line ";
+        EXPECT_EQ(message.substr(0, expected.size()), expected) << "cut at " << offset << ": " << message;
+        EXPECT_EQ(message.find("No such file"), std::string::npos) << message;
+    }
+}
+
+TEST_F(ProjectFileTest, EmptyAndHeaderOnlyFilesSaySo)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                               "<!DOCTYPE boost_serialization>\n"
+                               "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::string cause;
+    };
+    for (const Case &c : {Case{"empty.zdc", "", "The file is empty"}, Case{"blank.zdc", " \n\t\n", "The file is empty"},
+                          Case{"declaration.zdc", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n",
+                               "The file ends early, in line 1"},
+                          Case{"header.zdc", header, "The file ends early, in line 3"},
+                          Case{"text.zdc", "this is not a project\n", "The file is not an XML project file"}}) {
+        const QString file = write(c.name, c.text);
+        EXPECT_EQ(loadFailure(file), failedPrefix(file) + c.cause) << c.name;
+    }
+}
+
+TEST_F(ProjectFileTest, ValueThatCannotBeReadNamesItsLine)
+{
+    const std::string text = replaced(fixture("current-small.zdc"), "<enabled>1</enabled>", "<enabled>yes</enabled>");
+    const QString file = write("value.zdc", text);
+    const std::size_t line = 1 + std::size_t(std::count(text.begin(), text.begin() + text.find("<enabled>yes"), '\n'));
+    EXPECT_EQ(loadFailure(file), failedPrefix(file) + "A value cannot be read, in line " + std::to_string(line));
+}
+
+// A project of the largest size the part allows (a configuration for each module and each pin)
+// with long settings: reading grows its room by doubling and looks each listed item up once.
+TEST_F(ProjectFileTest, LoadingCostIsLinearInTheItems)
+{
+    ChipConfig project("Large", part);
+    ModuleConfig *usart = project.getModuleConfig(std::string("USART1"));
+    const int keys = 20000;
+    for (int i = 0; i < keys; ++i)
+        usart->setCustomValue("key" + std::to_string(i), std::to_string(i));
+    const std::string text = projectFileText(&project);
+
+    LoadCounts counts;
+    std::unique_ptr<ChipConfig> loaded(loadChipConfigText(text, QStringLiteral("large.zdc"), &counts));
+    EXPECT_EQ(loaded->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore().size(), std::size_t(keys));
+    const std::size_t items = part->getModules().size() + part->getPartPins().size();
+    EXPECT_EQ(counts.listedItems, items);
+    EXPECT_EQ(counts.listLookups, items);
+    // The project and each configuration were constructed.
+    const double objects = double(items + 1);
+    EXPECT_GE(counts.reallocations, 1u);
+    EXPECT_LE(double(counts.reallocations), 2 * std::log2(objects)) << counts.reallocations;
+
+    // One configuration more than the part has modules is refused before any item is made.
+    ChipConfig small("Small", part);
+    std::string longer = projectFileText(&small);
+    const std::string count = "<count>" + std::to_string(part->getModules().size()) + "</count>";
+    longer = replaced(longer, count, "<count>" + std::to_string(part->getModules().size() + 1) + "</count>");
+    try {
+        std::unique_ptr<ChipConfig>(loadChipConfigText(longer, QStringLiteral("longer.zdc"), &counts));
+        ADD_FAILURE() << "no error";
+    } catch (const util::IOException &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "IOException: Loading file longer.zdc failed: IllegalArgumentException: The file lists " +
+                      std::to_string(part->getModules().size() + 1) + " module configurations, more than the " +
+                      std::to_string(part->getModules().size()) + " modules of part UVK32CP210F32");
+    }
+    EXPECT_EQ(counts.listedItems, 0u);
+}
+
+// Saving fails with an IOException whose text begins with prefix + the file's name + " due to ".
+void expectSaveFails(const QString &file, const ChipConfig &project, const std::string &prefix)
+{
+    try {
+        saveChipConfig(file, &project);
+        ADD_FAILURE() << "no error";
+    } catch (const util::IOException &e) {
+        const std::string expected = prefix + file.toStdString() + " due to ";
+        EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+    }
+}
+
+// Run only as the child of FailedSaveTest.WriteFailingHalfWayKeepsTheOldFile, under a file-size limit.
+TEST_F(ProjectFileTest, DISABLED_SaveOverTheFileOfTheParent)
+{
+    const QString file = qEnvironmentVariable("ZK_SAVE_TARGET");
+    ASSERT_FALSE(file.isEmpty());
+    ChipConfig project("Large", part);
+    for (int i = 0; i < 2000; ++i)
+        project.getModuleConfig(std::string("USART1"))->setCustomValue("key" + std::to_string(i), "value");
+    expectSaveFails(file, project, "IOException: Could not write file ");
+}
+
+// A saved project that a failed save must leave byte for byte, and nothing beside it.
+class FailedSaveTest : public ProjectFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFileTest::SetUp();
+        ChipConfig old("Old", part);
+        file = path("kept.zdc");
+        saveChipConfig(file, &old);
+        before = util::readFile(file);
+    }
+
+    void expectOldFileKept() const
+    {
+        EXPECT_EQ(util::readFile(file), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.zdc")}));
+    }
+
+    QString file;
+    std::string before;
+};
+
+TEST_F(FailedSaveTest, WriteFailingHalfWayKeepsTheOldFile)
+{
+    zktest::RunOptions options;
+    options.environment.insert(QStringLiteral("ZK_SAVE_TARGET"), file);
+    const zktest::ProgramRun run = zktest::runChildCase(
+        QStringLiteral("ProjectFileTest.DISABLED_SaveOverTheFileOfTheParent"), qint64(before.size()) + 4096, options);
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run;
+    expectOldFileKept();
+}
+
+TEST_F(FailedSaveTest, FailedRenameKeepsTheOldFile)
+{
+    ChipConfig changed("Changed", part);
+    failRename = true;
+    expectSaveFails(file, changed, "IOException: Could not save file ");
+    failRename = false;
+    expectOldFileKept();
 }
 
 // Files the reader accepts although they differ from what the writer makes.
@@ -353,7 +548,7 @@ TEST_P(DamagedFileTest, FailsWithOneIOException)
 const std::string overlongEndTag = "</enabled" + std::string(300, 'X') + ">";
 
 const char *const nestedProject = "<item class_id=\"0\" tracking_level=\"1\" version=\"1\" object_id=\"_9\">\n"
-                                  "<name>inner</name><partName>UVK32KP200F16</partName>";
+                                  "<name>inner</name><partName>UVK32CP210F32</partName>";
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectFile, DamagedFileTest,
@@ -362,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NoArchiveHeader", "", "<chipConfigPtr><name>x</name></chipConfigPtr>", ""},
         DamagedCase{"WrongSignature", "serialization::archive", "serialization::other", ""},
         DamagedCase{"MisspelledItemEndTag", "</item>", "</itme>", ""},
-        DamagedCase{"TruncatedInside", "<uniquePinId>UVK32KP200F16@QFN32@7</uniquePinId>", "<uniquePinId>UVK32", ""},
+        DamagedCase{"TruncatedInside", "<uniquePinId>UVK32CP210F32@QFN32@7</uniquePinId>", "<uniquePinId>UVK32", ""},
         DamagedCase{"FlagNotANumber", "<enabled>1</enabled>", "<enabled>yes</enabled>", ""},
         DamagedCase{"LocationNotANumber", "<locationValue>2</locationValue>", "<locationValue>2x</locationValue>", ""},
         DamagedCase{"UnknownClassId", "<item class_id_reference=\"2\" object_id=\"_2\">",
@@ -387,30 +582,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HugeSignalCount", "<count>1</count>", "<count>4000000000</count>",
                     "IllegalArgumentException: Collection count 4000000000 exceeds what the file can hold"},
         DamagedCase{"CountAboveTheItems", "<count>2</count>", "<count>3</count>", ""},
-        DamagedCase{"UnknownPart", "<partName>UVK32KP200F16</partName>", "<partName>UVK32XX</partName>",
+        DamagedCase{"UnknownPart", "<partName>UVK32CP210F32</partName>", "<partName>UVK32XX</partName>",
                     "IllegalArgumentException: No part by name UVK32XX"},
-        DamagedCase{"ModuleIdWithoutAt", "UVK32KP200F16@USART1", "USART1",
+        DamagedCase{"ModuleIdWithoutAt", "UVK32CP210F32@USART1", "USART1",
                     "IllegalArgumentException: The argument USART1 is not a valid ID; does not contain @"},
-        DamagedCase{"UnknownModule", "UVK32KP200F16@USART1", "UVK32KP200F16@USART9",
+        DamagedCase{"UnknownModule", "UVK32CP210F32@USART1", "UVK32CP210F32@USART9",
                     "IllegalArgumentException: No module by name USART9"},
-        DamagedCase{"ModuleOfAnotherPart", "UVK32KP200F16@USART1", "UVK32KP890F128@USART1",
+        DamagedCase{"ModuleOfAnotherPart", "UVK32CP210F32@USART1", "UVK32KP890F128@USART1",
                     "IllegalArgumentException: The module (UVK32KP890F128@USART1) has to belong to the chip being "
-                    "configured (UVK32KP200F16"},
-        DamagedCase{"DuplicatedModule", "UVK32KP200F16@I2C0", "UVK32KP200F16@USART1",
-                    "IllegalArgumentException: The module (UVK32KP200F16@USART1) has more than one ModuleConfig"},
+                    "configured (UVK32CP210F32"},
+        DamagedCase{"DuplicatedModule", "UVK32CP210F32@I2C0", "UVK32CP210F32@USART1",
+                    "IllegalArgumentException: The module (UVK32CP210F32@USART1) has more than one ModuleConfig"},
         DamagedCase{"LocationTheModuleLacks", "<locationValue>2</locationValue>", "<locationValue>5</locationValue>",
                     "IllegalArgumentException: No PinConfiguration with location value 5 for module USART1"},
-        DamagedCase{"PinIdNumberNotANumber", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@x", ""},
-        DamagedCase{"UnknownPinNumber", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@99",
+        DamagedCase{"PinIdNumberNotANumber", "UVK32CP210F32@QFN32@7", "UVK32CP210F32@QFN32@x", ""},
+        DamagedCase{"UnknownPinNumber", "UVK32CP210F32@QFN32@7", "UVK32CP210F32@QFN32@99",
                     "IllegalArgumentException: No pin numbered 99 in [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, "
                     "15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 0, ]"},
-        DamagedCase{"PinOfAnotherPackage", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN64@7",
+        DamagedCase{"PinOfAnotherPackage", "UVK32CP210F32@QFN32@7", "UVK32CP210F32@QFN64@7",
                     "IllegalArgumentException: No package by name QFN64"},
-        DamagedCase{"PinOfAnotherPart", "UVK32KP200F16@QFN32@5", "UVK32KP890F128@QFN32@5",
+        DamagedCase{"PinOfAnotherPart", "UVK32CP210F32@QFN32@5", "UVK32KP890F128@QFN32@5",
                     "IllegalArgumentException: The pin (PC0) has to belong to the part of the chip being configured "
-                    "(UVK32KP200F16"},
-        DamagedCase{"DuplicatedPin", "UVK32KP200F16@QFN32@7", "UVK32KP200F16@QFN32@5",
-                    "IllegalArgumentException: The PartPin (UVK32KP200F16@QFN32@5) has more than one PinConfig"},
+                    "(UVK32CP210F32"},
+        DamagedCase{"DuplicatedPin", "UVK32CP210F32@QFN32@7", "UVK32CP210F32@QFN32@5",
+                    "IllegalArgumentException: The PartPin (UVK32CP210F32@QFN32@5) has more than one PinConfig"},
         DamagedCase{"UnknownStateKey", "<pinConfigStateKey>4-2</pinConfigStateKey>",
                     "<pinConfigStateKey>4-0</pinConfigStateKey>",
                     "IllegalArgumentException: No PinConfigState with key 4-0"},

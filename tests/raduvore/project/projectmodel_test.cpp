@@ -248,7 +248,7 @@ TEST_F(ProjectModelTest, AddingAConfigurationOfAnotherPartRaises)
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The module (UVK32KP890F128@USART1) has to belong to the "
-                               "chip being configured (UVK32KP200F16");
+                               "chip being configured (UVK32CP210F32");
     }
     auto pinConfig = std::make_unique<PinConfig>(other->getPartPins()[4]);
     try {
@@ -256,7 +256,7 @@ TEST_F(ProjectModelTest, AddingAConfigurationOfAnotherPartRaises)
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The pin (PC0) has to belong to the part of the chip being "
-                               "configured (UVK32KP200F16");
+                               "configured (UVK32CP210F32");
     }
     EXPECT_EQ(project->getModuleConfigs().size(), int(part->getModules().size()));
     EXPECT_EQ(project->getPinConfigs().size(), int(part->getPartPins().size()));
@@ -358,7 +358,7 @@ TEST_F(ProjectModelTest, GpioUpgradeOfAPinWithoutGpioSignalRaisesTheCatalogueErr
         ChipConfigUpgrader().upgrade(*project, 0);
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
-        EXPECT_STREQ(e.what(), "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32KP200F16");
+        EXPECT_STREQ(e.what(), "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32CP210F32");
     }
 }
 
