@@ -270,7 +270,8 @@ void BoardController::reply(quint16 requestType, bool ack, const Items &items)
     header.append('\x01');
     appendU16(&header, 0);
     appendU16(&header, 0);
-    appendU16(&header, m_faults->notAck.take(requestType) ? quint16(0x0099) : ack ? Ack : Nack);
+    const quint16 answer = ack ? quint16(Ack) : quint16(Nack);
+    appendU16(&header, m_faults->notAck.take(requestType) ? quint16(0x0099) : answer);
     appendU16(&header, static_cast<quint16>(payload.size()));
     header.append('\0');
     header[9] = static_cast<char>(checksum(header));

@@ -13,12 +13,13 @@
 
 #include <memory>
 
+// Parts left out of an initialiser are empty.
 struct ScenarioParts
 {
-    QString kit;
-    QString faults;
-    QString target;
-    QString files;
+    QString kit{};
+    QString faults{};
+    QString target{};
+    QString files{};
 };
 
 // The parts' keys come first in their sections, so they win over the defaults after them.

@@ -112,8 +112,9 @@ TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
 
         std::unique_ptr<CustomLogic> created(createCustomLogic(&delegate, config));
         EXPECT_EQ(className(logicClass(created.get())), className(expected));
-        if (created)
+        if (created) {
             EXPECT_EQ(created->getDelegate(), &delegate);
+        }
         created.reset();
 
         CustomLogic *cached = customLogicFor(&delegate, config);
