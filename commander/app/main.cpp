@@ -1,9 +1,12 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/cli/cliparser.h"
+#include "commander/identity/boardinfo.h"
 #include "commander/simkit/simkit.h"
 #include "commander/userfile/userfile.h"
+#include "platform/display.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -28,16 +32,14 @@ int runCommandLine(int argc, char **argv)
     return parser.exitCode();
 }
 
-bool displayAvailable()
+int runWindow(int argc, char **argv)
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-int runWindow()
-{
-    if (!displayAvailable()) {
-        std::fputs("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n", stderr);
+    platform::WindowProgramStart start(argc, argv);
+    const std::unique_ptr<QApplication> application = start.createApplication();
+    if (!platform::hasVisibleDisplay()) {
+        const std::string message =
+            platform::noDisplayMessage("zKCommander", "the command line (zKCommander --help) without a window");
+        std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
     std::fputs("zKCommander: the window is not available yet; use the command line (zKCommander --help).\n", stderr);
@@ -49,13 +51,14 @@ int runWindow()
 int main(int argc, char **argv)
 {
     try {
+        commander::installBoardInfoFactory();
         // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it.
         QString error;
         if (!simkit::installFromEnvironment(&error)) {
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
-        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow(argc, argv);
         // The simulated kit's state must not be lost silently.
         if (!simkit::saveInstalledState(&error)) {
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());

@@ -1,6 +1,6 @@
 #include "commander/identity/boardinfo.h"
 
-#include "commander/jlink/boardinfohooks.h"
+#include "commander/jlink/boardinfofactory.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/kitchannel.h"
 #include "commander/kitproto/qxlink_commands.h"
@@ -56,7 +56,10 @@ bool BoardInfo::updateInfo()
     return true;
 }
 
-// The connection manager creates and refreshes its kit identity through these two hooks.
-BoardInfo *jlink::createBoardInfo(QObject *parent) { return new BoardInfo(parent); }
-
-void jlink::updateBoardInfo(BoardInfo *info) { info->updateInfo(); }
+void commander::installBoardInfoFactory()
+{
+    jlink::BoardInfoFactory factory;
+    factory.create = [](QObject *parent) { return new BoardInfo(parent); };
+    factory.update = [](BoardInfo *info) { info->updateInfo(); };
+    jlink::setBoardInfoFactory(factory);
+}

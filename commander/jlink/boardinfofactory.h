@@ -3,17 +3,19 @@
 class BoardInfo;
 class QObject;
 
-// The connection manager owns a kit's BoardInfo but must not depend on the kit identity code (which itself
-// uses the probe layer). The kit identity library (commander/identity) defines these two functions:
-//
-//   BoardInfo *jlink::createBoardInfo(QObject *parent) { return new BoardInfo(parent); }
-//   void jlink::updateBoardInfo(BoardInfo *info) { info->updateInfo(); }
-//
-// commander_jlink links commander_identity when that target exists, so programs and tests that use the
-// connection manager get them without further steps.
+// The connection manager owns a kit's BoardInfo, but the kit identity code lives in a library above
+// the probe layer. The program installs the factory at start-up (commander::installBoardInfoFactory),
+// before it makes a connection manager; tests install their own. Without one, a connection manager
+// has no board info.
 namespace jlink {
 
-BoardInfo *createBoardInfo(QObject *parent);
-void updateBoardInfo(BoardInfo *info);
+struct BoardInfoFactory
+{
+    BoardInfo *(*create)(QObject *parent) = nullptr;
+    void (*update)(BoardInfo *info) = nullptr;
+};
+
+void setBoardInfoFactory(const BoardInfoFactory &factory);
+const BoardInfoFactory &boardInfoFactory();
 
 } // namespace jlink

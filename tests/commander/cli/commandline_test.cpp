@@ -449,22 +449,46 @@ TEST(CommandLine, UnreadableScenarioIsReported)
     EXPECT_NE(r.err.find("/nonexistent/kit.ini"), std::string::npos);
 }
 
-TEST(WithoutArguments, NoDisplayIsOneClearLine)
+const std::string noDisplay = "zKCommander: no display to show the window on; set DISPLAY to a running X display for "
+                              "the window, or use the command line (zKCommander --help) without a window\n";
+
+struct Headless
 {
-    const QMap<QString, QString> headless = {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                             {QStringLiteral("DISPLAY"), QStringLiteral("")}, // set, but empty
-                                             {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
-    const ProgramRun r = run({}, QString(), headless);
+    const char *name;
+    QMap<QString, QString> environment;
+};
+
+void PrintTo(const Headless &c, std::ostream *os) { *os << c.name; }
+
+class WithoutArguments : public testing::TestWithParam<Headless>
+{};
+
+// A window that no one could see or close is one clear line and exit code 1, whatever the environment
+// the tests run in sets.
+TEST_P(WithoutArguments, NoDisplayIsOneClearLine)
+{
+    // A runtime folder of its own keeps Qt's note about a missing one out of standard error.
+    QTemporaryDir runtime;
+    QMap<QString, QString> environment = GetParam().environment;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const ProgramRun r = run({}, QString(), environment);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, noDisplay);
 }
 
-TEST(WithoutArguments, WindowIsNotThereYet)
-{
-    // A display of its own, whatever the environment the tests run in has.
-    const ProgramRun r = run({}, QString(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "zKCommander: the window is not available yet; use the command line (zKCommander --help).\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, WithoutArguments,
+    testing::Values(Headless{"emptyDisplay",
+                             {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                              {QStringLiteral("DISPLAY"), QStringLiteral("")},
+                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}}},
+                    Headless{"displayThatCannotBeOpened",
+                             {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                              {QStringLiteral("DISPLAY"), QStringLiteral(":9999")},
+                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}}},
+                    Headless{"offscreen", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}},
+                    Headless{"minimal", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")}}}),
+    [](const testing::TestParamInfo<Headless> &info) { return std::string(info.param.name); });
 
 } // namespace
