@@ -30,7 +30,7 @@ void BoardInfo::setVariantOverride(quint8 variant)
 void BoardInfo::drainAuxChannel()
 {
     std::vector<uint8_t> scratch(auxChannelReadSize);
-    m_id.auxDataSeen = kit_channel_read(QXLINK_AUX_CHANNEL, scratch.data(), auxChannelReadSize) > 0;
+    m_id.auxDataSeen = kit_channel_read(jlink::AuxiliaryChannel, scratch.data(), auxChannelReadSize) > 0;
 }
 
 bool BoardInfo::updateInfo()
