@@ -35,7 +35,7 @@ bool validDebugMode(quint16 mode) { return mode <= 3 || (mode >= 0x80 && mode <=
 
 } // namespace
 
-BoardController::BoardController(const KitSpec &kit, FaultSpec *faults) : m_kit(kit), m_faults(faults)
+BoardController::BoardController(const KitSetup &kit, FaultSetup *faults) : m_kit(kit), m_faults(faults)
 {
     m_files.setCapacity(kit.fsCapacity);
     for (const auto &entry : kit.files) {

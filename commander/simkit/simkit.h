@@ -103,7 +103,7 @@ public:
 private:
     struct Probe
     {
-        ProbeSpec spec;
+        ProbeSetup setup;
         QByteArray config;       // configuration memory
         QByteArray activeConfig; // the addressing in effect since the probe last powered up
         bool plugged = true;
