@@ -12,6 +12,8 @@ pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
 find_library(GCCPP_LIBRARY NAMES gccpp REQUIRED)
 add_library(zk_gc INTERFACE)
 target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC)
+# Every executable that links the collector starts it before main, in its multi-threaded mode.
+target_sources(zk_gc INTERFACE ${PROJECT_SOURCE_DIR}/util/collectorsetup.cpp)
 add_library(zk::gc ALIAS zk_gc)
 
 # Qwt for Qt 5.

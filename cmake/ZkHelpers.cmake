@@ -84,6 +84,18 @@ function(zk_svg_to_png)
   set(${S_OUTPUTS} ${pictures} PARENT_SCOPE)
 endfunction()
 
+# zk_qrc_entries(var file...)
+# Sets var to one resource-file line per file, each under its own file name: the entries of a
+# <qresource> block for files made in the build tree.
+function(zk_qrc_entries var)
+  set(entries "")
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name ${file} NAME)
+    string(APPEND entries "    <file alias=\"${name}\">${file}</file>\n")
+  endforeach()
+  set(${var} "${entries}" PARENT_SCOPE)
+endfunction()
+
 # zk_forbid_links(TARGETS t... FORBIDDEN f... MESSAGE text)
 # Walks the link libraries of each target, through every target they link in turn, and stops the
 # configuration when one of the forbidden targets is reached.

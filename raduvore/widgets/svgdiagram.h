@@ -4,11 +4,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QSvgWidget>
 
 #include <memory>
 
 class QDomDocument;
-class QSvgWidget;
 
 // An SVG drawing held as XML whose elements are found by their "id" and restyled one style
 // property at a time; reload() shows the edits.

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace zktest {
 
 namespace {
@@ -119,17 +121,22 @@ void whenFileDialog(SeenFileDialog *seen, std::function<void(QFileDialog *, Seen
     });
 }
 
-} // namespace
-
-void whenModal(std::function<void(QWidget *)> act)
+// Calls `act` with what `find` returns, from a zero-delay timer, as soon as that is not null.
+void whenFound(QWidget *(*find)(), std::function<void(QWidget *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            act(modal);
+    QTimer::singleShot(0, [find, act] {
+        if (QWidget *widget = find())
+            act(widget);
         else
-            whenModal(act);
+            whenFound(find, act);
     });
 }
+
+} // namespace
+
+void whenModal(std::function<void(QWidget *)> act) { whenFound(&QApplication::activeModalWidget, std::move(act)); }
+
+void whenPopup(std::function<void(QWidget *)> act) { whenFound(&QApplication::activePopupWidget, std::move(act)); }
 
 void answerNextBox(SeenBox *seen, QMessageBox::StandardButton button)
 {
@@ -171,9 +178,9 @@ void rejectNextFileDialog(SeenFileDialog *seen)
     whenFileDialog(seen, [](QFileDialog *dialog, SeenFileDialog *) { dialog->reject(); });
 }
 
-void answerNextPrintDialogToPdf(const QString &fileName)
+void answerNextPrintDialogToPdf(const QString &fileName, std::function<void()> whenAccepted)
 {
-    whenModal([fileName](QWidget *modal) {
+    whenModal([fileName, whenAccepted](QWidget *modal) {
         auto *dialog = qobject_cast<QPrintDialog *>(modal);
         auto *printers = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("printers")) : nullptr;
         auto *nameField = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("filename")) : nullptr;
@@ -188,6 +195,8 @@ void answerNextPrintDialogToPdf(const QString &fileName)
             return;
         }
         nameField->setText(fileName);
+        if (whenAccepted)
+            QObject::connect(dialog, &QDialog::accepted, dialog, whenAccepted);
         acceptAnswering(dialog, QMessageBox::Yes, nullptr);
     });
 }

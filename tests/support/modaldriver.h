@@ -18,6 +18,10 @@ namespace zktest {
 // Calls `act` with the next active modal widget; `act` must close it.
 void whenModal(std::function<void(QWidget *)> act);
 
+// Calls `act` with the next open pop-up (a menu a button opens, which runs its own event loop);
+// `act` must close it.
+void whenPopup(std::function<void(QWidget *)> act);
+
 // What a message box showed and which button answered it.
 struct SeenBox
 {
@@ -64,8 +68,9 @@ void answerNextFileDialog(const QString &fileName, SeenFileDialog *seen = nullpt
 void rejectNextFileDialog(SeenFileDialog *seen = nullptr);
 
 // Chooses printing to the PDF file `fileName` (absolute) in the next print dialog and accepts it,
-// replacing the file when asked.
-void answerNextPrintDialogToPdf(const QString &fileName);
+// replacing the file when asked. `whenAccepted`, if given, runs once the dialog has taken the answer,
+// before the caller prints.
+void answerNextPrintDialogToPdf(const QString &fileName, std::function<void()> whenAccepted = {});
 
 // Rejects the next print dialog.
 void rejectNextPrintDialog();

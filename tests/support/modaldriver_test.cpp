@@ -5,11 +5,13 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,27 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+TEST(PopupDriver, SeesTheMenuAButtonOpensAndClosesIt)
+{
+    QToolButton button;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Only"));
+    button.setMenu(&menu);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.show();
+    QWidget *seen = nullptr;
+    bool visible = false;
+    zktest::whenPopup([&](QWidget *popup) {
+        seen = popup;
+        visible = popup->isVisible();
+        popup->close();
+    });
+    button.showMenu(); // returns once the menu is closed
+    EXPECT_EQ(seen, &menu);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(menu.isVisible());
 }
 
 TEST(MessageBoxDriver, StandardButtonIsPressedAndTheBoxRecorded)

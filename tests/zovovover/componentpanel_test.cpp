@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "application.h"
 #include "definitionsenvironment.h"
-#include "qtapplication.h"
 #include "zovovover/model/component.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/ui/componentpanels.h"
@@ -33,7 +33,7 @@ public:
     void TearDown() override { installSettingsPanelBuilder(nullptr); }
 };
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 ::testing::Environment *const panels = ::testing::AddGlobalTestEnvironment(new ComponentPanelsEnvironment);
 

@@ -6,15 +6,15 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "application.h"
 #include "messagecapture.h"
-#include "qtapplication.h"
 #include "zovovover/propertybrowser/qtvarianteditorfactory.h"
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 #include "zovovover/ui/configurationmanager.h"
 
 namespace {
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 const QStringList hfrcoOptions{"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"};
 

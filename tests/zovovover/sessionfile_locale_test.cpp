@@ -6,13 +6,13 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include "application.h"
 #include "definitionsenvironment.h"
-#include "qtapplication.h"
 #include "sessionfile_support.h"
 
 namespace {
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 void microSignRoundTrip()

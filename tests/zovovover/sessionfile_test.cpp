@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "application.h"
 #include "definitionsenvironment.h"
 #include "glucosedemo.h"
 #include "programrun.h"
-#include "qtapplication.h"
 #include "sessionfile_support.h"
 
 namespace {
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 Component *byName(const QList<Component *> &components, const QString &name)

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "application.h"
 #include "definitionsenvironment.h"
 #include "fakereport.h"
 #include "fixedstate.h"
 #include "glucosedemo.h"
 #include "messagecapture.h"
-#include "qtapplication.h"
 #include "testcells.h"
 #include "zovovover/dezuruv/dezuruv.h"
 #include "zovovover/dezuruv/rationalcell.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 State *state(const char *mode, double seconds, bool external = false, double current = 0.0)

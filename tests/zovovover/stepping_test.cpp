@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <vector>
 
+#include "application.h"
 #include "definitionsenvironment.h"
 #include "fakereport.h"
 #include "fixedstate.h"
-#include "qtapplication.h"
 #include "zovovover/dezuruv/dezuruv.h"
 #include "zovovover/dezuruv/dezuruvcell.h"
 #include "zovovover/model/part.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 struct CellStep

@@ -2,10 +2,14 @@
 
 #include <QtGlobal>
 
-static void registerDefinitions() { Q_INIT_RESOURCE(definitions); }
+static void registerResources()
+{
+    Q_INIT_RESOURCE(definitions);
+    Q_INIT_RESOURCE(graphics);
+}
 
 void initDefinitionResources()
 {
-    static const bool registered = (registerDefinitions(), true);
+    static const bool registered = (registerResources(), true);
     Q_UNUSED(registered);
 }

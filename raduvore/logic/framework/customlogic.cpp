@@ -58,6 +58,8 @@ CCode *CustomLogic::extraCode() { return nullptr; }
 
 void CustomLogic::editorClosed() {}
 
+void CustomLogic::signalEnableChanged(Signal *, bool) {}
+
 std::string CustomLogic::loadValue(const std::string &key) { return moduleConfig->getCustomValue(key); }
 
 void CustomLogic::storeValue(const std::string &key, const std::string &value)

@@ -46,6 +46,8 @@ public:
     // Hooks for further output; nothing calls them.
     virtual CCode *extraCode();
     virtual void editorClosed();
+    // Called after the user switched one of the module's signals in the module dialog.
+    virtual void signalEnableChanged(Signal *signal, bool enabled);
 
     CustomLogicDelegate *getDelegate() const { return delegate; }
     // A delegate that is a QObject (the module dialog) is forgotten when it is destroyed.

@@ -4,6 +4,8 @@
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/modules/acmplogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
+#include "raduvore/logic/modules/daclogic.h"
+#include "raduvore/logic/modules/opamplogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
@@ -66,6 +68,8 @@ const std::vector<LogicRow> &logicRows()
 {
     static const std::vector<LogicRow> rows = {
         {Match::Equals, "LCD", &lcdLogic<CustomLogicLCD>},
+        {Match::Equals, "OPAMP", &adapted<OpampLogic>},
+        {Match::Equals, "DAC", &adapted<DacLogic>},
         {Match::BeginsWith, "ACMP", &adapted<AcmpLogic>},
     };
     return rows;

@@ -308,23 +308,14 @@ struct Misspelling
 
 void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
 
-TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
+// Puts the text and one copy per case with the written name misspelled through the compiler: the text
+// passes, each copy fails naming the misspelled identifier.
+void expectMisspellingsFail(const QByteArray &text, Part *part, const std::vector<Misspelling> &cases)
 {
-    SKIP_WITHOUT_TARGET_COMPILER();
-    const Misspelling cases[] = {
-        {"ACMP init field", "init.warmTime ", "init.warmtime ", "warmtime"},
-        {"ACMP enumerator", "acmpHysteresisLevel5", "acmpHysteresisLvl5", "acmpHysteresisLvl5"},
-        {"LCD field macro", "LCD_DISPCTRL_MUX_STATIC", "LCD_DISPCTRL_MUX_STATC", "LCD_DISPCTRL_MUX_STATC"},
-        {"LCD register", "LCD->SEGEN", "LCD->SEGENA", "SEGENA"},
-        {"ACMP routing bit", "ACMP_ROUTE_ACMPPEN", "ACMP_ROUTE_OUTPEN", "ACMP_ROUTE_OUTPEN"},
-    };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QByteArray text = kitPartText();
-    Part *part = app_test::storage()->getPart(kitPart);
-
     std::vector<QStringList> runs{writeSource(folder, QStringLiteral("as_written"), text, part)};
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    for (size_t i = 0; i < cases.size(); ++i) {
         const int at = text.indexOf(cases[i].written);
         ASSERT_GE(at, 0) << cases[i].what;
         QByteArray copy = text;
@@ -332,17 +323,33 @@ TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
         runs.push_back(writeSource(folder, QStringLiteral("case%1").arg(i), copy, part));
     }
     const std::vector<target_compiler::Run> results = target_compiler::check(runs);
-    ASSERT_EQ(results.size(), std::size(cases) + 1);
+    ASSERT_EQ(results.size(), cases.size() + 1);
     EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_NE(results[i + 1].exitCode, 0);
         EXPECT_NE(results[i + 1].output.find(cases[i].name), std::string::npos) << results[i + 1].output;
     }
+}
+
+TEST(GeneratedCode, AMisspelledNameFailsTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    const std::vector<Misspelling> cases = {
+        {"ACMP init field", "init.warmTime ", "init.warmtime ", "warmtime"},
+        {"ACMP enumerator", "acmpHysteresisLevel5", "acmpHysteresisLvl5", "acmpHysteresisLvl5"},
+        {"LCD field macro", "LCD_DISPCTRL_MUX_STATIC", "LCD_DISPCTRL_MUX_STATC", "LCD_DISPCTRL_MUX_STATC"},
+        {"LCD register", "LCD->SEGEN", "LCD->SEGENA", "SEGENA"},
+        {"ACMP routing bit", "ACMP_ROUTE_ACMPPEN", "ACMP_ROUTE_OUTPEN", "ACMP_ROUTE_OUTPEN"},
+    };
+    expectMisspellingsFail(kitPartText(), app_test::storage()->getPart(kitPart), cases);
     app_test::resetWindow();
 }
 
-CustomModuleLogic *acmpLogic(const char *name)
+// A part of the series with op-amps.
+const char analogPart[] = "UVK32BP230F1024";
+
+CustomModuleLogic *moduleLogic(const char *name)
 {
     return static_cast<LogicAdaptor *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig(name)))
         ->getLogic();
@@ -388,8 +395,8 @@ TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
     const int rounds = 36;
     for (int i = 0; i < rounds; ++i) {
         generatedWithEverythingOn(part);
-        CustomModuleLogic *normal = acmpLogic("ACMP0");
-        CustomModuleLogic *capsense = acmpLogic("ACMP1");
+        CustomModuleLogic *normal = moduleLogic("ACMP0");
+        CustomModuleLogic *capsense = moduleLogic("ACMP1");
         choose(capsense, "mode", 0, QStringLiteral("capsense"));
         for (CustomModuleLogic *logic : {normal, capsense}) {
             for (const char *name : {"bias", "warmTime", "hysteresisLevel", "resistor", "inactiveValue"})
@@ -423,6 +430,98 @@ TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
         ASSERT_TRUE(writeFile(source, code));
         arguments << source;
     }
+    const std::vector<target_compiler::Run> results = target_compiler::check({arguments});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].output;
+    app_test::resetWindow();
+}
+
+TEST(GeneratedCode, AMisspelledDacOrOpampNameFailsTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    const std::vector<Misspelling> cases = {
+        {"DAC init field", "init.reference ", "init.refrence ", "refrence"},
+        {"DAC channel field", "initChannel.enable ", "initChannel.enabled ", "enabled"},
+        {"OPAMP init field", "init.hcmDisable ", "init.hcmDisabel ", "hcmDisabel"},
+        {"OPAMP multiplexer register", "DAC0->OPA0MUX", "DAC0->OPA0MUXX", "OPA0MUXX"},
+        {"OPAMP amplifier name", "DAC0, OPA2, ", "DAC0, OPAMP2_, ", "OPAMP2_"},
+    };
+    Part *part = app_test::storage()->getPart(analogPart);
+    generatedWithEverythingOn(part);
+    choose(moduleLogic("DAC0"), "ch1.enable", 0, QStringLiteral("1"));
+    expectMisspellingsFail(window().generateCode(), part, cases);
+    app_test::resetWindow();
+}
+
+void setSignal(const char *module, const QString &signalName, bool on)
+{
+    ModuleConfig *config = window().chipConfig()->getModuleConfig(module);
+    config->setSignalEnabled(config->getModule()->getSignal(signalName.toStdString()), on);
+}
+
+TEST(GeneratedCode, EveryDacAndOpampBodyFormPassesTheTargetCompiler)
+{
+    SKIP_WITHOUT_TARGET_COMPILER();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Part *part = app_test::storage()->getPart(analogPart);
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("qx_part.h")), PartHeader(part).bytes()));
+    QStringList arguments{QStringLiteral("-I") + folder.path()};
+
+    // Even rounds with DAC0 on: its body, and OPAMP0 and OPAMP1 as output-enable statements whose
+    // main and alternative outputs take every mode word. Odd rounds with DAC0 off: the full
+    // initialisation of OPAMP0 and OPAMP1. OPAMP2 is always fully initialised. Every option of
+    // every setting is met in some round that writes it.
+    const int rounds = 18;
+    QSet<QString> forms;
+    for (int i = 0; i < rounds; ++i) {
+        const int r = i / 2;
+        generatedWithEverythingOn(part);
+        window().chipConfig()->getModuleConfig("DAC0")->setEnabled(i % 2 == 0);
+        CustomModuleLogic *dac = moduleLogic("DAC0");
+        for (const char *name : {"refresh", "reference", "outMode", "convMode", "prescale", "diff", "ch0.prsSel"})
+            choose(dac, name, r);
+        choose(dac, "ch1.prsSel", r + 4);
+        choose(dac, "ch0ResetPre", 0, QString::number(r % 2));
+        choose(dac, "outEnablePRS", 0, QString::number((r + 1) % 2));
+        choose(dac, "sineEnable", 0, QString::number(r / 2 % 2));
+        choose(dac, "ch0.enable", 0, QString::number(r % 2));
+        choose(dac, "ch1.enable", 0, QString::number(r / 2 % 2));
+        choose(dac, "ch0.refreshEnable", 0, QString::number(r / 2 % 2));
+        choose(dac, "ch1.refreshEnable", 0, QString::number(r % 2));
+        for (int n = 0; n < 3; ++n) {
+            const QByteArray module = "OPAMP" + QByteArray::number(n);
+            CustomModuleLogic *opamp = moduleLogic(module.constData());
+            const int index = n == 2 ? i : r;
+            for (const char *name : {"posSel", "negSel", "outMode", "resSel", "resInMux"})
+                choose(opamp, name, index + n);
+            for (const char *name : {"lpfPosPadDisable", "lpfNegPadDisable", "nextOut", "hcmDisable"})
+                choose(opamp, name, 0, QString::number((index + std::strlen(name)) % 2));
+            if (n == 2) {
+                setSignal(module, QStringLiteral("OUT2_0"), i % 2);
+                setSignal(module, QStringLiteral("OUT2_1"), r % 2);
+                continue;
+            }
+            setSignal(module, QStringLiteral("OUT%1").arg(n), r % 2);
+            const unsigned alternatives = r / 2 % 2 ? (n == 0 ? 0x15u : 0x0Au) : 0u;
+            for (int k = 0; k < 5; ++k)
+                setSignal(module, QStringLiteral("OUT%1ALT_%2").arg(n).arg(k), alternatives & (1u << k));
+        }
+
+        const QString code = QString::fromLatin1(window().generateCode());
+        for (const char *form : {"OUTMODE_DISABLE;", "OUTMODE_MAIN;", "OUTMODE_ALT\n    | ", "OUTMODE_ALL\n    | ",
+                                 "OPAMP_Enable(DAC0, OPA0, &init);", "OPAMP_Enable(DAC0, OPA1, &init);",
+                                 "OPAMP_Enable(DAC0, OPA2, &init);", "OUTPEN_OUT0\n    | ", "  DAC_Init(DAC0, &init);",
+                                 "  initChannel.enable        = 1;", "  initChannel.prsSel        = "}) {
+            if (code.contains(QLatin1String(form)))
+                forms.insert(QLatin1String(form));
+        }
+        const QString source = folder.filePath(QStringLiteral("round%1.c").arg(i));
+        ASSERT_TRUE(writeFile(source, code.toLatin1()));
+        arguments << source;
+    }
+    EXPECT_EQ(forms.size(), 11) << QStringList(forms.values()).join(QStringLiteral(", ")).toStdString();
     const std::vector<target_compiler::Run> results = target_compiler::check({arguments});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].exitCode, 0) << results[0].output;

@@ -50,6 +50,56 @@ PackageDto package(const std::string &name, int pinCount, int first, bool centre
     return dto;
 }
 
+PackageDto sidePackage(const std::string &name, double padWidth, double padHeight, int perSide)
+{
+    PackageDto dto;
+    dto.set_name(name);
+    dto.mutable_dimensions()->set_x(4000);
+    dto.mutable_dimensions()->set_y(4000);
+    const double step = 3000.0 / perSide;
+    const double first = -1500 + step / 2;
+    static const PinDto_PinLocationType sides[] = {PinDto::LEFT, PinDto::BOTTOM, PinDto::RIGHT, PinDto::TOP};
+    for (int i = 0; i < 4 * perSide; ++i) {
+        const int side = i / perSide;
+        const double along = first + step * (i % perSide);
+        // Pad centres 200 units outside the body edge, counter-clockwise from the top left.
+        double cx = 0, cy = 0;
+        switch (side) {
+        case 0: cx = -2200, cy = along; break;
+        case 1: cx = along, cy = 2200; break;
+        case 2: cx = 2200, cy = -along; break;
+        default: cx = -along, cy = -2200; break;
+        }
+        PinDto *pin = dto.add_pin();
+        pin->set_number(i + 1);
+        pin->set_name(std::to_string(i + 1));
+        pin->set_location_type(sides[side]);
+        setRect(pin->mutable_location(), cx - padWidth / 2, cy - padHeight / 2, padWidth, padHeight);
+    }
+    return dto;
+}
+
+PackageDto ballGridPackage(const std::string &name, int rows, int columns, double ball)
+{
+    PackageDto dto;
+    dto.set_name(name);
+    const double pitch = 2.5 * ball;
+    dto.mutable_dimensions()->set_x(pitch * (columns + 1));
+    dto.mutable_dimensions()->set_y(pitch * (rows + 1));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            PinDto *pin = dto.add_pin();
+            pin->set_number(r * columns + c + 1);
+            pin->set_name(std::string(1, char('A' + r)) + std::to_string(c + 1));
+            pin->set_location_type(PinDto::BGA);
+            const double cx = pitch * (c - (columns - 1) / 2.0);
+            const double cy = pitch * (r - (rows - 1) / 2.0);
+            setRect(pin->mutable_location(), cx - ball / 2, cy - ball / 2, ball, ball);
+        }
+    }
+    return dto;
+}
+
 SignalDto signal(const std::string &name, int type, bool enabledByDefault, bool alwaysEnabled,
                  const std::string &defaultState)
 {

@@ -19,6 +19,14 @@ namespace catalogue_fixture {
 // optional centre pad numbered 0 stored last.
 chip_config::PackageDto package(const std::string &name, int pinCount, int first = 1, bool centrePad = false);
 
+// A package 4000 units square with perSide pads of padWidth x padHeight on each side, numbered from 1
+// and named by their number: left from the top, then bottom, right and top.
+chip_config::PackageDto sidePackage(const std::string &name, double padWidth, double padHeight, int perSide);
+
+// A ball grid of rows x columns balls of the given diameter, numbered row by row from 1 and named
+// by row letter and column ("A1", "A2", ...).
+chip_config::PackageDto ballGridPackage(const std::string &name, int rows, int columns, double ball);
+
 // A signal: type 0 digital, 1 analog, 2 special.
 chip_config::SignalDto signal(const std::string &name, int type = 0, bool enabledByDefault = true,
                               bool alwaysEnabled = false, const std::string &defaultState = std::string());

@@ -6,6 +6,8 @@
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/logic/modules/acmplogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
+#include "raduvore/logic/modules/daclogic.h"
+#include "raduvore/logic/modules/opamplogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/chipconfig.h"
@@ -70,6 +72,10 @@ const std::map<std::string, LogicRow> &expectedLogics()
 {
     static const std::map<std::string, LogicRow> rows = {
         {"LCD", {&typeid(CustomLogicLCD), {"UVK32CP840F16", "UVK32MP840F64", "UVK32BP940F512"}}},
+        {"OPAMP0", {&typeid(OpampLogic), {}}},
+        {"OPAMP1", {&typeid(OpampLogic), {}}},
+        {"OPAMP2", {&typeid(OpampLogic), {}}},
+        {"DAC0", {&typeid(DacLogic), {}}},
         {"ACMP0", {&typeid(AcmpLogic), {}}},
         {"ACMP1", {&typeid(AcmpLogic), {}}},
     };
@@ -124,5 +130,23 @@ TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePerSeries, BuiltInParts, testing::ValuesIn(partNames));
+
+TEST(BuiltInCatalogue, EveryPartsDacAndOpampsGetTheirLogic)
+{
+    int met = 0;
+    for (Part *part : catalogue()->getParts()) {
+        std::unique_ptr<ChipConfig> project(new ChipConfig("every part", part));
+        for (ModuleConfig *config : project->getModuleConfigs()) {
+            const std::string name = config->getModule()->getName();
+            if (name != "DAC0" && name.compare(0, 5, "OPAMP") != 0)
+                continue;
+            SCOPED_TRACE(part->getName() + " " + name);
+            ++met;
+            std::unique_ptr<CustomLogic> created(createCustomLogic(nullptr, config));
+            EXPECT_EQ(className(logicClass(created.get())), className(expectedLogic(part->getName(), name)));
+        }
+    }
+    EXPECT_GT(met, 0);
+}
 
 } // namespace

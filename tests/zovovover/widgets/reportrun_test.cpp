@@ -119,7 +119,7 @@ TEST(ReportRun, RealRunEndsInTheHandShake)
     const auto *warning = report.findChild<QLabel *>(QStringLiteral("warning"));
     EXPECT_FALSE(warning->isHidden());
 
-    savePicture(report, QStringLiteral("report.png"));
+    EXPECT_FALSE(zktest::savePicture(&report, QStringLiteral("estimator/report")).isEmpty());
     delete simulation.report;
 }
 

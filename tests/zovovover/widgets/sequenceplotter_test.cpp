@@ -154,7 +154,7 @@ TEST(SequencePlotter, GlucoseMeterProfile)
     // One cycle lasts a day: standby, wake-up, measurement, logging and display.
     EXPECT_NEAR(histogramOf(plotter)->sample(4).interval.maxValue(), 86295.005, 1e-6);
     plotter.resize(600, 300);
-    savePicture(plotter, QStringLiteral("sequenceplotter.png"));
+    EXPECT_FALSE(zktest::savePicture(&plotter, QStringLiteral("estimator/sequenceplotter")).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,229 @@
+#include "raduvore/ui/packageview.h"
+
+#include "raduvore/logic/framework/imainwindow.h"
+#include "raduvore/model/package.h"
+#include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/project/allconnections.h"
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/ui/pinview.h"
+#include "raduvore/ui/viewcolors.h"
+#include "raduvore/widgets/packagegraphicsview.h"
+#include "util/exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace chip_config {
+
+namespace {
+
+QString latin1(const std::string &text) { return QString::fromLatin1(text.c_str()); }
+
+// Whether the file holds a whole PDF: the writer ends it with the end-of-file marker.
+bool endsAsPdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(file.size() - 8);
+    return file.read(8).contains("%%EOF");
+}
+
+} // namespace
+
+PackageView::PackageView(IMainWindow *mainWindow, QWidget *parent) :
+    QFrame(parent), mainWindow(mainWindow), view(new PackageGraphicsView(nullptr)),
+    labelFont(QStringLiteral("Calibri"), 80, QFont::Bold, false)
+{
+    view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    view->setScene(&scene);
+    view->setDragMode(QGraphicsView::ScrollHandDrag);
+    view->setInteractive(true);
+
+    Part *part = mainWindow->chipConfig()->getPart();
+    const double x = part->getPackage()->getDimensionX();
+    const double y = part->getPackage()->getDimensionY();
+    outline = scene.addRect(QRectF(-x / 2, -y / 2, x, y), packagePen, Qt::NoBrush);
+    for (PartPin *partPin : part->getPartPins()) {
+        auto *pinView = new PinView(mainWindow, partPin, outline);
+        pinView->createLabels(labelFont);
+        pinViews[partPin] = pinView;
+    }
+    refreshColors();
+    createOrientationMark();
+    placePins();
+
+    titleLabel = new QLabel(this);
+    updateTitle();
+    titleFrame = new QFrame(this);
+    auto *titleLayout = new QVBoxLayout(titleFrame);
+    titleLayout->setSpacing(0);
+    titleLayout->addWidget(titleLabel);
+
+    layout = new QVBoxLayout;
+    layout->setSpacing(0);
+    layout->addWidget(titleFrame);
+    layout->addWidget(view);
+    setLayout(layout);
+}
+
+// The view goes before the scene it shows.
+PackageView::~PackageView() { delete view; }
+
+PinView *PackageView::pinView(PartPin *partPin) const
+{
+    auto found = pinViews.find(partPin);
+    return found == pinViews.end() ? nullptr : found->second;
+}
+
+void PackageView::placePins()
+{
+    for (const auto &entry : pinViews) {
+        PinView *pinView = entry.second;
+        pinView->placeSignalLabel();
+        const Location *location = entry.first->getPin()->getLocation();
+        double x = location->coordX + location->dimensionX / 2;
+        const double y = location->coordY + location->dimensionY / 2;
+        if (!topView)
+            x = -x;
+        pinView->setPos(x, y);
+    }
+    placeOrientationMark();
+}
+
+void PackageView::createOrientationMark()
+{
+    pin1Mark = new QGraphicsEllipseItem(-50, -50, 100, 100);
+    pin1Mark->setBrush(solidBrush);
+    placeOrientationMark();
+    scene.addItem(pin1Mark);
+}
+
+void PackageView::placeOrientationMark()
+{
+    const QRectF r = outline->rect();
+    if (topView)
+        pin1Mark->setPos(r.left() + 150, r.top() + 150);
+    else
+        pin1Mark->setPos(r.left() + r.width() - 150, r.top() + 150);
+}
+
+void PackageView::updateTitle()
+{
+    const ChipConfig *config = mainWindow->chipConfig();
+    if (!config)
+        return;
+    const Part *part = config->getPart();
+    title = latin1(part->getName()) + QStringLiteral(", package ") + latin1(part->getPackage()->getName()) +
+            QStringLiteral(" - ") + (topView ? QStringLiteral("Top view") : QStringLiteral("Bottom view"));
+    titleLabel->setText(QStringLiteral("<b>") + title + QStringLiteral("</b>"));
+}
+
+void PackageView::doTurn()
+{
+    topView = !topView;
+    updateTitle();
+    placePins();
+}
+
+void PackageView::styleColor(AllConnections *connections)
+{
+    for (const auto &entry : pinViews)
+        entry.second->styleColor(connections);
+}
+
+void PackageView::refreshColors()
+{
+    const ChipConfig *config = mainWindow->chipConfig();
+    if (!config)
+        return;
+    AllConnections connections(config);
+    styleColor(&connections);
+}
+
+void PackageView::zoom(double factor) { view->scale(factor, factor); }
+
+void PackageView::zoomIn() { zoom(1.4); }
+
+void PackageView::zoomOut() { zoom(1 / 1.4); }
+
+void PackageView::zoomFit() { view->fitInView(scene.itemsBoundingRect(), Qt::KeepAspectRatio); }
+
+bool PackageView::render(QPaintDevice *device)
+{
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    const int w = device->width();
+    const int h = device->height();
+    QRect b;
+    painter.drawText(QRect(0, 0, w, h), 0, title, &b);
+    scene.render(&painter, QRectF(b.left(), b.bottom(), (w - 1) - b.left(), (h - 1) - b.bottom()), QRectF(),
+                 Qt::KeepAspectRatio);
+    return painter.end();
+}
+
+void PackageView::print()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print Package View"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!render(&printer)) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        mainWindow->showError(QStringLiteral("The document could not be printed."), target);
+    }
+}
+
+void PackageView::exportPdf()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), mainWindow->lastDirectory(),
+                                                    QStringLiteral("*.pdf"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".pdf");
+
+    // Written beside the target and renamed over it only when whole, so a failed export keeps the old file.
+    const QFileInfo target(fileName);
+    const QFile::Permissions permissions =
+        target.exists() ? QFile::permissions(target.absoluteFilePath())
+                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    bool saved = false;
+    if (temporary.open()) {
+        temporary.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temporary.fileName());
+        saved = render(&printer);
+    }
+    // The PDF engine closes its file when the painter ends, or at the latest with the printer.
+    saved = saved && endsAsPdf(temporary.fileName()) &&
+            std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                        QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    if (saved) {
+        temporary.setAutoRemove(false);
+        // The replaced file's permissions, not the private ones of the temporary file.
+        QFile::setPermissions(target.absoluteFilePath(), permissions);
+    } else {
+        mainWindow->showError(QStringLiteral("The document could not be saved."), fileName);
+    }
+}
+
+} // namespace chip_config

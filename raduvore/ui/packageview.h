@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QString>
+
+#include <map>
+
+class QGraphicsEllipseItem;
+class QGraphicsRectItem;
+class QLabel;
+class QPaintDevice;
+class QVBoxLayout;
+
+namespace chip_config {
+
+class AllConnections;
+class IMainWindow;
+class PackageGraphicsView;
+class PartPin;
+class PinView;
+
+// The package drawing of the open project: a bold title over a zoomable view of the package outline,
+// its pins and the pin-1 mark. Turns between top and bottom view, prints and exports as PDF.
+class PackageView : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The main window must have an open project; the drawing is built from its part once.
+    PackageView(IMainWindow *mainWindow, QWidget *parent = nullptr);
+    ~PackageView() override;
+
+    // Scales the view by the factor in both directions.
+    void zoom(double factor);
+
+    const QString &titleText() const { return title; }
+    QLabel *titleLabelWidget() const { return titleLabel; }
+    PackageGraphicsView *graphicsView() const { return view; }
+    QGraphicsScene *graphicsScene() { return &scene; }
+    QGraphicsRectItem *outlineItem() const { return outline; }
+    QGraphicsEllipseItem *pin1MarkItem() const { return pin1Mark; }
+    // Null for a pin of another part.
+    PinView *pinView(PartPin *partPin) const;
+
+public Q_SLOTS:
+    void styleColor(AllConnections *connections);
+    void doTurn();
+    void print();
+    void exportPdf();
+    void zoomIn();
+    void zoomFit();
+    void zoomOut();
+
+private:
+    void refreshColors();
+    void createOrientationMark();
+    void placeOrientationMark();
+    void placePins();
+    void updateTitle();
+    // Title at the top left, the drawing below it as large as fits; false when the painter did not open.
+    bool render(QPaintDevice *device);
+
+    IMainWindow *mainWindow;
+    QVBoxLayout *layout = nullptr;
+    QFrame *titleFrame = nullptr;
+    QLabel *titleLabel = nullptr;
+    QString title;
+    QGraphicsScene scene;
+    PackageGraphicsView *view;
+    QFont labelFont;
+    QGraphicsRectItem *outline = nullptr;
+    QGraphicsEllipseItem *pin1Mark = nullptr;
+    std::map<PartPin *, PinView *> pinViews;
+};
+
+} // namespace chip_config

@@ -1,0 +1,39 @@
+#include "raduvore/ui/pinconfigstatedropdown.h"
+
+#include "raduvore/logic/framework/imainwindow.h"
+#include "raduvore/model/pinconfigstate.h"
+#include "raduvore/model/project/pinconfig.h"
+
+#include <QIcon>
+
+namespace chip_config {
+
+PinConfigStateDropdown::PinConfigStateDropdown(IMainWindow *mainWindow, PinConfig *pinConfig) :
+    QComboBox(nullptr), mainWindow(mainWindow), pinConfig(pinConfig)
+{
+    addItem(QIcon(), QStringLiteral("Use default value"));
+    for (const PinConfigState *state : PinConfigState::getAll())
+        addItem(QIcon(), QString::fromLatin1(state->getDescription().c_str()),
+                QString::fromLatin1(state->getKey().c_str()));
+    if (const PinConfigState *chosen = pinConfig->getPinConfigState())
+        setCurrentIndex(findData(QString::fromLatin1(chosen->getKey().c_str()), Qt::UserRole,
+                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PinConfigStateDropdown::pinConfigStateChanged);
+}
+
+void PinConfigStateDropdown::selectDefault() { setCurrentIndex(0); }
+
+void PinConfigStateDropdown::pinConfigStateChanged()
+{
+    if (currentIndex() < 0)
+        return;
+    const QVariant data = currentData();
+    if (data.isValid())
+        pinConfig->setPinConfigState(PinConfigState::getByKey(data.toString().toLatin1().toStdString()));
+    else
+        pinConfig->setPinConfigState(nullptr);
+    mainWindow->configChanged();
+}
+
+} // namespace chip_config

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsWidget>
+#include <QObject>
+#include <QString>
+
+class QAbstractGraphicsShapeItem;
+class QFont;
+class QGraphicsTextItem;
+
+namespace chip_config {
+
+class AllConnections;
+class IMainWindow;
+class PartPin;
+class PinConfigState;
+
+// Whether the package drawings show the package from the top; true at start, turned by the package
+// view and kept for the whole process.
+extern bool topView;
+
+// Holds a pin's pad and labels and turns a press of any mouse button on them into mousePressed().
+class MousePressListener : public QObject, public QGraphicsItemGroup
+{
+    Q_OBJECT
+
+public:
+    explicit MousePressListener(QGraphicsItem *parent);
+
+Q_SIGNALS:
+    void mousePressed();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+};
+
+// One pin of the package drawing: its pad (a rectangle, or a circle on BGA packages) with the pin's
+// name inside, the signals routed to it beside it, coloured by its routing and state. A click opens
+// the pin's dialog. The item's origin is the pad's centre.
+class PinView : public QGraphicsWidget
+{
+    Q_OBJECT
+
+public:
+    PinView(IMainWindow *mainWindow, PartPin *partPin, QGraphicsItem *parent);
+
+    // Creates and fills both labels; called once, right after construction.
+    void createLabels(const QFont &font);
+    // Recolours the pad and updates the signal text from the routing snapshot.
+    void styleColor(AllConnections *connections);
+    // Puts the signal label beside the pad for the pin's side and the current view side.
+    void placeSignalLabel();
+
+    PartPin *getPartPin() const { return partPin; }
+    QAbstractGraphicsShapeItem *shapeItem() const { return shape; }
+    QGraphicsTextItem *nameLabelItem() const { return nameLabel; }
+    QGraphicsTextItem *signalLabelItem() const { return signalLabel; }
+
+private Q_SLOTS:
+    void mousePressed();
+
+private:
+    void centerNameLabel();
+    QRectF shapeRect() const;
+    PinConfigState *pinConfigState() const;
+
+    IMainWindow *mainWindow;
+    PartPin *partPin;
+    MousePressListener *listener;
+    bool rectShape;
+    QAbstractGraphicsShapeItem *shape = nullptr;
+    QGraphicsTextItem *nameLabel = nullptr;
+    QGraphicsTextItem *signalLabel = nullptr;
+    QString signalText;
+};
+
+} // namespace chip_config

@@ -1,0 +1,9 @@
+#pragma once
+
+// Readable Qt texts in GoogleTest messages.
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,62 @@
+#include "recordingmainwindow.h"
+
+#include "raduvore/model/module.h"
+#include "raduvore/model/partpin.h"
+#include "raduvore/model/project/chipconfig.h"
+
+namespace views_test {
+
+namespace {
+
+RecordingMainWindow *currentWindow = nullptr;
+
+QString latin1(const std::string &text) { return QString::fromLatin1(text.c_str()); }
+
+} // namespace
+
+RecordingMainWindow::RecordingMainWindow(chip_config::Part *part) : previous(currentWindow)
+{
+    if (part)
+        project = new chip_config::ChipConfig("MyName", part);
+    currentWindow = this;
+}
+
+RecordingMainWindow::~RecordingMainWindow()
+{
+    delete project;
+    if (currentWindow == this)
+        currentWindow = previous;
+}
+
+RecordingMainWindow *RecordingMainWindow::current() { return currentWindow; }
+
+void RecordingMainWindow::showPinConfig(chip_config::PartPin *pin)
+{
+    log << QStringLiteral("showPinConfig ") + (pin ? latin1(pin->getName()) : QStringLiteral("<null>"));
+}
+
+void RecordingMainWindow::showModuleConfig(chip_config::Module *module)
+{
+    log << QStringLiteral("showModuleConfig ") + (module ? latin1(module->getName()) : QStringLiteral("<null>"));
+}
+
+void RecordingMainWindow::showError(QString text, QString detailedText)
+{
+    log << QStringLiteral("showError ") + text + QStringLiteral(" | ") + detailedText;
+}
+
+void RecordingMainWindow::setModified()
+{
+    ++setModifiedCount;
+    log << QStringLiteral("setModified");
+}
+
+void RecordingMainWindow::configChanged()
+{
+    ++configChangedCount;
+    log << QStringLiteral("configChanged");
+    if (onConfigChanged)
+        onConfigChanged();
+}
+
+} // namespace views_test

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QTextStream>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "editorfixtures.h"
+#include "zovovover/model/sivalue.h"
+#include "zovovover/widgets/logarithmicdoublescale.h"
+
+namespace {
+
+QGroupBox *energyModeBox(StateDialog *editor)
+{
+    return editor->findChild<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QGroupBox *groupTitled(StateDialog *editor, const QString &title)
+{
+    const QList<QGroupBox *> groups = editor->findChildren<QGroupBox *>();
+    for (QGroupBox *group : groups) {
+        if (group->title() == title)
+            return group;
+    }
+    return nullptr;
+}
+
+LogarithmicDoubleScale *externalScale(StateDialog *editor)
+{
+    QGroupBox *group = groupTitled(editor, QStringLiteral("External Current"));
+    return group ? group->findChild<LogarithmicDoubleScale *>() : nullptr;
+}
+
+LogarithmicDoubleScale *durationScale(StateDialog *editor)
+{
+    const QList<LogarithmicDoubleScale *> scales = editor->findChildren<LogarithmicDoubleScale *>();
+    for (LogarithmicDoubleScale *scale : scales) {
+        if (scale != externalScale(editor))
+            return scale;
+    }
+    return nullptr;
+}
+
+QLineEdit *descriptionEdit(StateDialog *editor)
+{
+    const QList<QLineEdit *> edits = editor->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        if (!qobject_cast<LogarithmicDoubleScale *>(edit->parentWidget()))
+            return edit;
+    }
+    return nullptr;
+}
+
+QCheckBox *externalCheck(StateDialog *editor)
+{
+    QGroupBox *group = groupTitled(editor, QStringLiteral("External Current"));
+    return group ? group->findChild<QCheckBox *>() : nullptr;
+}
+
+QString xmlOf(State &state)
+{
+    QDomDocument document;
+    document.appendChild(state.toXml(document));
+    return document.toString();
+}
+
+// Types a text into a scale's field and ends it with Enter.
+void typeInto(LogarithmicDoubleScale *scale, const QString &text)
+{
+    auto *edit = scale->findChild<QLineEdit *>();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+TEST(StateDialog, TitleShowsTheModeAndTheStatesCurrent)
+{
+    struct Case
+    {
+        const char *mode;
+        QString title;
+    };
+    const Case cases[] = {{"EM0", amperes("EM0 - 2.57", "m")}, {"EM2", amperes("EM2 - 610.00", "n")}};
+    for (const Case &c : cases) {
+        auto state = newState(QString::fromLatin1(c.mode));
+        runEditor(state.get(), [&](StateDialog *editor) {
+            ASSERT_NE(energyModeBox(editor), nullptr);
+            EXPECT_EQ(energyModeBox(editor)->title(), c.title);
+            EXPECT_TRUE(editor->windowTitle().isEmpty() || editor->windowTitle() == QApplication::applicationName());
+        });
+    }
+}
+
+TEST(StateDialog, ExternalCurrentControlsFollowTheState)
+{
+    for (bool used : {true, false}) {
+        State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.0, used, 0.002);
+        runEditor(&state, [&](StateDialog *editor) {
+            EXPECT_EQ(externalCheck(editor)->isChecked(), used);
+            EXPECT_EQ(externalCheck(editor)->text(), QStringLiteral("Enable external component current"));
+            auto *edit = externalScale(editor)->findChild<QLineEdit *>();
+            EXPECT_EQ(edit->isEnabled(), used);
+            EXPECT_EQ(edit->text(), amperes("2.00", "m"));
+        });
+        EXPECT_EQ(state.useExternalCurrent(), used);
+        EXPECT_DOUBLE_EQ(state.externalCurrent(), 0.002);
+    }
+}
+
+TEST(StateDialog, TogglingTheExternalCurrentKeepsOrStoresTheScalesValue)
+{
+    State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.0, true, 0.002);
+    runEditor(&state, [&](StateDialog *editor) {
+        externalCheck(editor)->click();
+        EXPECT_FALSE(state.useExternalCurrent());
+        EXPECT_DOUBLE_EQ(state.externalCurrent(), 0.002);
+        EXPECT_FALSE(externalScale(editor)->findChild<QLineEdit *>()->isEnabled());
+
+        // Checking again stores what the scale shows, whatever the state held meanwhile.
+        state.setExternalCurrent(0.005);
+        externalCheck(editor)->click();
+        EXPECT_TRUE(state.useExternalCurrent());
+        EXPECT_NEAR(state.externalCurrent(), 0.002, 1e-15);
+        EXPECT_TRUE(externalScale(editor)->findChild<QLineEdit *>()->isEnabled());
+    });
+}
+
+TEST(StateDialog, NegativeExternalCurrentSurvivesToggling)
+{
+    State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.0, true, -1.0);
+    runEditor(&state, [&](StateDialog *editor) {
+        externalCheck(editor)->click();
+        externalCheck(editor)->click();
+    });
+    EXPECT_TRUE(state.useExternalCurrent());
+    EXPECT_EQ(state.externalCurrent(), -1.0);
+    EXPECT_FALSE(std::isnan(state.duration()));
+}
+
+TEST(StateDialog, ReactivatingTheShownModeRebuildsEveryBox)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    runEditor(state.get(), [&](StateDialog *editor) {
+        const QString before = xmlOf(*state);
+        QList<QPointer<ComponentBox>> old;
+        for (ComponentBox *box : editor->findChildren<ComponentBox *>())
+            old.append(box);
+        ASSERT_EQ(old.size(), state->clocks().size() + state->peripherals().size());
+
+        auto *combo = editor->findChild<QComboBox *>();
+        EXPECT_EQ(combo->currentText(), QStringLiteral("EM0"));
+        emit combo->textActivated(QStringLiteral("EM0"));
+
+        for (const QPointer<ComponentBox> &box : old)
+            EXPECT_TRUE(box.isNull());
+        int shown = 0;
+        for (ComponentBox *box : editor->findChildren<ComponentBox *>())
+            shown += box->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, old.size());
+        EXPECT_EQ(xmlOf(*state), before);
+        EXPECT_EQ(state->energyMode(), QStringLiteral("EM0"));
+    });
+}
+
+TEST(StateDialog, OnlyTheLastHighFrequencyClockStaysEnabled)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    for (const char *name : {"HFXO", "LFXO", "LFRCO"})
+        componentNamed(*state, QString::fromLatin1(name))->setEnabled(true);
+    runEditor(state.get(), [&](StateDialog *) {});
+    // The clock list holds HFRCO before HFXO.
+    EXPECT_FALSE(componentNamed(*state, QStringLiteral("HFRCO"))->isEnabled());
+    EXPECT_TRUE(componentNamed(*state, QStringLiteral("HFXO"))->isEnabled());
+    EXPECT_TRUE(componentNamed(*state, QStringLiteral("LFXO"))->isEnabled());
+    EXPECT_TRUE(componentNamed(*state, QStringLiteral("LFRCO"))->isEnabled());
+}
+
+TEST(StateDialog, EveryKeystrokeOfTheDescriptionReachesTheState)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    runEditor(state.get(), [&](StateDialog *editor) {
+        QLineEdit *edit = descriptionEdit(editor);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("State 1"));
+        edit->setFocus();
+        edit->end(false);
+        QString expected = QStringLiteral("State 1");
+        for (QChar c : QStringLiteral(" idle")) {
+            QTest::keyClicks(edit, QString(c));
+            expected += c;
+            EXPECT_EQ(state->description(), expected);
+        }
+    });
+}
+
+TEST(StateDialog, EnterLeavesTheEditorOpenAndEscapeClosesIt)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    runEditor(state.get(), [&](StateDialog *editor) {
+        QTest::keyClick(descriptionEdit(editor), Qt::Key_Return);
+        EXPECT_TRUE(editor->isVisible());
+        auto *durationEdit = durationScale(editor)->findChild<QLineEdit *>();
+        durationEdit->setFocus();
+        QTest::keyClick(durationEdit, Qt::Key_Enter);
+        EXPECT_TRUE(editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+}
+
+TEST(StateDialog, DurationsOutsideTheScaleAreStoredAsTyped)
+{
+    struct Case
+    {
+        const char *typed;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"20 years", 20.0 * 31536000.0}, {"0.5us", 0.5 * double(1e-6f)}, {"0.5 ns", 0.5 * double(1e-9f)}};
+    for (const Case &c : cases) {
+        auto state = newState(QStringLiteral("EM0"));
+        runEditor(state.get(),
+                  [&](StateDialog *editor) { typeInto(durationScale(editor), QString::fromLatin1(c.typed)); });
+        EXPECT_NEAR(state->duration(), c.seconds, c.seconds * 1e-12) << c.typed;
+    }
+    for (const char *refused : {"0", "-2 s", "soon"}) {
+        auto state = newState(QStringLiteral("EM0"));
+        runEditor(state.get(),
+                  [&](StateDialog *editor) { typeInto(durationScale(editor), QString::fromLatin1(refused)); });
+        EXPECT_EQ(state->duration(), 1.0) << refused;
+    }
+}
+
+TEST(StateDialog, NarrowingPutsThePeripheralsOnMoreRows)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    runEditor(state.get(), [&](StateDialog *editor) {
+        QGroupBox *peripherals = groupTitled(editor, QStringLiteral("Peripherals"));
+        ASSERT_NE(peripherals, nullptr);
+        auto rows = [&](int width) {
+            editor->resize(width, 1500);
+            editor->layout()->activate();
+            QSet<int> ys;
+            for (ComponentBox *box : peripherals->findChildren<ComponentBox *>())
+                ys.insert(box->y());
+            return ys.size();
+        };
+        const int wide = rows(3200);
+        const int narrow = rows(editor->minimumSizeHint().width());
+        EXPECT_GE(wide, 1);
+        EXPECT_GT(narrow, wide);
+    });
+}
+
+// Deleted boxes, panels and pop-ups must leave nothing behind that a later event touches.
+TEST(StateDialog, SwitchingModesAfterAPopupLeavesNothingDangling)
+{
+    auto state = newState(QStringLiteral("EM0"));
+    runEditor(state.get(), [&](StateDialog *editor) {
+        auto *button = boxNamed(editor, QStringLiteral("HFRCO"))->findChild<QToolButton *>();
+        zktest::whenPopup([](QWidget *popup) { popup->close(); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *combo = editor->findChild<QComboBox *>();
+        combo->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(combo, Qt::Key_Down);
+            QApplication::processEvents();
+            QTest::keyClick(combo, Qt::Key_Up);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(state->energyMode(), QStringLiteral("EM0"));
+        EXPECT_EQ(energyModeBox(editor)->title().left(6), QStringLiteral("EM0 - "));
+        // A new EM0 mode starts with nothing enabled, not even HFRCO.
+        EXPECT_FALSE(componentNamed(*state, QStringLiteral("HFRCO"))->isEnabled());
+        EXPECT_NE(boxNamed(editor, QStringLiteral("HFRCO")), nullptr);
+    });
+    QApplication::processEvents();
+}
+
+} // namespace

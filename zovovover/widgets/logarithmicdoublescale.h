@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+class QwtSlider;
+class SIScaleDraw;
+
+// Edits a positive quantity that spans many decades: a text field that reads a value with unit
+// and SI prefix, above a slider over a logarithmic scale. Writes into the owner's variable and
+// announces each change with valueChanged().
+class LogarithmicDoubleScale : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // minimum and maximum are positive, in base units; target must outlive the widget.
+    LogarithmicDoubleScale(double minimum, double maximum, double value, double *target, const QString &unit,
+                           QWidget *parent = nullptr);
+
+    void setControlsEnabled(bool enabled);
+    void setScalePrecision(int precision);
+
+signals:
+    void valueChanged();
+
+public slots:
+    // Shows the target's value.
+    void setText();
+    // Reads the typed text; a text that is no positive value leaves the target as it was.
+    void setValue();
+    // Stores 10 to the power of the given decimal logarithm.
+    void setLogarithmicValue(double logarithm);
+
+private slots:
+    void setSliderValue(double value);
+
+private:
+    QwtSlider *slider;
+    QVBoxLayout *mainLayout;
+    SIScaleDraw *scaleDraw;
+    QLineEdit *valueEdit;
+    QString unit;
+    double *target;
+};
