@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs one program of the suite:
 #   ./run.sh [zKRaduvore|zKCommander|zKDezuruvZovovover|cpquery] [arguments]
+# Standard output is the program's alone: installing and building report on standard error. The
+# program runs in the folder run.sh was called from, so relative file names mean what the caller meant.
 set -euo pipefail
-cd "$(dirname "$0")"
+repo="$(cd "$(dirname "$0")" && pwd)"
+build="$repo/build/release"
 
-./scripts/deps.sh
-
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" >&2
+"$repo/scripts/deps.sh" >&2
 
 programs=(zKRaduvore zKCommander zKDezuruvZovovover cpquery)
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Only the programs; ./test.sh builds the tests and the rest.
+targets=()
+known="$(ninja -C "$build" -t targets all 2>/dev/null)"
+for p in "${programs[@]}"; do
+  grep -q "^$p:" <<<"$known" && targets+=("$p")
+done
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >&2
+
 program=zKRaduvore
 if [ $# -gt 0 ]; then
   for p in "${programs[@]}"; do
@@ -21,13 +30,9 @@ if [ $# -gt 0 ]; then
   done
 fi
 
-binary="build/release/bin/$program"
+binary="$build/bin/$program"
 if [ ! -x "$binary" ]; then
-  built=()
-  for p in "${programs[@]}"; do
-    [ -x "build/release/bin/$p" ] && built+=("$p")
-  done
-  echo "$program is not there yet; built so far: ${built[*]}" >&2
+  echo "$program is not there yet; built so far: ${targets[*]}" >&2
   exit 1
 fi
 

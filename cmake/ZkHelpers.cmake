@@ -1,22 +1,3 @@
-function(zk_add_subdirectories_if_present)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
-# Adds every child folder of the current one that has a CMakeLists.txt, in name order.
-function(zk_add_all_subdirectories)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    get_filename_component(dir ${child} DIRECTORY)
-    add_subdirectory(${dir})
-  endforeach()
-endfunction()
-
 # Environment every test runs in: no display, no desktop theme, no locale or time zone of the machine;
 # pictures that tests save for a person to look at go to one folder of the build tree.
 set(ZK_TEST_ENVIRONMENT

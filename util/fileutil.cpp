@@ -2,18 +2,20 @@
 
 #include "util/exceptions.h"
 
-#include <QDebug>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
-#include <QWidget>
 
 #include <utility>
 
 namespace util {
 
 namespace {
+
+// Off by default; QT_LOGGING_RULES="zk.file.debug=true" shows every file read.
+Q_LOGGING_CATEGORY(fileLog, "zk.file", QtInfoMsg)
 
 std::string latin1(const QString &text) { return text.toLatin1().toStdString(); }
 
@@ -26,7 +28,7 @@ bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1Str
 
 std::string finishRead(const QString &fileName, std::string &bytes)
 {
-    qDebug() << "Read file" << fileName;
+    qCDebug(fileLog) << "Read file" << fileName;
     return std::move(bytes);
 }
 
@@ -108,12 +110,6 @@ std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
                           std::to_string(column) + "): " + latin1(message));
     }
     return document;
-}
-
-void setHelpText(QWidget *widget, const QString &text)
-{
-    widget->setToolTip(text);
-    widget->setWhatsThis(text);
 }
 
 } // namespace util

@@ -6,7 +6,6 @@
 #include <string>
 
 class QDomDocument;
-class QWidget;
 
 namespace util {
 
@@ -22,8 +21,5 @@ void writeFile(const QString &fileName, const std::string &content);
 
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure.
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName);
-
-// Sets the widget's tool tip and what's-this help to the same text.
-void setHelpText(QWidget *widget, const QString &text);
 
 } // namespace util

@@ -1,10 +1,13 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/cli/cliparser.h"
+#include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
 #include "commander/userfile/userfile.h"
+#include "platform/display.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 #include <QTimer>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -44,16 +48,14 @@ void saveStateAtExit()
     std::_Exit(1);
 }
 
-bool displayAvailable()
+int runWindow(int argc, char **argv)
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-int runWindow()
-{
-    if (!displayAvailable()) {
-        std::fputs("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n", stderr);
+    platform::WindowProgramStart start(argc, argv);
+    const std::unique_ptr<QApplication> application = start.createApplication();
+    if (!platform::hasVisibleDisplay()) {
+        const std::string message =
+            platform::noDisplayMessage("zKCommander", "the command line (zKCommander --help) without a window");
+        std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
     std::fputs("zKCommander: the window is not available yet; use the command line (zKCommander --help).\n", stderr);
@@ -65,6 +67,7 @@ int runWindow()
 int main(int argc, char **argv)
 {
     try {
+        commander::installBoardInfoFactory();
         // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it.
         QString error;
         if (!simkit::installFromEnvironment(&error)) {
@@ -75,7 +78,7 @@ int main(int argc, char **argv)
         // still there when the handler runs.
         jlink::sharedProbeLibrary();
         std::atexit(saveStateAtExit);
-        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow();
+        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow(argc, argv);
         // The simulated kit's state must not be lost silently.
         stateSavedByMain = true;
         if (!simkit::saveInstalledState(&error)) {

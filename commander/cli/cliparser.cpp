@@ -25,31 +25,7 @@ namespace {
 const char programName[] = "quillon Zirodiriz";
 const char programVersion[] = "2.81";
 
-const char *const helpLines[] = {
-    "Available command line switches:",
-    "\t--version                  (-v)   : Prints version and exits",
-    "\t--help                     (-h)   : Prints this help information",
-    "\t--flash   <image.bin>      (-f)   : Flash binary file to UVK32",
-    "\t--install <package.qxz>    (-i)   : Install kit firmware",
-    "\t--mcuinfo                         : Print MCU information",
-    "\t--kitinfo                         : Print Kit information",
-    "\t--usb     <0-3>            (-u)   : Specify USB address",
-    "\t--serialno <serial number>        : Specify kit JLink serial number",
-    "\t--speed    <wanted speed>  (-s)   : Set SWD speed (in kHz)",
-    "\t--swospeed <wanted speed>         : Set SWO speed (in Hz)",
-    "\t--verify                          : Verify flash after upload",
-    "\t--mode    <in|out|mcu|off> (-m)   : Set debug mode",
-    "\t--unlock                          : Unlock a locked chip",
-    "\t--lock                     (-l)   : Lock a chip",
-    "\t--reset                    (-r)   : Reset the UVK32",
-    "\t--resettype <0-2>                 : Set reset type (0 - Normal, 1 - Core, 2 - Pin)",
-    "\t--unprotect                       : Unprotect pages",
-    "\t--protect <start> <stop>          : Protect pages",
-    "\t--upload <file>                   : Upload files to DVK",
-    "\t--address <address>               : Specify flash start address",
-    "\t--readswo                         : Read SWO output (until ENDSWO is encountered in SWO stream)",
-    "\t--flashloader <file>              : Use a non-standard flashloader",
-    "\t--resetkit                        : Reset kit",
+const char *const helpFooter[] = {
     "",
     "Note: Commands are executed in the order they are specified",
     "      on the command line.",
@@ -60,6 +36,8 @@ const char *const helpLines[] = {
     "* To flash two binaries to different addresses:",
     "zKCommander --serialno 123456 --verify --address 0 --flash boot.bin --address 0x1000 --flash app.bin --reset",
 };
+
+constexpr qint64 u32Max = 0xFFFFFFFFLL;
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
 
@@ -78,6 +56,131 @@ QString dllVersionText(int v)
 }
 
 } // namespace
+
+// In the order of the help text; "--board" and "--variant" are not listed there.
+const CliParser::Switch CliParser::switchTable[] = {
+    {"--version", "-v", "--version                         : Prints version and exits", &CliParser::showVersion, 0, {}},
+    {"--help", "-h", "--help                     (-h)   : Prints this help information", &CliParser::printHelp, 0, {}},
+    {"--flash",
+     "-f",
+     "--flash   <image.bin>      (-f)   : Flash binary file to UVK32",
+     &CliParser::flashSwitch,
+     1,
+     {{Operand::Text, 0, 0, 0, "Please supply a filename to flash.", nullptr}}},
+    {"--install",
+     "-i",
+     "--install <package.qxz>    (-i)   : Install kit firmware",
+     &CliParser::installSwitch,
+     1,
+     {{Operand::Text, 0, 0, 0, "Please supply a qxz package to install.", nullptr}}},
+    {"--mcuinfo",
+     nullptr,
+     "--mcuinfo                         : Print MCU information",
+     &CliParser::printMcuInfo,
+     0,
+     {}},
+    {"--kitinfo",
+     nullptr,
+     "--kitinfo                         : Print Kit information",
+     &CliParser::printKitInfo,
+     0,
+     {}},
+    {"--usb",
+     "-u",
+     "--usb     <0-3>            (-u)   : Specify USB address",
+     &CliParser::selectUsbAddress,
+     1,
+     {{Operand::Number, 10, 0, 3, "You must specify which USB address you wish to use. Default is 0.",
+       "Invalid USB address."}}},
+    {"--serialno",
+     nullptr,
+     "--serialno <serial number>        : Specify kit JLink serial number",
+     &CliParser::selectSerialNumber,
+     1,
+     {{Operand::Number, 10, 0, u32Max, "You must specify which serial number you wish to use.",
+       "Invalid serial number: %1"}}},
+    {"--speed",
+     "-s",
+     "--speed    <wanted speed>  (-s)   : Set SWD speed (in kHz)",
+     &CliParser::setSpeed,
+     1,
+     // A speed is a positive number of kHz.
+     {{Operand::Number, 10, 1, 0x7FFFFFFF, nullptr, "Invalid speed setting."}}},
+    {"--swospeed",
+     nullptr,
+     "--swospeed <wanted speed>         : Set SWO speed (in Hz)",
+     &CliParser::setSwoSpeed,
+     1,
+     {{Operand::Number, 10, 0, u32Max, "You must specify which SWO speed you wish to use.",
+       "Invalid SWO speed number: %1"}}},
+    {"--verify",
+     nullptr,
+     "--verify                   (-v)   : Verify flash after upload",
+     &CliParser::setVerify,
+     0,
+     {}},
+    {"--mode",
+     "-m",
+     "--mode    <in|out|mcu|off> (-m)   : Set debug mode",
+     &CliParser::selectDebugMode,
+     1,
+     {{Operand::Text, 0, 0, 0, "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.",
+       nullptr}}},
+    {"--unlock", nullptr, "--unlock                          : Unlock a locked chip", &CliParser::unlockChip, 0, {}},
+    {"--lock", "-l", "--lock                     (-l)   : Lock a chip", &CliParser::lockDebug, 0, {}},
+    {"--reset", "-r", "--reset                    (-r)   : Reset the UVK32", &CliParser::resetTarget, 0, {}},
+    {"--resettype",
+     nullptr,
+     "--resettype <0-2>                 : Set reset type (0 - Normal, 1 - Core, 2 - Pin)",
+     &CliParser::setResetType,
+     1,
+     {{Operand::Number, 10, 0, 2, "You must specify a reset type.", "Resettype must be a value between 0 and 2."}}},
+    {"--unprotect", nullptr, "--unprotect                       : Unprotect pages", &CliParser::unprotectFlash, 0, {}},
+    {"--protect",
+     nullptr,
+     "--protect <start> <stop>          : Protect pages",
+     &CliParser::protectFlash,
+     2,
+     {{Operand::Number, 10, 0, u32Max, "You need to supply a start address.", "Invalid start address."},
+      {Operand::Number, 10, 0, u32Max, "You need to supply a stop address.", "Invalid stop address."}}},
+    {"--upload",
+     nullptr,
+     "--upload <file>                   : Upload files to DVK",
+     &CliParser::uploadSwitch,
+     1,
+     {{Operand::Text, 0, 0, 0, "You need to supply a filename for this operation.", nullptr}}},
+    {"--address",
+     nullptr,
+     "--address <address>               : Specify flash start address",
+     &CliParser::setAddress,
+     1,
+     {{Operand::Number, 0, 0, u32Max, "You must specify an address", "Invalid start address"}}},
+    {"--readswo",
+     nullptr,
+     "--readswo                         : Read SWO output (until ENDSWO is encountered in SWO stream)",
+     &CliParser::readSwo,
+     0,
+     {}},
+    {"--flashloader",
+     nullptr,
+     "--flashloader <file>              : Use a non-standard flashloader",
+     &CliParser::selectFlashLoader,
+     1,
+     {{Operand::Text, 0, 0, 0, "Syntax: --flashloader <filename>", nullptr}}},
+    {"--resetkit", nullptr, "--resetkit                        : Reset kit", &CliParser::resetKit, 0, {}},
+    {"--board",
+     nullptr,
+     nullptr,
+     &CliParser::setBoard,
+     1,
+     {{Operand::Number, 10, 0, 0xFFFF, "You must specify board override.", "Invalid board type"}}},
+    {"--variant",
+     nullptr,
+     nullptr,
+     &CliParser::setVariant,
+     1,
+     {{Operand::Text, 0, 0, 0, "You must specify variant override.", nullptr}}},
+};
 
 CliParser::CliParser(const QStringList &arguments, QObject *parent) :
     QObject(parent), m_arguments(arguments), m_connection(new ConnectionManager(this))
@@ -128,78 +231,55 @@ void CliParser::parseAll()
     }
 }
 
-bool CliParser::takeOperand(QString *operand)
-{
-    if (m_position >= m_arguments.size())
-        return false;
-    *operand = m_arguments.at(m_position++);
-    return true;
-}
-
 bool CliParser::connectProbe()
 {
     m_connection->jlinkConnect();
     return m_connection->isConnected();
 }
 
+const CliParser::Switch *CliParser::findSwitch(const QString &name)
+{
+    for (const Switch &s : switchTable) {
+        if (name == QLatin1String(s.name) || (s.shortName && name == QLatin1String(s.shortName)))
+            return &s;
+    }
+    return nullptr;
+}
+
+bool CliParser::readNumber(const QString &text, const Operand &operand, qint64 *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok, operand.base);
+    return ok && *value >= operand.min && *value <= operand.max;
+}
+
 void CliParser::parseSwitch()
 {
-    const QString name = m_arguments.at(m_position++);
-    if (name == QLatin1String("--version") || name == QLatin1String("-v"))
-        return printVersion();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
-        return printHelp();
-    if (name == QLatin1String("--flash") || name == QLatin1String("-f"))
-        return flashSwitch();
-    if (name == QLatin1String("--install") || name == QLatin1String("-i"))
-        return installSwitch();
-    if (name == QLatin1String("--mcuinfo"))
-        return printMcuInfo();
-    if (name == QLatin1String("--kitinfo"))
-        return printKitInfo();
-    if (name == QLatin1String("--verify")) {
-        m_verify = true;
-        return;
+    m_switch = m_arguments.at(m_position++);
+    const Switch *s = findSwitch(m_switch);
+    if (!s)
+        return unknownSwitch(m_switch);
+    Operands values;
+    for (int i = 0; i < s->operandCount; ++i) {
+        const Operand &operand = s->operands[i];
+        if (m_position >= m_arguments.size()) {
+            if (!operand.missing)
+                return unknownSwitch(m_switch);
+            err(QLatin1String(operand.missing));
+            return fail();
+        }
+        values.text[i] = m_arguments.at(m_position++);
+        if (operand.kind == Operand::Number && !readNumber(values.text[i], operand, &values.number[i])) {
+            err(QString::fromLatin1(operand.invalid).replace(QLatin1String("%1"), values.text[i]));
+            return fail();
+        }
     }
-    if (name == QLatin1String("--address"))
-        return setAddress();
-    if (name == QLatin1String("--board"))
-        return setBoard();
-    if (name == QLatin1String("--variant"))
-        return setVariant();
-    if (name == QLatin1String("--resettype"))
-        return setResetType();
-    if (name == QLatin1String("--reset") || name == QLatin1String("-r"))
-        return resetTarget();
-    if (name == QLatin1String("--resetkit"))
-        return resetKit();
-    if (name == QLatin1String("--usb") || name == QLatin1String("-u"))
-        return selectUsbAddress();
-    if (name == QLatin1String("--serialno"))
-        return selectSerialNumber();
-    if (name == QLatin1String("--swospeed"))
-        return setSwoSpeed();
-    // Without its operand "--speed" is not recognised at all.
-    if ((name == QLatin1String("--speed") || name == QLatin1String("-s")) && m_position < m_arguments.size())
-        return setSpeed();
-    if (name == QLatin1String("--mode") || name == QLatin1String("-m"))
-        return selectDebugMode();
-    if (name == QLatin1String("--unlock"))
-        return unlockChip();
-    if (name == QLatin1String("--lock") || name == QLatin1String("-l"))
-        return lockDebug();
-    if (name == QLatin1String("--unprotect"))
-        return unprotectFlash();
-    if (name == QLatin1String("--protect"))
-        return protectFlash();
-    if (name == QLatin1String("--upload"))
-        return uploadSwitch();
-    if (name == QLatin1String("--readswo"))
-        return readSwo();
-    if (name == QLatin1String("--flashloader"))
-        return selectFlashLoader();
-    unknownSwitch(name);
+    (this->*s->handler)(values);
 }
+
+void CliParser::showVersion(const Operands &) { printVersion(); }
+
+void CliParser::setVerify(const Operands &) { m_verify = true; }
 
 void CliParser::printVersion()
 {
@@ -208,10 +288,15 @@ void CliParser::printVersion()
     printEmulatorList();
 }
 
-void CliParser::printHelp()
+void CliParser::printHelp(const Operands &)
 {
     printVersion();
-    for (const char *line : helpLines)
+    out(QStringLiteral("Available command line switches:"));
+    for (const Switch &s : switchTable) {
+        if (s.help)
+            out(QLatin1Char('\t') + QLatin1String(s.help));
+    }
+    for (const char *line : helpFooter)
         out(QLatin1String(line));
 }
 
@@ -228,7 +313,7 @@ void CliParser::printEmulatorList()
         out(QStringLiteral("Emulator found with SN=%1 USBAddr=%2").arg(entry.serialNumber).arg(entry.usbAddress));
 }
 
-void CliParser::printMcuInfo()
+void CliParser::printMcuInfo(const Operands &)
 {
     if (!connectProbe()) {
         err(QStringLiteral("Could not connect to J-Link."));
@@ -249,7 +334,7 @@ void CliParser::printMcuInfo()
     out(QStringLiteral("Chip Unique     : ") + QStringLiteral("0x%1").arg(info->uniqueId(), 16, 16, QLatin1Char('0')));
 }
 
-void CliParser::printKitInfo()
+void CliParser::printKitInfo(const Operands &)
 {
     connectProbe();
     if (!m_connection->isKitConnected()) {
@@ -301,49 +386,22 @@ void CliParser::setDebugMode(int mode)
     }
 }
 
-void CliParser::setAddress()
+void CliParser::setAddress(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify an address"));
-        return fail();
-    }
-    bool ok = false;
-    const uint address = operand.toUInt(&ok, 0);
-    if (!ok) {
-        err(QStringLiteral("Invalid start address"));
-        return fail();
-    }
-    m_startAddress = address;
+    m_startAddress = quint32(operands.number[0]);
     out(QStringLiteral("Start address set to 0x%1.").arg(m_startAddress, 8, 16, QLatin1Char('0')));
 }
 
-void CliParser::setBoard()
+void CliParser::setBoard(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify board override."));
-        return fail();
-    }
-    bool ok = false;
-    const ushort board = operand.toUShort(&ok, 10);
-    if (!ok) {
-        err(QStringLiteral("Invalid board type"));
-        return fail();
-    }
     BoardInfo *info = m_connection->getBoardInfo();
-    info->setBoardOverride(board);
+    info->setBoardOverride(quint16(operands.number[0]));
     out(QStringLiteral("Board type override set to :%1\n").arg(info->boardId()));
 }
 
-void CliParser::setVariant()
+void CliParser::setVariant(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify variant override."));
-        return fail();
-    }
-    const QByteArray latin1 = operand.toLatin1();
+    const QByteArray latin1 = operands.text[0].toLatin1();
     const quint8 first = latin1.isEmpty() ? 0 : static_cast<quint8>(latin1.at(0));
     const quint8 index = static_cast<quint8>(first - 'A');
     m_connection->getBoardInfo()->setVariantOverride(index);
@@ -351,31 +409,21 @@ void CliParser::setVariant()
     out(QStringLiteral("Board variant override set to: %1\n").arg(QChar(ushort(shown))));
 }
 
-void CliParser::setResetType()
+void CliParser::setResetType(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify a reset type."));
-        return fail();
-    }
-    bool ok = false;
-    const int type = operand.toInt(&ok, 10);
-    if (!ok || type < 0 || type > 2) {
-        err(QStringLiteral("Resettype must be a value between 0 and 2."));
-        return fail();
-    }
+    const int type = int(operands.number[0]);
     m_connection->setResetType(type);
     err(QStringLiteral("Reset type set to %1").arg(type));
 }
 
-void CliParser::resetTarget()
+void CliParser::resetTarget(const Operands &)
 {
     m_connection->jlinkConnect();
     m_connection->resetCM3();
     m_connection->jlinkDisconnect();
 }
 
-void CliParser::resetKit()
+void CliParser::resetKit(const Operands &)
 {
     // The kit is reached through the probe, so the probe is opened first.
     if (!connectProbe()) {
@@ -387,68 +435,25 @@ void CliParser::resetKit()
     qxlink_kit_reset(0, 0);
 }
 
-void CliParser::selectUsbAddress()
+void CliParser::selectUsbAddress(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify which USB address you wish to use. Default is 0."));
-        return fail();
-    }
-    bool ok = false;
-    const int address = operand.toInt(&ok, 10);
-    if (!ok || address < 0 || address > 3) {
-        err(QStringLiteral("Invalid USB address."));
-        return fail();
-    }
-    m_connection->setUSBAddr(address);
+    m_connection->setUSBAddr(int(operands.number[0]));
     m_connection->setSuppressEmuUsbDialog(true);
     m_connection->reConnect();
 }
 
-void CliParser::selectSerialNumber()
+void CliParser::selectSerialNumber(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify which serial number you wish to use."));
-        return fail();
-    }
-    bool ok = false;
-    const uint serial = operand.toUInt(&ok, 10);
-    if (!ok) {
-        err(QStringLiteral("Invalid serial number: ") + operand);
-        return fail();
-    }
-    m_connection->setSerialNumber(serial);
+    m_connection->setSerialNumber(uint(operands.number[0]));
     m_connection->setSuppressEmuUsbDialog(true);
     m_connection->reConnect();
 }
 
-void CliParser::setSwoSpeed()
-{
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify which SWO speed you wish to use."));
-        return fail();
-    }
-    bool ok = false;
-    m_swoSpeed = operand.toUInt(&ok, 10);
-    if (!ok) {
-        err(QStringLiteral("Invalid SWO speed number: ") + operand);
-        return fail();
-    }
-}
+void CliParser::setSwoSpeed(const Operands &operands) { m_swoSpeed = quint32(operands.number[0]); }
 
-void CliParser::setSpeed()
+void CliParser::setSpeed(const Operands &operands)
 {
-    QString operand;
-    takeOperand(&operand);
-    bool ok = false;
-    const int speed = operand.toInt(&ok, 10);
-    // A speed is a positive number of kHz.
-    if (!ok || speed <= 0) {
-        err(QStringLiteral("Invalid speed setting."));
-        return fail();
-    }
+    const int speed = int(operands.number[0]);
     // Without a probe there is no speed to read back.
     if (!connectProbe()) {
         err(QStringLiteral("Could not open J-Link connection."));
@@ -458,16 +463,10 @@ void CliParser::setSpeed()
     out(QStringLiteral("SWD speed set to: %1 kHz.").arg(m_connection->getSpeed()));
 }
 
-void CliParser::selectDebugMode()
+void CliParser::selectDebugMode(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You must specify which mode you want to use."));
-        err(QStringLiteral("Valid options are: in, out, mcu or off."));
-        return fail();
-    }
     for (int mode = 0; mode < 4; ++mode) {
-        if (operand == QLatin1String(modeNames[mode]))
+        if (operands.text[0] == QLatin1String(modeNames[mode]))
             return setDebugMode(mode);
     }
     err(QStringLiteral("Unknown mode."));
@@ -475,7 +474,7 @@ void CliParser::selectDebugMode()
     fail();
 }
 
-void CliParser::unlockChip()
+void CliParser::unlockChip(const Operands &)
 {
     connectProbe();
     out(QStringLiteral("Unlock sequence started."));
@@ -486,15 +485,7 @@ void CliParser::unlockChip()
     out(QStringLiteral("Chip unlock successful."));
 }
 
-void CliParser::flashSwitch()
-{
-    QString fileName;
-    if (!takeOperand(&fileName)) {
-        err(QStringLiteral("Please supply a filename to flash."));
-        return fail();
-    }
-    flashFile(fileName);
-}
+void CliParser::flashSwitch(const Operands &operands) { flashFile(operands.text[0]); }
 
 void CliParser::flashFile(const QString &fileName)
 {
@@ -520,15 +511,7 @@ void CliParser::flashFile(const QString &fileName)
     file.close();
 }
 
-void CliParser::installSwitch()
-{
-    QString package;
-    if (!takeOperand(&package)) {
-        err(QStringLiteral("Please supply a qxz package to install."));
-        return fail();
-    }
-    installPackage(package);
-}
+void CliParser::installSwitch(const Operands &operands) { installPackage(operands.text[0]); }
 
 void CliParser::installPackage(const QString &package)
 {
@@ -550,7 +533,7 @@ void CliParser::installPackage(const QString &package)
     file.close();
 }
 
-void CliParser::lockDebug()
+void CliParser::lockDebug(const Operands &)
 {
     connectProbe();
     out(QStringLiteral("Locking debug interface..."));
@@ -561,7 +544,7 @@ void CliParser::lockDebug()
     out(QStringLiteral("Lock successful."));
 }
 
-void CliParser::unprotectFlash()
+void CliParser::unprotectFlash(const Operands &)
 {
     connectProbe();
     out(QStringLiteral("Disabling write protection on flash..."));
@@ -572,28 +555,10 @@ void CliParser::unprotectFlash()
     out(QStringLiteral("Flash is now writeable."));
 }
 
-void CliParser::protectFlash()
+void CliParser::protectFlash(const Operands &operands)
 {
-    QString operand;
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You need to supply a start address."));
-        return fail();
-    }
-    bool ok = false;
-    const uint start = operand.toUInt(&ok, 10);
-    if (!ok) {
-        err(QStringLiteral("Invalid start address."));
-        return fail();
-    }
-    if (!takeOperand(&operand)) {
-        err(QStringLiteral("You need to supply a stop address."));
-        return fail();
-    }
-    const uint stop = operand.toUInt(&ok, 10);
-    if (!ok) {
-        err(QStringLiteral("Invalid stop address."));
-        return fail();
-    }
+    const quint32 start = quint32(operands.number[0]);
+    const quint32 stop = quint32(operands.number[1]);
     // The page size comes from the target: connect first, and never guess it.
     if (!connectProbe()) {
         err(QStringLiteral("Could not open J-Link connection."));
@@ -611,13 +576,9 @@ void CliParser::protectFlash()
     out(QStringLiteral("Flash successfully write protected."));
 }
 
-void CliParser::uploadSwitch()
+void CliParser::uploadSwitch(const Operands &operands)
 {
-    QString fileName;
-    if (!takeOperand(&fileName)) {
-        err(QStringLiteral("You need to supply a filename for this operation."));
-        return fail();
-    }
+    const QString &fileName = operands.text[0];
     // The kit's file system takes DOS 8.3 names.
     static const QRegularExpression shortName(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9]{1,8}\\.bin")));
@@ -648,7 +609,7 @@ void CliParser::uploadToKit(const QString &fileName, const QString &destination)
     file.close();
 }
 
-void CliParser::readSwo()
+void CliParser::readSwo(const Operands &)
 {
     if (!connectProbe()) {
         err(QStringLiteral("Could not open J-Link connection."));
@@ -658,13 +619,9 @@ void CliParser::readSwo()
     readSwoToStdout(m_swoSpeed);
 }
 
-void CliParser::selectFlashLoader()
+void CliParser::selectFlashLoader(const Operands &operands)
 {
-    QString fileName;
-    if (!takeOperand(&fileName)) {
-        err(QStringLiteral("Syntax: --flashloader <filename>"));
-        return fail();
-    }
+    const QString &fileName = operands.text[0];
     if (!flashLoaderReadable(fileName)) {
         err(QStringLiteral("Could not find flashloader."));
         return fail();

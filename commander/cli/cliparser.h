@@ -26,41 +26,77 @@ public slots:
     void showError(const QString &text);
 
 private:
+    // One operand of a switch: how it is read, and the lines written when it is missing or wrong.
+    struct Operand
+    {
+        enum Kind { Text, Number };
+        Kind kind;
+        int base; // for numbers: 10, or 0 for the 0x (hexadecimal) and 0 (octal) prefixes
+        qint64 min;
+        qint64 max;
+        const char *missing; // nullptr: without this operand the switch is not recognised
+        const char *invalid; // %1 stands for the operand as given
+    };
+
+    struct Operands
+    {
+        QString text[2];
+        qint64 number[2] = {0, 0};
+    };
+
+    using Handler = void (CliParser::*)(const Operands &);
+
+    // One command-line switch; the table of them drives both the parsing and the help text.
+    struct Switch
+    {
+        const char *name;
+        const char *shortName; // nullptr: none
+        const char *help;      // the help line after its tab; nullptr: not listed
+        Handler handler;
+        int operandCount;
+        Operand operands[2];
+    };
+
+    static const Switch switchTable[];
+
     void fail();
     void finish();
     void parseSwitch();
-    bool takeOperand(QString *operand);
+    static const Switch *findSwitch(const QString &name);
+    static bool readNumber(const QString &text, const Operand &operand, qint64 *value);
     bool connectProbe();
 
     void printVersion();
-    void printHelp();
+    void printHelp(const Operands &);
     void printEmulatorList();
-    void printMcuInfo();
-    void printKitInfo();
+    void printMcuInfo(const Operands &);
+    void printKitInfo(const Operands &);
     void setDebugMode(int mode);
-    void setAddress();
-    void setBoard();
-    void setVariant();
-    void setResetType();
-    void resetTarget();
-    void resetKit();
-    void selectUsbAddress();
-    void selectSerialNumber();
-    void setSwoSpeed();
-    void setSpeed();
-    void selectDebugMode();
-    void unlockChip();
-    void flashSwitch();
+    void showVersion(const Operands &);
+    void setVerify(const Operands &);
+    void setAddress(const Operands &operands);
+    void setBoard(const Operands &operands);
+    void setVariant(const Operands &operands);
+    void setResetType(const Operands &operands);
+    void resetTarget(const Operands &);
+    void resetKit(const Operands &);
+    void selectUsbAddress(const Operands &operands);
+    void selectSerialNumber(const Operands &operands);
+    void setSwoSpeed(const Operands &operands);
+    void setSpeed(const Operands &operands);
+    void selectDebugMode(const Operands &operands);
+    void unlockChip(const Operands &);
+    void flashSwitch(const Operands &operands);
     void flashFile(const QString &fileName);
-    void installSwitch();
+    void installSwitch(const Operands &operands);
     void installPackage(const QString &package);
-    void lockDebug();
-    void unprotectFlash();
-    void protectFlash();
-    void uploadSwitch();
+    void lockDebug(const Operands &);
+    void unprotectFlash(const Operands &);
+    void protectFlash(const Operands &operands);
+    void uploadSwitch(const Operands &operands);
     void uploadToKit(const QString &fileName, const QString &destination);
-    void readSwo();
-    void selectFlashLoader();
+    void readSwo(const Operands &);
+    void selectFlashLoader(const Operands &operands);
     void unknownSwitch(const QString &name);
 
     void out(const QString &text);
@@ -71,6 +107,7 @@ private:
     quint32 m_startAddress = 0;
     QStringList m_arguments;
     int m_position = 0;
+    QString m_switch; // the switch being run
     ConnectionManager *m_connection;
     quint32 m_swoSpeed = 875000;
     bool m_done = false;

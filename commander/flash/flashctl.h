@@ -3,6 +3,8 @@
 // library call: page erase, single word writes and the protection words of the lock-bits page. Bulk
 // programming goes through the flash loader (flashthread.h).
 
+#include "loader_abi.h"
+
 #include <QtGlobal>
 
 // Results.
@@ -13,26 +15,26 @@ constexpr int FlashctlOutOfRange = -2; // a page-lock word beyond the flash's wo
 constexpr int FlashctlRefused = -3;    // a register write failed, or the controller reported the
                                        // address locked or invalid
 
-// Flash-controller registers.
-constexpr quint32 FlashctlWriteCtrl = 0x400C0008;
-constexpr quint32 FlashctlWriteCmd = 0x400C000C;
-constexpr quint32 FlashctlAddress = 0x400C0010;
-constexpr quint32 FlashctlWriteData = 0x400C0018;
-constexpr quint32 FlashctlStatus = 0x400C001C;
-constexpr quint32 FlashctlLock = 0x400C003C;
+// Flash-controller registers: the one map the loaders and the simulated target use too.
+constexpr quint32 FlashctlWriteCtrl = FLASHCTL_WRITECTRL;
+constexpr quint32 FlashctlWriteCmd = FLASHCTL_WRITECMD;
+constexpr quint32 FlashctlAddress = FLASHCTL_ADDRB;
+constexpr quint32 FlashctlWriteData = FLASHCTL_WDATA;
+constexpr quint32 FlashctlStatus = FLASHCTL_STATUS;
+constexpr quint32 FlashctlLock = FLASHCTL_LOCK;
 
-constexpr quint32 FlashctlWriteEnable = 0x1;
-constexpr quint32 FlashctlCmdLoadAddress = 1;
-constexpr quint32 FlashctlCmdErasePage = 2;
-constexpr quint32 FlashctlCmdWriteOnce = 8;
-constexpr quint32 FlashctlStatusBusy = 0x01;
-constexpr quint32 FlashctlStatusLocked = 0x02;
-constexpr quint32 FlashctlStatusInvalidAddress = 0x04;
+constexpr quint32 FlashctlWriteEnable = FLASHCTL_WRITECTRL_WREN;
+constexpr quint32 FlashctlCmdLoadAddress = FLASHCTL_CMD_LADDRIM;
+constexpr quint32 FlashctlCmdErasePage = FLASHCTL_CMD_ERASEPAGE;
+constexpr quint32 FlashctlCmdWriteOnce = FLASHCTL_CMD_WRITEONCE;
+constexpr quint32 FlashctlStatusBusy = FLASHCTL_STATUS_BUSY;
+constexpr quint32 FlashctlStatusLocked = FLASHCTL_STATUS_LOCKED;
+constexpr quint32 FlashctlStatusInvalidAddress = FLASHCTL_STATUS_INVADDR;
 
 // Lock-bits page: page-lock words from its start, then the user-page and debug-lock words.
-constexpr quint32 LockBitsPage = 0x0FE04000;
-constexpr quint32 UserPageLockWord = 0x0FE041F8;
-constexpr quint32 DebugLockWord = 0x0FE041FC;
+constexpr quint32 LockBitsPage = LOCKBITS_PAGE_ADDRESS;
+constexpr quint32 UserPageLockWord = LOCKBITS_USER_PAGE_WORD;
+constexpr quint32 DebugLockWord = LOCKBITS_DEBUG_WORD;
 // Page-lock words 0 to 125; word 126 is the user page's, 127 the debug lock's.
 constexpr int PageLockWords = 126;
 

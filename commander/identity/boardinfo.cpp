@@ -1,6 +1,6 @@
 #include "commander/identity/boardinfo.h"
 
-#include "commander/jlink/boardinfohooks.h"
+#include "commander/jlink/boardinfofactory.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/kitchannel.h"
 #include "commander/kitproto/qxlink_commands.h"
@@ -30,7 +30,7 @@ void BoardInfo::setVariantOverride(quint8 variant)
 void BoardInfo::drainAuxChannel()
 {
     std::vector<uint8_t> scratch(auxChannelReadSize);
-    m_id.auxDataSeen = kit_channel_read(QXLINK_AUX_CHANNEL, scratch.data(), auxChannelReadSize) > 0;
+    m_id.auxDataSeen = kit_channel_read(jlink::AuxiliaryChannel, scratch.data(), auxChannelReadSize) > 0;
 }
 
 bool BoardInfo::updateInfo()
@@ -56,7 +56,10 @@ bool BoardInfo::updateInfo()
     return true;
 }
 
-// The connection manager creates and refreshes its kit identity through these two hooks.
-BoardInfo *jlink::createBoardInfo(QObject *parent) { return new BoardInfo(parent); }
-
-void jlink::updateBoardInfo(BoardInfo *info) { info->updateInfo(); }
+void commander::installBoardInfoFactory()
+{
+    jlink::BoardInfoFactory factory;
+    factory.create = [](QObject *parent) { return new BoardInfo(parent); };
+    factory.update = [](BoardInfo *info) { info->updateInfo(); };
+    jlink::setBoardInfoFactory(factory);
+}

@@ -54,3 +54,10 @@ signals:
 private:
     KitIdentity m_id;
 };
+
+namespace commander {
+
+// Lets every connection manager made from now on own a BoardInfo and refresh it when a kit is found.
+void installBoardInfoFactory();
+
+} // namespace commander

@@ -1,6 +1,6 @@
 #include "commander/jlink/connectionmanager.h"
 
-#include "commander/jlink/boardinfohooks.h"
+#include "commander/jlink/boardinfofactory.h"
 #include "commander/jlink/probelibrary.h"
 
 #include <QMutex>
@@ -18,10 +18,21 @@ constexpr int SlowestListedSpeedHz = 100000;
 
 void ignoreLog(const char *) {}
 
+jlink::BoardInfoFactory &installedFactory()
+{
+    static jlink::BoardInfoFactory factory;
+    return factory;
+}
+
 } // namespace
 
+void jlink::setBoardInfoFactory(const BoardInfoFactory &factory) { installedFactory() = factory; }
+
+const jlink::BoardInfoFactory &jlink::boardInfoFactory() { return installedFactory(); }
+
 ConnectionManager::ConnectionManager(QObject *parent) :
-    QObject(parent), m_boardInfo(jlink::createBoardInfo(this)), m_mutex(new QMutex)
+    QObject(parent), m_boardInfo(installedFactory().create ? installedFactory().create(this) : nullptr),
+    m_mutex(new QMutex)
 {}
 
 ConnectionManager::~ConnectionManager()
@@ -244,8 +255,8 @@ void ConnectionManager::jlinkConnect()
     m_firmwareString = QString::fromLatin1(firmware);
 
     m_kitDetected = std::strncmp(firmware, KitFirmwarePrefix, std::strlen(KitFirmwarePrefix)) == 0;
-    if (m_kitDetected)
-        jlink::updateBoardInfo(m_boardInfo);
+    if (m_kitDetected && m_boardInfo && installedFactory().update)
+        installedFactory().update(m_boardInfo);
 
     {
         QMutexLocker locker(m_mutex);

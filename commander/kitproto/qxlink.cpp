@@ -1,5 +1,6 @@
 #include "commander/kitproto/qxlink.h"
 
+#include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/kitchannel.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ int qxlink_send(const QxlinkRequest *request)
         p += count;
     }
     const int total = static_cast<int>(p - buffer);
-    const int written = kit_channel_write(QXLINK_CHANNEL, buffer, total);
+    const int written = kit_channel_write(jlink::KitChannel, buffer, total);
     std::free(buffer);
     return written == total ? 0 : -1;
 }
@@ -183,14 +184,14 @@ int qxlink_send_with_word(const QxlinkRequest *request, uint16_t word)
     uint8_t first[QXLINK_HEADER_SIZE + 2];
     writeHeader(first, request, static_cast<uint16_t>(length));
     qxlink_set_u16(first + QXLINK_HEADER_SIZE, word);
-    if (kit_channel_write(QXLINK_CHANNEL, first, sizeof first) != int(sizeof first))
+    if (kit_channel_write(jlink::KitChannel, first, sizeof first) != int(sizeof first))
         return -1;
     for (int i = 0; i < request->segmentCount; ++i) {
         const QxlinkSegment &segment = request->segments[i];
         const int count = static_cast<int>(segmentCount(segment));
         if (!segment.data || count == 0)
             continue;
-        if (kit_channel_write(QXLINK_CHANNEL, segment.data, count) != count)
+        if (kit_channel_write(jlink::KitChannel, segment.data, count) != count)
             return -1;
     }
     return 0;
@@ -228,7 +229,7 @@ uint8_t *qxlink_put_bytes_item(uint8_t *p, uint8_t tag, uint16_t length, const v
 int qxlink_read_header(QxlinkReader *reader)
 {
     uint8_t header[QXLINK_HEADER_SIZE];
-    const int count = kit_channel_read(QXLINK_CHANNEL, header, QXLINK_HEADER_SIZE);
+    const int count = kit_channel_read(jlink::KitChannel, header, QXLINK_HEADER_SIZE);
     if (count <= 0)
         return -1;
     if (count != QXLINK_HEADER_SIZE) {
@@ -247,7 +248,7 @@ int qxlink_read(QxlinkReader *reader, void *buffer, int count)
     const int wanted = std::min<int>(std::max(count, 0), reader->remaining);
     if (wanted == 0)
         return 0;
-    const int got = kit_channel_read(QXLINK_CHANNEL, buffer, wanted);
+    const int got = kit_channel_read(jlink::KitChannel, buffer, wanted);
     // The count follows what was really consumed, so the rest can still be drained.
     if (got > 0)
         reader->remaining = static_cast<uint16_t>(reader->remaining - std::min(got, wanted));

@@ -8,11 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : uint32_t {
-    QXLINK_CHANNEL = 0x10000,     // the kit protocol
-    QXLINK_AUX_CHANNEL = 0x10002, // auxiliary output, only drained
-};
-
 enum : int {
     QXLINK_HEADER_SIZE = 10,
     QXLINK_ITEM_HEADER_SIZE = 3,

@@ -74,6 +74,16 @@ int sendEmpty(uint16_t address, uint16_t destination, uint16_t type)
     return RequestBuilder(address, destination, type).send();
 }
 
+// Waits for the acknowledgement of a request: true for an ACK, with the reader at its items; a NACK's
+// items are taken off the channel so the next request is answered in step.
+bool acknowledged(uint16_t type, QxlinkReader *reader)
+{
+    const int ack = qxlink_wait_ack(type, reader);
+    if (ack == 0)
+        qxlink_discard_rest(reader);
+    return ack == 1;
+}
+
 // Waits for the acknowledgement and drops any items it carries: 1 ACK, 0 NACK, -1 error.
 int ackAndDrain(uint16_t type)
 {
@@ -181,10 +191,7 @@ int qxlink_boot_result(uint16_t address, uint16_t destination)
     (void)address;
     (void)destination;
     QxlinkReader reader{};
-    const int ack = qxlink_wait_ack(QXLINK_BOOT, &reader);
-    if (ack != 1) {
-        if (ack == 0)
-            qxlink_discard_rest(&reader);
+    if (!acknowledged(QXLINK_BOOT, &reader)) {
         return -1;
     }
     uint32_t result = 0;
@@ -206,10 +213,7 @@ int qxlink_write_file(uint16_t address, uint16_t destination, const char *path, 
     if (request.send() != 0)
         return -1;
     QxlinkReader reader{};
-    const int ack = qxlink_wait_ack(QXLINK_FILE_WRITE, &reader);
-    if (ack != 1) {
-        if (ack == 0)
-            qxlink_discard_rest(&reader);
+    if (!acknowledged(QXLINK_FILE_WRITE, &reader)) {
         return -1;
     }
     uint32_t written = 0;
@@ -303,10 +307,7 @@ int qxlink_stat(uint16_t address, uint16_t destination, const char *path, uint8_
     if (request.send() != 0)
         return -1;
     QxlinkReader reader{};
-    const int ack = qxlink_wait_ack(QXLINK_FILE_STAT, &reader);
-    if (ack != 1) {
-        if (ack == 0)
-            qxlink_discard_rest(&reader);
+    if (!acknowledged(QXLINK_FILE_STAT, &reader)) {
         return -1;
     }
     uint8_t value = 0;
@@ -330,7 +331,7 @@ QxlinkDirEntry *qxlink_list_dir(uint16_t address, uint16_t destination, const ch
         request.addText(0, path);
         request.addU16(4, static_cast<uint16_t>(index));
         QxlinkReader reader{};
-        if (request.send() != 0 || qxlink_wait_ack(QXLINK_DIR_LIST, &reader) != 1) {
+        if (request.send() != 0 || !acknowledged(QXLINK_DIR_LIST, &reader)) {
             qxlink_discard_rest(&reader);
             break;
         }
@@ -395,10 +396,7 @@ int qxlink_board_info(uint16_t address, uint16_t destination, const QxlinkBoardI
     if (!items || sendEmpty(address, destination, QXLINK_BOARD_INFO) != 0)
         return -1;
     QxlinkReader reader{};
-    const int ack = qxlink_wait_ack(QXLINK_BOARD_INFO, &reader);
-    if (ack != 1) {
-        if (ack == 0)
-            qxlink_discard_rest(&reader);
+    if (!acknowledged(QXLINK_BOARD_INFO, &reader)) {
         std::puts("No reply.");
         std::fflush(stdout);
         return -1;
@@ -448,10 +446,7 @@ int qxlink_query_word(uint16_t address, uint16_t destination, uint32_t *value)
     if (sendEmpty(address, destination, QXLINK_QUERY_WORD) != 0)
         return 1;
     QxlinkReader reader{};
-    const int ack = qxlink_wait_ack(QXLINK_QUERY_WORD, &reader);
-    if (ack != 1) {
-        if (ack == 0)
-            qxlink_discard_rest(&reader);
+    if (!acknowledged(QXLINK_QUERY_WORD, &reader)) {
         return 2;
     }
     if (!parseU32Item(&reader, 0, &word))

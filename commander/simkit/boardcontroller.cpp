@@ -35,7 +35,7 @@ bool validDebugMode(quint16 mode) { return mode <= 3 || (mode >= 0x80 && mode <=
 
 } // namespace
 
-BoardController::BoardController(const KitSpec &kit, FaultSpec *faults) : m_kit(kit), m_faults(faults)
+BoardController::BoardController(const KitSetup &kit, FaultSetup *faults) : m_kit(kit), m_faults(faults)
 {
     m_files.setCapacity(kit.fsCapacity);
     for (const auto &entry : kit.files) {
@@ -270,7 +270,8 @@ void BoardController::reply(quint16 requestType, bool ack, const Items &items)
     header.append('\x01');
     appendU16(&header, 0);
     appendU16(&header, 0);
-    appendU16(&header, m_faults->notAck.take(requestType) ? quint16(0x0099) : ack ? Ack : Nack);
+    const quint16 answer = ack ? quint16(Ack) : quint16(Nack);
+    appendU16(&header, m_faults->notAck.take(requestType) ? quint16(0x0099) : answer);
     appendU16(&header, static_cast<quint16>(payload.size()));
     header.append('\0');
     header[9] = static_cast<char>(checksum(header));

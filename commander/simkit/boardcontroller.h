@@ -37,7 +37,7 @@ public:
     static constexpr int HeaderSize = 10;
     static constexpr int MaxPathLength = 512;
 
-    BoardController(const KitSpec &kit, FaultSpec *faults);
+    BoardController(const KitSetup &kit, FaultSetup *faults);
 
     // Host to kit: appends bytes and answers every complete message; returns the bytes taken.
     int receive(const QByteArray &bytes);
@@ -55,7 +55,7 @@ public:
     void restart();
 
     KitFileSystem &files() { return m_files; }
-    KitSpec &settings() { return m_kit; }
+    KitSetup &settings() { return m_kit; }
     bool bootMonitorRunning() const { return m_kit.bootMonitor; }
     void setBootMonitorRunning(bool on) { m_kit.bootMonitor = on; }
     int debugUnlockCount() const { return m_debugUnlocks; }
@@ -80,8 +80,8 @@ private:
     static Item u16Item(quint8 tag, quint16 value);
     static Item u32Item(quint8 tag, quint32 value);
 
-    KitSpec m_kit;
-    FaultSpec *m_faults;
+    KitSetup m_kit;
+    FaultSetup *m_faults;
     KitFileSystem m_files;
     QByteArray m_inbox;
     QByteArray m_outbox;

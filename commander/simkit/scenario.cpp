@@ -205,28 +205,28 @@ QByteArray unescape(const QString &text)
     return out;
 }
 
-bool readFileEntry(const QString &spec, QByteArray *data)
+bool readFileEntry(const QString &setup, QByteArray *data)
 {
-    if (spec == QLatin1String("dir")) {
+    if (setup == QLatin1String("dir")) {
         *data = QByteArray();
         return true;
     }
-    if (spec.startsWith(QLatin1String("text:"))) {
-        *data = unescape(spec.mid(5));
+    if (setup.startsWith(QLatin1String("text:"))) {
+        *data = unescape(setup.mid(5));
         if (data->isNull())
             *data = QByteArray("");
         return true;
     }
-    if (spec.startsWith(QLatin1String("hex:"))) {
-        if (!Reader::parseHex(spec.mid(4), data))
+    if (setup.startsWith(QLatin1String("hex:"))) {
+        if (!Reader::parseHex(setup.mid(4), data))
             return false;
         if (data->isNull())
             *data = QByteArray("");
         return true;
     }
-    if (spec.startsWith(QLatin1String("size:"))) {
+    if (setup.startsWith(QLatin1String("size:"))) {
         quint64 size = 0;
-        if (!Reader::parseNumber(spec.mid(5), &size) || size > 16 * 1024 * 1024)
+        if (!Reader::parseNumber(setup.mid(5), &size) || size > 16 * 1024 * 1024)
             return false;
         *data = QByteArray(static_cast<int>(size), '\xab');
         if (data->isNull())
@@ -245,10 +245,10 @@ QByteArray configFor(quint8 usbAddress, bool serialAddressing)
     return config;
 }
 
-bool readProbe(const IniSection &section, bool first, QVector<ProbeSpec> *probes, QString *error)
+bool readProbe(const IniSection &section, bool first, QVector<ProbeSetup> *probes, QString *error)
 {
     Reader r(section, error);
-    ProbeSpec probe;
+    ProbeSetup probe;
     quint32 serial = 0;
     quint8 usbAddress = 0;
     bool serialAddressing = false;
@@ -265,15 +265,15 @@ bool readProbe(const IniSection &section, bool first, QVector<ProbeSpec> *probes
         return false;
     if (!config.isEmpty())
         probe.configMemory.replace(0, qMin(config.size(), probe.configMemory.size()), config.left(64));
-    probe.attached = first ? ProbeSpec::Attached::Kit : ProbeSpec::Attached::None;
+    probe.attached = first ? ProbeSetup::Attached::Kit : ProbeSetup::Attached::None;
     if (section.has(QStringLiteral("attached"))) {
         const QString attached = section.value(QStringLiteral("attached"));
         if (attached == QLatin1String("kit"))
-            probe.attached = ProbeSpec::Attached::Kit;
+            probe.attached = ProbeSetup::Attached::Kit;
         else if (attached == QLatin1String("target"))
-            probe.attached = ProbeSpec::Attached::Target;
+            probe.attached = ProbeSetup::Attached::Target;
         else if (attached == QLatin1String("none"))
-            probe.attached = ProbeSpec::Attached::None;
+            probe.attached = ProbeSetup::Attached::None;
         else {
             r.fail(QStringLiteral("attached"), QStringLiteral("kit, target or none"));
             return false;
@@ -281,19 +281,19 @@ bool readProbe(const IniSection &section, bool first, QVector<ProbeSpec> *probes
     }
     if (section.has(QStringLiteral("firmware")))
         probe.firmware = section.value(QStringLiteral("firmware"));
-    else if (probe.attached == ProbeSpec::Attached::Kit)
+    else if (probe.attached == ProbeSetup::Attached::Kit)
         probe.firmware = QStringLiteral("Vorsande UVK32 Kit J-Link V1 compiled Mar  3 2010 11:02:35");
     else
         probe.firmware = QStringLiteral("J-Link V8 compiled Dec  1 2009 11:42:48");
     for (quint32 i = 0; i < count; ++i) {
-        ProbeSpec copy = probe;
+        ProbeSetup copy = probe;
         copy.serialNumber = serial + i;
         probes->append(copy);
     }
     return true;
 }
 
-bool readKit(const IniSection &section, KitSpec *kit, QString *error)
+bool readKit(const IniSection &section, KitSetup *kit, QString *error)
 {
     Reader r(section, error);
     if (section.has(QStringLiteral("mode"))) {
@@ -326,7 +326,7 @@ bool readKit(const IniSection &section, KitSpec *kit, QString *error)
     return r.ok();
 }
 
-bool readTarget(const IniSection &section, TargetSpec *target, QString *error)
+bool readTarget(const IniSection &section, TargetSetup *target, QString *error)
 {
     Reader r(section, error);
     r.number("family", &target->family);
@@ -355,11 +355,11 @@ bool readTarget(const IniSection &section, TargetSpec *target, QString *error)
     if (section.has(QStringLiteral("watchdog"))) {
         const QString watchdog = section.value(QStringLiteral("watchdog"));
         if (watchdog == QLatin1String("off"))
-            target->watchdog = TargetSpec::Watchdog::Off;
+            target->watchdog = TargetSetup::Watchdog::Off;
         else if (watchdog == QLatin1String("on"))
-            target->watchdog = TargetSpec::Watchdog::On;
+            target->watchdog = TargetSetup::Watchdog::On;
         else if (watchdog == QLatin1String("locked"))
-            target->watchdog = TargetSpec::Watchdog::Locked;
+            target->watchdog = TargetSetup::Watchdog::Locked;
         else
             r.fail(QStringLiteral("watchdog"), QStringLiteral("off, on or locked"));
     }
@@ -411,7 +411,7 @@ bool readSwo(const IniSection &section, SwoScript *swo, QString *error)
     return r.ok();
 }
 
-bool readFaults(const IniSection &section, FaultSpec *f, QString *error)
+bool readFaults(const IniSection &section, FaultSetup *f, QString *error)
 {
     Reader r(section, error);
     f->openError = section.value(QStringLiteral("open_error"));

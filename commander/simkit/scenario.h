@@ -152,7 +152,7 @@ struct MessageFault
     bool take(quint16 type);
 };
 
-struct ProbeSpec
+struct ProbeSetup
 {
     quint32 serialNumber = 0;
     QByteArray configMemory; // at least 2 bytes
@@ -161,7 +161,7 @@ struct ProbeSpec
     bool invalidSerial = false;
 };
 
-struct KitSpec
+struct KitSetup
 {
     bool bootMonitor = false;
     quint16 items[6] = {0x0100, 0x2103, 17, 0x1000, 0, 0};
@@ -179,7 +179,7 @@ struct KitSpec
     QVector<QPair<QString, QByteArray>> files; // path, contents; a null QByteArray marks a folder
 };
 
-struct TargetSpec
+struct TargetSetup
 {
     quint8 family = 71;
     quint16 partNumber = 890;
@@ -201,7 +201,7 @@ struct TargetSpec
     quint16 boardNumber = 0x5121;
 };
 
-struct FaultSpec
+struct FaultSetup
 {
     QString openError;
     bool selectUsbFails = false;
@@ -241,11 +241,11 @@ struct Scenario
     quint32 speedBase = 48000000;
     quint16 speedMinDivider = 4;
     bool simulatedClock = true;
-    QVector<ProbeSpec> probes;
-    KitSpec kit;
-    TargetSpec target;
+    QVector<ProbeSetup> probes;
+    KitSetup kit;
+    TargetSetup target;
     SwoScript swo;
-    FaultSpec faults;
+    FaultSetup faults;
 
     // Reads a scenario; false with a message naming the file and line on error.
     static bool fromText(const QString &text, Scenario *scenario, QString *error);

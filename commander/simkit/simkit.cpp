@@ -41,7 +41,7 @@ bool serialAddressing(const QByteArray &config)
     return mode == 1 || mode == 2;
 }
 
-SimTargetConfig targetConfig(const TargetSpec &t)
+SimTargetConfig targetConfig(const TargetSetup &t)
 {
     SimTargetConfig config;
     config.family = t.family;
@@ -56,9 +56,9 @@ SimTargetConfig targetConfig(const TargetSpec &t)
     config.ticksPerProbeCall = t.ticksPerProbeCall;
     config.pageEraseTicks = t.pageEraseTicks;
     config.wordWriteTicks = t.wordWriteTicks;
-    config.applicationWatchdogCtrl = t.watchdog == TargetSpec::Watchdog::Off  ? 0u
-                                     : t.watchdog == TargetSpec::Watchdog::On ? quint32(WDOG_CTRL_EN)
-                                                                              : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
+    config.applicationWatchdogCtrl = t.watchdog == TargetSetup::Watchdog::Off  ? 0u
+                                     : t.watchdog == TargetSetup::Watchdog::On ? quint32(WDOG_CTRL_EN)
+                                                                               : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
     config.applicationRamPowerDown = t.ramPowerDown;
     config.norPresent = t.norFlash;
     config.norSizeBytes = t.norKb * 1024;
@@ -67,7 +67,7 @@ SimTargetConfig targetConfig(const TargetSpec &t)
 }
 
 // What makes the target's state files fit it: another target's flash must not be taken for this one's.
-QString targetIdentity(const TargetSpec &t)
+QString targetIdentity(const TargetSetup &t)
 {
     return QStringLiteral("family %1, part %2, %3 KiB flash, %4 KiB RAM, NOR flash %5 KiB")
         .arg(t.family)
@@ -84,10 +84,10 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
     m_target(std::make_unique<SimTarget>(targetConfig(scenario.target))),
     m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
 {
-    for (const ProbeSpec &spec : m_scenario.probes) {
+    for (const ProbeSetup &setup : m_scenario.probes) {
         Probe probe;
-        probe.spec = spec;
-        probe.config = spec.configMemory.leftJustified(ConfigMemorySize, '\xff', true);
+        probe.setup = setup;
+        probe.config = setup.configMemory.leftJustified(ConfigMemorySize, '\xff', true);
         probe.activeConfig = probe.config;
         m_probes.push_back(probe);
     }
@@ -209,7 +209,7 @@ quint32 SimKit::listedSerial(const Probe &probe) const
 {
     if (!serialAddressing(probe.activeConfig))
         return jlink::UsbAddressedSerialNumber;
-    return probe.spec.invalidSerial ? InvalidSerial : probe.spec.serialNumber;
+    return probe.setup.invalidSerial ? InvalidSerial : probe.setup.serialNumber;
 }
 
 quint32 SimKit::listedUsbAddress(const Probe &probe) const
@@ -222,12 +222,12 @@ quint32 SimKit::listedUsbAddress(const Probe &probe) const
 
 bool SimKit::targetReachable() const
 {
-    return m_open >= 0 && m_probes[size_t(m_open)].spec.attached != ProbeSpec::Attached::None;
+    return m_open >= 0 && m_probes[size_t(m_open)].setup.attached != ProbeSetup::Attached::None;
 }
 
 bool SimKit::kitReachable() const
 {
-    return m_open >= 0 && m_probes[size_t(m_open)].spec.attached == ProbeSpec::Attached::Kit;
+    return m_open >= 0 && m_probes[size_t(m_open)].setup.attached == ProbeSetup::Attached::Kit;
 }
 
 // --- probe selection and connection ------------------------------------------------------------
@@ -255,7 +255,7 @@ int SimKit::emuGetList(int hostInterfaceMask, jlink::EmuConnectInfo *infos, int 
             info.serialNumber = listedSerial(probe);
             info.hostInterface = jlink::HostInterfaceUsb;
             info.usbAddress = listedUsbAddress(probe);
-            copyText(probe.spec.attached == ProbeSpec::Attached::Kit ? QByteArray("UVK32 Kit") : QByteArray("J-Link"),
+            copyText(probe.setup.attached == ProbeSetup::Attached::Kit ? QByteArray("UVK32 Kit") : QByteArray("J-Link"),
                      info.productName, int(sizeof info.productName));
         }
         ++total;
@@ -334,7 +334,7 @@ void SimKit::close()
 void SimKit::getFirmwareString(char *buffer, int bufferSize)
 {
     Lock lock(m_mutex);
-    copyText(m_open >= 0 ? m_probes[size_t(m_open)].spec.firmware.toLatin1() : QByteArray(), buffer, bufferSize);
+    copyText(m_open >= 0 ? m_probes[size_t(m_open)].setup.firmware.toLatin1() : QByteArray(), buffer, bufferSize);
 }
 
 int SimKit::getDllVersion() { return m_scenario.libraryVersion; }
@@ -345,9 +345,9 @@ int SimKit::getSn()
     if (m_open < 0)
         return -1;
     const Probe &probe = m_probes[size_t(m_open)];
-    if (probe.spec.invalidSerial && serialAddressing(probe.activeConfig))
+    if (probe.setup.invalidSerial && serialAddressing(probe.activeConfig))
         return -1;
-    return static_cast<int>(probe.spec.serialNumber);
+    return static_cast<int>(probe.setup.serialNumber);
 }
 
 int SimKit::tifSelect(int targetInterface)
@@ -531,7 +531,7 @@ int SimKit::swoControl(quint32 command, void *data)
     Lock lock(m_mutex);
     if (!targetReachable())
         return -1;
-    const FaultSpec &faults = m_scenario.faults;
+    const FaultSetup &faults = m_scenario.faults;
     switch (command) {
     case jlink::SwoStart:
         if (faults.swoStartFails || !data ||
@@ -640,7 +640,7 @@ void SimKit::restartKit()
     const qint64 back = m_clock->elapsedMs() + m_scenario.kit.restartMs;
     ++m_kitRestarts;
     for (size_t i = 0; i < m_probes.size(); ++i) {
-        if (m_probes[i].spec.attached != ProbeSpec::Attached::Kit)
+        if (m_probes[i].setup.attached != ProbeSetup::Attached::Kit)
             continue;
         m_probes[i].goneUntilMs = back;
         if (m_open == int(i))
@@ -711,7 +711,7 @@ bool SimKit::writeState(QString *error)
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_5_15);
     out << QByteArray(StateMagic) << targetIdentity(m_scenario.target);
-    const KitSpec &kit = m_controller->settings();
+    const KitSetup &kit = m_controller->settings();
     out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
     const auto entries = m_controller->files().entries();
     out << quint32(entries.size());
@@ -719,7 +719,7 @@ bool SimKit::writeState(QString *error)
         out << entry.first << entry.second.isNull() << entry.second;
     out << quint32(m_probes.size());
     for (const Probe &probe : m_probes)
-        out << probe.spec.serialNumber << probe.config;
+        out << probe.setup.serialNumber << probe.config;
     if (out.status() != QDataStream::Ok || !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
@@ -802,7 +802,7 @@ void SimKit::loadState()
     if (!present)
         return;
 
-    KitSpec &kit = m_controller->settings();
+    KitSetup &kit = m_controller->settings();
     kit.bootMonitor = bootMonitor;
     kit.debugMode = hasDebugMode ? std::optional<quint16>(debugMode) : std::nullopt;
     kit.word = word;
@@ -815,7 +815,8 @@ void SimKit::loadState()
             fs.writeWhole(file.first, file.second);
     }
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
-        if (configs[int(i)].first == m_probes[i].spec.serialNumber && configs[int(i)].second.size() == ConfigMemorySize)
+        if (configs[int(i)].first == m_probes[i].setup.serialNumber &&
+            configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
 }
 

@@ -3,6 +3,7 @@
 #include "commander/clock/clock.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/scenario.h"
+#include "loader_abi.h"
 
 #include <QByteArray>
 #include <QString>
@@ -102,7 +103,7 @@ public:
 private:
     struct Probe
     {
-        ProbeSpec spec;
+        ProbeSetup setup;
         QByteArray config;       // configuration memory
         QByteArray activeConfig; // the addressing in effect since the probe last powered up
         bool plugged = true;
@@ -158,17 +159,17 @@ bool installFromEnvironment(QString *error);
 // False with a message naming the folder when the state could not be saved: the run must then fail.
 bool saveInstalledState(QString *error);
 
-// Addresses of the target's memory map.
+// Addresses of the target's memory map; the information pages as the loaders know them.
 namespace address {
 constexpr quint32 Flash = 0x00000000;
 constexpr quint32 Sram = 0x20000000;
-constexpr quint32 UserPage = 0x0FE00000;
-constexpr quint32 LockBitsPage = 0x0FE04000;
-constexpr quint32 DeviceInformationPage = 0x0FE08000;
-constexpr quint32 UniqueLow = 0x0FE081F0;
-constexpr quint32 UniqueHigh = 0x0FE081F4;
-constexpr quint32 MemorySizes = 0x0FE081F8;
-constexpr quint32 PartWord = 0x0FE081FC;
+constexpr quint32 UserPage = USER_PAGE_ADDRESS;
+constexpr quint32 LockBitsPage = LOCKBITS_PAGE_ADDRESS;
+constexpr quint32 DeviceInformationPage = DEVINFO_PAGE_ADDRESS;
+constexpr quint32 UniqueLow = DEVINFO_UNIQUE_LOW;
+constexpr quint32 UniqueHigh = DEVINFO_UNIQUE_HIGH;
+constexpr quint32 MemorySizes = DEVINFO_MEMORY_SIZES;
+constexpr quint32 PartWord = DEVINFO_PART;
 constexpr quint32 PeripheralId0 = 0xE00FFFE0;
 } // namespace address
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a recovery package: split it and rebuild its firmware package, without a kit.
 
+#include "commander/identity/boardinfo.h"
 #include "commander/install/recovereepromthread.h"
 #include "commander/jlink/connectionmanager.h"
 
@@ -13,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static std::FILE *sink = std::freopen("/dev/null", "w", stdout);
     static QTemporaryDir folder;
+    static const bool factory = (commander::installBoardInfoFactory(), true);
     (void)sink;
+    (void)factory;
     const QString path = folder.filePath(QStringLiteral("input.qxr"));
     {
         QFile file(path);

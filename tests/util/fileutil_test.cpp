@@ -1,12 +1,11 @@
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -62,13 +61,17 @@ TEST_F(FileHelpers, ReadsEveryByteUnchanged)
     EXPECT_EQ(bytes, std::string("\x00\xff\x0a", 3));
 }
 
-TEST_F(FileHelpers, ReadReportsTheFileOnTheDebugOutput)
+TEST_F(FileHelpers, ReadReportsTheFileInItsLoggingCategoryWhenSwitchedOn)
 {
     put("bytes.bin", QByteArray("x"));
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
     util::readFile(path("bytes.bin"));
+    EXPECT_EQ(debugLines, QStringList()) << "off by default";
+    QLoggingCategory::setFilterRules(QStringLiteral("zk.file.debug=true"));
+    util::readFile(path("bytes.bin"));
     EXPECT_THROW(util::readFile(path("missing.bin")), util::IOException);
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     EXPECT_EQ(debugLines, QStringList{"Read file \"" + path("bytes.bin") + "\""});
 }
@@ -204,21 +207,6 @@ TEST_F(FileHelpers, EmptyAndMissingXmlFail)
                   util::parseXmlFile(path("none.xml"));
               }).rfind("IOException: Could not open file " + path("none.xml").toStdString() + " due to ", 0),
               0u);
-}
-
-TEST(HelpText, SetsAndClearsToolTipAndWhatsThis)
-{
-    int argc = 1;
-    char name[] = "util_test";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QWidget widget;
-    util::setHelpText(&widget, QStringLiteral("Enables the module"));
-    EXPECT_EQ(widget.toolTip(), QStringLiteral("Enables the module"));
-    EXPECT_EQ(widget.whatsThis(), QStringLiteral("Enables the module"));
-    util::setHelpText(&widget, QString());
-    EXPECT_TRUE(widget.toolTip().isEmpty());
-    EXPECT_TRUE(widget.whatsThis().isEmpty());
 }
 
 } // namespace

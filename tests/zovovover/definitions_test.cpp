@@ -60,10 +60,11 @@ TEST_P(EnergyModeContent, CurrentsAndComponentLists)
     const ModeCase &c = GetParam();
     const XmlElement *mode = DefinitionManager::energyModes(QString::fromLatin1(c.family)).at(c.index);
     EXPECT_EQ(childText(mode, "base_current"), QString::fromLatin1(c.baseCurrent));
-    if (c.coefficient)
+    if (c.coefficient) {
         EXPECT_EQ(childText(mode, "frequency_coefficient"), QString::fromLatin1(c.coefficient));
-    else
+    } else {
         EXPECT_EQ(mode->child(QStringLiteral("frequency_coefficient")), nullptr);
+    }
     ASSERT_NE(mode->child(QStringLiteral("available_clocks")), nullptr);
     ASSERT_NE(mode->child(QStringLiteral("available_peripherals")), nullptr);
     EXPECT_EQ(componentNames(mode->child(QStringLiteral("available_clocks"))).size(), c.clocks);

@@ -757,8 +757,9 @@ TEST(SessionFileEntities, ExternalEntityNamingALocalFile)
         SessionFile session;
         const int code = readSession(bytes, &session);
         EXPECT_TRUE(code == 0 || code == -1) << code;
-        if (code == 0)
+        if (code == 0) {
             EXPECT_FALSE(session.document.toByteArray().contains("LEAKED")) << use;
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 #include "zovovover/model/period.h"
 #include "zovovover/model/sivalue.h"
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 struct TextCase
@@ -174,16 +177,17 @@ TEST_F(SIValueLocale, WritesWithTheLocalesGrouping)
     EXPECT_EQ(time.toString(2), QStringLiteral("3,599.90s"));
 }
 
-TEST(Period, DefaultIsZeroAndCopiesAreIndependent)
+// A default period is all zero: not left uninitialised, which a value-initialised copy would hide.
+TEST(Period, DefaultIsZero)
 {
-    Period period;
-    EXPECT_EQ(period.duration, 0.0);
-    EXPECT_EQ(period.voltage, 0.0);
-    EXPECT_EQ(period.current, 0.0);
-    EXPECT_EQ(period.frequency, 0.0);
-    Period copy = period;
-    copy.current = 1.0;
-    EXPECT_EQ(period.current, 0.0);
+    alignas(Period) unsigned char storage[sizeof(Period)];
+    std::memset(storage, 0xA5, sizeof storage);
+    const Period *period = new (storage) Period;
+    EXPECT_EQ(period->duration, 0.0);
+    EXPECT_EQ(period->voltage, 0.0);
+    EXPECT_EQ(period->current, 0.0);
+    EXPECT_EQ(period->frequency, 0.0);
+    period->~Period();
 }
 
 } // namespace

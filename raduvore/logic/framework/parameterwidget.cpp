@@ -2,7 +2,7 @@
 
 #include "raduvore/logic/framework/logicerror.h"
 #include "raduvore/logic/framework/parameter.h"
-#include "util/fileutil.h"
+#include "util/helptext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

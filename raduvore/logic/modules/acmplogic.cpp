@@ -5,7 +5,7 @@
 #include "raduvore/model/module.h"
 #include "raduvore/model/project/allconnections.h"
 #include "raduvore/model/project/moduleconfig.h"
-#include "util/fileutil.h"
+#include "util/helptext.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>

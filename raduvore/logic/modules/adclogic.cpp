@@ -8,6 +8,7 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
+#include "util/helptext.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 #include "raduvore/logic/framework/parameterwidget.h"
 #include "raduvore/logic/modules/mytabwidget.h"
 #include "raduvore/widgets/packagegraphicsview.h"
-#include "util/fileutil.h"
+#include "util/helptext.h"
 
 #include <QGraphicsScene>
 #include <QGridLayout>

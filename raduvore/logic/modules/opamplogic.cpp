@@ -6,6 +6,7 @@
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "util/fileutil.h"
+#include "util/helptext.h"
 
 #include <QComboBox>
 #include <QDomDocument>

@@ -3,6 +3,7 @@
 
 #include "commander/cli/cliparser.h"
 #include "commander/clock/clock.h"
+#include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/boardcontroller.h"
 #include "commander/simkit/simkit.h"
@@ -14,6 +15,13 @@
 #include <string>
 
 namespace {
+
+// The program installs the kit identity's factory at start-up; so do these tests.
+class BoardInfoFactory : public testing::Environment
+{
+    void SetUp() override { commander::installBoardInfoFactory(); }
+};
+const testing::Environment *const boardInfoFactory = testing::AddGlobalTestEnvironment(new BoardInfoFactory);
 
 struct Outcome
 {

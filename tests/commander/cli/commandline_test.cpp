@@ -53,7 +53,7 @@ const std::string versionLines = "quillon Zirodiriz 2.81\n"
 
 const std::string helpText =
     "Available command line switches:\n"
-    "\t--version                  (-v)   : Prints version and exits\n"
+    "\t--version                         : Prints version and exits\n"
     "\t--help                     (-h)   : Prints this help information\n"
     "\t--flash   <image.bin>      (-f)   : Flash binary file to UVK32\n"
     "\t--install <package.qxz>    (-i)   : Install kit firmware\n"
@@ -63,7 +63,7 @@ const std::string helpText =
     "\t--serialno <serial number>        : Specify kit JLink serial number\n"
     "\t--speed    <wanted speed>  (-s)   : Set SWD speed (in kHz)\n"
     "\t--swospeed <wanted speed>         : Set SWO speed (in Hz)\n"
-    "\t--verify                          : Verify flash after upload\n"
+    "\t--verify                   (-v)   : Verify flash after upload\n"
     "\t--mode    <in|out|mcu|off> (-m)   : Set debug mode\n"
     "\t--unlock                          : Unlock a locked chip\n"
     "\t--lock                     (-l)   : Lock a chip\n"
@@ -133,7 +133,8 @@ TEST(CommandLine, VersionWithMoreThanTwentyProbes)
     EXPECT_EQ(r.out, expected);
 }
 
-TEST(CommandLine, HelpNamesTheRealShortForms)
+// The help shows "(-v)" beside "--verify", although "-v" is the short form of "--version".
+TEST(CommandLine, HelpTextAsDocumented)
 {
     const ProgramRun r = run({QStringLiteral("--help")}, scenario("cli-old-kit"));
     EXPECT_EQ(r.exitCode, 0);
@@ -362,6 +363,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SwitchError{"addressMissing", {QStringLiteral("--address")}, "You must specify an address\n"},
         SwitchError{"addressInvalid", {QStringLiteral("--address"), QStringLiteral("0x")}, "Invalid start address\n"},
+        SwitchError{"addressNegative", {QStringLiteral("--address"), QStringLiteral("-1")}, "Invalid start address\n"},
+        SwitchError{"addressPast32Bits",
+                    {QStringLiteral("--address"), QStringLiteral("0x100000000")},
+                    "Invalid start address\n"},
+        SwitchError{"boardOutOfRange", {QStringLiteral("--board"), QStringLiteral("65536")}, "Invalid board type\n"},
+        SwitchError{"resetTypeInvalid",
+                    {QStringLiteral("--resettype"), QStringLiteral("one")},
+                    "Resettype must be a value between 0 and 2.\n"},
+        SwitchError{"resetTypeNegative",
+                    {QStringLiteral("--resettype"), QStringLiteral("-1")},
+                    "Resettype must be a value between 0 and 2.\n"},
+        SwitchError{"usbMissing",
+                    {QStringLiteral("-u")},
+                    "You must specify which USB address you wish to use. Default is 0.\n"},
+        SwitchError{"usbOutOfRange", {QStringLiteral("--usb"), QStringLiteral("4")}, "Invalid USB address.\n"},
+        SwitchError{"usbNegative", {QStringLiteral("--usb"), QStringLiteral("-1")}, "Invalid USB address.\n"},
+        SwitchError{
+            "serialInvalid", {QStringLiteral("--serialno"), QStringLiteral("12ab")}, "Invalid serial number: 12ab\n"},
+        SwitchError{"serialPast32Bits",
+                    {QStringLiteral("--serialno"), QStringLiteral("4294967296")},
+                    "Invalid serial number: 4294967296\n"},
+        SwitchError{"speedZero", {QStringLiteral("--speed"), QStringLiteral("0")}, "Invalid speed setting.\n"},
+        SwitchError{"speedNegative", {QStringLiteral("-s"), QStringLiteral("-5")}, "Invalid speed setting.\n"},
+        SwitchError{
+            "speedMissing", {QStringLiteral("-s")}, "Unknown switch \"-s\".\nUse --help for command-line options.\n"},
+        SwitchError{"modeMissing",
+                    {QStringLiteral("-m")},
+                    "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.\n"},
+        SwitchError{"modeUnknown",
+                    {QStringLiteral("--mode"), QStringLiteral("MCU")},
+                    "Unknown mode.\nValid modes are in, out, mcu or off.\n"},
         SwitchError{"boardMissing", {QStringLiteral("--board")}, "You must specify board override.\n"},
         SwitchError{"boardInvalid", {QStringLiteral("--board"), QStringLiteral("x1")}, "Invalid board type\n"},
         SwitchError{"variantMissing", {QStringLiteral("--variant")}, "You must specify variant override.\n"},
@@ -414,22 +446,46 @@ TEST(CommandLine, UnreadableScenarioIsReported)
     EXPECT_NE(r.err.find("/nonexistent/kit.ini"), std::string::npos);
 }
 
-TEST(WithoutArguments, NoDisplayIsOneClearLine)
+const std::string noDisplay = "zKCommander: no display to show the window on; set DISPLAY to a running X display for "
+                              "the window, or use the command line (zKCommander --help) without a window\n";
+
+struct Headless
 {
-    const QMap<QString, QString> headless = {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                             {QStringLiteral("DISPLAY"), QStringLiteral("")}, // set, but empty
-                                             {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
-    const ProgramRun r = run({}, QString(), headless);
+    const char *name;
+    QMap<QString, QString> environment;
+};
+
+void PrintTo(const Headless &c, std::ostream *os) { *os << c.name; }
+
+class WithoutArguments : public testing::TestWithParam<Headless>
+{};
+
+// A window that no one could see or close is one clear line and exit code 1, whatever the environment
+// the tests run in sets.
+TEST_P(WithoutArguments, NoDisplayIsOneClearLine)
+{
+    // A runtime folder of its own keeps Qt's note about a missing one out of standard error.
+    QTemporaryDir runtime;
+    QMap<QString, QString> environment = GetParam().environment;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const ProgramRun r = run({}, QString(), environment);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, noDisplay);
 }
 
-TEST(WithoutArguments, WindowIsNotThereYet)
-{
-    // A display of its own, whatever the environment the tests run in has.
-    const ProgramRun r = run({}, QString(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "zKCommander: the window is not available yet; use the command line (zKCommander --help).\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, WithoutArguments,
+    testing::Values(Headless{"emptyDisplay",
+                             {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                              {QStringLiteral("DISPLAY"), QStringLiteral("")},
+                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}}},
+                    Headless{"displayThatCannotBeOpened",
+                             {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                              {QStringLiteral("DISPLAY"), QStringLiteral(":9999")},
+                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}}},
+                    Headless{"offscreen", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}},
+                    Headless{"minimal", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")}}}),
+    [](const testing::TestParamInfo<Headless> &info) { return std::string(info.param.name); });
 
 } // namespace

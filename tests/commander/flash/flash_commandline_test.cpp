@@ -261,8 +261,9 @@ TEST_P(BadRuns, SayWhatWentWrongAndKeepTheState)
     const ProgramRun r = ws.run(arguments, c.scenario, options);
     ASSERT_TRUE(r.finished) << r;
     EXPECT_EQ(r.exitCode, c.exitCode) << r;
-    if (c.err)
+    if (c.err) {
         EXPECT_EQ(r.err, QString::fromUtf8(c.err).replace(QLatin1String("%1"), ws.dir.path()).toUtf8());
+    }
     if (c.check)
         c.check(ws, r);
 }

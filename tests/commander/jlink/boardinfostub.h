@@ -2,9 +2,10 @@
 
 class BoardInfo;
 
-// Stand-in for the kit identity's board info hooks: counts the refreshes the connection asks for.
+// A board-info factory for the connection manager's tests: counts the refreshes the connection asks for.
 namespace boardinfostub {
+// Installs the stand-in factory and clears the count.
+void install();
 int updates();
-void resetUpdates();
 BoardInfo *lastCreated();
 } // namespace boardinfostub

@@ -39,7 +39,7 @@ protected:
         commander::setClock(m_clock);
         auto kit = std::make_shared<simkit::SimKit>(scenario, m_clock);
         jlink::setProbeLibrary(kit);
-        boardinfostub::resetUpdates();
+        boardinfostub::install();
         return kit;
     }
 
@@ -52,7 +52,7 @@ protected:
                                             QString(), &error);
         EXPECT_TRUE(kit) << error.toStdString();
         jlink::setProbeLibrary(kit);
-        boardinfostub::resetUpdates();
+        boardinfostub::install();
         return kit;
     }
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -84,28 +85,35 @@ public:
 // A received message as the kit would send it, with its checksum computed here.
 inline Bytes kitMessage(uint16_t type, const Bytes &payload, uint16_t destination = 0)
 {
-    Bytes m = {1,
-               0,
-               0,
-               uint8_t(destination),
-               uint8_t(destination >> 8),
-               uint8_t(type),
-               uint8_t(type >> 8),
-               uint8_t(payload.size()),
-               uint8_t(payload.size() >> 8),
-               0};
+    // Sized first and copied into: GCC 12 takes insert() after a short brace-initialised vector for an
+    // out-of-bounds write.
+    const uint8_t header[] = {1,
+                              0,
+                              0,
+                              uint8_t(destination),
+                              uint8_t(destination >> 8),
+                              uint8_t(type),
+                              uint8_t(type >> 8),
+                              uint8_t(payload.size()),
+                              uint8_t(payload.size() >> 8),
+                              0};
+    Bytes m(sizeof header + payload.size());
+    std::copy(std::begin(header), std::end(header), m.begin());
+    std::copy(payload.begin(), payload.end(), m.begin() + sizeof header);
     unsigned sum = 0;
     for (int i = 0; i < 9; ++i)
         sum += m[i];
     m[9] = uint8_t(sum);
-    m.insert(m.end(), payload.begin(), payload.end());
     return m;
 }
 
 inline Bytes item(uint8_t tag, const Bytes &data)
 {
-    Bytes b = {tag, uint8_t(data.size()), uint8_t(data.size() >> 8)};
-    b.insert(b.end(), data.begin(), data.end());
+    Bytes b(3 + data.size());
+    b[0] = tag;
+    b[1] = uint8_t(data.size());
+    b[2] = uint8_t(data.size() >> 8);
+    std::copy(data.begin(), data.end(), b.begin() + 3);
     return b;
 }
 
@@ -115,9 +123,13 @@ inline Bytes u32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >>
 
 inline Bytes concat(std::initializer_list<Bytes> parts)
 {
-    Bytes all;
+    size_t size = 0;
     for (const Bytes &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
+        size += p.size();
+    Bytes all(size);
+    auto out = all.begin();
+    for (const Bytes &p : parts)
+        out = std::copy(p.begin(), p.end(), out);
     return all;
 }
 

@@ -13,13 +13,14 @@
 
 #include <memory>
 
+// Parts left out of an initialiser are empty.
 struct ScenarioParts
 {
-    QString kit;
-    QString faults;
-    QString target;
-    QString files;
-    QString swo;
+    QString kit{};
+    QString faults{};
+    QString target{};
+    QString files{};
+    QString swo{};
 };
 
 // The parts' keys come first in their sections, so they win over the defaults after them.

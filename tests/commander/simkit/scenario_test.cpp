@@ -13,7 +13,7 @@ TEST(Scenario, ReadsTheBasicScenarioFile)
     EXPECT_EQ(s.libraryVersion, 46200);
     ASSERT_EQ(s.probes.size(), 1);
     EXPECT_EQ(s.probes.at(0).serialNumber, 158000123u);
-    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSpec::Attached::Kit);
+    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSetup::Attached::Kit);
     EXPECT_TRUE(s.probes.at(0).firmware.startsWith(QLatin1String("Vorsande UVK32")));
     EXPECT_EQ(s.kit.boardId.value(), 0x4121);
     EXPECT_FALSE(s.kit.variant.has_value());
@@ -46,13 +46,13 @@ config = 03 02
                                            &s, &error))
         << error.toStdString();
     ASSERT_EQ(s.probes.size(), 6);
-    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSpec::Attached::Kit); // the first probe
-    EXPECT_EQ(s.probes.at(1).attached, simkit::ProbeSpec::Attached::None);
+    EXPECT_EQ(s.probes.at(0).attached, simkit::ProbeSetup::Attached::Kit); // the first probe
+    EXPECT_EQ(s.probes.at(1).attached, simkit::ProbeSetup::Attached::None);
     EXPECT_EQ(s.probes.at(1).serialNumber, 0x100u);
     EXPECT_EQ(s.probes.at(3).serialNumber, 0x102u);
     EXPECT_EQ(s.probes.at(3).configMemory.left(2), QByteArray("\x02\xff"));
     EXPECT_EQ(s.probes.at(4).configMemory.left(2), QByteArray("\x00\x01", 2));
-    EXPECT_EQ(s.probes.at(4).attached, simkit::ProbeSpec::Attached::Target);
+    EXPECT_EQ(s.probes.at(4).attached, simkit::ProbeSetup::Attached::Target);
     EXPECT_EQ(s.probes.at(5).configMemory.left(2), QByteArray("\x03\x02"));
     EXPECT_FALSE(s.probes.at(1).firmware.startsWith(QLatin1String("Vorsande UVK32")));
 }

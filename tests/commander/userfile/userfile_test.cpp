@@ -30,8 +30,9 @@ class FileNames : public testing::TestWithParam<NameCase>
 TEST_P(FileNames, GiveBackTheBytesTheyCameFrom)
 {
     const QString name = commander::fileNameFromBytes(GetParam().bytes);
-    if (!GetParam().text.isNull())
+    if (!GetParam().text.isNull()) {
         EXPECT_EQ(name, GetParam().text);
+    }
     EXPECT_EQ(commander::fileNameBytes(name), GetParam().bytes);
 }
 

@@ -310,8 +310,6 @@ struct Misspelling
     const char *name;
 };
 
-void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
-
 // Puts the text and one copy per case with the written name misspelled through the compiler: the text
 // passes, each copy fails naming the misspelled identifier.
 void expectMisspellingsFail(const QByteArray &text, Part *part, const std::vector<Misspelling> &cases)

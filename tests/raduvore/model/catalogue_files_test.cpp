@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,9 +223,11 @@ TEST_F(CatalogueFiles, OverrideOfBuiltInFileReplacesItWhole)
     *override.add_part() = namedPart("UVK32CP999F8", "QFN64");
     fx::writeDto(work.filePath("cardle.bin"), override);
     debugLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zk.file.debug=true"));
     const QtMessageHandler previousHandler = qInstallMessageHandler(collectDebugLines);
     const StorageDto storage = merged();
     qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
     // The override is read by its base name in the working folder.
     EXPECT_EQ(debugLines,
               (QStringList{"Read file \"" + work.filePath("builtin/pellow.bin") + "\"",

@@ -181,8 +181,9 @@ void expectSettings(const CustomModuleLogic *logic, const std::vector<SettingRow
             expected << QString::fromUtf8(text);
         for (const ParameterOption &option : p->options())
             actual << option.value << option.text;
-        if (!row.options.empty() || p->type() != QLatin1String("enum"))
+        if (!row.options.empty() || p->type() != QLatin1String("enum")) {
             EXPECT_EQ(actual, expected);
+        }
     }
 }
 
@@ -202,7 +203,6 @@ QStringList editorOrder(QWidget *panel, const QString &groupTitle)
 
 namespace {
 
-const testing::Environment *const application =
-    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 } // namespace

@@ -91,8 +91,9 @@ protected:
             const QString s = style(id, n);
             if (s == QLatin1String("fill:green;fill-opacity:1;stroke:none"))
                 ids << QLatin1String(id);
-            else
+            else {
                 EXPECT_EQ(s, QLatin1String("fill:none;fill-opacity:1;stroke:none")) << id;
+            }
         }
         return ids;
     }
@@ -358,10 +359,11 @@ TEST_F(OpampTest, EveryPresetRowLoadsOnPress)
             Parameter *edited = p(setting.first.c_str(), row.opamp);
             EXPECT_EQ(edited->value().toStdString(), setting.second);
             EXPECT_EQ(stored->getCustomValue(setting.first), setting.second);
-            if (QComboBox *box = comboOf(edited))
+            if (QComboBox *box = comboOf(edited)) {
                 EXPECT_EQ(box->currentData().toString().toStdString(), setting.second);
-            else
+            } else {
                 EXPECT_EQ(checkOf(edited)->isChecked(), setting.second == "1");
+            }
         }
     }
 }

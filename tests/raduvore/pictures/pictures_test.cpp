@@ -43,10 +43,11 @@ TEST_P(ConfiguratorPicture, LoadsAtItsSizeAndIsNotBlank)
     const QPixmap pixmap(QString::fromLatin1(GetParam().resource));
     ASSERT_FALSE(pixmap.isNull());
     EXPECT_EQ(pixmap.width(), GetParam().width);
-    if (GetParam().height)
+    if (GetParam().height) {
         EXPECT_EQ(pixmap.height(), GetParam().height);
-    else
+    } else {
         EXPECT_GT(pixmap.height(), 0);
+    }
 
     // Opaque pixels in more than one colour: a drawing, not an empty or a filled square.
     const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);

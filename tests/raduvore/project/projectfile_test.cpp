@@ -539,10 +539,11 @@ TEST_P(DamagedFileTest, FailsWithOneIOException)
     const std::string message = loadFailure(file);
     const std::string prefix = failedPrefix(file);
     ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
-    if (*c.cause != '\0')
+    if (*c.cause != '\0') {
         EXPECT_EQ(message.substr(prefix.size()), c.cause);
-    else
+    } else {
         EXPECT_GT(message.size(), prefix.size());
+    }
 }
 
 const std::string overlongEndTag = "</enabled" + std::string(300, 'X') + ">";

@@ -187,8 +187,9 @@ TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
         EXPECT_EQ(p->type(), QLatin1String(row.type));
         EXPECT_EQ(p->defaultValue(), QLatin1String(row.defaultValue));
         EXPECT_EQ(p->value(), QLatin1String(row.defaultValue));
-        if (row.tooltip)
+        if (row.tooltip) {
             EXPECT_EQ(p->tooltip(), QLatin1String(row.tooltip));
+        }
         EXPECT_EQ(p->notifies(), i == 0);
         if (row.options.empty() && std::string(row.key) != "bias") {
             EXPECT_TRUE(p->options().isEmpty());

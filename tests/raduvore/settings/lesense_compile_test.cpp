@@ -127,7 +127,7 @@ struct Misspelling
     const char *misspelled;
 };
 
-void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
+[[maybe_unused]] void PrintTo(const Misspelling &m, std::ostream *out) { *out << m.what; }
 
 TEST_F(LesenseCompile, AMisspelledNameFailsTheTargetCompiler)
 {

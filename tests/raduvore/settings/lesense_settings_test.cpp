@@ -25,7 +25,7 @@ struct CoreSetting
     bool notifies;
 };
 
-void PrintTo(const CoreSetting &s, std::ostream *out) { *out << s.key; }
+[[maybe_unused]] void PrintTo(const CoreSetting &s, std::ostream *out) { *out << s.key; }
 
 const char prescalers[] = "0=None|1=/2|2=/4|3=/8|4=/16|5=/32|6=/64|7=/128";
 const char convModes[] = "lesenseDACConvModeDisable=Do not touch|lesenseDACConvModeContinuous=Continuous|"
@@ -266,10 +266,11 @@ TEST_F(LesenseTest, ListsAllSettingsInCreationOrder)
             EXPECT_EQ(p->value(), QLatin1String(row.defaultValue));
             EXPECT_EQ(rangeText(p), QLatin1String(row.range));
             EXPECT_EQ(p->notifies(), row.notifies);
-            if (row.tooltip)
+            if (row.tooltip) {
                 EXPECT_EQ(p->tooltip(), QLatin1String(row.tooltip));
-            else
+            } else {
                 EXPECT_TRUE(p->tooltip().isEmpty());
+            }
         }
     }
     for (int pin = 0; pin < 8; ++pin) {
@@ -310,8 +311,9 @@ TEST_F(LesenseTest, SevenCoreAndSevenChannelSettingsNotify)
             core << p->name();
         else if (p->name().startsWith(QLatin1String("ch3.")))
             perChannel << p->name().mid(4);
-        else
+        else {
             EXPECT_TRUE(p->name().startsWith(QLatin1String("ch"))) << p->name().toStdString();
+        }
     }
     EXPECT_EQ(core, QStringList({"scanStart", "storeScanRes", "startDelay", "dacCh0Data", "dacCh1Data", "decInput",
                                  "altExMap"}));

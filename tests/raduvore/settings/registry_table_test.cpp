@@ -139,14 +139,16 @@ TEST_P(BuiltInParts, EveryModuleGetsTheLogicOfItsRow)
 
         std::unique_ptr<CustomLogic> created(createCustomLogic(&delegate, config));
         EXPECT_EQ(className(logicClass(created.get())), className(expected));
-        if (created)
+        if (created) {
             EXPECT_EQ(created->getDelegate(), &delegate);
+        }
         created.reset();
 
         CustomLogic *cached = customLogicFor(&delegate, config);
         EXPECT_EQ(className(logicClass(cached)), className(expected));
-        if (cached && expected)
+        if (cached && expected) {
             EXPECT_EQ(dynamic_cast<LogicAdaptor *>(cached) == nullptr, handedOutUnwrapped(expected));
+        }
         EXPECT_EQ(customLogicFor(nullptr, config), cached);
     }
 }

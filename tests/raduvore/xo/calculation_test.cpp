@@ -27,10 +27,11 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 void expectClose(double actual, double expected, const char *what)
 {
-    if (expected == 0.0)
+    if (expected == 0.0) {
         EXPECT_EQ(actual, 0.0) << what;
-    else
+    } else {
         EXPECT_NEAR(actual, expected, std::fabs(expected) * 1e-9) << what;
+    }
 }
 
 // Working values as the configuration sets them: capacitances given in pF.
