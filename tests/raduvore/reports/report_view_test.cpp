@@ -7,6 +7,7 @@
 #include "pictures.h"
 #include "programrun.h"
 #include "recordingmainwindow.h"
+#include "viewfiles.h"
 #include "views_catalogue.h"
 #include "views_environment.h"
 
@@ -27,20 +28,9 @@ using namespace chip_config;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using views_test::fileContents;
 
-QPushButton *button(QWidget *view, const QString &text)
-{
-    for (QPushButton *candidate : view->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+QPushButton *button(QWidget *view, const QString &text) { return views_test::findButton(view, text); }
 
 struct Viewer
 {
@@ -111,7 +101,7 @@ TEST(ReportView, SavesTheCodeAsShownUnderTheChosenName)
     EXPECT_EQ(QFileInfo(viewer.folder.path()).canonicalFilePath(), QFileInfo(seen.directory).canonicalFilePath());
     EXPECT_EQ("startup.c", seen.initialName);
     EXPECT_EQ(QStringList{"C code (*.c)"}, seen.nameFilters);
-    EXPECT_EQ("// edited\nint x;\n", fileBytes(target));
+    EXPECT_EQ("// edited\nint x;\n", fileContents(target));
     EXPECT_TRUE(viewer.window.log.isEmpty());
 }
 
@@ -126,7 +116,7 @@ TEST(ReportView, SavesAReportAsHtmlKeepingCharactersBeyondLatin1)
     EXPECT_EQ("Save Pin Configuration Report", seen.title);
     EXPECT_EQ("PinConfig.html", seen.initialName);
     EXPECT_EQ(QStringList{"HTML Files (*.html)"}, seen.nameFilters);
-    const QByteArray saved = fileBytes(target);
+    const QByteArray saved = fileContents(target);
     EXPECT_TRUE(saved.contains("&#8364;"));
     EXPECT_TRUE(saved.contains("\xb5s"));
     EXPECT_FALSE(saved.contains("charset"));

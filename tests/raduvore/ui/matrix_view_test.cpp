@@ -10,6 +10,7 @@
 #include "programrun.h"
 #include "qtprint.h"
 #include "recordingmainwindow.h"
+#include "viewfiles.h"
 #include "views_catalogue.h"
 
 #include <QComboBox>
@@ -320,25 +321,10 @@ TEST(MatrixView, AProjectWhoseRoutingCannotBeReadKeepsTheMode)
 
 // ---- printing and PDF export -----------------------------------------------------------------------
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using views_test::fileContents;
+using views_test::folderEntries;
 
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QPushButton *button(QWidget *view, const QString &text)
-{
-    for (QPushButton *candidate : view->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+QPushButton *button(QWidget *view, const QString &text) { return views_test::findButton(view, text); }
 
 int pdfPages(const QString &file)
 {
@@ -472,7 +458,7 @@ TEST_F(MatrixOutput, PdfNamesAndCancel)
         SCOPED_TRACE(c.typed);
         zktest::answerNextFileDialog(path(QString::fromLatin1(c.typed)));
         button(&view, QStringLiteral("PDF"))->click();
-        EXPECT_TRUE(contents(path(QString::fromLatin1(c.written))).startsWith("%PDF"));
+        EXPECT_TRUE(fileContents(path(QString::fromLatin1(c.written))).startsWith("%PDF"));
     }
     zktest::rejectNextFileDialog();
     button(&view, QStringLiteral("PDF"))->click();
@@ -539,18 +525,7 @@ TEST_F(MatrixOutput, AFailedWriteLeavesTheOldFileWhole)
     const QString target = path(QStringLiteral("matrix.pdf"));
     zktest::answerNextFileDialog(target);
     button(&view, QStringLiteral("PDF"))->click();
-    const QByteArray old = contents(target);
-    ASSERT_GT(old.size(), 4000);
-
-    zktest::RunOptions options;
-    options.environment[QStringLiteral("ZK_EXPORT_TARGET")] = target;
-    options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
-    const zktest::ProgramRun run =
-        zktest::runChildCase(QStringLiteral("MatrixOutput.DISABLED_ExportChild"), old.size() / 2, options);
-    EXPECT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains(("log: showError The document could not be saved. | " + target).toUtf8())) << run;
-    EXPECT_TRUE(contents(target) == old) << contents(target).size() << " bytes, were " << old.size();
-    EXPECT_EQ(QStringList{"matrix.pdf"}, folderEntries(folder.path()));
+    views_test::expectFailedExportKeepsTheFile(QStringLiteral("MatrixOutput.DISABLED_ExportChild"), target);
 }
 
 } // namespace
