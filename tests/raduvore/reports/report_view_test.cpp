@@ -1,3 +1,5 @@
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/reports/moduleconfigurationreportgenerator.h"
 #include "raduvore/reports/pinconfigurationreportgenerator.h"
 #include "raduvore/reports/reportview.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +125,32 @@ TEST(ReportView, SavesAReportAsHtmlKeepingCharactersBeyondLatin1)
     EXPECT_FALSE(saved.contains("charset"));
     QTextDocument readBack;
     readBack.setHtml(QString::fromLatin1(saved));
+    EXPECT_EQ(viewer.document.toPlainText(), readBack.toPlainText());
+}
+
+TEST(ReportView, SavesAGeneratedReportWithItsHeadings)
+{
+    Viewer viewer(true);
+    for (ModuleConfig *moduleConfig : viewer.window.chipConfig()->getModuleConfigs())
+        moduleConfig->setEnabled(false);
+    for (const char *name : {"USART0", "TIMER0", "WDOG"})
+        viewer.window.chipConfig()->getModuleConfig(name)->setEnabled(true);
+    QTextCursor cursor(&viewer.document);
+    ReportWriter writer;
+    ModuleConfigurationReportGenerator generator;
+    generator.generate(cursor, viewer.window.chipConfig(), writer);
+    const QString target = viewer.folder.filePath("ModuleConfig.html");
+    zktest::answerNextFileDialog(target);
+    viewer.click("Save");
+    EXPECT_TRUE(viewer.window.log.isEmpty()) << viewer.window.log.join('\n').toStdString();
+    const QString saved = QString::fromLatin1(fileContents(target));
+    EXPECT_EQ(1, saved.count("<h1"));
+    // One heading per enabled module: TIMER0, USART0 and WDOG.
+    EXPECT_EQ(3, saved.count("<h2"));
+    EXPECT_TRUE(saved.contains(QRegularExpression("<p[^>]*>Part: UVK32VW100F32</p>")));
+    EXPECT_TRUE(saved.contains(QRegularExpression("<p[^>]*>Disabled modules: CMU, DBG, GPIO, I2C0</p>")));
+    QTextDocument readBack;
+    readBack.setHtml(saved);
     EXPECT_EQ(viewer.document.toPlainText(), readBack.toPlainText());
 }
 
