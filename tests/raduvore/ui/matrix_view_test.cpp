@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +165,7 @@ TEST(MatrixView, RowsInPartOrderAndColumnsByCategory)
                           {"PA10", "GPIO", {"GPIO_PA10"}},
                           {"PA10", "Analog", none()},
                           {"PB10", "Communication", {"UART0_RX #1", "US1_TX #1"}},
+                          {"PB9", "Communication", {"UART0_TX #1"}},
                           {"PA5", "Communication", {"UART0_TX #0", "<b>US1_RX #</b><b>2</b>"}},
                           {"PA4", "Communication", {"US1_CS #0"}},
                           // CS is off by default, so not current though its module is.
@@ -198,8 +200,9 @@ TEST(MatrixView, SignalsSharingARoutedPinAreRedThere)
     Matrix matrix({{"USART1", 2}});
     MatrixView view(&matrix.window);
     EXPECT_EQ(QStringList{"<b>US1_TX #</b>0/<b>2</b>"}, entries(view, "PA10", "Communication"));
-    // TIMER0's location 1 puts CC0 on PA10 beside US1_TX.
+    // TIMER0's location 1 puts CC0 on PA10 beside US1_TX; a collection between the builds frees nothing in use.
     matrix.enable("TIMER0", 1);
+    GC_gcollect();
     matrix.refresh(view);
     expectCells(view, {
                           {"PA10", "Communication", {"<font color=\"red\"><b>US1_TX #</b>0/<b>2</b></font>"}},
