@@ -18,6 +18,7 @@
 #include "raduvore/reports/reportview.h"
 #include "raduvore/ui/allpinconfigview.h"
 #include "raduvore/ui/configuratorabout.h"
+#include "raduvore/ui/matrixview.h"
 #include "raduvore/ui/moduleconfigview.h"
 #include "raduvore/ui/moduleoverview.h"
 #include "raduvore/ui/packageview.h"
@@ -247,7 +248,7 @@ void MainWindow::closeAllViews()
     discard(allPinConfigView);
 }
 
-QDialog *MainWindow::matrixDialog() const { return matrixView; }
+MatrixView *MainWindow::matrixDialog() const { return matrixView; }
 
 AllPinConfigView *MainWindow::pinListDialog() const { return allPinConfigView; }
 
@@ -318,7 +319,12 @@ void MainWindow::zoomOut()
 
 void MainWindow::showMatrixView()
 {
-    // The pin matrix joins here once it is built.
+    discard(matrixView);
+    matrixView = new MatrixView(this, this);
+    connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), matrixView.data(), &MatrixView::styleColor);
+    matrixView->show();
+    matrixView->raise();
+    matrixView->activateWindow();
 }
 
 void MainWindow::showAllPinConfigView()

@@ -16,7 +16,6 @@
 
 class QAction;
 class QCloseEvent;
-class QDialog;
 class QMenu;
 class QTextDocument;
 class QToolBar;
@@ -27,6 +26,7 @@ class AllConnections;
 class AllPinConfigView;
 class ChipConfig;
 class ChipConfigReportGenerator;
+class MatrixView;
 class ModuleConfigView;
 class ModuleOverview;
 class PackageView;
@@ -82,7 +82,7 @@ public:
     // The views and dialogs of the open project; null where there is none.
     ModuleOverview *moduleOverviewWidget() const { return moduleOverview; }
     PackageView *packageDrawing() const { return packageView; }
-    QDialog *matrixDialog() const;
+    MatrixView *matrixDialog() const;
     AllPinConfigView *pinListDialog() const;
     ReportView *codeViewer() const;
     ReportView *reportViewer(const std::string &title) const;
@@ -176,7 +176,7 @@ private:
     ReportWriter reportWriter;
     ModuleOverview *moduleOverview = nullptr;
     PackageView *packageView = nullptr;
-    QPointer<QDialog> matrixView;
+    QPointer<MatrixView> matrixView;
     QPointer<AllPinConfigView> allPinConfigView;
     QPointer<ReportView> codeView;
     std::map<std::string, QPointer<ReportView>> reportViews;
