@@ -23,6 +23,7 @@
 #include "raduvore/reports/reportview.h"
 #include "raduvore/ui/allpinconfigview.h"
 #include "raduvore/ui/mainwindow.h"
+#include "raduvore/ui/matrixview.h"
 #include "raduvore/ui/moduleconfigview.h"
 #include "raduvore/ui/moduleoverview.h"
 #include "raduvore/ui/packageview.h"
@@ -325,8 +326,8 @@ TEST_F(WindowTest, NewListsThePartsInNaturalOrder)
     const QStringList expected = {
         label(views_catalogue::fullPart, "PADS3060"),   label(views_catalogue::sixPart, "PADS6030"),
         label(views_catalogue::squarePart, "PADS6060"), label(views_catalogue::bgaPart, "BGA16"),
-        label(views_catalogue::emptyPart, "EMPTY0"),    label(views_catalogue::part64, "PADS3060"),
-        label(views_catalogue::part128, "PADS3060")};
+        label(views_catalogue::emptyPart, "EMPTY0"),    label(views_catalogue::matrixPart, "PADS56"),
+        label(views_catalogue::part64, "PADS3060"),     label(views_catalogue::part128, "PADS3060")};
     EXPECT_EQ(seen.items, expected);
     EXPECT_EQ(seen.selected, expected.first());
     // Cancelled: nothing changed.
@@ -588,6 +589,7 @@ TEST_F(WindowTest, MissingPinConfigurationsAreAddedAndMarked)
     settle();
     EXPECT_NE(window().pinConfigDialog(routed), nullptr);
     EXPECT_NE(window().pinListDialog(), nullptr);
+    EXPECT_NE(window().matrixDialog(), nullptr);
 
     zktest::SeenBox box;
     zktest::answerNextBox(&box, QMessageBox::Discard);
@@ -617,17 +619,20 @@ TEST_F(WindowTest, OnePinDialogPerPinUntilClose)
     EXPECT_EQ(module->parentWidget(), &window());
     trigger("View", "Show pin config view");
     QPointer<AllPinConfigView> pinList = window().pinListDialog();
+    trigger("View", "Show matrix view");
+    QPointer<MatrixView> matrix = window().matrixDialog();
     trigger("Output", "Generate C-code");
     QPointer<ReportView> code = window().codeViewer();
     trigger("Output", "Pin Configuration Report");
     QPointer<ReportView> report = window().reportViewer("Pin Configuration Report");
-    ASSERT_TRUE(pinList && code && report);
+    ASSERT_TRUE(pinList && matrix && code && report);
 
     zktest::answerNextBox(anyBox(), QMessageBox::Discard);
     trigger("&File", "&Close");
     EXPECT_FALSE(first);
     EXPECT_FALSE(module);
     EXPECT_FALSE(pinList);
+    EXPECT_FALSE(matrix);
     EXPECT_FALSE(code);
     EXPECT_FALSE(report);
 
@@ -636,9 +641,18 @@ TEST_F(WindowTest, OnePinDialogPerPinUntilClose)
     EXPECT_NE(window().pinConfigDialog(pin), nullptr);
 }
 
-TEST_F(WindowTest, ThePinListIsNewOnEveryUseAndReportsAreReused)
+TEST_F(WindowTest, MatrixAndPinListAreNewOnEveryUseAndReportsAreReused)
 {
     newProject();
+    trigger("View", "Show matrix view");
+    QPointer<MatrixView> matrix = window().matrixDialog();
+    ASSERT_TRUE(matrix);
+    EXPECT_EQ(matrix->parent(), &window());
+    trigger("View", "Show matrix view");
+    settle();
+    EXPECT_FALSE(matrix);
+    EXPECT_NE(window().matrixDialog(), nullptr);
+
     trigger("View", "Show pin config view");
     QPointer<AllPinConfigView> first = window().pinListDialog();
     trigger("View", "Show pin config view");
@@ -702,13 +716,14 @@ TEST_F(WindowTest, AStateChosenInAPinDialogRefreshesEveryView)
     window().showPinConfig(views_catalogue::pin(part, "PA0"));
     window().showPinConfig(views_catalogue::pin(part, "PA2"));
     trigger("View", "Show pin config view");
+    trigger("View", "Show matrix view");
     trigger("Output", "Generate C-code");
     trigger("Output", "Pin Configuration Report");
     settle();
     const QString code = plainText(window().codeViewer());
     const QString report = plainText(window().reportViewer("Pin Configuration Report"));
-    // Drawing, overview, pin list and the two pin dialogs.
-    EXPECT_EQ(receiversOf(&window(), SIGNAL(styleColor(AllConnections *))), 5);
+    // Drawing, overview, pin list, matrix and the two pin dialogs.
+    EXPECT_EQ(receiversOf(&window(), SIGNAL(styleColor(AllConnections *))), 6);
 
     QSignalSpy refreshes(&window(), SIGNAL(styleColor(AllConnections *)));
     PinConfigStateDropdown *dropdown = window().pinConfigDialog(views_catalogue::pin(part, "PA0"))->dropdown();
