@@ -722,7 +722,7 @@ void MainWindow::runStressTest()
 {
     if (!closeConfig())
         return;
-    for (int pass = 1; pass <= 1000; ++pass) {
+    for (int pass = 1; pass <= stressTestPasses; ++pass) {
         QElapsedTimer stopwatch;
         stopwatch.start();
         setChipConfig(nullptr);

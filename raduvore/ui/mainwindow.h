@@ -73,6 +73,8 @@ public:
     // Switches every module on; with setLocationsAndSignals also its last location and every signal.
     void enableAll(bool setLocationsAndSignals);
     void addStressTestAction();
+    // Test seam: the number of stress-test passes (1000), fewer where every pass runs much slower.
+    void setStressTestPasses(int passes) { stressTestPasses = passes; }
 
     bool isModified() const { return modified; }
     QString currentFileName() const { return currentFile; }
@@ -187,6 +189,7 @@ private:
     std::map<PartPin *, QPointer<PinConfigView>> pinConfigViews;
     std::map<Module *, QPointer<ModuleConfigView>> moduleConfigViews;
     ErrorSink errorSink;
+    int stressTestPasses = 1000;
 };
 
 } // namespace chip_config

@@ -32,6 +32,13 @@ using window_test::window;
 
 namespace {
 
+// A pass of the sanitizer build takes several times as long; the run there checks fewer of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int passes = 40;
+#else
+constexpr int passes = 1000;
+#endif
+
 QMenu *fileMenu() { return window().menuBar()->actions().first()->menu(); }
 
 QAction *stressAction()
@@ -110,6 +117,7 @@ TEST(StressTest, AThousandPassesEachWithANewMatrixAndPinList)
     });
     watch.start(0);
 
+    window().setStressTestPasses(passes);
     zktest::SeenBox box;
     zktest::answerNextBox(&box, QMessageBox::Discard);
     testing::internal::CaptureStdout();
@@ -118,10 +126,10 @@ TEST(StressTest, AThousandPassesEachWithANewMatrixAndPinList)
     watch.stop();
     EXPECT_TRUE(box.shown);
 
-    ASSERT_EQ(lines.size(), 1001);
+    ASSERT_EQ(lines.size(), passes + 1);
     EXPECT_TRUE(lines.last().isEmpty());
     const QRegularExpression pass(QStringLiteral("^Done with round (\\d+) in \\d+ ms$"));
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < passes; ++i) {
         const QRegularExpressionMatch match = pass.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
         EXPECT_EQ(match.captured(1).toInt(), i + 1);
@@ -130,8 +138,8 @@ TEST(StressTest, AThousandPassesEachWithANewMatrixAndPinList)
     EXPECT_EQ(window().chipConfig()->getPart(), views_catalogue::part(views_catalogue::fullPart));
     EXPECT_FALSE(window().isModified());
     // Every pass but the last left its matrix and pin list behind to be deleted.
-    EXPECT_EQ(matrices.count, 999);
-    EXPECT_EQ(pinLists.count, 999);
+    EXPECT_EQ(matrices.count, passes - 1);
+    EXPECT_EQ(pinLists.count, passes - 1);
     EXPECT_NE(window().matrixDialog(), nullptr);
     EXPECT_NE(window().pinListDialog(), nullptr);
     EXPECT_NE(window().codeViewer(), nullptr);
