@@ -1,7 +1,8 @@
 #pragma once
 
 // A simulated commander clock whose sleeps wait at a gate until the test opens it, so a worker can be held
-// at its next wait while the test looks at the window. Header only: users link commander_clock.
+// at its next wait while the test looks at the window. A thread waiting there counts as held: a timed wait
+// for it gives up at once. Header only: users link commander_clock.
 
 #include "commander/clock/clock.h"
 
@@ -15,12 +16,14 @@ class GatedClock : public commander::SimulatedClock
 public:
     void sleepMs(qint64 ms) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-        --m_waiting;
-        lock.unlock();
+        {
+            commander::HeldThread held;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+            --m_waiting;
+        }
         commander::SimulatedClock::sleepMs(ms);
     }
 
