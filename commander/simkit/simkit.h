@@ -64,6 +64,8 @@ public:
     quint32 speedKHz() const;
     int targetInterface() const;
     QStringList executedCommands() const;
+    // An SWO capture was started and not stopped since.
+    bool swoCapturing() const;
 
     // --- the probe library ----------------------------------------------------------------------
     int execCommand(const char *command, char *errorBuffer, int bufferSize) override;
