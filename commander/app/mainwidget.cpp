@@ -1,6 +1,8 @@
 #include "commander/app/mainwidget.h"
 
 #include "commander/pages/dvktab.h"
+#include "commander/pages/screentab.h"
+#include "commander/pages/swotab.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,10 +21,15 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
     m_stack = new QStackedWidget(this);
 
     m_kitPage = new DVKTab(m_connection, this);
+    auto *screenPage = new ScreenTab(m_connection, this);
+    auto *swoPage = new SWOTab(m_connection, this);
 
     const QString graphics = QStringLiteral(":/mod/k512_pc_common/graphics/");
     addPage(graphics + QStringLiteral("ZK_ICONS_Tool.png"), tr("Kit"), tr("Settings related to the Code View"),
             m_kitPage);
+    addPage(graphics + QStringLiteral("ZKP_ICONS_Console.png"), tr("SWO Terminal"), tr("Show SWO terminal"), swoPage);
+    addPage(graphics + QStringLiteral("ZKP_ICONS_Camera.png"), tr("Screenshots"), tr("Take screenshots"),
+            screenPage);
 
     connect(m_list, &QListWidget::currentItemChanged, this, &MainWidget::changePage);
     auto *layout = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "dvktab.h"
 
 #include "commander/app/studiosettings.h"
+#include "commander/clock/clock.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/identity/mcuinfo.h"
 #include "commander/install/installdialog.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -186,7 +186,10 @@ void DVKTab::refresh()
     refreshMcuInfoLater();
 }
 
-void DVKTab::refreshMcuInfoLater() { QTimer::singleShot(200, this, &DVKTab::refreshMcuInfo); }
+void DVKTab::refreshMcuInfoLater()
+{
+    commander::clock().singleShot(200, this, [this] { refreshMcuInfo(); });
+}
 
 void DVKTab::jlinkStateChange(bool, bool kit)
 {
