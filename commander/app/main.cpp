@@ -1,6 +1,7 @@
 // zKCommander: with arguments a console tool, without them the window.
 
 #include "commander/app/mainwindow.h"
+#include "commander/app/translations.h"
 #include "commander/cli/cliparser.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"
@@ -11,11 +12,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QString>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +61,7 @@ int runWindow(int argc, char **argv)
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
-    // A translator that does not load stays installed and changes nothing.
-    const QString locale = QLocale::system().name();
-    QTranslator qtTranslator;
-    qtTranslator.load(QStringLiteral("qt_") + locale, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    QCoreApplication::installTranslator(&qtTranslator);
-    QTranslator translator;
-    translator.load(QStringLiteral(":/translations/zKCommander_") + locale);
-    QCoreApplication::installTranslator(&translator);
+    commander::installTranslators(application.get());
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     MainWindow::instance()->show();

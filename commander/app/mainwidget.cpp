@@ -18,6 +18,8 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
     m_list->setMinimumWidth(128);
     m_list->setMaximumWidth(128);
     m_list->setSpacing(12);
+    // Two-word page names wrap instead of being cut at the list's width.
+    m_list->setWordWrap(true);
     m_stack = new QStackedWidget(this);
 
     m_kitPage = new DVKTab(m_connection, this);
@@ -28,8 +30,7 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
     addPage(graphics + QStringLiteral("ZK_ICONS_Tool.png"), tr("Kit"), tr("Settings related to the Code View"),
             m_kitPage);
     addPage(graphics + QStringLiteral("ZKP_ICONS_Console.png"), tr("SWO Terminal"), tr("Show SWO terminal"), swoPage);
-    addPage(graphics + QStringLiteral("ZKP_ICONS_Camera.png"), tr("Screenshots"), tr("Take screenshots"),
-            screenPage);
+    addPage(graphics + QStringLiteral("ZKP_ICONS_Camera.png"), tr("Screenshots"), tr("Take screenshots"), screenPage);
 
     connect(m_list, &QListWidget::currentItemChanged, this, &MainWidget::changePage);
     auto *layout = new QHBoxLayout(this);
