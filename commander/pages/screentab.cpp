@@ -5,6 +5,7 @@
 #include "commander/jlink/probelibrary.h"
 #include "loader_abi.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -204,14 +205,22 @@ void ScreenTab::saveScreenShot()
     buttonSetup();
 }
 
-// Written whole or not at all: a failed save leaves an existing file of that name as it was.
+// Written whole or not at all: a failed save leaves an existing file of that name as it was. The image is
+// encoded first and the file flushed before it replaces the old one, since a write error while the file
+// closes would otherwise go unnoticed.
 bool ScreenTab::saveImage(const QString &fileName) const
 {
+    const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (format.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, format.constData()))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
-    if (format.isEmpty() || !m_image.save(&file, format.constData()))
+    if (file.write(encoded) != encoded.size() || !file.flush()) {
+        file.cancelWriting();
         return false;
+    }
     return file.commit();
 }

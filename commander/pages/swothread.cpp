@@ -7,6 +7,27 @@
 
 #include <exception>
 
+namespace {
+
+// Holds the connection's mutex for one SWO start or stop; released however the block is left.
+class ConnectionLock
+{
+public:
+    ConnectionLock(ConnectionManager *connection, const QString &label) : m_connection(connection), m_label(label)
+    {
+        m_connection->lock(m_label);
+    }
+    ~ConnectionLock() { m_connection->unlock(m_label); }
+    ConnectionLock(const ConnectionLock &) = delete;
+    ConnectionLock &operator=(const ConnectionLock &) = delete;
+
+private:
+    ConnectionManager *m_connection;
+    QString m_label;
+};
+
+} // namespace
+
 SwoThread::SwoThread(ConnectionManager *connection) : m_connection(connection) {}
 
 void SwoThread::stopSwo() { m_stopRequested = true; }
@@ -26,15 +47,16 @@ void SwoThread::capture()
     jlink::ProbeLibrary &library = jlink::probeLibrary();
     m_stopRequested = false;
 
-    const QString startup = QStringLiteral("SWOThread startup");
-    m_connection->lock(startup);
-    library.swoControl(jlink::SwoStop, nullptr);
-    jlink::SwoStartInfo info;
-    info.sizeOfStruct = sizeof info;
-    info.targetInterface = 0; // UART
-    info.speed = m_speed;
-    const int started = library.swoControl(jlink::SwoStart, &info);
-    m_connection->unlock(startup);
+    int started = 0;
+    {
+        const ConnectionLock lock(m_connection, QStringLiteral("SWOThread startup"));
+        library.swoControl(jlink::SwoStop, nullptr);
+        jlink::SwoStartInfo info;
+        info.sizeOfStruct = sizeof info;
+        info.targetInterface = 0; // UART
+        info.speed = m_speed;
+        started = library.swoControl(jlink::SwoStart, &info);
+    }
     if (started != 0) {
         emit errorEncountered(tr("Failed to Start SWO"));
         emit swoTraceStopped();
@@ -63,10 +85,11 @@ void SwoThread::capture()
         commander::clock().sleepMs(PollPauseMs);
     }
 
-    const QString shutdown = QStringLiteral("SWOThread shutdown");
-    m_connection->lock(shutdown);
-    const int stopped = library.swoControl(jlink::SwoStop, nullptr);
-    m_connection->unlock(shutdown);
+    int stopped = 0;
+    {
+        const ConnectionLock lock(m_connection, QStringLiteral("SWOThread shutdown"));
+        stopped = library.swoControl(jlink::SwoStop, nullptr);
+    }
     if (stopped != 0)
         emit errorEncountered(tr("Failed to shut down SWO."));
     emit swoTraceStopped();

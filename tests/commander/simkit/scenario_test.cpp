@@ -85,6 +85,22 @@ TEST(Scenario, TargetRevisionGoesIntoThePeripheralIds)
     EXPECT_EQ(((s.target.pid[3] >> 4) & 0x0F) | (s.target.pid[2] & 0xF0), 0x25u);
 }
 
+TEST(Scenario, DisplayControllerRegistersOfTheDisplayKit)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/display-kit.ini"), &s, &error))
+        << error.toStdString();
+    const SimTargetConfig config = simkit::simTargetConfig(s.target);
+    EXPECT_TRUE(config.hasDisplayController());
+    EXPECT_EQ(config.tftControl, 0x00200002u);
+    EXPECT_EQ(config.tftFrameBase, 0x1000u);
+    EXPECT_EQ(config.tftStride, 32u);
+    EXPECT_EQ(config.tftSize, 0x00EF013Fu);
+    EXPECT_FALSE(s.simulatedClock);
+    EXPECT_EQ(s.swo.chunks.size(), 4);
+}
+
 struct BadCase
 {
     const char *text;
