@@ -98,6 +98,8 @@ void MainWindow::createToolBar()
     connect(m_connection, &ConnectionManager::jlinkStateChange, this, &MainWindow::jlinkStateChange);
 
     m_speedBox = new QComboBox(this);
+    // Follows its items: "Not Connected" is short in some languages, the speeds are not.
+    m_speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_speedBox->addItem(tr("Not Connected"));
     m_speedBox->setEnabled(false);
     connect(m_speedBox, qOverload<int>(&QComboBox::activated), this, &MainWindow::changeSpeed);
