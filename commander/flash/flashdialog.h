@@ -22,7 +22,7 @@ public:
     // Waits for a worker still running: release the dialog after workerEnded().
     ~FlashDialog() override;
 
-    FlashThread *thread() const { return m_thread; }
+    FlashThread *worker() const { return m_thread; }
     bool workerEnded() const;
 
 public slots:

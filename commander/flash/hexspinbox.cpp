@@ -1,6 +1,20 @@
 #include "commander/flash/hexspinbox.h"
 
-HexSpinBox::HexSpinBox(QWidget *parent) : QSpinBox(parent) { setMinimumWidth(80); }
+namespace {
+
+constexpr int MinimumWidth = 80;
+
+} // namespace
+
+HexSpinBox::HexSpinBox(QWidget *parent) : QSpinBox(parent) {}
+
+// At least 80 pixels, and never narrower than its eight digits: a tight layout must not clip them.
+QSize HexSpinBox::minimumSizeHint() const
+{
+    QSize size = QSpinBox::minimumSizeHint();
+    size.setWidth(qMax(MinimumWidth, sizeHint().width()));
+    return size;
+}
 
 QValidator::State HexSpinBox::validate(QString &text, int &) const
 {

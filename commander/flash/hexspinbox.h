@@ -8,6 +8,8 @@ class HexSpinBox : public QSpinBox
     Q_OBJECT
 public:
     explicit HexSpinBox(QWidget *parent = nullptr);
+    // At least 80 pixels wide, and wide enough for its eight digits.
+    QSize minimumSizeHint() const override;
 
 protected:
     QValidator::State validate(QString &text, int &pos) const override;

@@ -20,7 +20,7 @@ public:
     // Waits for a worker still running: release the dialog after workerEnded().
     ~UploadDialog() override;
 
-    UploadThread *thread() const { return m_thread; }
+    UploadThread *worker() const { return m_thread; }
     bool workerEnded() const;
 
 public slots:

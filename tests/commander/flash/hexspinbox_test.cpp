@@ -50,11 +50,12 @@ INSTANTIATE_TEST_SUITE_P(HexSpinBox, HexText,
 TEST(HexSpinBox, ShowsEightLowercaseDigitsAndTakesTypedHex)
 {
     OpenHexSpinBox box;
-    EXPECT_GE(box.minimumWidth(), 80);
     EXPECT_EQ(box.textFromValue(0), "00000000");
     EXPECT_EQ(box.textFromValue(0x1AB), "000001ab");
 
     box.setRange(0, 0x20000000);
+    EXPECT_GE(box.minimumSizeHint().width(), 80);
+    EXPECT_GE(box.minimumSizeHint().width(), box.fontMetrics().horizontalAdvance("00000000"));
     box.setValue(0xff);
     EXPECT_EQ(box.text(), "000000ff");
 
