@@ -1,12 +1,15 @@
 #include "commander/app/mainwidget.h"
 
 #include "commander/pages/dvktab.h"
+#include "commander/pages/filetab.h"
+#include "commander/pages/flashtab.h"
 #include "commander/pages/screentab.h"
 #include "commander/pages/swotab.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget(parent), m_connection(connection)
@@ -18,19 +21,28 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
     m_list->setMinimumWidth(128);
     m_list->setMaximumWidth(128);
     m_list->setSpacing(12);
-    // Two-word page names wrap instead of being cut at the list's width.
+    // Two-word page names wrap instead of being cut at the list's width; with six pages the list scrolls
+    // up and down only.
     m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stack = new QStackedWidget(this);
 
     m_kitPage = new DVKTab(m_connection, this);
+    auto *flashPage = new FlashTab(m_connection, this);
+    auto *filesPage = new FileTab(m_connection, this);
     auto *screenPage = new ScreenTab(m_connection, this);
     auto *swoPage = new SWOTab(m_connection, this);
 
     const QString graphics = QStringLiteral(":/mod/k512_pc_common/graphics/");
     addPage(graphics + QStringLiteral("ZK_ICONS_Tool.png"), tr("Kit"), tr("Settings related to the Code View"),
             m_kitPage);
+    addPage(graphics + QStringLiteral("ZK_ICONS_Flash.png"), tr("Flash"), tr("Flash UVK32"), flashPage);
+    addPage(graphics + QStringLiteral("zkp4.png"), tr("Files"), tr("Upload Files to the DVK"), filesPage);
     addPage(graphics + QStringLiteral("ZKP_ICONS_Console.png"), tr("SWO Terminal"), tr("Show SWO terminal"), swoPage);
     addPage(graphics + QStringLiteral("ZKP_ICONS_Camera.png"), tr("Screenshots"), tr("Take screenshots"), screenPage);
+
+    // The only connection between pages: the flash page follows whether the kit page has read a target.
+    connect(m_kitPage, &DVKTab::uvk32Connected, flashPage, &FlashTab::uvk32Connected);
 
     connect(m_list, &QListWidget::currentItemChanged, this, &MainWidget::changePage);
     auto *layout = new QHBoxLayout(this);
@@ -47,7 +59,18 @@ void MainWidget::addPage(const QString &icon, const QString &text, const QString
     item->setData(Qt::TextAlignmentRole, int(Qt::AlignHCenter));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setData(Qt::ToolTipRole, toolTip);
-    m_stack->addWidget(page);
+    // A page wider or taller than the window at the platform's fonts scrolls instead of growing the window.
+    auto *area = new QScrollArea(m_stack);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    m_stack->addWidget(area);
+}
+
+QWidget *MainWidget::currentPage() const
+{
+    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    return area ? area->widget() : nullptr;
 }
 
 void MainWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)
@@ -58,6 +81,6 @@ void MainWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)
 
 void MainWidget::refresh()
 {
-    if (m_stack->currentWidget() == m_kitPage)
+    if (currentPage() == m_kitPage)
         m_kitPage->refresh();
 }

@@ -20,6 +20,8 @@ public:
     QListWidget *pageList() const { return m_list; }
     QStackedWidget *pageStack() const { return m_stack; }
     DVKTab *kitPage() const { return m_kitPage; }
+    // The page shown (each page sits in a scroll area of the stack).
+    QWidget *currentPage() const;
 
 public slots:
     // Reads the kit page again when it is the page shown.

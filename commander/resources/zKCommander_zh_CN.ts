@@ -278,6 +278,87 @@ Please disconnect duplicate kits or change their address mode.</source>
     </message>
 </context>
 <context>
+    <name>FileTab</name>
+    <message>
+        <source>Remote Files</source>
+        <translation>远程文件</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>删除文件</translation>
+    </message>
+    <message>
+        <source>Upload File</source>
+        <translation>上传文件</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Connect kit to browse files.</source>
+        <translation>连接套件后即可浏览文件。</translation>
+    </message>
+    <message>
+        <source>No filesystem available on STK.</source>
+        <translation>入门套件上没有可用的文件系统。</translation>
+    </message>
+    <message>
+        <source>This will permanently delete the file:
+
+%1
+
+</source>
+        <translation>这将永久删除文件：
+
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>An error was encountered while deleting file:
+
+%1
+
+</source>
+        <translation>删除文件时遇到错误：
+
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>Flash File</source>
+        <translation>烧写文件</translation>
+    </message>
+    <message>
+        <source>Binary Files (*.bin)</source>
+        <translation>二进制文件 (*.bin)</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>文件名无效</translation>
+    </message>
+    <message>
+        <source>Filename cannot be more than 8 + 3 (name + extension) characters long.</source>
+        <translation>文件名不能超过 8 + 3（名称 + 扩展名）个字符。</translation>
+    </message>
+    <message>
+        <source>Failed to open file:
+%1</source>
+        <translation>无法打开文件：
+%1</translation>
+    </message>
+</context>
+<context>
     <name>FlashDialog</name>
     <message>
         <source>Starting Worker Thread...</source>
@@ -294,6 +375,193 @@ Please disconnect duplicate kits or change their address mode.</source>
     <message>
         <source>Error: Could not shut down flashing process.</source>
         <translation>错误：无法结束烧写过程。</translation>
+    </message>
+</context>
+<context>
+    <name>FlashTab</name>
+    <message>
+        <source>Flash UVK32</source>
+        <translation>烧写 UVK32</translation>
+    </message>
+    <message>
+        <source>Utility for flashing the internal flash on UVK32 devices.</source>
+        <translation>用于烧写 UVK32 器件内部闪存的工具。</translation>
+    </message>
+    <message>
+        <source>Binary File</source>
+        <translation>二进制文件</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>浏览...</translation>
+    </message>
+    <message>
+        <source>Browse the file system for binary files (.bin) to flash to the UVK32.</source>
+        <translation>在文件系统中浏览要烧写到 UVK32 的二进制文件 (.bin)。</translation>
+    </message>
+    <message>
+        <source>Flash start address:</source>
+        <translation>烧写起始地址：</translation>
+    </message>
+    <message>
+        <source>The address to start flashing from.</source>
+        <translation>开始烧写的地址。</translation>
+    </message>
+    <message>
+        <source>Reset UVK32 after flashing</source>
+        <translation>烧写后复位 UVK32</translation>
+    </message>
+    <message>
+        <source>Check this button if you wish to reset the UVK32 after flashing. This will start the flashed program.</source>
+        <translation>如果希望烧写后复位 UVK32，请勾选此项。这将启动烧写的程序。</translation>
+    </message>
+    <message>
+        <source>Verify upload</source>
+        <translation>校验上传</translation>
+    </message>
+    <message>
+        <source>Check this button if you wish to verify that the contents of the UVK32 flash matches the binary file after flashing.</source>
+        <translation>如果希望在烧写后校验 UVK32 闪存内容与二进制文件一致，请勾选此项。</translation>
+    </message>
+    <message>
+        <source>This button starts the flashing process.</source>
+        <translation>此按钮开始烧写过程。</translation>
+    </message>
+    <message>
+        <source>Flash Erase/Write Protection</source>
+        <translation>闪存擦除/写入保护</translation>
+    </message>
+    <message>
+        <source>Write protect flash range</source>
+        <translation>写保护闪存范围</translation>
+    </message>
+    <message>
+        <source>-&gt;</source>
+        <translation>-&gt;</translation>
+    </message>
+    <message>
+        <source>Protect</source>
+        <translation>保护</translation>
+    </message>
+    <message>
+        <source>By pressing this button the address range defined while by protected from erasing/writing.</source>
+        <translation>按下此按钮后，所定义的地址范围将受到擦除/写入保护。</translation>
+    </message>
+    <message>
+        <source>Lock Main Flash</source>
+        <translation>锁定主闪存</translation>
+    </message>
+    <message>
+        <source>Check this box to write/erase protect the entire main flash.</source>
+        <translation>勾选此项可对整个主闪存进行写入/擦除保护。</translation>
+    </message>
+    <message>
+        <source>Lock User Page</source>
+        <translation>锁定用户页</translation>
+    </message>
+    <message>
+        <source>Check this box to write/erase protect user page of the flash.</source>
+        <translation>勾选此项可对闪存的用户页进行写入/擦除保护。</translation>
+    </message>
+    <message>
+        <source>Remove Protection</source>
+        <translation>解除保护</translation>
+    </message>
+    <message>
+        <source>This button removes all erase/write protection of the flash.</source>
+        <translation>此按钮解除闪存的所有擦除/写入保护。</translation>
+    </message>
+    <message>
+        <source>Debug Lock Tools</source>
+        <translation>调试锁定工具</translation>
+    </message>
+    <message>
+        <source>The unlock function only works using Vorsande kits.</source>
+        <translation>解锁功能仅适用于 Vorsande 套件。</translation>
+    </message>
+    <message>
+        <source>Unlocking the chip will erase all data on flash and SRAM.</source>
+        <translation>解锁芯片将擦除闪存和 SRAM 上的所有数据。</translation>
+    </message>
+    <message>
+        <source>Lock debug access</source>
+        <translation>锁定调试访问</translation>
+    </message>
+    <message>
+        <source>Unlock debug access</source>
+        <translation>解锁调试访问</translation>
+    </message>
+    <message>
+        <source>Flash File</source>
+        <translation>烧写文件</translation>
+    </message>
+    <message>
+        <source>Binary Files (*.bin *.binary);;All Files (*.*)</source>
+        <translation>二进制文件 (*.bin *.binary);;所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <source>Please select a file to flash.</source>
+        <translation>请选择要烧写的文件。</translation>
+    </message>
+    <message>
+        <source>Failed to open file:
+%1</source>
+        <translation>无法打开文件：
+%1</translation>
+    </message>
+    <message>
+        <source>Flash is now locked.</source>
+        <translation>闪存现已锁定。</translation>
+    </message>
+    <message>
+        <source>An error occured while attempting to set write protection.</source>
+        <translation>设置写保护时出错。</translation>
+    </message>
+    <message>
+        <source>An error occured while attempting to remove write protection.</source>
+        <translation>解除写保护时出错。</translation>
+    </message>
+    <message>
+        <source>Flash is now writeable.</source>
+        <translation>闪存现在可写。</translation>
+    </message>
+    <message>
+        <source>This will disable debug access to the UVK32.
+USE WITH CAUTION!
+
+Are you sure?</source>
+        <translation>这将禁用对 UVK32 的调试访问。
+请谨慎使用！
+
+确定吗？</translation>
+    </message>
+    <message>
+        <source>Could not lock chip.</source>
+        <translation>无法锁定芯片。</translation>
+    </message>
+    <message>
+        <source>Chip successfully locked.</source>
+        <translation>芯片已成功锁定。</translation>
+    </message>
+    <message>
+        <source>This will permanently erase all contents on target UVK32.
+USE WITH CAUTION!
+
+Are you sure?</source>
+        <translation>这将永久擦除目标 UVK32 上的所有内容。
+请谨慎使用！
+
+确定吗？</translation>
+    </message>
+    <message>
+        <source>Could not unlock chip.
+This error is usually a result of not being able to connect to the debug interface.</source>
+        <translation>无法解锁芯片。
+此错误通常是由于无法连接到调试接口造成的。</translation>
+    </message>
+    <message>
+        <source>Chip unlock in progress.</source>
+        <translation>正在解锁芯片。</translation>
     </message>
 </context>
 <context>
@@ -636,6 +904,22 @@ Delete some files on the kit under the &quot;Files&quot; tab before retrying the
     <message>
         <source>Take screenshots</source>
         <translation>截取屏幕</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>烧写</translation>
+    </message>
+    <message>
+        <source>Flash UVK32</source>
+        <translation>烧写 UVK32</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Upload Files to the DVK</source>
+        <translation>将文件上传到开发套件</translation>
     </message>
 </context>
 <context>
