@@ -71,7 +71,8 @@ void FlashDialog::displayError(const QString &text)
 void FlashDialog::reject()
 {
     m_thread->cancel();
-    if (!commander::sharedClock()->waitForThread(m_thread, ShutdownWaitMs))
+    m_abandoned = !commander::sharedClock()->waitForThread(m_thread, ShutdownWaitMs);
+    if (m_abandoned)
         QMessageBox::warning(this, QStringLiteral("quillon Zirodiriz"),
                              tr("Error: Could not shut down flashing process."), QMessageBox::Ok);
     done(0);

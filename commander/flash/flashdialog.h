@@ -24,6 +24,8 @@ public:
 
     FlashThread *worker() const { return m_thread; }
     bool workerEnded() const;
+    // True when Cancel gave up waiting for the worker: it still ran when the dialog closed.
+    bool workerAbandoned() const { return m_abandoned; }
 
 public slots:
     void reject() override;
@@ -33,4 +35,5 @@ private:
     QLabel *m_label;
     QProgressBar *m_progress;
     FlashThread *m_thread;
+    bool m_abandoned = false;
 };

@@ -4,9 +4,9 @@
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/kitproto/qxlink_commands.h"
+#include "commander/pages/pagefile.h"
 #include "commander/pages/uploaddialog.h"
 #include "commander/pages/uploadthread.h"
-#include "commander/userfile/userfile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -167,14 +167,10 @@ void FileTab::uploadFile()
                              QMessageBox::Ok);
         return;
     }
-    // A FIFO, folder or device is refused before it is opened: nothing waits for a writer.
-    auto *file = new QFile;
-    if (!commander::openRegularFile(file, path)) {
-        delete file;
-        QMessageBox::warning(this, title(), tr("Failed to open file:\n%1").arg(path), QMessageBox::Ok);
+    std::unique_ptr<QFile> file = openPageFile(this, path, tr("Failed to open file:\n%1"));
+    if (!file)
         return;
-    }
-    m_file = file;
+    m_file = file.release();
     m_dialog = new UploadDialog(m_file, fileName);
     setButtonsEnabled(false);
     m_dialog->exec();

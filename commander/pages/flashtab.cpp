@@ -10,7 +10,7 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
-#include "commander/userfile/userfile.h"
+#include "commander/pages/pagefile.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -224,14 +224,10 @@ void FlashTab::startFlashing()
         QMessageBox::warning(this, title(), tr("Please select a file to flash."), QMessageBox::Ok);
         return;
     }
-    // A FIFO, folder or device is refused before it is opened: nothing waits for a writer.
-    auto *file = new QFile;
-    if (!commander::openRegularFile(file, path)) {
-        delete file;
-        QMessageBox::warning(this, title(), tr("Failed to open file:\n%1").arg(path), QMessageBox::Ok);
+    std::unique_ptr<QFile> file = openPageFile(this, path, tr("Failed to open file:\n%1"));
+    if (!file)
         return;
-    }
-    m_file = file;
+    m_file = file.release();
     m_dialog = new FlashDialog(m_connection, m_file, m_verify->isChecked(), m_reset->isChecked(),
                                quint32(m_startAddress->value()), this);
     applyButtonState();

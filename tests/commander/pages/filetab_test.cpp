@@ -6,6 +6,7 @@
 #include "commander/pages/uploaddialog.h"
 #include "pagetest.h"
 #include "pictures.h"
+#include "qtprint.h"
 
 #include <QFile>
 #include <QLabel>

@@ -11,6 +11,7 @@
 #include "loaderimages.h"
 #include "pagetest.h"
 #include "pictures.h"
+#include "qtprint.h"
 #include "simtarget.h"
 
 #include <QCheckBox>
