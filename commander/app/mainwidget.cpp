@@ -1,5 +1,6 @@
 #include "commander/app/mainwidget.h"
 
+#include "commander/pages/demotab.h"
 #include "commander/pages/dvktab.h"
 #include "commander/pages/filetab.h"
 #include "commander/pages/flashtab.h"
@@ -30,6 +31,7 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
     m_kitPage = new DVKTab(m_connection, this);
     auto *flashPage = new FlashTab(m_connection, this);
     auto *filesPage = new FileTab(m_connection, this);
+    auto *demosPage = new DemoTab(m_connection, this);
     auto *screenPage = new ScreenTab(m_connection, this);
     auto *swoPage = new SWOTab(m_connection, this);
 
@@ -38,6 +40,7 @@ MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget
             m_kitPage);
     addPage(graphics + QStringLiteral("ZK_ICONS_Flash.png"), tr("Flash"), tr("Flash UVK32"), flashPage);
     addPage(graphics + QStringLiteral("zkp4.png"), tr("Files"), tr("Upload Files to the DVK"), filesPage);
+    addPage(graphics + QStringLiteral("ZK_ICONS_Pellow.png"), tr("Demos"), tr("Upload Demos to the Kits"), demosPage);
     addPage(graphics + QStringLiteral("ZKP_ICONS_Console.png"), tr("SWO Terminal"), tr("Show SWO terminal"), swoPage);
     addPage(graphics + QStringLiteral("ZKP_ICONS_Camera.png"), tr("Screenshots"), tr("Take screenshots"), screenPage);
 

@@ -7,7 +7,7 @@
 #include "commander/install/installdialog.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/kitproto/qxlink_commands.h"
-#include "commander/userfile/userfile.h"
+#include "commander/pages/pagefile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -357,16 +358,13 @@ void DVKTab::startInstall()
 
 void DVKTab::installPackage(const QString &path)
 {
-    QFile file;
-    // Only a regular file: a FIFO, folder or device is refused at once instead of blocking the window.
-    if (!commander::openRegularFile(&file, path)) {
-        QMessageBox::warning(this, QLatin1String(title), tr("Failed to open file:\n%1").arg(path), QMessageBox::Ok);
+    const std::unique_ptr<QFile> file = openPageFile(this, path, tr("Failed to open file:\n%1"));
+    if (!file)
         return;
-    }
-    InstallDialog dialog(&file, m_connection, this);
+    InstallDialog dialog(file.get(), m_connection, this);
     dialog.exec();
     updateBoardInfo(true);
-    file.close();
+    file->close();
 }
 
 void DVKTab::checkForUpdates()

@@ -223,6 +223,49 @@ Please select a file to flash.</source>
     </message>
 </context>
 <context>
+    <name>DemoTab</name>
+    <message>
+        <source>Demos</source>
+        <translation>演示</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>Start!</source>
+        <translation>开始！</translation>
+    </message>
+    <message>
+        <source>Not connected to a kit.</source>
+        <translation>未连接到套件。</translation>
+    </message>
+    <message>
+        <source>No included demos. Use the onboard flash utility.</source>
+        <translation>没有内置的演示程序。请使用板载烧写工具。</translation>
+    </message>
+    <message>
+        <source>Debug mode is not set to &apos;MCU&apos;.
+Are you sure that you wish to proceed?</source>
+        <translation>调试模式未设置为“MCU”。
+确定要继续吗？</translation>
+    </message>
+    <message>
+        <source>You must select a demo.</source>
+        <translation>必须选择一个演示程序。</translation>
+    </message>
+    <message>
+        <source>Failed to open file:
+%1</source>
+        <translation>无法打开文件：
+%1</translation>
+    </message>
+</context>
+<context>
     <name>DeviceSelector</name>
     <message>
         <source>J-Link Device   </source>
@@ -920,6 +963,14 @@ Delete some files on the kit under the &quot;Files&quot; tab before retrying the
     <message>
         <source>Upload Files to the DVK</source>
         <translation>将文件上传到开发套件</translation>
+    </message>
+    <message>
+        <source>Demos</source>
+        <translation>演示</translation>
+    </message>
+    <message>
+        <source>Upload Demos to the Kits</source>
+        <translation>将演示程序上传到套件</translation>
     </message>
 </context>
 <context>

@@ -20,8 +20,8 @@ const testing::Environment *const application = testing::AddGlobalTestEnvironmen
 
 const QString mainTitle = QStringLiteral("^quillon Zirodiriz$");
 // Rows of the page list.
-const int swoRow = 3;
-const int screenshotRow = 4;
+const int swoRow = 4;
+const int screenshotRow = 5;
 
 // Pixels of `area` that differ clearly from its most common colour: text or a picture drawn there.
 int inkIn(const QImage &image, const QRect &area)

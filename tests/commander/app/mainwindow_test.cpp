@@ -150,8 +150,8 @@ TEST_F(Window, PageListRowsShowTheirPages)
     };
     const QList<Row> rows = {
         {"Kit", "Settings related to the Code View", "DVKTab"}, {"Flash", "Flash UVK32", "FlashTab"},
-        {"Files", "Upload Files to the DVK", "FileTab"},        {"SWO Terminal", "Show SWO terminal", "SWOTab"},
-        {"Screenshots", "Take screenshots", "ScreenTab"},
+        {"Files", "Upload Files to the DVK", "FileTab"},        {"Demos", "Upload Demos to the Kits", "DemoTab"},
+        {"SWO Terminal", "Show SWO terminal", "SWOTab"},        {"Screenshots", "Take screenshots", "ScreenTab"},
     };
     QListWidget *list = window->pageFrame()->pageList();
     QStackedWidget *stack = window->pageFrame()->pageStack();

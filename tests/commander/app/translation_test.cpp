@@ -138,10 +138,10 @@ TEST(Translation, DISABLED_WindowTexts)
     const Shown shown = windowTexts();
     const std::string texts = shown.texts.join(QLatin1Char('|')).toStdString();
     if (qgetenv("ZK_EXPECT") == "zh") {
-        EXPECT_EQ(texts, "文件(&F)|帮助(&H)|连接|套件|烧写|文件|SWO 终端|屏幕截图");
+        EXPECT_EQ(texts, "文件(&F)|帮助(&H)|连接|套件|烧写|文件|演示|SWO 终端|屏幕截图");
         EXPECT_EQ(shown.okButton.toStdString(), "确定");
     } else {
-        EXPECT_EQ(texts, "&File|&Help|Connect|Kit|Flash|Files|SWO Terminal|Screenshots");
+        EXPECT_EQ(texts, "&File|&Help|Connect|Kit|Flash|Files|Demos|SWO Terminal|Screenshots");
         EXPECT_EQ(shown.okButton.toStdString(), "OK");
     }
 }
