@@ -80,6 +80,7 @@ DVKTab::DVKTab(ConnectionManager *connection, QWidget *parent) : QWidget(parent)
     m_updateBox = createUpdateBox();
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(m_updateBox);
     layout->addWidget(m_boardBox);

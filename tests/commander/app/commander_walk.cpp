@@ -20,6 +20,9 @@ const testing::Environment *const application = testing::AddGlobalTestEnvironmen
 
 const QString mainTitle = QStringLiteral("^quillon Zirodiriz$");
 // Rows of the page list.
+const int flashRow = 1;
+const int filesRow = 2;
+const int demosRow = 3;
 const int swoRow = 4;
 const int screenshotRow = 5;
 
@@ -58,11 +61,42 @@ protected:
         QSettings studio(home.filePath(QStringLiteral("config/Vorsande/Corrasel Studio.ini")), QSettings::IniFormat);
         studio.setValue(QStringLiteral("General/install_dir"), home.filePath(QStringLiteral("studio")) + '/');
         studio.sync();
+        // The development kit with its display, its target slowed down so that a flash takes a moment, and
+        // the kit's folder for the user's files.
+        QFile scenario(QStringLiteral(ZK_SCENARIO_DIR "/display-kit.ini"));
+        ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
+        writeFile(home.filePath(QStringLiteral("kit.ini")),
+                  scenario.readAll().replace("[target]\n", "[target]\nticks_per_probe_call = 1\n"
+                                                           "instructions_per_probe_call = 2\n") +
+                      "\n[files]\n\\FLASH = dir\n");
+        // Two demos of the development kit with the display's target, each with its description.
+        for (const char *demo : {"blink", "clock"}) {
+            const QString folder =
+                home.filePath(QStringLiteral("studio/kits/UVK32MP_DK5165/examples/") + QLatin1String(demo));
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/bin")));
+            writeFile(folder + QStringLiteral("/bin/") + QLatin1String(demo) + QStringLiteral(".bin"),
+                      QByteArray(2048, char(0x5a)));
+            writeFile(folder + QStringLiteral("/readme.txt"),
+                      QByteArray("The ") + demo + " demo: shows its name on the display and blinks the LEDs.\n");
+        }
+        // An image to flash (large enough for its progress to show) and a file for the kit.
+        QByteArray image(1000 * 1024, 0);
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7 + i / 256);
+        writeFile(home.filePath(QStringLiteral("app.bin")), image);
+        writeFile(home.filePath(QStringLiteral("LOGO.bin")), QByteArray(3000, char(0x42)));
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     QMap<QString, QString> environment(const QString &locale = QStringLiteral("C.UTF-8")) const
     {
-        return {{QStringLiteral("ZKCOMMANDER_SIM"), QStringLiteral(ZK_SCENARIO_DIR "/display-kit.ini")},
+        return {{QStringLiteral("ZKCOMMANDER_SIM"), home.filePath(QStringLiteral("kit.ini"))},
                 {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
                 {QStringLiteral("HOME"), home.path()},
                 {QStringLiteral("LC_ALL"), locale}};
@@ -111,6 +145,17 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     program->key(QStringLiteral("Escape"));
     ASSERT_TRUE(still());
 
+    // The kit's debug mode to "MCU": the target behind the kit is read and shown.
+    const QRect mcuValues = onScreen(window, QRect(560, 430, 180, 100));
+    EXPECT_LT(inkIn(zktest::grabScreen(), mcuValues), 3000) << "greyed out before";
+    program->click(window, QPoint(669, 342));
+    ASSERT_TRUE(still());
+    program->key(QStringLiteral("Down"));
+    program->key(QStringLiteral("Down"));
+    program->key(QStringLiteral("Return"));
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/04-kit-debug-mcu"));
+
     // SWO text arriving in the emptied console.
     showPage(window, swoRow);
     const QRect console = onScreen(window, QRect(165, 110, 540, 380));
@@ -145,6 +190,47 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Save Screenshot$")));
     ASSERT_TRUE(still());
     EXPECT_EQ(QImage(saved).size(), QSize(320, 240)) << saved.toStdString();
+
+    // Larger, as a user makes the window for the pages that need more room.
+    zktest::xdotool(
+        {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("1000"), QStringLiteral("700")});
+    ASSERT_TRUE(still());
+    ASSERT_EQ(program->geometry(window).size(), QSize(1000, 700));
+
+    // Flashing an image: the progress dialog while it runs.
+    showPage(window, flashRow);
+    program->click(window, QPoint(522, 146)); // the binary file's line
+    program->type(home.filePath(QStringLiteral("app.bin")));
+    program->click(window, QPoint(925, 171)); // Flash UVK32
+    const WId flashing = program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"));
+    ASSERT_NE(flashing, WId(0)) << program->log();
+    zktest::saveScreenshot(QStringLiteral("walks/commander/09-flash-progress"));
+    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 180000));
+    ASSERT_TRUE(still());
+
+    // A file uploaded to the kit, then listed.
+    showPage(window, filesRow);
+    const QRect fileList = onScreen(window, QRect(170, 130, 780, 160));
+    EXPECT_EQ(inkIn(zktest::grabScreen(), fileList), 0) << "the kit's FLASH folder starts empty";
+    program->click(window, QPoint(843, 315)); // Upload File
+    const WId choose = program->waitForWindow(QStringLiteral("^Flash File$"));
+    ASSERT_NE(choose, WId(0)) << program->log();
+    program->focus(choose);
+    program->type(home.filePath(QStringLiteral("LOGO.bin")));
+    program->key(QStringLiteral("Return"));
+    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flash File$")));
+    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Uploading file"), 120000));
+    ASSERT_TRUE(still());
+    EXPECT_GT(inkIn(zktest::grabScreen(), fileList), 50) << "LOGO.bin listed";
+    zktest::saveScreenshot(QStringLiteral("walks/commander/10-files-uploaded"));
+
+    // The demos of the kit's target, one chosen with its description.
+    showPage(window, demosRow);
+    const QRect description = onScreen(window, QRect(170, 310, 780, 180));
+    program->click(window, QPoint(188, 135)); // the first demo
+    ASSERT_TRUE(still());
+    EXPECT_GT(inkIn(zktest::grabScreen(), description), 50) << "the demo's description";
+    zktest::saveScreenshot(QStringLiteral("walks/commander/11-demos"));
 
     // The about box.
     program->focus(window);
