@@ -15,6 +15,7 @@
 #include "modaldriver.h"
 #include "pictures.h"
 #include "studiofolder.h"
+#include "tests/commander/kitproto/simkitfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -71,13 +73,8 @@ class Window : public testing::Test
 protected:
     void use(const QString &scenarioText)
     {
-        simkit::Scenario scenario;
-        QString error;
-        ASSERT_TRUE(simkit::Scenario::fromText(scenarioText, &scenario, &error)) << error.toStdString();
         clock = std::make_shared<commander::SimulatedClock>();
-        commander::setClock(clock);
-        kit = std::make_shared<simkit::SimKit>(scenario, clock);
-        jlink::setProbeLibrary(kit);
+        kit = installSimKit(scenarioText, clock);
         window = MainWindow::instance();
         window->deviceSelector()->populateDeviceSelectBox();
     }
@@ -324,6 +321,21 @@ TEST_F(Window, RefreshWhileConnectedReadsTheKitPageOnlyWhenShown)
     while (reads.isEmpty() && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(reads.count(), 1);
+}
+
+TEST_F(Window, DemoTreeRowsShowTheKitBoard)
+{
+    studio.addDemo(QStringLiteral("UVK32KP_DK5155"), QStringLiteral("blink"), {QStringLiteral("blink.bin")});
+    use(DevKit);
+    window->connectButton()->click();
+    ASSERT_TRUE(window->connection()->isKitConnected());
+    auto *tree = window->pageFrame()->findChild<QTreeWidget *>();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const QImage icon = tree->topLevelItem(0)->icon(0).pixmap(96, 84).toImage();
+    EXPECT_EQ(
+        icon,
+        QImage(QStringLiteral(":/mod/k512_pc_common/graphics/ZK_ICONS_Pellow.png")).convertToFormat(icon.format()));
 }
 
 TEST_F(Window, EveryPictureLoadsAtItsSize)

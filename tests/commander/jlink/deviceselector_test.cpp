@@ -9,6 +9,7 @@
 #include "commander/simkit/simkit.h"
 #include "modaldriver.h"
 #include "tests/commander/jlink/boardinfostub.h"
+#include "tests/commander/kitproto/simkitfixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,13 +29,8 @@ class DeviceSelectorTest : public testing::Test
 protected:
     void use(const QString &scenarioText)
     {
-        simkit::Scenario scenario;
-        QString error;
-        ASSERT_TRUE(simkit::Scenario::fromText(scenarioText, &scenario, &error)) << error.toStdString();
         clock = std::make_shared<commander::SimulatedClock>();
-        commander::setClock(clock);
-        kit = std::make_shared<simkit::SimKit>(scenario, clock);
-        jlink::setProbeLibrary(kit);
+        kit = installSimKit(scenarioText, clock);
         boardinfostub::install();
         connection = std::make_unique<ConnectionManager>();
         errors = std::make_unique<QSignalSpy>(connection.get(), &ConnectionManager::errorEncountered);

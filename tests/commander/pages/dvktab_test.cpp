@@ -14,6 +14,7 @@
 #include "packagewriter.h"
 #include "pictures.h"
 #include "studiofolder.h"
+#include "tests/commander/kitproto/simkitfixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -80,13 +81,8 @@ class KitPage : public testing::Test
 protected:
     void start(const QString &scenarioText, int usbAddress = 0)
     {
-        simkit::Scenario scenario;
-        QString error;
-        ASSERT_TRUE(simkit::Scenario::fromText(scenarioText, &scenario, &error)) << error.toStdString();
         clock = std::make_shared<commander::SimulatedClock>();
-        commander::setClock(clock);
-        kit = std::make_shared<simkit::SimKit>(scenario, clock);
-        jlink::setProbeLibrary(kit);
+        kit = installSimKit(scenarioText, clock);
         connection = std::make_unique<ConnectionManager>();
         connection->setUSBAddr(usbAddress);
         window = std::make_unique<QWidget>();
