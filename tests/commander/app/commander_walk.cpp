@@ -253,16 +253,28 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
 
 TEST_F(CommanderWalk, ShowsTheWindowInChinese)
 {
-    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
-    ASSERT_TRUE(program->start(environment(QStringLiteral("zh_CN.UTF-8")))) << program->log();
-    const WId window = program->waitForWindow(mainTitle);
-    ASSERT_NE(window, WId(0)) << program->log();
-    program->focus(window);
-    program->click(window, QPoint(30, 38));
-    ASSERT_TRUE(still());
-    zktest::saveScreenshot(QStringLiteral("walks/commander/30-chinese"));
-    program->key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+    // The menus, the tool bar and the page list, connected, in one locale and then the other.
+    QImage shown[2];
+    const char *const locales[2] = {"C.UTF-8", "zh_CN.UTF-8"};
+    for (int n = 0; n < 2; ++n) {
+        program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+        ASSERT_TRUE(program->start(environment(QLatin1String(locales[n])))) << program->log();
+        const WId window = program->waitForWindow(mainTitle);
+        ASSERT_NE(window, WId(0)) << program->log();
+        program->focus(window);
+        program->click(window, QPoint(30, 38));
+        ASSERT_TRUE(still());
+        shown[n] = zktest::grabScreen().copy(onScreen(window, QRect(0, 0, 768, 580)));
+        if (n == 1)
+            zktest::saveScreenshot(QStringLiteral("walks/commander/30-chinese"));
+        program->key(QStringLiteral("ctrl+q"));
+        EXPECT_EQ(program->waitForExit(), 0) << program->log();
+    }
+    const QRect menusAndToolBar(0, 0, 600, 50);
+    const QRect pageNames(10, 150, 110, 30);
+    EXPECT_NE(shown[0].copy(menusAndToolBar), shown[1].copy(menusAndToolBar));
+    EXPECT_NE(shown[0].copy(pageNames), shown[1].copy(pageNames));
+    EXPECT_GT(inkIn(shown[1], pageNames), 20) << "the kit page's name in Chinese";
 }
 
 TEST_F(CommanderWalk, AnyArgumentMeansNoWindow)
