@@ -63,6 +63,12 @@ function(zk_add_walk)
     TIMEOUT ${W_TIMEOUT}
     RESOURCE_LOCK xvfb
     ENVIRONMENT "${environment}")
+  if(ZK_SANITIZE)
+    # Qt's X connection hands libxkbcommon-x11 atom names that are not NUL-terminated, with their
+    # lengths, to strndup: sound, but the strict string check reports it as an overflow.
+    set_tests_properties(${W_NAME} PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+  endif()
 endfunction()
 
 # zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir-or-file ... [LABEL label])

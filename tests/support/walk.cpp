@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -66,16 +67,17 @@ QImage grabScreen()
 
 QString saveScreenshot(const QString &name) { return savePicture(grabScreen(), name); }
 
-bool waitForStillScreen(int quietMs, int timeoutMs)
+bool waitForStillScreen(int quietMs, int timeoutMs, const QRect &region)
 {
+    const auto grab = [&region] { return region.isEmpty() ? grabScreen() : grabScreen().copy(region); };
     QElapsedTimer total;
     total.start();
-    QImage last = grabScreen();
+    QImage last = grab();
     QElapsedTimer still;
     still.start();
     while (total.elapsed() < timeoutMs) {
         pause(pollMs);
-        const QImage now = grabScreen();
+        const QImage now = grab();
         if (now != last) {
             last = now;
             still.restart();
@@ -116,22 +118,37 @@ bool WalkProgram::start(const QMap<QString, QString> &environment)
     return m_process.waitForStarted(10000);
 }
 
-WId WalkProgram::waitForWindow(const QString &title, int timeoutMs)
+QList<WId> WalkProgram::windows(const QString &title) const
+{
+    QList<WId> found;
+    if (!isRunning())
+        return found;
+    // xdotool's --name reads WM_NAME, which Qt leaves empty for a window without a title of its own;
+    // getwindowname reads the name the program shows.
+    const QRegularExpression pattern(title);
+    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(m_process.processId())});
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const WId window = static_cast<WId>(id.toULongLong());
+        if (pattern.match(this->title(window)).hasMatch())
+            found.append(window);
+    }
+    return found;
+}
+
+WId WalkProgram::waitForWindow(const QString &title, int timeoutMs, const QList<WId> &except)
 {
     QElapsedTimer timer;
     timer.start();
     do {
+        for (WId window : windows(title)) {
+            if (!except.contains(window)) {
+                pause(settleMs);
+                return window;
+            }
+        }
         if (!isRunning())
             return 0;
-        bool ok = false;
-        const QString found =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"), title},
-                    &ok);
-        if (ok && !found.isEmpty()) {
-            pause(settleMs);
-            return static_cast<WId>(found.section(QLatin1Char('\n'), 0, 0).toULongLong());
-        }
         pause(pollMs);
     } while (timer.elapsed() < timeoutMs);
     return 0;
@@ -142,16 +159,10 @@ bool WalkProgram::waitForNoWindow(const QString &title, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     do {
-        if (!isRunning())
+        if (windows(title).isEmpty()) {
+            pause(settleMs);
             return true;
-        bool ok = false;
-        const QString found =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"), title},
-                    &ok);
-        // xdotool search fails when it finds nothing.
-        if (!ok || found.isEmpty())
-            return true;
+        }
         pause(pollMs);
     } while (timer.elapsed() < timeoutMs);
     return false;

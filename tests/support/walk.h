@@ -11,7 +11,13 @@
 //
 // There is no window manager on that display: windows have no frames, the program places its own
 // dialogs, and keyboard focus is set with focus() (xdotool windowfocus), not activated through a manager.
-// Input goes through xdotool (XTEST), so the program sees real key and button events.
+// Input goes through xdotool (XTEST), so the program sees real key and button events. Places to click
+// are points of a window in its own coordinates; under Xvfb with the suite's fonts they do not move.
+//
+// Give the program a home of its own: HOME and XDG_CONFIG_HOME pointing into a QTemporaryDir, through
+// start()'s environment, so its settings and file dialogs never touch the machine's. In the sanitizer
+// build zk_add_walk turns off ASan's strict string check for the walk and the programs it starts: the X
+// keyboard library hands strndup strings that are not NUL-terminated, with their lengths.
 //
 // Typical walk:
 //     WalkProgram program(QStringLiteral(MYPROGRAM));
@@ -27,6 +33,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QProcess>
@@ -53,9 +60,10 @@ QImage grabScreen();
 // grabScreen() written as PNG into the picture folder under `name`; returns the path or an empty text.
 QString saveScreenshot(const QString &name);
 
-// Waits until the screen has shown the same picture for `quietMs` (a run that paints its progress has
-// finished, a menu has opened); false when it still changes after `timeoutMs`.
-bool waitForStillScreen(int quietMs = 1000, int timeoutMs = 60000);
+// Waits until `region` of the screen (the whole screen when empty) has shown the same picture for
+// `quietMs`: a run that paints its progress has finished, a menu has opened. Keep a blinking text
+// cursor out of `region`. False when it still changes after `timeoutMs`.
+bool waitForStillScreen(int quietMs = 1000, int timeoutMs = 60000, const QRect &region = QRect());
 
 // A window program started on the walk's display.
 class WalkProgram
@@ -71,9 +79,11 @@ public:
     // file dialogs show), plus `environment` (a null value removes a variable). False when it did not start.
     bool start(const QMap<QString, QString> &environment = {});
 
-    // The first visible window of this program whose title matches the regular expression `title`
-    // (e.g. "^Save Session$"), waited for up to `timeoutMs`; 0 when none showed.
-    WId waitForWindow(const QString &title, int timeoutMs = 30000);
+    // The visible windows of this program whose titles match the regular expression `title`
+    // (e.g. "^Save Session$"; a window without a title of its own shows the program's name).
+    QList<WId> windows(const QString &title = QString()) const;
+    // The first of them that is not in `except`, waited for up to `timeoutMs`; 0 when none showed.
+    WId waitForWindow(const QString &title, int timeoutMs = 30000, const QList<WId> &except = {});
     // Waits until no visible window of this program has a title matching `title`; false on time-out.
     bool waitForNoWindow(const QString &title, int timeoutMs = 30000);
     // The window's frame on the screen (no window manager: the window's own geometry).
