@@ -177,9 +177,9 @@ void FlashTab::jlinkStateChange(bool, bool kit)
 void FlashTab::uvk32Connected(bool connected)
 {
     m_targetPresent = connected;
-    if (connected) {
-        McuInfo info;
-        info.update();
+    McuInfo info;
+    // Unknown sizes leave the boxes as they were.
+    if (connected && info.update() && info.isValid()) {
         const int flashBytes = info.flashSize() * 1024;
         const int pageSize = info.pageSize();
         for (HexSpinBox *box : {m_protectStart, m_protectStop}) {
