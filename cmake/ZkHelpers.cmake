@@ -28,6 +28,49 @@ function(zk_add_test)
     ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
 endfunction()
 
+# zk_add_walk(NAME name LABEL label SOURCES ... LIBS ... [PROGRAMS target...] [ENVIRONMENT ...] [TIMEOUT seconds])
+# A walk: a GoogleTest executable that drives built window programs under a real X server with xdotool
+# (tests/support/walk.h). Its CTest test runs it through `xvfb-run -a` on a 1280x1024x24 screen, with
+# QT_QPA_PLATFORM=xcb in place of the offscreen platform, under the resource lock `xvfb`, so two walks
+# never start servers at once. Each program target of PROGRAMS is built first, and its path is the
+# compile definition <TARGET IN UPPER CASE>="path" (zKDezuruvZovovover: ZKDEZURUVZOVOVOVER).
+find_program(ZK_XVFB_RUN xvfb-run)
+function(zk_add_walk)
+  cmake_parse_arguments(W "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PROGRAMS;ENVIRONMENT" ${ARGN})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 600)
+  endif()
+  add_executable(${W_NAME} ${W_SOURCES})
+  target_link_libraries(${W_NAME} PRIVATE ${W_LIBS} zk_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${W_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  foreach(program IN LISTS W_PROGRAMS)
+    string(TOUPPER ${program} macro)
+    target_compile_definitions(${W_NAME} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+    add_dependencies(${W_NAME} ${program})
+  endforeach()
+  set(xvfb_run ${ZK_XVFB_RUN})
+  if(NOT xvfb_run)
+    # Not installed yet (scripts/deps.sh installs it): the test fails naming it.
+    set(xvfb_run xvfb-run)
+  endif()
+  set(environment ${ZK_TEST_ENVIRONMENT})
+  list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  list(APPEND environment "QT_QPA_PLATFORM=xcb" ${W_ENVIRONMENT})
+  add_test(NAME ${W_NAME}
+    COMMAND ${xvfb_run} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${W_NAME}> --gtest_brief=1)
+  set_tests_properties(${W_NAME} PROPERTIES
+    LABELS ${W_LABEL}
+    TIMEOUT ${W_TIMEOUT}
+    RESOURCE_LOCK xvfb
+    ENVIRONMENT "${environment}")
+  if(ZK_SANITIZE)
+    # Qt's X connection hands libxkbcommon-x11 atom names that are not NUL-terminated, with their
+    # lengths, to strndup: sound, but the strict string check reports it as an overflow.
+    set_tests_properties(${W_NAME} PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+  endif()
+endfunction()
+
 # zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir-or-file ... [LABEL label])
 # With ZK_FUZZ and clang: a libFuzzer binary. Otherwise the same entry point is linked with a
 # small driver that feeds it every file of the seed corpus (folders and single files), and that run

@@ -2,6 +2,7 @@
 
 #include "commander/clock/clock.h"
 #include "commander/jlink/probelibrary.h"
+#include "commander/jlink/swopackets.h"
 
 #include <cstdlib>
 
@@ -9,9 +10,6 @@ namespace {
 
 const char EndMarker[] = "ENDSWO";
 constexpr int EndMarkerLength = sizeof EndMarker - 1;
-// Header of a stimulus-port-0 packet with one data byte.
-constexpr quint8 StimulusPort0Byte = 0x01;
-
 const char SilenceFailure[] = "\r\nreadswo:0:no_ENDSWO_marker:FAIL: No SWO output for one minute. Either "
                               "microcontroller is stuck, or not outputting ENDSWO in the end.\r";
 
@@ -53,36 +51,26 @@ std::optional<int> SwoConsole::pollSwo()
     library.swoRead(m_buffer.data(), 0, &n);
     n = qMin<quint32>(n, BufferSize);
 
-    quint32 i = 0;
     bool printed = false;
-    while (i < n) {
-        if (m_buffer[i] != StimulusPort0Byte) {
-            ++i;
-            continue;
-        }
-        // A header whose byte has not arrived yet stays in the probe for the next poll.
-        if (i + 1 == n)
-            break;
-        const quint8 c = m_buffer[i + 1];
-        i += 2;
-        if (c == 0)
-            continue;
+    bool markerSeen = false;
+    quint32 consumed = jlink::decodeSwoPackets(m_buffer.data(), n, [&](quint8 c) {
         std::fputc(c, m_out);
         printed = true;
         m_outputSeen = true;
         if (c != quint8(EndMarker[m_markerPosition])) {
             m_markerPosition = 0;
-            continue;
+            return true;
         }
-        if (++m_markerPosition == EndMarkerLength) {
-            std::fflush(m_out);
-            return stopSwoCapture(SwoMarkerSeen);
-        }
+        markerSeen = ++m_markerPosition == EndMarkerLength;
+        return !markerSeen;
+    });
+    if (markerSeen) {
+        std::fflush(m_out);
+        return stopSwoCapture(SwoMarkerSeen);
     }
     if (printed)
         std::fflush(m_out);
 
-    quint32 consumed = i;
     if (library.swoControl(jlink::SwoFlush, &consumed) != 0) {
         writeLine("Failed to flush SWO\r");
         return SwoFlushFailed;

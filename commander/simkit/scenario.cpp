@@ -1,5 +1,8 @@
 #include "commander/simkit/scenario.h"
 
+#include "loader_abi.h"
+#include "simtarget.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -367,7 +370,18 @@ bool readTarget(const IniSection &section, TargetSetup *target, QString *error)
     r.boolean("nor_flash", &target->norFlash);
     r.number("nor_kb", &target->norKb, 65536);
     r.number("board_number", &target->boardNumber);
-    return r.ok();
+    r.number("tft_control", &target->tftControl);
+    r.number("tft_frame_base", &target->tftFrameBase);
+    r.number("tft_stride", &target->tftStride);
+    r.number("tft_size", &target->tftSize);
+    if (!r.ok())
+        return false;
+    const QString displayProblem = SimTarget::displayProblem(simTargetConfig(*target));
+    if (!displayProblem.isEmpty()) {
+        *error = QStringLiteral("[target] %1").arg(displayProblem);
+        return false;
+    }
+    return true;
 }
 
 // Text as the target's ITM writes it to stimulus port 0: one packet (header 0x01) per character.
@@ -461,6 +475,35 @@ bool readFaults(const IniSection &section, FaultSetup *f, QString *error)
 }
 
 } // namespace
+
+SimTargetConfig simTargetConfig(const TargetSetup &t)
+{
+    SimTargetConfig config;
+    config.family = t.family;
+    config.partNumber = t.partNumber;
+    config.productionRevision = t.productionRevision;
+    config.flashKb = quint32(t.flashKb);
+    config.ramKb = quint32(t.sramKb);
+    config.uniqueId = t.unique;
+    config.memorySizesWord = t.sizeWord;
+    config.peripheralIds = std::array<uint32_t, 4>{t.pid[0], t.pid[1], t.pid[2], t.pid[3]};
+    config.instructionsPerProbeCall = t.instructionsPerProbeCall;
+    config.ticksPerProbeCall = t.ticksPerProbeCall;
+    config.pageEraseTicks = t.pageEraseTicks;
+    config.wordWriteTicks = t.wordWriteTicks;
+    config.applicationWatchdogCtrl = t.watchdog == TargetSetup::Watchdog::Off  ? 0u
+                                     : t.watchdog == TargetSetup::Watchdog::On ? quint32(WDOG_CTRL_EN)
+                                                                               : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
+    config.applicationRamPowerDown = t.ramPowerDown;
+    config.norPresent = t.norFlash;
+    config.norSizeBytes = t.norKb * 1024;
+    config.boardNumber = t.boardNumber;
+    config.tftControl = t.tftControl;
+    config.tftFrameBase = t.tftFrameBase;
+    config.tftStride = t.tftStride;
+    config.tftSize = t.tftSize;
+    return config;
+}
 
 bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
 {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "simtargetconfig.h"
+
 // A scenario describes what the simulated kit looks like: the library, the probes on USB, the kit's
 // board controller, the target and the faults to inject. Format: a small INI text, UTF-8.
 //
@@ -89,6 +91,11 @@
 //   nor_flash = no            the development kit's NOR flash on the external bus (bank 3)
 //   nor_kb = 4096             its size
 //   board_number = 0x5121     board controller id on the external bus
+//   tft_control = 0           display controller (families 72, 74 and 75 only): what the target's
+//   tft_frame_base = 0        program leaves in its TFT control, frame base, stride and size registers
+//   tft_stride = 0            after every reset; with direct drive on (control bits 0-1 = 1 or 2) the
+//   tft_size = 0              frame buffer they describe holds a test pattern, in RAM or in the
+//                             external bank it names (mapped as far as the frame buffer needs)
 //
 // [swo]                       what the target sends on SWO after a capture starts
 //   text = hello\nENDSWO      text there at once, as stimulus-port-0 packets: 0x01 and the character
@@ -199,7 +206,14 @@ struct TargetSetup
     bool norFlash = false;
     quint32 norKb = 4096;
     quint16 boardNumber = 0x5121;
+    quint32 tftControl = 0;
+    quint32 tftFrameBase = 0;
+    quint32 tftStride = 0;
+    quint32 tftSize = 0;
 };
+
+// The emulated target a target setup describes.
+SimTargetConfig simTargetConfig(const TargetSetup &target);
 
 struct FaultSetup
 {

@@ -44,31 +44,6 @@ bool serialAddressing(const QByteArray &config)
     return mode == 1 || mode == 2;
 }
 
-SimTargetConfig targetConfig(const TargetSetup &t)
-{
-    SimTargetConfig config;
-    config.family = t.family;
-    config.partNumber = t.partNumber;
-    config.productionRevision = t.productionRevision;
-    config.flashKb = quint32(t.flashKb);
-    config.ramKb = quint32(t.sramKb);
-    config.uniqueId = t.unique;
-    config.memorySizesWord = t.sizeWord;
-    config.peripheralIds = std::array<uint32_t, 4>{t.pid[0], t.pid[1], t.pid[2], t.pid[3]};
-    config.instructionsPerProbeCall = t.instructionsPerProbeCall;
-    config.ticksPerProbeCall = t.ticksPerProbeCall;
-    config.pageEraseTicks = t.pageEraseTicks;
-    config.wordWriteTicks = t.wordWriteTicks;
-    config.applicationWatchdogCtrl = t.watchdog == TargetSetup::Watchdog::Off  ? 0u
-                                     : t.watchdog == TargetSetup::Watchdog::On ? quint32(WDOG_CTRL_EN)
-                                                                               : quint32(WDOG_CTRL_EN | WDOG_CTRL_LOCK);
-    config.applicationRamPowerDown = t.ramPowerDown;
-    config.norPresent = t.norFlash;
-    config.norSizeBytes = t.norKb * 1024;
-    config.boardNumber = t.boardNumber;
-    return config;
-}
-
 // What makes the target's state files fit it: another target's flash must not be taken for this one's.
 QString targetIdentity(const TargetSetup &t)
 {
@@ -84,7 +59,7 @@ QString targetIdentity(const TargetSetup &t)
 
 SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock, const QString &stateFolder) :
     m_scenario(scenario), m_clock(clock ? std::move(clock) : commander::sharedClock()), m_stateFolder(stateFolder),
-    m_target(std::make_unique<SimTarget>(targetConfig(scenario.target))),
+    m_target(std::make_unique<SimTarget>(simTargetConfig(scenario.target))),
     m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
 {
     for (const ProbeSetup &setup : m_scenario.probes) {
@@ -620,6 +595,12 @@ int SimKit::swoControl(quint32 command, void *data)
     }
     default: return -1;
     }
+}
+
+bool SimKit::swoCapturing() const
+{
+    Lock lock(m_mutex);
+    return m_swoRunning;
 }
 
 // Bytes of the script that have reached the probe since the capture started.

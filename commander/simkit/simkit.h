@@ -66,6 +66,8 @@ public:
     quint32 speedKHz() const;
     int targetInterface() const;
     QStringList executedCommands() const;
+    // An SWO capture was started and not stopped since.
+    bool swoCapturing() const;
 
     // A gate for tests of blocked workers: while it is closed, every call of its kind holds its calling thread
     // (which then counts as held, see commander::markThreadHeld) until the test opens it. Held threads keep no

@@ -11,6 +11,7 @@
 #include <unicorn/unicorn.h>
 
 #include "loader_abi.h"
+#include "simdisplay.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ constexpr uint32_t kExcReturnThreadMsp = 0xFFFFFFF9u;
 constexpr uint32_t kLockupAddress = 0xFFFFFFFEu;
 constexpr unsigned kNmi = 2;
 constexpr unsigned kHardFault = 3;
+
+bool isDisplayRegister(uint32_t word)
+{
+    return word == EBI_TFTCTRL || word == EBI_TFTFRAMEBASE || word == EBI_TFTSTRIDE || word == EBI_TFTSIZE;
+}
 
 uint32_t roundToRegion(uint32_t bytes) { return (bytes + kRegionSize - 1) / kRegionSize * kRegionSize; }
 
@@ -89,8 +95,55 @@ SimTarget::SimTarget(const SimTargetConfig &config) :
             dirtyHigh_ = std::max(dirtyHigh_, address + length);
         }
     };
+    placeFrameBuffer();
     mapMemory();
     systemReset(false);
+}
+
+QString SimTarget::displayProblem(const SimTargetConfig &config)
+{
+    if (!config.hasDisplayController()) {
+        if (config.tftControl || config.tftFrameBase || config.tftStride || config.tftSize)
+            return QStringLiteral("family %1 has no display controller (families 72, 74 and 75 have one)")
+                .arg(config.family);
+        return QString();
+    }
+    const std::optional<simdisplay::FrameBuffer> buffer =
+        simdisplay::frameBuffer(config.tftControl, config.tftFrameBase, config.tftStride, config.tftSize);
+    if (!buffer)
+        return QString();
+    const uint64_t begin = buffer->address;
+    const uint64_t end = begin + buffer->bytes();
+    if (begin >= kRamBase && end <= uint64_t(kRamBase) + config.ramBytes())
+        return QString();
+    const auto overlaps = [begin, end](uint64_t base, uint64_t size) { return begin < base + size && base < end; };
+    bool fits = false;
+    for (uint64_t bank = EBI_BANK0_BASE; bank <= EBI_BANK3_BASE; bank += EBI_BANK_SIZE)
+        fits = fits || (begin >= bank && end <= bank + EBI_BANK_SIZE);
+    if (fits && !overlaps(EBI_BANK0_BASE, kRegionSize) &&
+        !(config.norPresent && overlaps(EBI_BANK3_BASE, config.norSizeBytes)))
+        return QString();
+    return QStringLiteral("the frame buffer at 0x%1 (%2 bytes) lies neither in RAM nor in a free part of one "
+                          "external bank")
+        .arg(buffer->address, 8, 16, QLatin1Char('0'))
+        .arg(buffer->bytes());
+}
+
+void SimTarget::placeFrameBuffer()
+{
+    if (!displayProblem(config_).isEmpty())
+        return;
+    const std::optional<simdisplay::FrameBuffer> buffer =
+        simdisplay::frameBuffer(config_.tftControl, config_.tftFrameBase, config_.tftStride, config_.tftSize);
+    if (!buffer)
+        return;
+    if (buffer->address >= kRamBase && buffer->address - kRamBase < config_.ramBytes()) {
+        simdisplay::drawPattern(*buffer, ram_.data() + (buffer->address - kRamBase));
+        return;
+    }
+    displayBase_ = buffer->address / kRegionSize * kRegionSize;
+    display_.assign(roundToRegion(static_cast<uint32_t>(buffer->address - displayBase_ + buffer->bytes())), 0);
+    simdisplay::drawPattern(*buffer, display_.data() + (buffer->address - displayBase_));
 }
 
 SimTarget::~SimTarget()
@@ -109,6 +162,8 @@ void SimTarget::mapMemory()
     uc_mem_map_ptr(uc_, USER_PAGE_ADDRESS, flash_.userPage().size(), UC_PROT_READ, flash_.userPage().data());
     uc_mem_map_ptr(uc_, LOCKBITS_PAGE_ADDRESS, flash_.lockBits().size(), UC_PROT_READ, flash_.lockBits().data());
     uc_mem_map_ptr(uc_, DEVINFO_PAGE_ADDRESS, devInfo_.size(), UC_PROT_READ, devInfo_.data());
+    if (!display_.empty())
+        uc_mem_map_ptr(uc_, displayBase_, display_.size(), UC_PROT_READ | UC_PROT_WRITE, display_.data());
 
     const uint32_t io[] = {kGpioBase, kEbiBase, kWdogBase,     kMscBase,      kEmuBase,
                            kCmuBase,  kScsBase, kRomTableBase, EBI_BANK0_BASE};
@@ -255,6 +310,12 @@ void SimTarget::systemReset(bool haltAfter)
     wdogCount_ = 0;
     ramPowerDown_ = 0;
     plainRegisters_.clear();
+    if (config_.hasDisplayController()) {
+        plainRegisters_[EBI_TFTCTRL] = config_.tftControl;
+        plainRegisters_[EBI_TFTFRAMEBASE] = config_.tftFrameBase;
+        plainRegisters_[EBI_TFTSTRIDE] = config_.tftStride;
+        plainRegisters_[EBI_TFTSIZE] = config_.tftSize;
+    }
     vtor_ = 0;
     busFault_ = resetRequested_ = ramPowerChanged_ = false;
     if (nor_)
@@ -451,6 +512,9 @@ SimTarget::Span SimTarget::locate(uint32_t address)
     if (inside(LOCKBITS_PAGE_ADDRESS, flash_.pageSize()))
         return {Kind::LockBits, flash_.lockBits().data() + (address - LOCKBITS_PAGE_ADDRESS),
                 flash_.pageSize() - (address - LOCKBITS_PAGE_ADDRESS)};
+    if (!display_.empty() && inside(displayBase_, static_cast<uint32_t>(display_.size())))
+        return {Kind::Display, display_.data() + (address - displayBase_),
+                static_cast<uint32_t>(display_.size()) - (address - displayBase_)};
     if (inside(DEVINFO_PAGE_ADDRESS, kRegionSize))
         return {Kind::DevInfo, devInfo_.data() + (address - DEVINFO_PAGE_ADDRESS),
                 kRegionSize - (address - DEVINFO_PAGE_ADDRESS)};
@@ -547,6 +611,8 @@ uint32_t SimTarget::internalRead(uint32_t word)
         default: return 0;
         }
     }
+    if (isDisplayRegister(word) && !config_.hasDisplayController())
+        return 0;
     auto it = plainRegisters_.find(word);
     return it == plainRegisters_.end() ? 0 : it->second;
 }
@@ -597,6 +663,8 @@ void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
                 resetRequested_ = true;
         } else if ((word & ~0xFFFu) == kRomTableBase) {
             // read-only
+        } else if (isDisplayRegister(word) && !config_.hasDisplayController()) {
+            // no display controller on this series
         } else {
             plainRegisters_[word] = value;
         }
@@ -611,7 +679,7 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
         // A write that would be refused part-way changes nothing.
         for (uint64_t a = address, end = uint64_t(address) + length; a < end;) {
             Span span = locate(static_cast<uint32_t>(a));
-            if (span.kind != Kind::Ram && span.kind != Kind::Io)
+            if (span.kind != Kind::Ram && span.kind != Kind::Display && span.kind != Kind::Io)
                 return -1;
             a += span.available;
         }
@@ -643,14 +711,14 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
         }
         uint32_t n = std::min(length, span.available);
         if (write) {
-            if (span.kind != Kind::Ram)
+            if (span.kind != Kind::Ram && span.kind != Kind::Display)
                 return -1;
             std::memcpy(span.bytes, data, n);
             // The emulator does not see this write: code translated from the old bytes must not run again
             // (a loader uploaded over another one).
             uc_ctl_remove_cache(uc_, uint64_t(address), uint64_t(address) + n);
         } else {
-            if (span.kind != Kind::Ram && span.kind != Kind::DevInfo)
+            if (span.kind == Kind::Flash || span.kind == Kind::UserPage || span.kind == Kind::LockBits)
                 flash_.update(ticks_);
             std::memcpy(data, span.bytes, n);
         }

@@ -91,6 +91,11 @@ public:
     uint32_t watchdogCtrl() const { return wdogCtrl_; }
     uint32_t ramPowerDown() const { return ramPowerDown_; }
 
+    // Why the display controller's frame buffer cannot be placed as the configuration says (it needs a
+    // target with the controller, and room in RAM or in one external bank beside the board controller and
+    // the NOR flash); empty when it can, or when there is none.
+    static QString displayProblem(const SimTargetConfig &config);
+
     // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder. A missing file
     // leaves its memory as it is; a file that is not regular or has the wrong size refuses the whole
     // folder before any memory changes.
@@ -108,7 +113,7 @@ public:
     void onInstruction();
 
 private:
-    enum class Kind { None, Flash, Ram, UserPage, LockBits, DevInfo, Io };
+    enum class Kind { None, Flash, Ram, Display, UserPage, LockBits, DevInfo, Io };
     struct Span
     {
         Kind kind;
@@ -129,6 +134,7 @@ private:
     bool cpuRead32(uint32_t address, uint32_t &value);
     bool cpuWrite32(uint32_t address, uint32_t value);
     void mapMemory();
+    void placeFrameBuffer();
     void runSlice(uint64_t instructions);
     bool runUntilStop();
     uint32_t ramBlockBytes() const;
@@ -152,6 +158,10 @@ private:
     std::unique_ptr<SimNorFlash> nor_;
     std::vector<uint8_t> ram_;
     std::vector<uint8_t> devInfo_;
+    // External memory holding the frame buffer, whole 4 KiB units from displayBase_; empty when the frame
+    // buffer lies in RAM or there is none.
+    std::vector<uint8_t> display_;
+    uint32_t displayBase_ = 0;
     std::array<MmioRegion, 10> regions_{};
 
     CoreState state_ = CoreState::Halted;

@@ -50,6 +50,15 @@ struct SimTargetConfig
     uint32_t norSectorEraseTicks = 20000;
     uint16_t boardNumber = 0x5121;
 
+    // Display controller of the external bus (families 72, 74 and 75 only): what the program on the
+    // target leaves in its TFT control, frame base, stride and size registers after every reset. With
+    // direct drive on, the frame buffer they describe holds the test pattern of simdisplay.h.
+    uint32_t tftControl = 0;
+    uint32_t tftFrameBase = 0;
+    uint32_t tftStride = 0;
+    uint32_t tftSize = 0;
+    bool hasDisplayController() const { return family == 72 || family == 74 || family == 75; }
+
     // Page size of the main flash, as the device derives it from family and revision.
     uint32_t pageSize() const
     {

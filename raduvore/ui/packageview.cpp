@@ -7,40 +7,23 @@
 #include "raduvore/model/project/allconnections.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/ui/pinview.h"
+#include "raduvore/ui/printoutput.h"
 #include "raduvore/ui/viewcolors.h"
 #include "raduvore/widgets/packagegraphicsview.h"
 #include "util/exceptions.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace chip_config {
 
 namespace {
 
 QString latin1(const std::string &text) { return QString::fromLatin1(text.c_str()); }
-
-// Whether the file holds a whole PDF: the writer ends it with the end-of-file marker.
-bool endsAsPdf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
-        return false;
-    file.seek(file.size() - 8);
-    return file.read(8).contains("%%EOF");
-}
 
 } // namespace
 
@@ -178,52 +161,14 @@ bool PackageView::render(QPaintDevice *device)
 
 void PackageView::print()
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print Package View"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!render(&printer)) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        mainWindow->showError(QStringLiteral("The document could not be printed."), target);
-    }
+    printWithDialog(this, QStringLiteral("Print Package View"), mainWindow,
+                    [this](QPrinter *printer) { return render(printer); });
 }
 
 void PackageView::exportPdf()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), mainWindow->lastDirectory(),
-                                                    QStringLiteral("*.pdf"));
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".pdf");
-
-    // Written beside the target and renamed over it only when whole, so a failed export keeps the old file.
-    const QFileInfo target(fileName);
-    const QFile::Permissions permissions =
-        target.exists() ? QFile::permissions(target.absoluteFilePath())
-                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    bool saved = false;
-    if (temporary.open()) {
-        temporary.close();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temporary.fileName());
-        saved = render(&printer);
-    }
-    // The PDF engine closes its file when the painter ends, or at the latest with the printer.
-    saved = saved && endsAsPdf(temporary.fileName()) &&
-            std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                        QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
-    if (saved) {
-        temporary.setAutoRemove(false);
-        // The replaced file's permissions, not the private ones of the temporary file.
-        QFile::setPermissions(target.absoluteFilePath(), permissions);
-    } else {
-        mainWindow->showError(QStringLiteral("The document could not be saved."), fileName);
-    }
+    exportPdfWithDialog(this, QStringLiteral("Export PDF"), QPrinter::HighResolution, mainWindow,
+                        [this](QPrinter *printer) { return render(printer); });
 }
 
 } // namespace chip_config

@@ -1,11 +1,16 @@
 #include "zovovover/widgets/plot.h"
 
+#include <QFontMetricsF>
 #include <QPen>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_engine.h>
+#include <qwt_text_label.h>
 
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/widgets/siscaledraw.h"
@@ -37,6 +42,7 @@ Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
 {
     setAutoReplot(false);
     setTitle(data.name());
+    titleFont = titleLabel()->font();
     setCanvasBackground(QBrush(QColor(0, 0, 0)));
 
     auto *grid = new QwtPlotGrid;
@@ -99,4 +105,32 @@ void Plot::updateTimeAxis(const ReportData &data)
             return;
         }
     }
+}
+
+void Plot::fitTitle(int width)
+{
+    QwtText text = title();
+    const QStringList words = text.text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto widestWord = [&words](const QFont &font) {
+        const QFontMetricsF metrics(font);
+        qreal widest = 0.0;
+        for (const QString &word : words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return widest;
+    };
+    const int margins = titleLabel()->margin() * 2 + titleLabel()->indent() * 2 + 4;
+    QFont font = titleFont;
+    while (font.pointSizeF() > 7.0 && widestWord(font) > width - margins)
+        font.setPointSizeF(std::max(7.0, font.pointSizeF() - 0.5));
+    if (text.usedFont(titleLabel()->font()) == font)
+        return;
+    text.setFont(font);
+    setTitle(text);
+}
+
+void Plot::resizeEvent(QResizeEvent *event)
+{
+    QwtPlot::resizeEvent(event);
+    // The title is centred over the canvas and as wide as it; the canvas does not depend on the title's font.
+    fitTitle(canvas()->width());
 }

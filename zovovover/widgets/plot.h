@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <qwt_plot.h>
 
 #include "zovovover/simulation/reportdata.h"
@@ -26,9 +28,17 @@ public:
     // that first exceeds a day.
     void updateTimeAxis(const ReportData &data);
 
+    // The title's font shrinks (down to 7 points) until its longest word fits `width`, the canvas
+    // width: the title wraps between words, and a wider word would be cut at both ends.
+    void fitTitle(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QwtPlotCurve *curve;
     QwtPlotMarker *shelfLifeMarker;
     QwtPlotMarker *minimumVoltageMarker;
     ReportData shownData;
+    QFont titleFont;
 };

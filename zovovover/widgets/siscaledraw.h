@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <qwt_scale_draw.h>
@@ -13,6 +14,14 @@ public:
 
     void setPrecision(int precision);
     QwtText label(double value) const override;
+
+    // On a horizontal scale, the major ticks whose labels are drawn in `font`: every one where they
+    // fit side by side, otherwise every second, third, ... from the first, so that no two overlap.
+    // The ticks and the grid keep every step.
+    QList<double> labelledTicks(const QFont &font) const;
+
+protected:
+    void drawLabel(QPainter *painter, double value) const override;
 
 private:
     QString unit;

@@ -96,7 +96,26 @@
 #define EBI_CTRL_BANK3EN 0x800u
 
 #define EBI_BANK0_BASE 0x80000000u
+#define EBI_BANK1_BASE 0x84000000u
+#define EBI_BANK2_BASE 0x88000000u
 #define EBI_BANK3_BASE 0x8C000000u
+#define EBI_BANK_SIZE 0x04000000u
+
+/* Display controller of the external bus (TFT direct drive; series MP, BP and FP). */
+#define EBI_TFTCTRL 0x4000805Cu
+#define EBI_TFTFRAMEBASE 0x40008064u
+#define EBI_TFTSTRIDE 0x40008068u
+#define EBI_TFTSIZE 0x4000806Cu
+#define EBI_TFTCTRL_DD_MASK 0x3u
+#define EBI_TFTCTRL_DD_DISABLED 0x0u
+#define EBI_TFTCTRL_DD_INTERNAL 0x1u
+#define EBI_TFTCTRL_DD_EXTERNAL 0x2u
+#define EBI_TFTCTRL_BANK_SHIFT 20u
+#define EBI_TFTCTRL_BANK_MASK 0x3u
+#define EBI_TFTCTRL_RGB555 0x01000000u
+#define EBI_TFTSIZE_HSIZE_MASK 0x3FFu
+#define EBI_TFTSIZE_VSIZE_SHIFT 16u
+#define EBI_TFTSIZE_VSIZE_MASK 0x3FFu
 
 /* The kit's board controller on bank 0: 16-bit registers. */
 #define BC_REG_ID 0x80000000u

@@ -85,6 +85,22 @@ TEST(Scenario, TargetRevisionGoesIntoThePeripheralIds)
     EXPECT_EQ(((s.target.pid[3] >> 4) & 0x0F) | (s.target.pid[2] & 0xF0), 0x25u);
 }
 
+TEST(Scenario, DisplayControllerRegistersOfTheDisplayKit)
+{
+    simkit::Scenario s;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/display-kit.ini"), &s, &error))
+        << error.toStdString();
+    const SimTargetConfig config = simkit::simTargetConfig(s.target);
+    EXPECT_TRUE(config.hasDisplayController());
+    EXPECT_EQ(config.tftControl, 0x00200002u);
+    EXPECT_EQ(config.tftFrameBase, 0x1000u);
+    EXPECT_EQ(config.tftStride, 32u);
+    EXPECT_EQ(config.tftSize, 0x00EF013Fu);
+    EXPECT_FALSE(s.simulatedClock);
+    EXPECT_EQ(s.swo.chunks.size(), 4);
+}
+
 struct BadCase
 {
     const char *text;
@@ -120,7 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
                               "[faults] nack: expected message types, each optionally *count"},
                       BadCase{"[faults]\nhalt_fails = sometimes\n", "[faults] halt_fails: expected yes or no"},
                       BadCase{"[files]\n\\a = blob\n", "[files] \\a: expected dir, text:, hex: or size:"},
-                      BadCase{"[library]\nclock = fast\n", "[library] clock: expected simulated or real"}));
+                      BadCase{"[library]\nclock = fast\n", "[library] clock: expected simulated or real"},
+                      BadCase{"[target]\nfamily = 71\ntft_control = 2\n",
+                              "[target] family 71 has no display controller (families 72, 74 and 75 have one)"},
+                      // 320 x 240 pixels of RGB565 need 0x25800 bytes: over the board controller's registers, past
+                      // the end of bank 1, over the NOR flash, beyond the end of RAM.
+                      BadCase{"[target]\nfamily = 74\ntft_control = 2\ntft_size = 0x00EF013F\n",
+                              "[target] the frame buffer at 0x80000000 (153600 bytes) lies neither in RAM nor in a "
+                              "free part of one external bank"},
+                      BadCase{"[target]\nfamily = 74\ntft_control = 0x100002\ntft_frame_base = 0x03FFF000\n"
+                              "tft_size = 0x00EF013F\n",
+                              "[target] the frame buffer at 0x87fff000 (153600 bytes) lies neither in RAM nor in a "
+                              "free part of one external bank"},
+                      BadCase{"[target]\nfamily = 75\nnor_flash = yes\ntft_control = 0x300002\n"
+                              "tft_frame_base = 0x3FF000\ntft_size = 0x00EF013F\n",
+                              "[target] the frame buffer at 0x8c3ff000 (153600 bytes) lies neither in RAM nor in a "
+                              "free part of one external bank"},
+                      BadCase{"[target]\nfamily = 72\nsram_kb = 64\ntft_control = 1\n"
+                              "tft_frame_base = 0x20000000\ntft_size = 0x00EF013F\n",
+                              "[target] the frame buffer at 0x20000000 (153600 bytes) lies neither in RAM nor in a "
+                              "free part of one external bank"}));
 
 TEST(Scenario, MissingFileIsReported)
 {

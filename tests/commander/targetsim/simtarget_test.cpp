@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "loader_abi.h"
+#include "simdisplay.h"
 #include "simtarget.h"
 
 namespace {
@@ -605,6 +606,113 @@ TEST(SimTargetState, LoadedDebugLockIsInForce)
     SimTarget target;
     ASSERT_TRUE(target.load(dir.path()));
     EXPECT_TRUE(target.debugLocked());
+}
+
+// ---- display controller ----
+
+SimTargetConfig displayTarget(uint8_t family, uint32_t control, uint32_t frameBase, uint32_t stride, uint32_t size)
+{
+    SimTargetConfig config;
+    config.family = family;
+    config.tftControl = control;
+    config.tftFrameBase = frameBase;
+    config.tftStride = stride;
+    config.tftSize = size;
+    return config;
+}
+
+uint32_t word(SimTarget &target, uint32_t address)
+{
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(target.read32(address, value), 0);
+    return value;
+}
+
+TEST(SimTargetDisplay, RegistersHoldTheConfiguredValuesAfterEveryReset)
+{
+    SimTarget target(displayTarget(74, 0x00200002, 0x1000, 32, 0x00EF013F));
+    EXPECT_EQ(word(target, EBI_TFTCTRL), 0x00200002u);
+    EXPECT_EQ(word(target, EBI_TFTFRAMEBASE), 0x1000u);
+    EXPECT_EQ(word(target, EBI_TFTSTRIDE), 32u);
+    EXPECT_EQ(word(target, EBI_TFTSIZE), 0x00EF013Fu);
+    ASSERT_EQ(target.write32(EBI_TFTSTRIDE, 0), 0);
+    EXPECT_EQ(word(target, EBI_TFTSTRIDE), 0u);
+    target.reset();
+    EXPECT_EQ(word(target, EBI_TFTSTRIDE), 32u);
+}
+
+TEST(SimTargetDisplay, SeriesWithoutTheControllerReadZeroAndIgnoreWrites)
+{
+    SimTarget target(displayTarget(71, 0, 0, 0, 0));
+    ASSERT_EQ(target.write32(EBI_TFTCTRL, 2), 0);
+    EXPECT_EQ(word(target, EBI_TFTCTRL), 0u);
+    EXPECT_EQ(word(target, EBI_TFTSIZE), 0u);
+    uint16_t pixel = 0;
+    EXPECT_EQ(target.read16(0x88000000u, pixel), -1); // no bank mapped
+}
+
+// Reads the frame buffer line by line as a debugger does and compares it with the pattern.
+void expectPattern(SimTarget &target, const simdisplay::FrameBuffer &buffer)
+{
+    std::vector<uint16_t> line(buffer.width);
+    for (uint32_t y = 0; y < buffer.height; ++y) {
+        ASSERT_EQ(target.readMemory(static_cast<uint32_t>(buffer.address + buffer.lineBytes() * y), line.data(),
+                                    buffer.width * 2),
+                  0)
+            << "line " << y;
+        for (uint32_t x = 0; x < buffer.width; ++x)
+            ASSERT_EQ(line[x], simdisplay::patternPixel(buffer, x, y)) << x << ", " << y;
+    }
+}
+
+TEST(SimTargetDisplay, ExternalFrameBufferHoldsThePatternInTheBankItNames)
+{
+    SimTarget target(displayTarget(74, 0x00200002, 0x1000, 32, 0x00EF013F));
+    const auto buffer = simdisplay::frameBuffer(0x00200002, 0x1000, 32, 0x00EF013F);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->address, 0x88001000u);
+    EXPECT_EQ(buffer->width, 320u);
+    EXPECT_EQ(buffer->height, 240u);
+    EXPECT_FALSE(buffer->rgb555);
+    expectPattern(target, *buffer);
+    // The corners and the diagonal carry the white and blue marks, the rest depends on x and y.
+    EXPECT_EQ(simdisplay::patternPixel(*buffer, 0, 0), 0xFFFF);
+    EXPECT_EQ(simdisplay::patternPixel(*buffer, 319, 239), 0xFFFF);
+    EXPECT_EQ(simdisplay::patternPixel(*buffer, 7, 7), 0x001F);
+    EXPECT_NE(simdisplay::patternPixel(*buffer, 10, 20), simdisplay::patternPixel(*buffer, 10, 21));
+    EXPECT_NE(simdisplay::patternPixel(*buffer, 10, 20), simdisplay::patternPixel(*buffer, 11, 20));
+    // The stride bytes between the lines are not part of the picture.
+    uint16_t gap = 0xAAAA;
+    ASSERT_EQ(target.read16(0x88001000u + 640, gap), 0);
+    EXPECT_EQ(gap, 0);
+    // The bank is mapped only as far as the frame buffer needs; the other banks not at all.
+    uint16_t pixel = 0;
+    EXPECT_EQ(target.read16(0x88100000u, pixel), -1);
+    EXPECT_EQ(target.read16(0x88000000u, pixel), -1);
+    EXPECT_EQ(target.read16(0x84000000u, pixel), -1);
+}
+
+TEST(SimTargetDisplay, InternalFrameBufferInRamInRgb555)
+{
+    SimTargetConfig config = displayTarget(72, 0x01000001, 0x20000400, 0, 0x0077009F);
+    config.ramKb = 64;
+    SimTarget target(config);
+    const auto buffer = simdisplay::frameBuffer(config.tftControl, config.tftFrameBase, 0, config.tftSize);
+    ASSERT_TRUE(buffer);
+    EXPECT_TRUE(buffer->rgb555);
+    EXPECT_EQ(simdisplay::patternPixel(*buffer, 0, 3), 0xFFFF);
+    // Red in bits 10-14: nothing above bit 14.
+    EXPECT_EQ(simdisplay::patternPixel(*buffer, 158, 1) & 0x8000, 0);
+    expectPattern(target, *buffer);
+}
+
+TEST(SimTargetDisplay, NoFrameBufferWhileDirectDriveIsOff)
+{
+    EXPECT_FALSE(simdisplay::frameBuffer(0x00200000, 0x1000, 0, 0x00EF013F));
+    EXPECT_FALSE(simdisplay::frameBuffer(0x00200003, 0x1000, 0, 0x00EF013F));
+    SimTarget target(displayTarget(75, 0x00200003, 0x1000, 0, 0x00EF013F));
+    uint16_t pixel = 0;
+    EXPECT_EQ(target.read16(0x88001000u, pixel), -1);
 }
 
 } // namespace

@@ -6,14 +6,17 @@
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/project/pinconfig.h"
+#include "raduvore/model/project/projectfile.h"
 #include "raduvore/reports/moduleconfigurationreportgenerator.h"
 #include "raduvore/reports/pinconfigurationreportgenerator.h"
 #include "raduvore/reports/reportwriter.h"
 
 #include "views_catalogue.h"
 
+#include <QFile>
 #include <QFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -318,6 +322,89 @@ TEST(PinReport, BallNamesAndAPinListedTwice)
                           "|C1,PB1,DISABLED,|C2,PB2,DISABLED,|C3,PB3,DISABLED,|C4,PC0,DISABLED,|D1,PC1,DISABLED,"
                           "|D2,PC2,DISABLED,|D3,PC3,DISABLED,|D4,PD0,DISABLED,",
               entries[4]);
+}
+
+// The table row of the pin of that name, "|"-separated cells as in tableEntry.
+std::string tableRow(const Entries &entries, const std::string &pinName)
+{
+    for (const std::string &entry : entries) {
+        if (entry.compare(0, 2, "T:") != 0)
+            continue;
+        size_t start = 2;
+        while (start <= entry.size()) {
+            const size_t end = std::min(entry.find('|', start), entry.size());
+            const std::string row = entry.substr(start, end - start);
+            const size_t comma = row.find(',');
+            if (comma != std::string::npos && row.compare(comma + 1, pinName.size() + 1, pinName + ",") == 0)
+                return row;
+            start = end + 1;
+        }
+    }
+    return "<no row " + pinName + ">";
+}
+
+TEST(PinReport, TheHighestNumberedDefaultOfTheRoutedSignals)
+{
+    ChipConfig *chipConfig = project(views_catalogue::matrixPart);
+    enable(chipConfig, "DBG", 0);
+    enable(chipConfig, "LEUART0", 1);
+    enable(chipConfig, "I2C0", 1);
+    enable(chipConfig, "LETIMER0", 0);
+    PinConfigurationReportGenerator generator;
+    const Entries entries = report(generator, chipConfig);
+    const struct
+    {
+        const char *pin;
+        const char *row;
+    } cases[] = {
+        // INPUT (2) of DBG_SWCLK, then INPUTPULL (4) of LEUART0_RX: the later, higher one.
+        {"PB14", "35,PB14,INPUTPULL,DBG_SWCLK/LEUART0_RX"},
+        // WIREDANDPULLUP (14) of I2C0_SDA, then LETIMER0_OUT0 without a default state (0): the first.
+        {"PD6", "46,PD6,WIREDANDPULLUP,I2C0_SDA/LETIMER0_OUT0"},
+        {"PD7", "47,PD7,WIREDAND,I2C0_SCL/LETIMER0_OUT1"},
+        // SWO is off, so only LEUART0_TX counts.
+        {"PB13", "34,PB13,PUSHPULL,LEUART0_TX"},
+        {"PB15", "36,PB15,PUSHPULL,DBG_SWDIO"},
+        {"PA10", "1,PA10,DISABLED,"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.row, tableRow(entries, c.pin)) << c.pin;
+    delete chipConfig;
+}
+
+TEST(PinReport, AProjectLackingAPinsConfigurationLeavesTheLastRowEmpty)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("project.zdc");
+    ChipConfig *saved = project();
+    saveChipConfig(path, saved);
+    delete saved;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromLatin1(file.readAll());
+    file.close();
+    // PB1 is package pin 9; the reader adds no configuration for a pin the file leaves out.
+    const QRegularExpression pb1("<item[^>]*>\\s*<uniquePinId>UVK32VW100F32@PADS3060@9</uniquePinId>\\s*"
+                                 "<pinConfigStateKey></pinConfigStateKey>\\s*</item>\\s*");
+    ASSERT_EQ(1, xml.count(pb1));
+    xml.remove(pb1);
+    ASSERT_EQ(1, xml.count("<count>16</count>"));
+    xml.replace("<count>16</count>", "<count>15</count>");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml.toLatin1());
+    file.close();
+
+    ChipConfig *loaded = loadChipConfig(path);
+    ASSERT_EQ(15, loaded->getPinConfigs().size());
+    PinConfigurationReportGenerator generator;
+    EXPECT_EQ((Entries{"h1:Pin Configuration Report", "p:Part: UVK32VW100F32", "p:Package: PADS3060", "p:",
+                       pinHeader + "|1,PA0,DISABLED,|2,PA1,DISABLED,|3,PA2,DISABLED,|4,PA3,DISABLED,|8,PB0,DISABLED,"
+                                   "|10,PB2,DISABLED,|11,PB3,DISABLED,|12,PC0,DISABLED,|13,PC1,DISABLED,"
+                                   "|14,PC2,DISABLED,|15,PC3,DISABLED,|16,PD0,DISABLED,|,,,",
+                       "p:"}),
+              report(generator, loaded));
+    delete loaded;
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/reports/moduleconfigurationreportgenerator.h"
 #include "raduvore/reports/pinconfigurationreportgenerator.h"
 #include "raduvore/reports/reportview.h"
@@ -7,6 +9,7 @@
 #include "pictures.h"
 #include "programrun.h"
 #include "recordingmainwindow.h"
+#include "viewfiles.h"
 #include "views_catalogue.h"
 #include "views_environment.h"
 
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,20 +31,9 @@ using namespace chip_config;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using views_test::fileContents;
 
-QPushButton *button(QWidget *view, const QString &text)
-{
-    for (QPushButton *candidate : view->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+QPushButton *button(QWidget *view, const QString &text) { return views_test::findButton(view, text); }
 
 struct Viewer
 {
@@ -111,7 +104,7 @@ TEST(ReportView, SavesTheCodeAsShownUnderTheChosenName)
     EXPECT_EQ(QFileInfo(viewer.folder.path()).canonicalFilePath(), QFileInfo(seen.directory).canonicalFilePath());
     EXPECT_EQ("startup.c", seen.initialName);
     EXPECT_EQ(QStringList{"C code (*.c)"}, seen.nameFilters);
-    EXPECT_EQ("// edited\nint x;\n", fileBytes(target));
+    EXPECT_EQ("// edited\nint x;\n", fileContents(target));
     EXPECT_TRUE(viewer.window.log.isEmpty());
 }
 
@@ -126,12 +119,38 @@ TEST(ReportView, SavesAReportAsHtmlKeepingCharactersBeyondLatin1)
     EXPECT_EQ("Save Pin Configuration Report", seen.title);
     EXPECT_EQ("PinConfig.html", seen.initialName);
     EXPECT_EQ(QStringList{"HTML Files (*.html)"}, seen.nameFilters);
-    const QByteArray saved = fileBytes(target);
+    const QByteArray saved = fileContents(target);
     EXPECT_TRUE(saved.contains("&#8364;"));
     EXPECT_TRUE(saved.contains("\xb5s"));
     EXPECT_FALSE(saved.contains("charset"));
     QTextDocument readBack;
     readBack.setHtml(QString::fromLatin1(saved));
+    EXPECT_EQ(viewer.document.toPlainText(), readBack.toPlainText());
+}
+
+TEST(ReportView, SavesAGeneratedReportWithItsHeadings)
+{
+    Viewer viewer(true);
+    for (ModuleConfig *moduleConfig : viewer.window.chipConfig()->getModuleConfigs())
+        moduleConfig->setEnabled(false);
+    for (const char *name : {"USART0", "TIMER0", "WDOG"})
+        viewer.window.chipConfig()->getModuleConfig(name)->setEnabled(true);
+    QTextCursor cursor(&viewer.document);
+    ReportWriter writer;
+    ModuleConfigurationReportGenerator generator;
+    generator.generate(cursor, viewer.window.chipConfig(), writer);
+    const QString target = viewer.folder.filePath("ModuleConfig.html");
+    zktest::answerNextFileDialog(target);
+    viewer.click("Save");
+    EXPECT_TRUE(viewer.window.log.isEmpty()) << viewer.window.log.join('\n').toStdString();
+    const QString saved = QString::fromLatin1(fileContents(target));
+    EXPECT_EQ(1, saved.count("<h1"));
+    // One heading per enabled module: TIMER0, USART0 and WDOG.
+    EXPECT_EQ(3, saved.count("<h2"));
+    EXPECT_TRUE(saved.contains(QRegularExpression("<p[^>]*>Part: UVK32VW100F32</p>")));
+    EXPECT_TRUE(saved.contains(QRegularExpression("<p[^>]*>Disabled modules: CMU, DBG, GPIO, I2C0</p>")));
+    QTextDocument readBack;
+    readBack.setHtml(saved);
     EXPECT_EQ(viewer.document.toPlainText(), readBack.toPlainText());
 }
 

@@ -19,6 +19,7 @@
 #include "programrun.h"
 #include "qtprint.h"
 #include "recordingmainwindow.h"
+#include "viewfiles.h"
 #include "views_catalogue.h"
 #include "views_environment.h"
 
@@ -359,16 +360,8 @@ QString pdfText(const QString &file)
     return QString::fromUtf8(zktest::runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).out);
 }
 
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using views_test::fileContents;
+using views_test::folderEntries;
 
 struct ExportTest : PackageViewTest
 {
@@ -436,7 +429,7 @@ TEST_F(ExportTest, ReplacesAnExistingPdfLeavingNoOtherFile)
     zktest::answerNextFileDialog(target, &seen);
     drawing.view.exportPdf();
     EXPECT_TRUE(seen.overwriteAsked);
-    EXPECT_TRUE(contents(target).startsWith("%PDF"));
+    EXPECT_TRUE(fileContents(target).startsWith("%PDF"));
     EXPECT_EQ(folderEntries(folder.path()), QStringList{"drawing.pdf"});
 }
 
@@ -527,18 +520,7 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileWhole)
     const QString target = path(QStringLiteral("drawing.pdf"));
     zktest::answerNextFileDialog(target);
     drawing.view.exportPdf();
-    const QByteArray old = contents(target);
-    ASSERT_GT(old.size(), 2000);
-
-    zktest::RunOptions options;
-    options.environment[QStringLiteral("ZK_EXPORT_TARGET")] = target;
-    options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
-    const zktest::ProgramRun run =
-        zktest::runChildCase(QStringLiteral("PackageViewTest.DISABLED_ExportChild"), old.size() / 2, options);
-    EXPECT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains(("log: showError The document could not be saved. | " + target).toUtf8())) << run;
-    EXPECT_EQ(contents(target), old);
-    EXPECT_EQ(folderEntries(folder.path()), QStringList{"drawing.pdf"});
+    views_test::expectFailedExportKeepsTheFile(QStringLiteral("PackageViewTest.DISABLED_ExportChild"), target);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "raduvore/model/pinconfigstate.h"
 #include "raduvore/model/project/allconnections.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/model/project/pinconfig.h"
 #include "raduvore/ui/allpinconfigview.h"
+#include "raduvore/ui/pinconfigstatedropdown.h"
 
 #include "pictures.h"
 #include "recordingmainwindow.h"
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,64 @@ TEST(PinList, RefreshKeepsScrollPositionAndRowCount)
     }
     EXPECT_EQ(position, bar->value());
     EXPECT_EQ(13, view.findChildren<AllPinConfigViewRow *>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+
+TEST(PinList, PortsSortedByPinIndexWhateverThePartsOrder)
+{
+    // The matrix part lists each port's pins as 10, 2, 0, 1, 3, ... with supply and reset pins between them.
+    views_test::RecordingMainWindow window(views_catalogue::part(views_catalogue::matrixPart));
+    AllPinConfigView view(&window);
+    ASSERT_EQ(51, grid(view)->rowCount());
+    for (const int header : {0, 17, 34})
+        EXPECT_EQ("<b>Pin name</b>", cell(view, header, 1)) << header;
+    const struct
+    {
+        const char *port;
+        int firstRow;
+    } ports[] = {{"PA", 1}, {"PB", 18}, {"PD", 35}};
+    for (const auto &port : ports) {
+        for (int index = 0; index < 16; ++index)
+            EXPECT_EQ(port.port + QString::number(index), cell(view, port.firstRow + index, 1)) << port.port << index;
+    }
+    EXPECT_EQ("4", cell(view, 1, 2));
+    EXPECT_EQ("1", cell(view, 11, 2));
+}
+
+TEST(PinList, AChosenStateSurvivesTheRefreshAtTheSameScrollPosition)
+{
+    views_test::RecordingMainWindow window(views_catalogue::part(views_catalogue::matrixPart));
+    AllPinConfigView view(&window);
+    // The main window rebuilds its views from a posted call after every reported change.
+    window.onConfigChanged = [&] {
+        QTimer::singleShot(0, &view, [&] {
+            AllConnections connections(window.chipConfig());
+            view.styleColor(&connections);
+        });
+    };
+    view.resize(700, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() * 3 / 4);
+    const int position = bar->value();
+
+    // PD13, near the end of the table.
+    auto dropdown = [&] { return qobject_cast<PinConfigStateDropdown *>(grid(view)->itemAtPosition(48, 3)->widget()); };
+    ASSERT_EQ("PD13", cell(view, 48, 1));
+    PinConfigStateDropdown *chosenIn = dropdown();
+    chosenIn->setCurrentIndex(chosenIn->findData(QStringLiteral("4-2")));
+    const PinConfig *pinConfig =
+        window.chipConfig()->getPinConfig(views_catalogue::pin(window.chipConfig()->getPart(), "PD13"));
+    EXPECT_EQ(PinConfigState::getByKey("4-2"), pinConfig->getPinConfigState());
+    EXPECT_EQ(1, window.configChangedCount);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(chosenIn, dropdown());
+    EXPECT_EQ(QStringLiteral("4-2"), dropdown()->currentData().toString());
+    EXPECT_EQ(1, window.configChangedCount);
+    EXPECT_EQ(position, bar->value());
 }
 
 } // namespace

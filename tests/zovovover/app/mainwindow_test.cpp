@@ -1,7 +1,9 @@
 // The estimator's main window, its session tab and the simulation start. One main window per
 // process: these tests share it.
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,22 +14,30 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "application.h"
+#include "closedform.h"
 #include "modaldriver.h"
 #include "pictures.h"
+#include "qtprint.h"
 #include "zovovover/model/sessionfile.h"
 #include "zovovover/model/state.h"
 #include "zovovover/ui/componentpanels.h"
+#include "zovovover/ui/demodialog.h"
 #include "zovovover/widgets/dezuruvmanager.h"
 #include "zovovover/widgets/mainwindow.h"
 #include "zovovover/widgets/report.h"
@@ -119,6 +129,43 @@ protected:
     {
         return action(QStringLiteral("&Save"))->isEnabled() || action(QStringLiteral("Save As..."))->isEnabled() ||
                action(QStringLiteral("&Close"))->isEnabled() || action(QStringLiteral("Start Simulation"))->isEnabled();
+    }
+    // Every text the report shows, one per line.
+    static QString reportTexts(QWidget *report)
+    {
+        QStringList texts;
+        for (QLabel *label : report->findChildren<QLabel *>())
+            texts << label->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+    // Starts a simulation and waits for its final data; the new report, or null.
+    static Report *runToTheEnd()
+    {
+        const int before = area()->subWindowList().size();
+        action(QStringLiteral("Start Simulation"))->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> windows = area()->subWindowList(QMdiArea::CreationOrder);
+        if (windows.size() != before + 1)
+            return nullptr;
+        auto *report = qobject_cast<Report *>(windows.last()->widget());
+        if (!report)
+            return nullptr;
+        bool saved = false;
+        QObject::connect(report, &Report::dataSaved, [&saved] { saved = true; });
+        if (!QTest::qWaitFor([&saved] { return saved; }, 120000))
+            return nullptr;
+        QApplication::processEvents();
+        return report;
+    }
+    // Opens a session file of the given text.
+    bool openText(const QByteArray &text)
+    {
+        const QString path = folder.filePath(QStringLiteral("opened.zkb"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+        file.close();
+        return window->openSessionFile(path);
     }
     static int threadCount()
     {
@@ -415,6 +462,51 @@ TEST_F(MainWindowTest, StartVoltageComparison)
     EXPECT_TRUE(SimulationManager::startVoltageAccepted(3.0, 1.85));
 }
 
+TEST_F(MainWindowTest, ReportTitleNamesAPackOfSeveralCells)
+{
+    ASSERT_TRUE(openText("<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                         " <SessionInfo familyName=\"Pellow\" sessionName=\"pack\"/>\n"
+                         " <Dezuruv parallel=\"2\" series=\"3\" type=\"CR2016\"/>\n"
+                         " <State energyMode=\"EM0\" useExternalCurrent=\"1\" externalCurrent=\"0.5\" "
+                         "stateDuration=\"1\" description=\"Heavy\"/>\n</SaveData>\n"));
+    Report *report = runToTheEnd();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), "pack - 2x3 CR2016");
+    EXPECT_EQ(tabTitles(), (QStringList{"pack", "pack - 2x3 CR2016"}));
+}
+
+TEST_F(MainWindowTest, EditingAStateAfterTheStartLeavesThatRunAlone)
+{
+    // A short load: 20 mA drain a coin cell within hours of simulated time.
+    const QByteArray text = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                            " <SessionInfo familyName=\"Pellow\" sessionName=\"short\"/>\n"
+                            " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n"
+                            " <State energyMode=\"EM0\" useExternalCurrent=\"1\" externalCurrent=\"0.02\" "
+                            "stateDuration=\"10\" description=\"Drain\"/>\n</SaveData>\n";
+    ASSERT_TRUE(openText(text));
+    auto *state = dynamic_cast<State *>(session()->stateModel->item(0));
+    ASSERT_NE(state, nullptr);
+    action("Start Simulation")->trigger();
+    auto *edited = qobject_cast<Report *>(area()->subWindowList(QMdiArea::CreationOrder).last()->widget());
+    ASSERT_NE(edited, nullptr);
+    bool saved = false;
+    QObject::connect(edited, &Report::dataSaved, [&saved] { saved = true; });
+    state->setExternalCurrent(0.0001);
+    state->setDuration(1000);
+    state->setEnergyMode(QStringLiteral("EM3"));
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 120000));
+    QApplication::processEvents();
+    const QString editedTexts = reportTexts(edited);
+
+    // The same load, unedited, in a session of its own.
+    trigger("&Close", QMessageBox::Discard);
+    ASSERT_TRUE(openText(text));
+    Report *unedited = runToTheEnd();
+    ASSERT_NE(unedited, nullptr);
+    EXPECT_EQ(editedTexts, reportTexts(unedited));
+    EXPECT_TRUE(editedTexts.contains("Estimated system operating time: ")) << editedTexts.toStdString();
+}
+
 TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
 {
     openDemo();
@@ -431,11 +523,26 @@ TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
     QObject::connect(report, &Report::dataSaved, [&saved] { saved = true; });
     EXPECT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 120000));
     zktest::savePicture(window, QStringLiteral("estimator/demo_report"));
-    QStringList texts;
-    for (QLabel *label : report->findChildren<QLabel *>())
-        texts << label->text();
-    EXPECT_TRUE(texts.join('\n').contains("Rated capacity:  90.000000mAH")) << texts.join('\n').toStdString();
-    EXPECT_TRUE(texts.join('\n').contains("Estimated system operating time: ")) << texts.join('\n').toStdString();
+    const QString texts = reportTexts(report);
+    EXPECT_TRUE(texts.contains("Rated capacity:  90.000000mAH")) << texts.toStdString();
+    EXPECT_TRUE(report->findChild<QLabel *>(QStringLiteral("warning"))->isHidden());
+
+    // The figures against the closed form of the demo's load.
+    const auto load = closedform::glucoseLoad();
+    const QRegularExpressionMatch years =
+        QRegularExpression(QStringLiteral("^Estimated system operating time: (\\d+\\.\\d{3}) years$"),
+                           QRegularExpression::MultilineOption)
+            .match(texts);
+    ASSERT_TRUE(years.hasMatch()) << texts.toStdString();
+    const double expectedSeconds = closedform::closedFormOperatingTime(closedform::cr2016, 1, load, 1.85);
+    ASSERT_GT(expectedSeconds, 0.0);
+    EXPECT_NEAR(years.captured(1).toDouble() * 31536000.0 / expectedSeconds, 1.0, 0.005) << texts.toStdString();
+    const QRegularExpressionMatch current =
+        QRegularExpression(QStringLiteral("^Average current: (\\d+\\.\\d{3})") + QChar(0xB5) + QStringLiteral("A$"),
+                           QRegularExpression::MultilineOption)
+            .match(texts);
+    ASSERT_TRUE(current.hasMatch()) << texts.toStdString();
+    EXPECT_NEAR(current.captured(1).toDouble() * 1e-6 / closedform::meanLoad(load), 1.0, 0.001) << texts.toStdString();
 
     // A report tab closes without a question.
     QPointer<Report> closed(report);
@@ -584,6 +691,175 @@ TEST_F(SessionWidgetTest, UnknownFamilyCreatesNothing)
     other.familyName = QStringLiteral("Pellow");
     ASSERT_NE(other.createState(QStringLiteral("EM0")), nullptr);
     EXPECT_EQ(other.stateModel->item(0)->text(), "State 1");
+}
+
+TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
+{
+    static int complaints;
+    complaints = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("qt.modeltest")) {
+                ++complaints;
+                std::fprintf(stderr, "model tester: %s\n", qPrintable(message));
+            }
+        });
+    {
+        QAbstractItemModelTester tester(widget->stateModel, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy changed(widget->stateModel, &QStandardItemModel::dataChanged);
+        State *first = widget->createState(QStringLiteral("EM0"));
+        State *second = widget->createState(QStringLiteral("EM2"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
+
+        // Edits of a state that is not the current one tell of that row alone.
+        widget->stateView->setCurrentIndex(widget->stateModel->index(1, 0));
+        changed.clear();
+        first->setDescription(QStringLiteral("Renamed"));
+        first->setDuration(2.5);
+        first->setEnergyMode(QStringLiteral("EM1"));
+        EXPECT_EQ(rows(), (QStringList{"Renamed", "State 2", "Add state"}));
+        EXPECT_FALSE(changed.isEmpty());
+        for (const QList<QVariant> &signal : changed)
+            EXPECT_EQ(signal.at(0).toModelIndex().row(), 0);
+
+        widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+        key(Qt::Key_Delete);
+        EXPECT_EQ(rows(), (QStringList{"State 2", "Add state"}));
+        widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+        key(Qt::Key_Backspace);
+        EXPECT_EQ(rows(), QStringList{"Add state"});
+        EXPECT_NE(widget->createState(QStringLiteral("EM3")), nullptr);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(complaints, 0);
+}
+
+// Session files read into the session widget.
+class FromFileTest : public SessionWidgetTest
+{
+protected:
+    struct StateLine
+    {
+        QString description;
+        QString duration = QStringLiteral("10");
+    };
+    static QByteArray sessionText(const QString &family, const QString &cellAttributes, const QList<StateLine> &states)
+    {
+        QString text = QStringLiteral("<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                                      " <SessionInfo familyName=\"%1\" sessionName=\"read\"/>\n <Dezuruv %2/>\n")
+                           .arg(family, cellAttributes);
+        for (const StateLine &state : states)
+            text += QStringLiteral(" <State energyMode=\"EM2\" useExternalCurrent=\"0\" stateDuration=\"%1\" "
+                                   "description=\"%2\"/>\n")
+                        .arg(state.duration, state.description);
+        return (text + QStringLiteral("</SaveData>\n")).toUtf8();
+    }
+    static std::unique_ptr<SimulationManager> read(const QByteArray &text)
+    {
+        QBuffer buffer;
+        buffer.setData(text);
+        EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+        return std::make_unique<SimulationManager>(&buffer);
+    }
+    static QStringList rowsOf(const SimulationManager &session)
+    {
+        QStringList texts;
+        for (int row = 0; row < session.stateModel->rowCount(); ++row)
+            texts << session.stateModel->index(row, 0).data().toString();
+        return texts;
+    }
+    const QString oneCell = QStringLiteral("parallel=\"1\" series=\"1\" type=\"CR2016\"");
+};
+
+TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)
+{
+    zktest::SeenBox first, second;
+    zktest::answerNextBox(&first, QMessageBox::Ok);
+    zktest::answerNextBox(&second, QMessageBox::Ok);
+    const auto session = read(sessionText(QStringLiteral("Nofamily"), oneCell, {{"A"}, {"B"}}));
+    for (const zktest::SeenBox *box : {&first, &second}) {
+        EXPECT_EQ(box->title, product);
+        EXPECT_EQ(box->text, "Could not create state");
+    }
+    EXPECT_EQ(rowsOf(*session), QStringList{"Add state"});
+    EXPECT_EQ(session->windowTitle(), "read");
+}
+
+TEST_F(FromFileTest, FailingElementLeavesTheOtherStates)
+{
+    zktest::SeenBox box;
+    zktest::answerNextBox(&box, QMessageBox::Ok);
+    const auto session =
+        read(sessionText(QStringLiteral("Pellow"), oneCell, {{"A"}, {"B", QStringLiteral("soon")}, {"C"}}));
+    EXPECT_EQ(box.text, "Could not create state");
+    EXPECT_EQ(rowsOf(*session), (QStringList{"A", "C", "Add state"}));
+}
+
+TEST_F(FromFileTest, BatterySetupIsCorrectedAndSavedCorrected)
+{
+    const auto session =
+        read(sessionText(QStringLiteral("Pellow"), QStringLiteral("parallel=\"7\" series=\"0\" type=\"AA\""), {{"A"}}));
+    EXPECT_EQ(session->dezuruvManager->dezuruvDescription(), "3x1 Alkaline AA");
+    const QString path = folder.filePath(QStringLiteral("corrected.zkb"));
+    ASSERT_TRUE(session->saveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SessionFile saved = SessionFile::read(&file);
+    EXPECT_EQ(saved.parallel, 3);
+    EXPECT_EQ(saved.series, 1);
+    EXPECT_EQ(saved.dezuruvType, "Alkaline AA");
+    EXPECT_EQ(saved.states.size(), 1);
+}
+
+TEST_F(FromFileTest, ReaderCodeReachesTheCallerAndLeavesTheParentAlone)
+{
+    QWidget parent;
+    const int children = parent.findChildren<QWidget *>().size();
+    QBuffer buffer;
+    buffer.setData("<?xml version=\"1.0\"?><savedata/>");
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    try {
+        new SimulationManager(&buffer, &parent);
+        ADD_FAILURE() << "a file with another root was taken";
+    } catch (int code) {
+        EXPECT_EQ(code, SessionFile::notSaveData);
+    }
+    EXPECT_EQ(parent.findChildren<QWidget *>().size(), children);
+}
+
+TEST(DemoDialogTest, OffersTheBuiltInDemo)
+{
+    DemoDialog dialog;
+    auto *tree = dialog.findChild<QTreeWidget *>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "GlucoseMeter");
+    EXPECT_EQ(tree->topLevelItem(0)->text(1), "Glucose Meter");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    zktest::whenModal([](QWidget *d) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == "Start")
+                b->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedDemo(), ":/demos/glucose.zkb");
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        DemoDialog other;
+        zktest::whenModal([escape](QWidget *d) {
+            if (escape) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == "Cancel")
+                    b->click();
+        });
+        EXPECT_EQ(other.exec(), QDialog::Rejected);
+    }
 }
 
 } // namespace

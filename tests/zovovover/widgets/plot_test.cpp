@@ -10,9 +10,16 @@
 #include <qwt_point_data.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
+
+#include "pictures.h"
 #include "reportfixtures.h"
 #include "zovovover/widgets/plot.h"
+#include "zovovover/widgets/siscaledraw.h"
 
 namespace {
 
@@ -179,6 +186,67 @@ TEST(Plot, CurveOutlivesTheCallersCopies)
         next->setSeries(QVector<double>(64, 1.0), QVector<double>(64, 7.0), 64, 0.0);
         expectCurve(*curveOf(plot));
         plot.replot();
+    }
+}
+
+// Narrow report tabs: the 91.25-day step of a run of one to three years labels every tick of a wide
+// plot, and in a narrow one only every n-th, so that no two labels overlap; the step stays.
+TEST(Plot, TimeLabelsNeverOverlap)
+{
+    for (const int width : {420, 650, 2400}) {
+        SCOPED_TRACE(width);
+        Plot plot(packData(), 3.0);
+        plot.resize(width, 400);
+        plot.show();
+        plot.setData(endingAt(2.9 * 31536000.0));
+        QApplication::processEvents();
+        EXPECT_EQ(plot.axisStepSize(QwtPlot::xBottom), 7884000.0);
+        const auto *draw = static_cast<const SIScaleDraw *>(plot.axisScaleDraw(QwtPlot::xBottom));
+        const QFont font = plot.axisWidget(QwtPlot::xBottom)->font();
+        const QList<double> ticks = draw->scaleDiv().ticks(QwtScaleDiv::MajorTick);
+        const QList<double> labelled = draw->labelledTicks(font);
+        ASSERT_GE(ticks.size(), 13);
+        ASSERT_FALSE(labelled.isEmpty());
+        EXPECT_EQ(labelled.first(), 0.0);
+        for (int i = 1; i < labelled.size(); ++i) {
+            const double apart =
+                draw->scaleMap().transform(labelled.at(i)) - draw->scaleMap().transform(labelled.at(i - 1));
+            const double halfWidths =
+                (draw->labelSize(font, labelled.at(i)).width() + draw->labelSize(font, labelled.at(i - 1)).width()) /
+                2.0;
+            EXPECT_GT(apart, halfWidths) << labelled.at(i - 1) << " and " << labelled.at(i);
+        }
+        if (width == 2400)
+            EXPECT_EQ(labelled, ticks);
+        else
+            EXPECT_LT(labelled.size(), ticks.size());
+        zktest::savePicture(&plot, QStringLiteral("estimator/plot_%1").arg(width));
+    }
+}
+
+// A session name wider than a narrow plot: the title's font shrinks until its longest word fits the
+// canvas, and a wide plot keeps the full size.
+TEST(Plot, TitleFitsANarrowPlot)
+{
+    const QString name = QStringLiteral("glucose_meter_energy_profile_with_a_long_name - 2x3 CR2016");
+    ReportData data(name, SIValue(QStringLiteral("15 years")), SIValue(QStringLiteral("90 mAH")), 324.0, 0.0);
+    for (const int width : {380, 1600}) {
+        SCOPED_TRACE(width);
+        Plot plot(data, 3.0);
+        const QFont original = plot.titleLabel()->font();
+        plot.resize(width, 400);
+        plot.show();
+        QApplication::processEvents();
+        const QFont used = plot.title().usedFont(plot.titleLabel()->font());
+        const double longest =
+            QFontMetricsF(used).horizontalAdvance(QStringLiteral("glucose_meter_energy_profile_with_a_long_name"));
+        if (width == 1600) {
+            EXPECT_EQ(used.pointSizeF(), original.pointSizeF());
+        } else {
+            EXPECT_LT(used.pointSizeF(), original.pointSizeF());
+            EXPECT_LE(longest, plot.canvas()->width());
+        }
+        EXPECT_EQ(plot.title().text(), name);
     }
 }
 

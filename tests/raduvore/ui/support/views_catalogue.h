@@ -20,6 +20,27 @@
 //   0: PA0 PA1 PA2; 1: PB0 PB1 and CLK without pin; 2: PC0 PC1 PC2.
 //   At location 0 its TX shares PA0 with TIMER0's CC0.
 // - "WDOG": no signals, no locations.
+//
+// The matrix part "UVK32VW600F56" on "PADS56" (14 pads of 30 x 60 a side, numbered as above): 48 GPIO
+// pins, PA0..PA15, PB0..PB15 and PD0..PD15, each port opening with index 10 and 2 before 0 and 1, with
+// VDD_x, VSS_x, RESETn and PAD_DEC_0 between them. Modules (location: signal -> pin):
+// - "ACMP0": CH0, CH1 analog, OUT. 0: PD0 PD1 PD6; 1: PD0 PD1 PD7.
+// - "ADC0": CH0, CH1 analog, TRIG. 0: PD2 PD3 PD4; 1: PD2 PD3 PB11.
+// - "CMU" (no enable flag, on at start): CLK0, CLK1 (off by default). 0: PA1 PD10; 1: PB3 PB4.
+// - "DBG" (on at start): SWCLK, SWDIO (always on), SWO (off by default). 0: PB14 PB15 PB13; 1: PB14 PB15 PD15.
+// - "I2C0": SDA, SCL. 0: PA0 PA1; 1: PD6 PD7; 2: PB11 PB12; 3: PD14 PD15.
+// - "LCD", one location: SEG0..SEG7 on PA3..PA9 and PA11, SEG8..SEG11 on PB5..PB8, COM0..COM3 on PD8 PD9
+//   PD11 PD12.
+// - "LETIMER0": OUT0, OUT1. 0: PD6 PD7; 1: PB11 PB12; 2: PA12 PA13.
+// - "LEUART0": TX (default PUSHPULL), RX (default INPUTPULL). 0: PD4 PD5; 1: PB13 PB14; 2: PA14 PA15.
+// - "PCNT0": S0IN, S1IN. 0: PD13 PD14; 1: PA12 PA13; 2: PB0 PB1.
+// - "PRS", one location: CH0 -> PD11, CH1 -> PD12.
+// - "TIMER0": CC0, CC1, CC2. 0: PA0 PA1 PA2; 1: PA10 PA11 PA12; 2: PD1 PD2 PD3; 3: PB6 PB7 PB8.
+// - "TIMER10": CC0, CC1. 0: PB0 PB1; 1: PB7 PB8.
+// - "UART0": TX, RX. 0: PA5 PA6; 1: PB9 PB10; 2: TX on RESETn, RX on PD9.
+// - "USART1" (short name "US1"): TX (default PUSHPULL), RX (default INPUT), CLK, CS (both off by default).
+//   0: PA10 PA2 PA3 PA4; 1: PB10 PB2 PB3 PB4; 2: TX PA10, RX PA5, CLK without pin, CS PA6.
+//   So TX lands on PA10 at locations 0 and 2 and on PB10 at location 1.
 
 #include <string>
 
@@ -42,6 +63,8 @@ constexpr const char *squarePart = "UVK32VW300F32";
 constexpr const char *bgaPart = "UVK32VW400F32";
 // No pins, no modules besides "GPIO"; package EMPTY0.
 constexpr const char *emptyPart = "UVK32VW500F32";
+// Three ports out of order and a module of every matrix column, more than a page of matrix; PADS56.
+constexpr const char *matrixPart = "UVK32VW600F56";
 
 // Builds and installs the catalogue on the first call (starting the collector); later calls return it.
 chip_config::Storage *install();

@@ -1,0 +1,202 @@
+// The estimator as a new user meets it, under Xvfb: the empty workspace, the demo, a state's editor
+// with its pop-up, a simulation to its end, saving, closing, reopening and quitting. The screenshots
+// go to <pictures>/walks/estimator/.
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "walk.h"
+#include "zovovover/model/sessionfile.h"
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+
+// A window without a title of its own (the main window, the state editor, a pop-up) shows the program's name.
+const QString programTitle = QStringLiteral("^zKDezuruvZovovover$");
+
+// Places in the windows, in their own coordinates, as the fonts of the walk's display lay them out.
+const QPoint startSimulationButton(129, 42); // the play button of the second tool bar
+const QPoint demoEntry(113, 112);            // "GlucoseMeter" in the demo chooser
+const QPoint measurementIcon(274, 157);      // the third state of the demo's strip
+const QPoint hfxoPopupButton(292, 217);      // the pop-up button of the HFXO box in the state editor
+const QPoint discardButton(230, 69);         // "Discard" in the close question
+
+// Pixels of `area` whose colour differs by more than a gradient could from the pixel `step` to the right.
+int sharpEdges(const QImage &screen, const QRect &area, int step = 4)
+{
+    int edges = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x + step <= area.right(); ++x) {
+            const QColor a = screen.pixelColor(x, y);
+            const QColor b = screen.pixelColor(x + step, y);
+            const int difference =
+                std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            if (difference > 40)
+                ++edges;
+        }
+    }
+    return edges;
+}
+
+class EstimatorWalk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(zktest::walkUnavailableReason(), QString());
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+    }
+
+    QString folder() const { return home.filePath(QStringLiteral("sessions")); }
+    QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/estimator/") + name); }
+
+    // Opens a menu by its mnemonic and picks an entry by its own key (or the keys given).
+    void menu(WId window, const QString &menuKey, const QStringList &entryKeys)
+    {
+        program.focus(window);
+        program.key(QStringLiteral("alt+") + menuKey);
+        for (const QString &key : entryKeys)
+            program.key(key);
+    }
+
+    // Waits until the program's windows without a title of their own are `expected` (in any order).
+    bool windowsBecome(QList<WId> expected)
+    {
+        std::sort(expected.begin(), expected.end());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            QList<WId> shown = program.windows(programTitle);
+            std::sort(shown.begin(), shown.end());
+            if (shown == expected)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    QTemporaryDir home;
+    zktest::WalkProgram program{QStringLiteral(ZKDEZURUVZOVOVOVER)};
+};
+
+TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenQuit)
+{
+    ASSERT_TRUE(program.start({{QStringLiteral("HOME"), home.path()},
+                               {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
+                               {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
+        << program.log();
+
+    // 1. The empty workspace: the logo over the gradient.
+    const WId main = program.waitForWindow(programTitle);
+    ASSERT_NE(main, WId(0)) << program.log();
+    const QRect frame = program.geometry(main);
+    EXPECT_GE(frame.width(), 550);
+    EXPECT_GE(frame.height(), 650);
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    const QImage empty = zktest::grabScreen();
+    shot(QStringLiteral("1-empty-workspace"));
+    // The logo sits in the middle of the workspace below the tool bars; the gradient alone has no edges.
+    const QRect workspace(frame.left(), frame.top() + 70, frame.width(), frame.height() - 70);
+    const QRect logo(workspace.center() - QPoint(150, 40), QSize(300, 80));
+    EXPECT_GT(sharpEdges(empty, logo), 200);
+    EXPECT_EQ(sharpEdges(empty, QRect(workspace.left() + 10, workspace.bottom() - 110, 200, 100)), 0);
+    EXPECT_EQ(sharpEdges(empty, QRect(workspace.right() - 210, workspace.top() + 10, 200, 100)), 0);
+
+    // 2. Help > Demo mode: choose the glucose meter and start it.
+    menu(main, QStringLiteral("h"), {QStringLiteral("d")});
+    const WId demos = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
+    ASSERT_NE(demos, WId(0)) << program.log();
+    const QRect demoFrame = program.geometry(demos);
+    program.click(demos, demoEntry);
+    program.click(demos, QPoint(demoFrame.width() - 51, demoFrame.height() - 24)); // "Start"
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("Demo Mode")));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
+    shot(QStringLiteral("2-demo-session"));
+
+    // 3. The Measurement state's editor and its HFXO pop-up.
+    program.click(main, measurementIcon, 2);
+    const WId editor = program.waitForWindow(programTitle, 20000, {main});
+    ASSERT_NE(editor, WId(0)) << program.log();
+    program.click(editor, hfxoPopupButton);
+    const WId popup = program.waitForWindow(programTitle, 10000, {main, editor});
+    EXPECT_NE(popup, WId(0)) << program.log();
+    shot(QStringLiteral("3-editor-with-popup"));
+    program.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(windowsBecome(QList<WId>{main, editor}));
+    const QRect editorFrame = program.geometry(editor);
+    program.click(editor, QPoint(editorFrame.width() - 52, editorFrame.height() - 24)); // "Close"
+    EXPECT_TRUE(windowsBecome(QList<WId>{main}));
+
+    // 4. Start Simulation from the tool bar; the report stops changing once the final data is drawn.
+    program.click(main, startSimulationButton);
+    ASSERT_TRUE(zktest::waitForStillScreen(3000, 240000, frame));
+    shot(QStringLiteral("4-finished-report"));
+
+    // 5. File > Save of the unnamed demo asks for a name in Qt's own file dialog.
+    const QString saved = QDir(folder()).filePath(QStringLiteral("walk.zkb"));
+    menu(main, QStringLiteral("f"), {QStringLiteral("s")});
+    const WId saveDialog = program.waitForWindow(QStringLiteral("^Save Session$"));
+    ASSERT_NE(saveDialog, WId(0)) << program.log();
+    program.type(saved);
+    shot(QStringLiteral("5-save-dialog"));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save Session$")));
+    EXPECT_TRUE(QFile::exists(saved));
+
+    // 6. File > Close asks whether to save; Discard closes the session and its report.
+    menu(main, QStringLiteral("f"), {QStringLiteral("c")});
+    const WId question = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(question, WId(0)) << program.log();
+    shot(QStringLiteral("6-close-question"));
+    program.click(question, discardButton);
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
+    // The workspace is empty again: the logo shows where the session was.
+    EXPECT_GT(sharpEdges(zktest::grabScreen(), logo), 200);
+
+    // 7. File > Open the saved file.
+    menu(main, QStringLiteral("f"), {QStringLiteral("o")});
+    const WId openDialog = program.waitForWindow(QStringLiteral("^Open Session$"));
+    ASSERT_NE(openDialog, WId(0)) << program.log();
+    program.type(saved);
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
+    shot(QStringLiteral("7-reopened-session"));
+
+    // 8. File > Quit, the last entry of the menu.
+    menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
+    EXPECT_EQ(program.waitForExit(), 0) << program.log();
+
+    // The saved file holds the demo's five states.
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    try {
+        const SessionFile session = SessionFile::read(&file);
+        EXPECT_EQ(session.sessionName, QStringLiteral("glucose_meter_energy_profile"));
+        EXPECT_EQ(session.familyName, QStringLiteral("Pellow"));
+        QStringList descriptions;
+        for (const QDomElement &state : session.states)
+            descriptions << state.attribute(QStringLiteral("description"));
+        EXPECT_EQ(descriptions, (QStringList{QStringLiteral("Standby"),
+                                             QStringLiteral("Wakeup on button, wait for blood and blink LCD display"),
+                                             QStringLiteral("Measurement"), QStringLiteral("Data logging"),
+                                             QStringLiteral("Display and blink data")}));
+    } catch (int code) {
+        FAIL() << "the saved session does not read back: " << code;
+    }
+}
+
+} // namespace
