@@ -189,16 +189,16 @@ void SimulatedClock::fireDue()
         timer->post();
 }
 
-HeldThread::HeldThread() : m_thread(QThread::currentThread())
+void markThreadHeld(const QThread *thread)
 {
     std::lock_guard<std::mutex> lock(heldMutex());
-    ++heldThreads()[m_thread];
+    ++heldThreads()[thread];
 }
 
-HeldThread::~HeldThread()
+void unmarkThreadHeld(const QThread *thread)
 {
     std::lock_guard<std::mutex> lock(heldMutex());
-    auto it = heldThreads().find(m_thread);
+    auto it = heldThreads().find(thread);
     if (it != heldThreads().end() && --it.value() <= 0)
         heldThreads().erase(it);
 }

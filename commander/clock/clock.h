@@ -51,7 +51,7 @@ class SimulatedTimer;
 // Simulated time: a sleep returns at once and advances the time by its length. Safe to use from several
 // threads; each sleep adds its own length. A timer fires once the time reaches its due time, through an
 // advance or a sleep of any thread. A wait for a thread waits (in real time) until the thread ends, unless
-// the thread is held at a test gate (HeldThread): then it gives up at once and moves the time on by its
+// the thread is held at a test gate (markThreadHeld): then it gives up at once and moves the time on by its
 // limit, as a real wait would have.
 class SimulatedClock : public Clock
 {
@@ -81,20 +81,11 @@ private:
     std::vector<Pending> m_timers; // in due order; equal due times in the order they were set
 };
 
-// Marks the calling thread as held at a test gate while the object lives (the simulated kit's gate, the
-// gated test clock): its release depends on the test, not on time.
-class HeldThread
-{
-public:
-    HeldThread();
-    ~HeldThread();
-    HeldThread(const HeldThread &) = delete;
-    HeldThread &operator=(const HeldThread &) = delete;
-
-private:
-    QThread *m_thread;
-};
-
+// Threads held at a test gate (the simulated kit's, the gated test clock's): their release depends on the
+// test, not on time. A gate marks a thread before it blocks it and unmarks it when it lets it go, before the
+// thread runs on, so a wait that no longer sees the mark can rely on the thread going on. Marks count.
+void markThreadHeld(const QThread *thread);
+void unmarkThreadHeld(const QThread *thread);
 bool isThreadHeld(const QThread *thread);
 
 // The process clock: a RealClock until setClock() replaces it. Set once at start-up by the program;

@@ -1,13 +1,11 @@
 #include "commander/pages/demotab.h"
 
-#include "commander/flash/flashdialog.h"
-#include "commander/flash/flashthread.h"
-#include "commander/flash/workerend.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/pages/demo.h"
 #include "commander/pages/demofinder.h"
 #include "commander/pages/pagefile.h"
+#include "commander/pages/pageflashing.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -33,7 +31,8 @@ QString title() { return QStringLiteral("quillon Zirodiriz"); }
 } // namespace
 
 DemoTab::DemoTab(ConnectionManager *connection, QWidget *parent) :
-    QWidget(parent), m_connection(connection), m_finder(new DemoFinder(connection, this))
+    QWidget(parent), m_connection(connection), m_finder(new DemoFinder(connection, this)),
+    m_flashing(new PageFlashing(connection, this))
 {
     auto *group = new QGroupBox(tr("Demos"));
     auto *grid = new QGridLayout(group);
@@ -59,14 +58,11 @@ DemoTab::DemoTab(ConnectionManager *connection, QWidget *parent) :
         connect(m_connection, &ConnectionManager::jlinkStateChange, this, &DemoTab::jlinkStateChange);
     connect(m_tree, &QTreeWidget::clicked, this, &DemoTab::updateDescription);
     connect(m_startButton, &QPushButton::clicked, this, &DemoTab::startDemo);
+    connect(m_flashing, &PageFlashing::runningChanged, this, &DemoTab::applyStartState);
     jlinkStateChange(false, false);
 }
 
-DemoTab::~DemoTab()
-{
-    // Only a page closed while a worker still runs gets here with one: the dialog waits for it.
-    delete m_dialog;
-}
+bool DemoTab::isFlashing() const { return m_flashing->isRunning(); }
 
 void DemoTab::applyStartState() { m_startButton->setEnabled(m_demosListed && !isFlashing()); }
 
@@ -142,27 +138,13 @@ void DemoTab::startDemo()
 // Flashes one image with verify off and reset on; `next`, when not empty, follows at the NOR flash.
 void DemoTab::flashImage(const QString &path, quint32 address, const QString &next)
 {
-    m_file = openPageFile(this, path, tr("Failed to open file:\n%1"));
-    if (!m_file)
+    std::unique_ptr<QFile> file = openPageFile(this, path, tr("Failed to open file:\n%1"));
+    if (!file)
         return;
-    m_dialog = new FlashDialog(m_connection, m_file.get(), false, true, address, this);
-    applyStartState();
-    m_dialog->exec();
-    const bool abandoned = m_dialog->workerAbandoned();
-    commander::whenThreadEnded(m_dialog->worker(), this, [this, abandoned, next] { flashingEnded(abandoned, next); });
-}
-
-void DemoTab::flashingEnded(bool abandoned, const QString &next)
-{
-    if (m_connection)
-        m_connection->reConnect();
-    m_file->close();
-    m_file.reset();
-    delete m_dialog;
-    m_dialog = nullptr;
-    applyStartState();
-    // A worker that outlived its dialog ends the demo: its second part would start long after the user
-    // gave up on the first.
-    if (!next.isEmpty() && !abandoned)
-        flashImage(next, NorFlashAddress, QString());
+    m_flashing->run(std::move(file), false, true, address, [this, next](bool abandoned) {
+        // A worker that outlived its dialog ends the demo: its second part would start long after the user
+        // gave up on the first.
+        if (!next.isEmpty() && !abandoned)
+            flashImage(next, NorFlashAddress, QString());
+    });
 }

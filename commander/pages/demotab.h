@@ -6,12 +6,9 @@
 #include <QModelIndex>
 #include <QWidget>
 
-#include <memory>
-
 class ConnectionManager;
 class DemoFinder;
-class FlashDialog;
-class QFile;
+class PageFlashing;
 class QPushButton;
 class QTextEdit;
 class QTreeWidget;
@@ -23,10 +20,9 @@ public:
     static constexpr quint32 NorFlashAddress = 0x8C000000;
 
     explicit DemoTab(ConnectionManager *connection, QWidget *parent = nullptr);
-    ~DemoTab() override;
 
     // True from the start of a demo's flashing until its last worker has ended.
-    bool isFlashing() const { return m_dialog != nullptr; }
+    bool isFlashing() const;
 
 public slots:
     void jlinkStateChange(bool connected, bool kit);
@@ -37,7 +33,6 @@ private:
     void populateDemos();
     void addNotice(const QString &text);
     void flashImage(const QString &path, quint32 address, const QString &next);
-    void flashingEnded(bool abandoned, const QString &next);
     void applyStartState();
 
     ConnectionManager *m_connection;
@@ -46,7 +41,5 @@ private:
     QTextEdit *m_description;
     QPushButton *m_startButton;
     bool m_demosListed = false;
-    // The running flashing: released once its worker has ended.
-    FlashDialog *m_dialog = nullptr;
-    std::unique_ptr<QFile> m_file;
+    PageFlashing *m_flashing;
 };

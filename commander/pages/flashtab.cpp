@@ -2,15 +2,13 @@
 
 #include "commander/clock/clock.h"
 #include "commander/flash/flashctl.h"
-#include "commander/flash/flashdialog.h"
-#include "commander/flash/flashthread.h"
 #include "commander/flash/hexspinbox.h"
-#include "commander/flash/workerend.h"
 #include "commander/identity/mcuinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
 #include "commander/pages/pagefile.h"
+#include "commander/pages/pageflashing.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -78,7 +76,8 @@ QCheckBox *checkBox(const QString &text, const QString &toolTip)
 
 } // namespace
 
-FlashTab::FlashTab(ConnectionManager *connection, QWidget *parent) : QWidget(parent), m_connection(connection)
+FlashTab::FlashTab(ConnectionManager *connection, QWidget *parent) :
+    QWidget(parent), m_connection(connection), m_flashing(new PageFlashing(connection, this))
 {
     auto *flashBox = new QGroupBox(tr("Flash UVK32"));
     flashBox->setToolTip(tr("Utility for flashing the internal flash on UVK32 devices."));
@@ -154,15 +153,11 @@ FlashTab::FlashTab(ConnectionManager *connection, QWidget *parent) : QWidget(par
     connect(m_lockUserPage, &QCheckBox::clicked, this, &FlashTab::lockCheckBoxHandler);
     if (m_connection)
         connect(m_connection, &ConnectionManager::jlinkStateChange, this, &FlashTab::jlinkStateChange);
+    connect(m_flashing, &PageFlashing::runningChanged, this, &FlashTab::applyButtonState);
     applyButtonState();
 }
 
-FlashTab::~FlashTab()
-{
-    // Only a page closed while a worker still runs gets here with one: the dialog waits for it.
-    delete m_dialog;
-    delete m_file;
-}
+bool FlashTab::isFlashing() const { return m_flashing->isRunning(); }
 
 void FlashTab::applyButtonState()
 {
@@ -182,9 +177,9 @@ void FlashTab::jlinkStateChange(bool, bool kit)
 void FlashTab::uvk32Connected(bool connected)
 {
     m_targetPresent = connected;
-    if (connected) {
-        McuInfo info;
-        info.update();
+    McuInfo info;
+    // Unknown sizes leave the boxes as they were.
+    if (connected && info.update() && info.isValid()) {
         const int flashBytes = info.flashSize() * 1024;
         const int pageSize = info.pageSize();
         for (HexSpinBox *box : {m_protectStart, m_protectStop}) {
@@ -227,25 +222,7 @@ void FlashTab::startFlashing()
     std::unique_ptr<QFile> file = openPageFile(this, path, tr("Failed to open file:\n%1"));
     if (!file)
         return;
-    m_file = file.release();
-    m_dialog = new FlashDialog(m_connection, m_file, m_verify->isChecked(), m_reset->isChecked(),
-                               quint32(m_startAddress->value()), this);
-    applyButtonState();
-    m_dialog->exec();
-    // A worker that did not stop after Cancel keeps its file and dialog until it ends.
-    commander::whenThreadEnded(m_dialog->worker(), this, [this] { flashingEnded(); });
-}
-
-void FlashTab::flashingEnded()
-{
-    if (m_connection)
-        m_connection->reConnect();
-    m_file->close();
-    delete m_dialog;
-    m_dialog = nullptr;
-    delete m_file;
-    m_file = nullptr;
-    applyButtonState();
+    m_flashing->run(std::move(file), m_verify->isChecked(), m_reset->isChecked(), quint32(m_startAddress->value()));
 }
 
 void FlashTab::writeLockBits()

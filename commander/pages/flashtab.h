@@ -5,10 +5,9 @@
 #include <QWidget>
 
 class ConnectionManager;
-class FlashDialog;
 class HexSpinBox;
+class PageFlashing;
 class QCheckBox;
-class QFile;
 class QLineEdit;
 class QPushButton;
 
@@ -19,10 +18,9 @@ public:
     static constexpr qint64 UnlockReconnectMs = 3000;
 
     explicit FlashTab(ConnectionManager *connection, QWidget *parent = nullptr);
-    ~FlashTab() override;
 
     // True from the start of a flashing until its worker has ended and the page has reconnected.
-    bool isFlashing() const { return m_dialog != nullptr; }
+    bool isFlashing() const;
 
 public slots:
     void browseFilesForFlash();
@@ -38,7 +36,6 @@ public slots:
 
 private:
     void applyButtonState();
-    void flashingEnded();
 
     ConnectionManager *m_connection;
     bool m_kitPresent = false;
@@ -56,7 +53,5 @@ private:
     QPushButton *m_removeButton;
     QPushButton *m_lockButton;
     QPushButton *m_unlockButton;
-    // The running flashing: released once its worker has ended.
-    FlashDialog *m_dialog = nullptr;
-    QFile *m_file = nullptr;
+    PageFlashing *m_flashing;
 };

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -368,6 +370,8 @@ void SimKit::getSpeedInfo(jlink::SpeedInfo *info)
 void SimKit::closeGate(GateCall call)
 {
     std::lock_guard<std::mutex> lock(m_gateMutex);
+    if (m_gateClosed && m_gateCall != call)
+        releaseHeld();
     m_gateClosed = true;
     m_gateCall = call;
 }
@@ -376,19 +380,28 @@ void SimKit::openGate()
 {
     std::lock_guard<std::mutex> lock(m_gateMutex);
     m_gateClosed = false;
+    releaseHeld();
+}
+
+// Unmarks the held threads before they may go on, so a wait for one never takes it for held afterwards.
+void SimKit::releaseHeld()
+{
+    for (const QThread *thread : m_heldThreads)
+        commander::unmarkThreadHeld(thread);
+    m_heldThreads.clear();
     m_gateChanged.notify_all();
 }
 
 bool SimKit::waitUntilHeld(qint64 realMs)
 {
     std::unique_lock<std::mutex> lock(m_gateMutex);
-    return m_gateChanged.wait_for(lock, std::chrono::milliseconds(realMs), [this] { return m_held > 0; });
+    return m_gateChanged.wait_for(lock, std::chrono::milliseconds(realMs), [this] { return !m_heldThreads.empty(); });
 }
 
 int SimKit::heldAtGate() const
 {
     std::lock_guard<std::mutex> lock(m_gateMutex);
-    return m_held;
+    return int(m_heldThreads.size());
 }
 
 bool SimKit::gateClosedFor(GateCall call) const
@@ -403,12 +416,13 @@ void SimKit::passGate(GateCall call)
     std::unique_lock<std::mutex> lock(m_gateMutex);
     if (!m_gateClosed || m_gateCall != call)
         return;
-    commander::HeldThread held;
-    ++m_held;
+    const QThread *thread = QThread::currentThread();
+    commander::markThreadHeld(thread);
+    m_heldThreads.push_back(thread);
     m_gateChanged.notify_all();
-    m_gateChanged.wait(lock, [this, call] { return !m_gateClosed || m_gateCall != call; });
-    --m_held;
-    m_gateChanged.notify_all();
+    m_gateChanged.wait(lock, [this, thread] {
+        return std::find(m_heldThreads.begin(), m_heldThreads.end(), thread) == m_heldThreads.end();
+    });
 }
 
 // --- the target core ------------------------------------------------------------------------------

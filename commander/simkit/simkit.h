@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QThread;
 class SimTarget;
 
 namespace simkit {
@@ -69,7 +70,7 @@ public:
     bool swoCapturing() const;
 
     // A gate for tests of blocked workers: while it is closed, every call of its kind holds its calling thread
-    // (which then counts as held, see commander::HeldThread) until the test opens it. Held threads keep no
+    // (which then counts as held, see commander::markThreadHeld) until the test opens it. Held threads keep no
     // lock of the kit: other threads go on using it.
     enum class GateCall {
         TargetMemoryWrite, // writeMem, writeU32
@@ -136,6 +137,7 @@ private:
     bool targetCall();
     bool gateClosedFor(GateCall call) const;
     void passGate(GateCall call);
+    void releaseHeld();
     int swoArrived() const;
     void restartKit();
     void loadState();
@@ -170,7 +172,7 @@ private:
     std::condition_variable m_gateChanged;
     bool m_gateClosed = false;
     GateCall m_gateCall = GateCall::TargetMemoryWrite;
-    int m_held = 0;
+    std::vector<const QThread *> m_heldThreads;
 };
 
 // Chooses the back ends of the program from the environment: ZKCOMMANDER_SIM=<scenario file> makes the
