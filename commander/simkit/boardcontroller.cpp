@@ -31,6 +31,18 @@ quint8 checksum(const QByteArray &header)
     return sum;
 }
 
+// The length of the first message in `inbox` (header and payload); 0 while it is incomplete, -1 when the
+// bytes are out of step.
+int framedLength(const QByteArray &inbox, int headerSize)
+{
+    if (inbox.size() < headerSize)
+        return 0;
+    if (inbox.at(0) == 0 || checksum(inbox) != quint8(inbox.at(9)))
+        return -1;
+    const int length = headerSize + u16At(inbox, 7);
+    return inbox.size() < length ? 0 : length;
+}
+
 bool validDebugMode(quint16 mode) { return mode <= 3 || (mode >= 0x80 && mode <= 0x83); }
 
 } // namespace
@@ -49,19 +61,19 @@ BoardController::BoardController(const KitSetup &kit, FaultSetup *faults) : m_ki
 int BoardController::receive(const QByteArray &bytes)
 {
     m_inbox.append(bytes);
-    while (m_inbox.size() >= HeaderSize) {
-        if (m_inbox.at(0) == 0 || checksum(m_inbox) != quint8(m_inbox.at(9))) {
+    for (;;) {
+        const int total = framedLength(m_inbox, HeaderSize);
+        if (total < 0) {
             // Out of step: the controller drops what it holds and waits for the next message.
             m_inbox.clear();
             break;
         }
-        const int length = u16At(m_inbox, 7);
-        if (m_inbox.size() < HeaderSize + length)
+        if (total == 0)
             break;
         const quint16 type = u16At(m_inbox, 5);
-        const QByteArray payload = m_inbox.mid(HeaderSize, length);
-        m_inbox.remove(0, HeaderSize + length);
-        if (HeaderSize + length > m_kit.maxMessageSize.value_or(500)) {
+        const QByteArray payload = m_inbox.mid(HeaderSize, total - HeaderSize);
+        m_inbox.remove(0, total);
+        if (total > m_kit.maxMessageSize.value_or(500)) {
             // Larger than the controller's receive buffer: refused.
             ++m_requests[type];
             reply(type, false);
@@ -70,6 +82,19 @@ int BoardController::receive(const QByteArray &bytes)
         handle(type, payload);
     }
     return bytes.size();
+}
+
+bool BoardController::completesRequest(const QByteArray &bytes, quint16 type) const
+{
+    QByteArray inbox = m_inbox + bytes;
+    for (;;) {
+        const int total = framedLength(inbox, HeaderSize);
+        if (total <= 0)
+            return false;
+        if (u16At(inbox, 5) == type)
+            return true;
+        inbox.remove(0, total);
+    }
 }
 
 QByteArray BoardController::take(int max)

@@ -41,6 +41,8 @@ public:
 
     // Host to kit: appends bytes and answers every complete message; returns the bytes taken.
     int receive(const QByteArray &bytes);
+    // True when `bytes`, after what the controller holds, complete a request of `type` (nothing is taken).
+    bool completesRequest(const QByteArray &bytes, quint16 type) const;
     // Kit to host: takes up to max reply bytes.
     QByteArray take(int max);
     int pendingReplyBytes() const { return m_outbox.size(); }

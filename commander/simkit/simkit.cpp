@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace simkit {
@@ -362,6 +365,66 @@ void SimKit::getSpeedInfo(jlink::SpeedInfo *info)
     info->supportsAdaptive = 0;
 }
 
+// --- the test gate ---------------------------------------------------------------------------------
+
+void SimKit::closeGate(GateCall call)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    if (m_gateClosed && m_gateCall != call)
+        releaseHeld();
+    m_gateClosed = true;
+    m_gateCall = call;
+}
+
+void SimKit::openGate()
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_gateClosed = false;
+    releaseHeld();
+}
+
+// Unmarks the held threads before they may go on, so a wait for one never takes it for held afterwards.
+void SimKit::releaseHeld()
+{
+    for (const QThread *thread : m_heldThreads)
+        commander::unmarkThreadHeld(thread);
+    m_heldThreads.clear();
+    m_gateChanged.notify_all();
+}
+
+bool SimKit::waitUntilHeld(qint64 realMs)
+{
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    return m_gateChanged.wait_for(lock, std::chrono::milliseconds(realMs), [this] { return !m_heldThreads.empty(); });
+}
+
+int SimKit::heldAtGate() const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return int(m_heldThreads.size());
+}
+
+bool SimKit::gateClosedFor(GateCall call) const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_gateClosed && m_gateCall == call;
+}
+
+// Called without the kit's lock: a held thread must not stop the others.
+void SimKit::passGate(GateCall call)
+{
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    if (!m_gateClosed || m_gateCall != call)
+        return;
+    const QThread *thread = QThread::currentThread();
+    commander::markThreadHeld(thread);
+    m_heldThreads.push_back(thread);
+    m_gateChanged.notify_all();
+    m_gateChanged.wait(lock, [this, thread] {
+        return std::find(m_heldThreads.begin(), m_heldThreads.end(), thread) == m_heldThreads.end();
+    });
+}
+
 // --- the target core ------------------------------------------------------------------------------
 
 // Every probe-library call that reaches the target lets target time pass (a running core executes its
@@ -480,6 +543,7 @@ int SimKit::readMemU32(quint32 address, quint32 numItems, quint32 *data, quint8 
 
 int SimKit::writeMem(quint32 address, quint32 numBytes, const void *data)
 {
+    passGate(GateCall::TargetMemoryWrite);
     Lock lock(m_mutex);
     if (!targetCall() || m_scenario.faults.writeMemFails || (numBytes > 0 && !data) || numBytes > 0x7FFFFFFFu ||
         m_target->writeMemory(address, data, numBytes) != 0)
@@ -588,7 +652,7 @@ void SimKit::swoRead(quint8 *data, quint32 offset, quint32 *numBytes)
 
 int SimKit::emuComWrite(quint32 channel, quint32 numBytes, const void *data)
 {
-    Lock lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     if (!kitReachable() || (numBytes > 0 && !data) || numBytes > 0x10000000u)
         return -1;
     if (channel != jlink::KitChannel)
@@ -596,7 +660,15 @@ int SimKit::emuComWrite(quint32 channel, quint32 numBytes, const void *data)
     quint32 sent = numBytes;
     if (m_scenario.faults.comWriteShort && sent > 0)
         --sent;
-    m_controller->receive(QByteArray(static_cast<const char *>(data), static_cast<int>(sent)));
+    const QByteArray bytes(static_cast<const char *>(data), static_cast<int>(sent));
+    if (gateClosedFor(GateCall::KitFileWrite) && m_controller->completesRequest(bytes, BoardController::FileWrite)) {
+        lock.unlock();
+        passGate(GateCall::KitFileWrite);
+        lock.lock();
+        if (!kitReachable())
+            return -1;
+    }
+    m_controller->receive(bytes);
     return static_cast<int>(sent);
 }
 

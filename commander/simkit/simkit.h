@@ -8,11 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class QThread;
 class SimTarget;
 
 namespace simkit {
@@ -67,6 +69,20 @@ public:
     // An SWO capture was started and not stopped since.
     bool swoCapturing() const;
 
+    // A gate for tests of blocked workers: while it is closed, every call of its kind holds its calling thread
+    // (which then counts as held, see commander::markThreadHeld) until the test opens it. Held threads keep no
+    // lock of the kit: other threads go on using it.
+    enum class GateCall {
+        TargetMemoryWrite, // writeMem, writeU32
+        KitFileWrite,      // a kit-protocol file write sent on the kit channel
+    };
+    void closeGate(GateCall call);
+    // Releases the held threads; later calls pass.
+    void openGate();
+    // Blocks until a thread is held at the gate; false after `realMs` of real time without one.
+    bool waitUntilHeld(qint64 realMs = 20000);
+    int heldAtGate() const;
+
     // --- the probe library ----------------------------------------------------------------------
     int execCommand(const char *command, char *errorBuffer, int bufferSize) override;
     int emuGetList(int hostInterfaceMask, jlink::EmuConnectInfo *infos, int maxInfos) override;
@@ -119,6 +135,9 @@ private:
     bool kitReachable() const;
     bool readTarget(quint32 address, quint32 numBytes, quint8 *out);
     bool targetCall();
+    bool gateClosedFor(GateCall call) const;
+    void passGate(GateCall call);
+    void releaseHeld();
     int swoArrived() const;
     void restartKit();
     void loadState();
@@ -148,6 +167,12 @@ private:
     qint64 m_swoStartMs = 0;
     int m_swoFlushed = 0; // bytes of the script the probe has dropped since the capture started
     QStringList m_commands;
+
+    mutable std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_gateClosed = false;
+    GateCall m_gateCall = GateCall::TargetMemoryWrite;
+    std::vector<const QThread *> m_heldThreads;
 };
 
 // Chooses the back ends of the program from the environment: ZKCOMMANDER_SIM=<scenario file> makes the

@@ -122,22 +122,52 @@ void whenFileDialog(SeenFileDialog *seen, std::function<void(QFileDialog *, Seen
     });
 }
 
-// Calls `act` with what `find` returns, from a zero-delay timer, as soon as that is not null.
-void whenFound(QWidget *(*find)(), std::function<void(QWidget *)> act)
+// Armed answers of an older generation give up (dropPendingAnswers).
+int &generation()
 {
-    QTimer::singleShot(0, [find, act] {
+    static int value = 0;
+    return value;
+}
+
+// Calls `act` with what `find` returns, from a zero-delay timer, as soon as that is not null.
+void whenFound(QWidget *(*find)(), std::function<void(QWidget *)> act, int armedIn)
+{
+    QTimer::singleShot(0, [find, act, armedIn] {
+        if (armedIn != generation())
+            return;
         if (QWidget *widget = find())
             act(widget);
         else
-            whenFound(find, act);
+            whenFound(find, act, armedIn);
+    });
+}
+
+void whenInherits(const char *className, std::function<void(QWidget *)> act, int armedIn)
+{
+    QTimer::singleShot(0, [className, act, armedIn] {
+        if (armedIn != generation())
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className))
+            act(modal);
+        else
+            whenInherits(className, act, armedIn);
     });
 }
 
 } // namespace
 
-void whenModal(std::function<void(QWidget *)> act) { whenFound(&QApplication::activeModalWidget, std::move(act)); }
+void whenModal(std::function<void(QWidget *)> act)
+{
+    whenFound(&QApplication::activeModalWidget, std::move(act), generation());
+}
 
-void whenPopup(std::function<void(QWidget *)> act) { whenFound(&QApplication::activePopupWidget, std::move(act)); }
+void whenPopup(std::function<void(QWidget *)> act)
+{
+    whenFound(&QApplication::activePopupWidget, std::move(act), generation());
+}
+
+void dropPendingAnswers() { ++generation(); }
 
 void answerNextBox(SeenBox *seen, QMessageBox::StandardButton button)
 {
@@ -214,13 +244,7 @@ void rejectNextPrintDialog()
 
 void whenModalInherits(const char *className, std::function<void(QWidget *)> act)
 {
-    QTimer::singleShot(0, [className, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->inherits(className))
-            act(modal);
-        else
-            whenModalInherits(className, act);
-    });
+    whenInherits(className, std::move(act), generation());
 }
 
 void answerBoxWhenShown(SeenBox *seen, QMessageBox::StandardButton button)
@@ -229,6 +253,21 @@ void answerBoxWhenShown(SeenBox *seen, QMessageBox::StandardButton button)
         auto *box = static_cast<QMessageBox *>(modal);
         record(box, seen);
         press(box, box->button(button), seen);
+    });
+}
+
+void answerBoxesInTurn(std::deque<SeenBox> *seen, std::vector<QMessageBox::StandardButton> buttons)
+{
+    if (buttons.empty())
+        return;
+    whenModalInherits("QMessageBox", [seen, buttons](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        seen->emplace_back();
+        SeenBox *current = &seen->back();
+        record(box, current);
+        // The next box may open as soon as this one is answered.
+        answerBoxesInTurn(seen, std::vector<QMessageBox::StandardButton>(buttons.begin() + 1, buttons.end()));
+        press(box, box->button(buttons.front()), current);
     });
 }
 

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -81,6 +83,14 @@ void whenModalInherits(const char *className, std::function<void(QWidget *)> act
 
 // Records the next message box and presses its standard `button`, leaving other modal widgets alone.
 void answerBoxWhenShown(SeenBox *seen, QMessageBox::StandardButton button = QMessageBox::Ok);
+
+// Answers the next message boxes in turn, the i-th with buttons[i], recording each at the end of `seen`;
+// other modal widgets are left alone.
+void answerBoxesInTurn(std::deque<SeenBox> *seen, std::vector<QMessageBox::StandardButton> buttons);
+
+// Disarms every answer armed so far that has not acted yet (one armed for a box that must not show), so
+// it cannot answer a later test's dialog or outlive what it records into.
+void dropPendingAnswers();
 
 // What an integer input dialog showed.
 struct SeenIntDialog

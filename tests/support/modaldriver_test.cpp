@@ -3,6 +3,7 @@
 #include "application.h"
 #include "modaldriver.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -78,6 +79,27 @@ TEST(MessageBoxDriver, StandardButtonIsPressedAndTheBoxRecorded)
     EXPECT_EQ(seen.standardButtons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(seen.defaultButtonText, box.button(QMessageBox::Yes)->text());
     EXPECT_EQ(seen.clickedText, box.button(QMessageBox::No)->text());
+}
+
+TEST(MessageBoxDriver, DroppedAnswersLeaveLaterBoxesToLaterAnswers)
+{
+    SeenBox dropped;
+    SeenBox droppedModal;
+    zktest::answerBoxWhenShown(&dropped);
+    zktest::whenModal([&droppedModal](QWidget *modal) {
+        droppedModal.shown = true;
+        modal->close();
+    });
+    zktest::dropPendingAnswers();
+    QCoreApplication::processEvents();
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Later"), QMessageBox::Ok);
+    SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Ok);
+    EXPECT_EQ(box.exec(), QMessageBox::Ok);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(dropped.shown);
+    EXPECT_FALSE(droppedModal.shown);
 }
 
 struct RoleCase
