@@ -74,6 +74,9 @@ bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *
         if (QFile::exists(options.fileName)) {
             window.openFile(options.fileName);
             loaded = window.chipConfig() != nullptr;
+            // A batch run ends without a question, also when the file lacked pin configurations.
+            if (loaded && options.generateCode)
+                window.setClean();
         } else {
             qtWarning(QStringLiteral("Unknown file name: ") + quoted(options.fileName));
         }

@@ -289,7 +289,36 @@ void whenIntDialog(SeenIntDialog *seen, std::function<void(QInputDialog *)> act)
     });
 }
 
+void whenItemDialog(SeenItemDialog *seen, std::function<void(QInputDialog *)> act)
+{
+    whenModalInherits("QInputDialog", [seen, act](QWidget *modal) {
+        auto *dialog = static_cast<QInputDialog *>(modal);
+        if (seen) {
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->label = dialog->labelText();
+            seen->items = dialog->comboBoxItems();
+            seen->selected = dialog->textValue();
+            seen->editable = dialog->isComboBoxEditable();
+        }
+        act(dialog);
+    });
+}
+
 } // namespace
+
+void answerNextItemDialog(const QString &item, SeenItemDialog *seen)
+{
+    whenItemDialog(seen, [item](QInputDialog *dialog) {
+        dialog->setTextValue(item);
+        dialog->accept();
+    });
+}
+
+void rejectNextItemDialog(SeenItemDialog *seen)
+{
+    whenItemDialog(seen, [](QInputDialog *dialog) { dialog->reject(); });
+}
 
 void answerNextIntDialog(int value, SeenIntDialog *seen)
 {

@@ -107,4 +107,19 @@ struct SeenIntDialog
 void answerNextIntDialog(int value, SeenIntDialog *seen = nullptr);
 void rejectNextIntDialog(SeenIntDialog *seen = nullptr);
 
+// What an item-choice input dialog showed.
+struct SeenItemDialog
+{
+    bool shown = false;
+    QString title;
+    QString label;
+    QStringList items;
+    QString selected; // the item chosen when it opened
+    bool editable = false;
+};
+
+// Chooses `item` in the next item-choice input dialog and accepts it; rejectNextItemDialog cancels it.
+void answerNextItemDialog(const QString &item, SeenItemDialog *seen = nullptr);
+void rejectNextItemDialog(SeenItemDialog *seen = nullptr);
+
 } // namespace zktest

@@ -17,4 +17,10 @@ void IMainWindow::registerInstance(IMainWindow *window)
     registered = window;
 }
 
+void IMainWindow::unregisterInstance(IMainWindow *window)
+{
+    if (registered == window)
+        registered = nullptr;
+}
+
 } // namespace chip_config

@@ -21,13 +21,15 @@ public:
     virtual QString lastDirectory() = 0;
     virtual ~IMainWindow() = default;
 
-    // The registered main window, or null before one has registered.
+    // The registered main window, or null while none exists.
     static IMainWindow *instance();
 
 protected:
     // Called once by the main window when it is built; a second window throws
     // util::IllegalArgumentException "Main window already exists".
     static void registerInstance(IMainWindow *window);
+    // Called by the registered window when it goes; instance() is then null again.
+    static void unregisterInstance(IMainWindow *window);
 };
 
 } // namespace chip_config

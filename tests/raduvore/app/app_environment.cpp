@@ -49,6 +49,8 @@ void resetWindow()
     theWindow->setChipConfig(nullptr);
     theWindow->setCurrentFile(QString());
     theWindow->setClean();
+    // The views of the dropped project, scheduled for deletion; no event loop runs here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace app_test

@@ -1,12 +1,17 @@
 // Whole runs of the built zKRaduvore: the switches, the warnings, and the batch run without a display.
 
+#include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
+#include "raduvore/model/partpin.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/model/project/pinconfig.h"
 #include "raduvore/model/project/projectfile.h"
 #include "raduvore/model/storage.h"
+#include "raduvore/ui/mainwindow.h"
 
 #include "programrun.h"
+#include "project_edit.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 using namespace chip_config;
@@ -128,6 +134,50 @@ TEST_F(Program, BatchFromAFile)
     const ProgramRun r = run({"--load", file, "--generateCode"});
     expectGeneratedFor(r, otherPartName);
     EXPECT_EQ(r.out, run({"--part", otherPartName, "--generateCode"}).out);
+}
+
+// A file lacking two GPIO pins' configurations, one of them carrying a routed signal: the batch
+// completes it as the window does, so its text equals that of the file as the window saves it.
+TEST_F(Program, BatchOfAFileLackingPinConfigurationsEqualsTheCompletedFile)
+{
+    ChipConfig project("Saved", storage->getPart(otherPartName));
+    for (ModuleConfig *config : project.getModuleConfigs()) {
+        if (config->getModule()->getName().rfind("USART", 0) == 0)
+            config->setEnabled(true);
+    }
+    PartPin *routed = nullptr;
+    PartPin *idle = nullptr;
+    for (PinConfig *config : project.getPinConfigs().mid(1)) {
+        PartPin *pin = config->getPartPin();
+        if (!pin->isGpio())
+            continue;
+        if (!routed && !project.getConnectedSignals(pin).empty())
+            routed = pin;
+        else if (!idle && project.getConnectedSignals(pin).empty())
+            idle = pin;
+    }
+    ASSERT_TRUE(routed && idle);
+    const QString complete = folder.filePath(QStringLiteral("complete.zdc"));
+    saveChipConfig(complete, &project);
+    QFile file(complete);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray lacking = app_test::withoutPinConfigs(
+        file.readAll(), {QString::fromStdString(routed->getId()), QString::fromStdString(idle->getId())});
+    ASSERT_FALSE(lacking.isEmpty());
+    const QString lackingPath = fileWith(QStringLiteral("lacking.zdc"), lacking);
+
+    // The file as the window saves it after opening.
+    std::unique_ptr<ChipConfig> opened(loadChipConfig(lackingPath));
+    EXPECT_EQ(MainWindow::addMissingPinConfigs(opened.get()), 2);
+    const QString resaved = folder.filePath(QStringLiteral("resaved.zdc"));
+    saveChipConfig(resaved, opened.get());
+
+    const ProgramRun fromLacking = run({"--load", lackingPath, "--generateCode"});
+    const ProgramRun fromResaved = run({"--load", resaved, "--generateCode"});
+    expectGeneratedFor(fromLacking, otherPartName);
+    EXPECT_EQ(fromLacking.exitCode, 0) << fromLacking;
+    EXPECT_EQ(fromResaved.exitCode, 0) << fromResaved;
+    EXPECT_EQ(fromLacking.out, fromResaved.out);
 }
 
 TEST_F(Program, ShowStressTestIsIgnoredInABatch)

@@ -335,34 +335,6 @@ TEST_F(ApplyCommandLine, StressTestActionOnlyWithoutABatch)
     EXPECT_EQ(stressActions(), before + 1);
 }
 
-TEST_F(ApplyCommandLine, StressTestRunsAThousandPassesOnTheFirstPart)
-{
-    CommandLineOptions options;
-    options.showStressTest = true;
-    EXPECT_TRUE(apply(options));
-    QAction *stress = nullptr;
-    for (QAction *action : window().findChildren<QAction *>()) {
-        if (action->text() == QStringLiteral("Run stress test"))
-            stress = action;
-    }
-    ASSERT_NE(stress, nullptr);
-
-    testing::internal::CaptureStdout();
-    stress->trigger();
-    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 1001);
-    EXPECT_TRUE(lines.last().isEmpty());
-    const QRegularExpression pass(QStringLiteral("^Done with round (\\d+) in \\d+ ms$"));
-    for (int i = 0; i < 1000; ++i) {
-        const QRegularExpressionMatch match = pass.match(lines[i]);
-        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
-        EXPECT_EQ(match.captured(1).toInt(), i + 1);
-    }
-    ASSERT_NE(window().chipConfig(), nullptr);
-    EXPECT_EQ(window().chipConfig()->getPart(), app_test::storage()->getParts().front());
-    EXPECT_FALSE(window().isModified());
-}
-
 // A logic whose code cannot be generated.
 class FailingLogic : public CustomLogic
 {

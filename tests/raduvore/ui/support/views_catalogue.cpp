@@ -24,7 +24,8 @@ const std::vector<std::string> &pinNames()
     return names;
 }
 
-chip_config::PartDto fullModuleSet(const std::string &name, const std::string &packageName, bool withI2c)
+chip_config::PartDto fullModuleSet(const std::string &name, const std::string &packageName, bool withI2c,
+                                   bool withClocks = false)
 {
     chip_config::PartDto dto = catalogue_fixture::part(name, packageName, pinNames());
     chip_config::ModuleDto cmu =
@@ -40,6 +41,10 @@ chip_config::PartDto fullModuleSet(const std::string &name, const std::string &p
     dbg.set_enabled_at_startup(true);
     *dto.add_module() = dbg;
     *dto.add_module() = catalogue_fixture::module("DEC", {});
+    if (withClocks) {
+        *dto.add_module() = catalogue_fixture::module("HFXO", {});
+        *dto.add_module() = catalogue_fixture::module("LFXO", {});
+    }
     if (withI2c)
         *dto.add_module() = catalogue_fixture::module("I2C0", {signal("SDA"), signal("SCL")},
                                                       {location(0, {{"SDA", 13}, {"SCL", 14}})});
@@ -169,7 +174,7 @@ chip_config::PartDto matrixModuleSet()
     return dto;
 }
 
-chip_config::StorageDto catalogue()
+chip_config::StorageDto catalogue(Variant variant)
 {
     chip_config::StorageDto storage;
     *storage.add_package() = sidePackage("PADS3060", 30, 60, 4);
@@ -178,22 +183,30 @@ chip_config::StorageDto catalogue()
     *storage.add_package() = ballGridPackage("BGA16", 4, 4, 300);
     *storage.add_package() = package("EMPTY0", 0);
     *storage.add_package() = sidePackage("PADS56", 30, 60, 14);
-    *storage.add_part() = fullModuleSet(fullPart, "PADS3060", true);
-    *storage.add_part() = fullModuleSet(sixPart, "PADS6030", false);
-    *storage.add_part() = fullModuleSet(squarePart, "PADS6060", true);
-    *storage.add_part() = fullModuleSet(bgaPart, "BGA16", true);
+    // The code generator needs the oscillators.
+    const bool clocks = variant != Variant::Views;
+    *storage.add_part() = fullModuleSet(fullPart, "PADS3060", true, clocks);
+    if (variant == Variant::OnePart)
+        return storage;
+    *storage.add_part() = fullModuleSet(sixPart, "PADS6030", false, clocks);
+    *storage.add_part() = fullModuleSet(squarePart, "PADS6060", true, clocks);
+    *storage.add_part() = fullModuleSet(bgaPart, "BGA16", true, clocks);
     *storage.add_part() = catalogue_fixture::part(emptyPart, "EMPTY0", {});
     *storage.add_part() = matrixModuleSet();
+    if (variant == Variant::WithNumberedParts) {
+        *storage.add_part() = fullModuleSet(part128, "PADS3060", true, clocks);
+        *storage.add_part() = fullModuleSet(part64, "PADS3060", true, clocks);
+    }
     return storage;
 }
 
 } // namespace
 
-chip_config::Storage *install()
+chip_config::Storage *install(Variant variant)
 {
-    static chip_config::Storage *storage = [] {
+    static chip_config::Storage *storage = [variant] {
         GC_INIT();
-        auto *built = new chip_config::Storage(catalogue());
+        auto *built = new chip_config::Storage(catalogue(variant));
         chip_config::Storage::setGlobal(built);
         return built;
     }();

@@ -66,8 +66,21 @@ constexpr const char *emptyPart = "UVK32VW500F32";
 // Three ports out of order and a module of every matrix column, more than a page of matrix; PADS56.
 constexpr const char *matrixPart = "UVK32VW600F56";
 
-// Builds and installs the catalogue on the first call (starting the collector); later calls return it.
-chip_config::Storage *install();
+// Two parts on PADS3060 with the full module set whose labels differ only in 128 and 64, in this
+// catalogue order (only in the WithNumberedParts catalogue).
+constexpr const char *part128 = "UVK32VW600F128";
+constexpr const char *part64 = "UVK32VW600F64";
+
+enum class Variant {
+    Views,             // the five parts above
+    WithNumberedParts, // then part128 and part64; the parts of the full module set have "HFXO" and
+                       // "LFXO" too (no signals, no locations), so that code can be generated
+    OnePart,           // fullPart alone, with "HFXO" and "LFXO"
+};
+
+// Builds and installs the catalogue on the first call (starting the collector); later calls return it,
+// whatever variant they name.
+chip_config::Storage *install(Variant variant = Variant::Views);
 chip_config::Part *part(const std::string &name);
 // The part pin of that name; throws std::logic_error when there is none.
 chip_config::PartPin *pin(const chip_config::Part *part, const std::string &name);

@@ -1,0 +1,232 @@
+// The configurator as a new user meets it, under Xvfb: the empty window, a new project, a module box
+// and its dialog, saving, the code viewer, the PDF export and a report, closing and reopening, the pin
+// list and quitting without saving. The screenshots go to <pictures>/walks/configurator/.
+
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "pictures.h"
+#include "walk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+
+const QString mainTitle = QStringLiteral("^quillon Zovozado");
+
+// Places in the windows, in their own coordinates, as the fonts of the walk's display lay them out.
+// UVK32KP890F128 shows 29 module boxes, 15 rows of two columns in name order; USART1 is the 13th of the
+// second column.
+const QPoint usart1Box(256, 632);
+const QPoint pdfButton(202, 42);  // "Export package view as PDF" in the tool bar
+const QPoint codeButton(355, 42); // "Generate C-code", last in the tool bar
+// The menus without a mnemonic, in the menu bar.
+const QPoint viewMenu(61, 10);
+// The "USART1" link of pin PB7 in the pin list, where the list first opens, on the screen.
+const QPoint pinListUsart1Link(718, 767);
+const QPoint outputMenu(113, 10);
+
+// Runs a built program to its end; its standard output.
+QByteArray outputOf(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ConfiguratorWalk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(zktest::walkUnavailableReason(), QString());
+        ASSERT_TRUE(home.isValid());
+    }
+
+    QString path(const QString &name) const { return home.filePath(name); }
+    QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/configurator/") + name); }
+    void still(const QRect &region = QRect()) { ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, region)); }
+
+    QTemporaryDir home;
+    zktest::WalkProgram program{QStringLiteral(ZKRADUVORE)};
+};
+
+TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
+{
+    ASSERT_TRUE(program.start({{QStringLiteral("HOME"), home.path()},
+                               {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
+                               {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
+        << program.log();
+
+    // 1. The empty window.
+    const WId main = program.waitForWindow(QStringLiteral("^quillon Zovozado$"));
+    ASSERT_NE(main, WId(0)) << program.log();
+    const QRect frame = program.geometry(main);
+    EXPECT_EQ(frame.size(), QSize(1000, 800));
+    still();
+    shot(QStringLiteral("1-empty-window"));
+
+    // 2. Ctrl+N: the part chooser; the part is found by typing its name.
+    program.focus(main);
+    program.key(QStringLiteral("ctrl+n"));
+    const WId chooser = program.waitForWindow(QStringLiteral("^New configuration$"));
+    ASSERT_NE(chooser, WId(0)) << program.log();
+    program.focus(chooser);
+    program.type(QStringLiteral("UVK32KP890F128"));
+    shot(QStringLiteral("2-part-chooser"));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^New configuration$")));
+    still(frame);
+    shot(QStringLiteral("2-new-project"));
+
+    // 3. The USART1 box opens its dialog; "Enabled" ticked, OK.
+    program.click(main, usart1Box);
+    WId usart = program.waitForWindow(QStringLiteral("^USART1$"));
+    ASSERT_NE(usart, WId(0)) << program.log();
+    program.focus(usart);
+    program.key(QStringLiteral("alt+e"));
+    still();
+    shot(QStringLiteral("3-usart1-dialog"));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^USART1$")));
+    still(frame);
+    shot(QStringLiteral("3-usart1-enabled"));
+
+    // 4. Ctrl+S asks for the name; "board" becomes board.zdc.
+    const QString board = path(QStringLiteral("board.zdc"));
+    program.focus(main);
+    program.key(QStringLiteral("ctrl+s"));
+    const WId saveDialog = program.waitForWindow(QStringLiteral("^Save Chip Config$"));
+    ASSERT_NE(saveDialog, WId(0)) << program.log();
+    program.focus(saveDialog);
+    program.type(path(QStringLiteral("board")));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save Chip Config$")));
+    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
+    EXPECT_TRUE(QFile::exists(board));
+    EXPECT_TRUE(contents(board).contains("<uniqueModuleId>UVK32KP890F128@USART1</uniqueModuleId>\n\t\t\t<enabled>1"));
+
+    // 5. "Generate C-code"; the viewer's Save as startup.c.
+    program.click(main, codeButton);
+    const WId code = program.waitForWindow(QStringLiteral("^quillon Zovozado C-code Output$"));
+    if (!code)
+        shot(QStringLiteral("5-no-code-viewer"));
+    ASSERT_NE(code, WId(0)) << program.log();
+    still();
+    shot(QStringLiteral("5-code-viewer"));
+    const QRect codeFrame = program.geometry(code);
+    program.click(code, QPoint(codeFrame.width() - 140, codeFrame.height() - 24));
+    const WId codeSave = program.waitForWindow(QStringLiteral("^Save C-code Output$"));
+    ASSERT_NE(codeSave, WId(0)) << program.log();
+    program.focus(codeSave);
+    program.key(QStringLiteral("ctrl+a"));
+    program.type(path(QStringLiteral("startup.c")));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save C-code Output$")));
+    QByteArray batch =
+        outputOf(QStringLiteral(ZKRADUVORE), {QStringLiteral("--load"), board, QStringLiteral("--generateCode")});
+    ASSERT_TRUE(batch.endsWith('\n'));
+    batch.chop(1);
+    EXPECT_EQ(contents(path(QStringLiteral("startup.c"))), batch);
+    program.focus(code);
+    program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("C-code Output$")));
+
+    // 6. The drawing as PDF, then Output, "Module Configuration Report".
+    program.click(main, pdfButton);
+    const WId pdfDialog = program.waitForWindow(QStringLiteral("^Export PDF$"));
+    ASSERT_NE(pdfDialog, WId(0)) << program.log();
+    program.focus(pdfDialog);
+    program.type(path(QStringLiteral("board")));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Export PDF$")));
+    const QString pdf = path(QStringLiteral("board.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QByteArray info = outputOf(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nPages:\\s+1\\n")).match(QString::fromLatin1(info)).hasMatch())
+        << info.constData();
+    const QString page = QDir(zktest::picturesFolder()).filePath(QStringLiteral("walks/configurator/6-board-pdf"));
+    outputOf(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                          QStringLiteral("-singlefile"), pdf, page});
+    EXPECT_TRUE(QFile::exists(page + QStringLiteral(".png")));
+    program.focus(main);
+    program.click(main, outputMenu);
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Return"));
+    const WId report = program.waitForWindow(QStringLiteral("^quillon Zovozado Module Configuration Report$"));
+    ASSERT_NE(report, WId(0)) << program.log();
+    still();
+    shot(QStringLiteral("6-module-report"));
+    program.focus(report);
+    program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("Module Configuration Report$")));
+
+    // 7. File, "Close"; Ctrl+O board.zdc: USART1 is enabled again.
+    program.focus(main);
+    program.key(QStringLiteral("alt+f"));
+    program.key(QStringLiteral("c"));
+    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado$")), WId(0));
+    still(frame);
+    shot(QStringLiteral("7-closed"));
+    program.key(QStringLiteral("ctrl+o"));
+    const WId openDialog = program.waitForWindow(QStringLiteral("^Open Chip Config$"));
+    ASSERT_NE(openDialog, WId(0)) << program.log();
+    program.focus(openDialog);
+    program.type(board);
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Chip Config$")));
+    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
+    still(frame);
+    shot(QStringLiteral("7-reopened"));
+
+    // 8. View, "Show pin config view", left open; USART1 off again; File, "Quit": Discard.
+    program.focus(main);
+    program.click(main, viewMenu);
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Return"));
+    const WId pinList = program.waitForWindow(QStringLiteral("^quillon Zovozado Pin Configuration$"));
+    ASSERT_NE(pinList, WId(0)) << program.log();
+    still();
+    shot(QStringLiteral("8-pin-list"));
+    // The pin list covers the boxes; its link opens the module dialog.
+    program.click(pinList, pinListUsart1Link - program.geometry(pinList).topLeft());
+    usart = program.waitForWindow(QStringLiteral("^USART1$"));
+    ASSERT_NE(usart, WId(0)) << program.log();
+    program.focus(usart);
+    program.key(QStringLiteral("alt+e"));
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^USART1$")));
+    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc\\*$")), WId(0));
+    program.focus(main);
+    program.key(QStringLiteral("alt+f"));
+    program.key(QStringLiteral("Up"));
+    program.key(QStringLiteral("Return"));
+    const WId question = program.waitForWindow(QStringLiteral("^quillon Zovozado$"), 10000, {main});
+    ASSERT_NE(question, WId(0)) << program.log();
+    still();
+    shot(QStringLiteral("8-quit-question"));
+    program.focus(question);
+    // Save has the focus; Discard is next.
+    program.key(QStringLiteral("Tab"));
+    program.key(QStringLiteral("space"));
+    EXPECT_EQ(program.waitForExit(), 0) << program.log();
+    EXPECT_EQ(program.log().find("rror"), std::string::npos) << program.log();
+}
+
+} // namespace
