@@ -13,6 +13,7 @@ packages=(
   libunicorn-dev gcc-arm-none-eabi libnewlib-arm-none-eabi
   clang libclang-rt-14-dev
   xvfb xauth xdotool fonts-dejavu-core poppler-utils
+  qttranslations5-l10n fonts-wqy-microhei
 )
 
 missing=()

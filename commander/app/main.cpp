@@ -1,5 +1,7 @@
 // zKCommander: with arguments a console tool, without them the window.
 
+#include "commander/app/mainwindow.h"
+#include "commander/app/translations.h"
 #include "commander/cli/cliparser.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <QTimer>
 
@@ -58,8 +61,11 @@ int runWindow(int argc, char **argv)
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
-    std::fputs("zKCommander: the window is not available yet; use the command line (zKCommander --help).\n", stderr);
-    return 1;
+    commander::installTranslators(application.get());
+    // Relative paths (the screenshots) resolve against the program's folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    MainWindow::instance()->show();
+    return application->exec();
 }
 
 } // namespace

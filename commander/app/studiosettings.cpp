@@ -8,6 +8,7 @@ const char organization[] = "Vorsande";
 const char application[] = "Corrasel Studio";
 const char group[] = "General";
 const char key[] = "install_dir";
+const char commanderApplication[] = "quillon Zirodiriz";
 
 } // namespace
 
@@ -42,4 +43,18 @@ QString appDataDir()
     QString base = qEnvironmentVariableIsSet("APPDATA") ? qEnvironmentVariable("APPDATA") : QStringLiteral("../");
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return base + QStringLiteral("/vorsande/");
+}
+
+QVariant readCommanderSetting(const QString &key, const QVariant &fallback)
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
+                             QLatin1String(commanderApplication));
+    return settings.value(key, fallback);
+}
+
+void writeCommanderSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
+                       QLatin1String(commanderApplication));
+    settings.setValue(key, value);
 }

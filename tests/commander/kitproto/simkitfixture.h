@@ -34,6 +34,20 @@ inline QString scenarioText(const ScenarioParts &parts)
            QStringLiteral("\n[swo]\n") + parts.swo + QStringLiteral("\n");
 }
 
+// Builds a simulated kit from the scenario `text` and installs it as the process-wide probe library, with
+// `clock` as the process clock.
+inline std::shared_ptr<simkit::SimKit> installSimKit(const QString &text,
+                                                     const std::shared_ptr<commander::SimulatedClock> &clock)
+{
+    simkit::Scenario scenario;
+    QString error;
+    EXPECT_TRUE(simkit::Scenario::fromText(text, &scenario, &error)) << error.toStdString();
+    commander::setClock(clock);
+    auto kit = std::make_shared<simkit::SimKit>(scenario, clock);
+    jlink::setProbeLibrary(kit);
+    return kit;
+}
+
 class SimKitTest : public testing::Test
 {
 protected:
