@@ -126,20 +126,19 @@ TEST_F(DemosPage, DemoWithAnEbinFlashesBothPartsThroughTheNorLoader)
     EXPECT_EQ(description(), "Blinks the LEDs.\nBoth LEDs blink in turn.");
     zktest::savePicture(page.get(), QStringLiteral("commander/demos-page"));
 
-    QList<quint32> starts;
-    const auto watch = [&](QWidget *modal) {
-        auto *dialog = static_cast<FlashDialog *>(modal);
-        starts << (starts.isEmpty() ? 0u : quint32(DemoTab::NorFlashAddress));
-        EXPECT_FALSE(start()->isEnabled());
-        processUntil([&] { return !dialog->isVisible(); });
-        EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    };
+    // Each dialog is watched through its signals: nothing spins inside the dialogs' own event loops.
+    // The first worker is held at its first write until its dialog is followed; the second part shows in
+    // the NOR flash and in the second reconnect.
+    QList<int> results;
+    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
-        watch(modal);
-        zktest::whenModalInherits("FlashDialog", watch);
+        auto *dialog = static_cast<FlashDialog *>(modal);
+        EXPECT_FALSE(start()->isEnabled());
+        QObject::connect(dialog, &QDialog::finished, [&results](int result) { results << result; });
+        kit->openGate();
     });
     startAndWait();
-    EXPECT_EQ(starts.size(), 2);
+    EXPECT_EQ(results, QList<int>{QDialog::Accepted});
     EXPECT_EQ(flash(0, bin.size()), bin);
     EXPECT_EQ(nor(0, ebin.size()), ebin);
     EXPECT_EQ(flashLoaderPath(), QLatin1String(kNorLoaderResource));

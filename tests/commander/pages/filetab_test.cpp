@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "commander/pages/uploaddialog.h"
+#include "commander/pages/uploadthread.h"
 #include "pagetest.h"
 #include "pictures.h"
 #include "qtprint.h"
@@ -12,7 +13,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -192,11 +196,33 @@ TEST_F(FilesPage, CancelDuringALargeUploadStopsTheWorkerAndListsWhatTheKitHolds)
     openPage();
     const QByteArray bytes = pattern(1024 * 1024);
     zktest::SeenBox warning;
+    std::atomic<bool> requested{false};
+    std::atomic<bool> pressed{false};
+    // Held at its first chunk until the test follows its progress.
+    kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
     zktest::whenModalInherits("UploadDialog", [&](QWidget *modal) {
-        auto *bar = modal->findChild<QProgressBar *>();
-        processUntil([&] { return bar->value() >= 20 || !modal->isVisible(); });
-        zktest::answerBoxWhenShown(&warning);
-        buttonNamed(modal, "Cancel")->click();
+        // Once a fifth is written the worker waits until the user's click on Cancel is under way, so the
+        // click lands mid-upload however the threads are scheduled.
+        auto *dialog = static_cast<UploadDialog *>(modal);
+        auto *cancel = static_cast<QPushButton *>(buttonNamed(dialog, "Cancel"));
+        QObject::connect(cancel, &QPushButton::pressed, [&pressed] { pressed = true; });
+        QObject::connect(
+            dialog->worker(), &UploadThread::updateProgress, dialog,
+            [&, dialog, cancel](int value) {
+                if (value < 20 || requested.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [&warning, cancel] {
+                        zktest::answerBoxWhenShown(&warning);
+                        cancel->click();
+                    },
+                    Qt::QueuedConnection);
+                while (!pressed)
+                    QThread::msleep(1);
+            },
+            Qt::DirectConnection);
+        kit->openGate();
     });
     upload(hostFile("LARGE.BIN", bytes));
     EXPECT_FALSE(warning.shown) << warning.text.toStdString();

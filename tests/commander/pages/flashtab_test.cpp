@@ -23,8 +23,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -174,6 +177,9 @@ TEST_F(FlashPage, FlashPutsTheImageAtTheStartAddressVerifiesAndReconnects)
     fileEdit()->setText(writeImage(image));
     hexBoxes()[0]->setValue(0x1000);
     QString lastLabel;
+    int result = -1;
+    // Held at its first write until the test follows the dialog.
+    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
         EXPECT_EQ(dialog->windowTitle(), "Flashing UVK32...");
@@ -197,14 +203,18 @@ TEST_F(FlashPage, FlashPutsTheImageAtTheStartAddressVerifiesAndReconnects)
             painter.end();
             zktest::savePicture(picture, QStringLiteral("commander/flash-page"));
         });
+        // Followed through signals: nothing spins inside the dialog's own event loop.
         auto *label = dialog->findChild<QLabel *>();
-        processUntil([&] { return !dialog->isVisible(); });
-        lastLabel = label->text();
-        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        QObject::connect(dialog, &QDialog::finished, [&lastLabel, &result, label](int r) {
+            lastLabel = label->text();
+            result = r;
+        });
+        kit->openGate();
     });
     button("Flash UVK32")->click();
     ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
     EXPECT_EQ(lastLabel, "Finished!");
+    EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(flash(0x1000, image.size()), image);
     EXPECT_EQ(flash(0x1000 + image.size(), 16), QByteArray(16, '\xff'));
     EXPECT_EQ(disconnects, 1);
@@ -234,12 +244,34 @@ TEST_F(FlashPage, CancelDuringALargeFlashStopsTheWorkerWithoutTheWarning)
     const QByteArray image = pattern(1024 * 1024);
     fileEdit()->setText(writeImage(image));
     zktest::SeenBox warning;
+    std::atomic<bool> requested{false};
+    std::atomic<bool> pressed{false};
+    // Held at its first write until the test follows its progress.
+    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
-        auto *label = dialog->findChild<QLabel *>();
-        processUntil([&] { return label->text() == "Flashing UVK32..." || !dialog->isVisible(); });
-        zktest::answerBoxWhenShown(&warning);
-        buttonNamed(dialog, "Cancel")->click();
+        // Once programming has begun the worker waits until the user's click on Cancel is under way, so the
+        // click lands mid-flash however the threads are scheduled.
+        auto *cancel = static_cast<QPushButton *>(buttonNamed(dialog, "Cancel"));
+        QObject::connect(cancel, &QPushButton::pressed, [&pressed] { pressed = true; });
+        QObject::connect(
+            dialog->worker(), &FlashThread::updateProgress, dialog,
+            [&, dialog, cancel](int value) {
+                // Programming runs from about 27 to 77 per cent.
+                if (value < 40 || requested.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [&warning, cancel] {
+                        zktest::answerBoxWhenShown(&warning);
+                        cancel->click();
+                    },
+                    Qt::QueuedConnection);
+                while (!pressed)
+                    QThread::msleep(1);
+            },
+            Qt::DirectConnection);
+        kit->openGate();
     });
     button("Flash UVK32")->click();
     ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
