@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 using namespace packagewriter;
@@ -216,11 +218,20 @@ class RecoveryDeath : public Dialogs
 
 TEST_F(RecoveryDeath, MatchingSerialNumberInstallsTheRebuiltPackageAndQuits)
 {
-    QTemporaryDir state;
+    // A forked child of this threaded process can hang on a lock another thread held at the fork: the child runs
+    // the test again in a fresh process instead, and finds the parent's kit folder through the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *const stateVariable = "ZK_TEST_RECOVERY_STATE";
+    std::optional<QTemporaryDir> parentState;
+    if (!qEnvironmentVariableIsSet(stateVariable)) {
+        parentState.emplace();
+        qputenv(stateVariable, QFile::encodeName(parentState->path()));
+    }
+    const QString statePath = qEnvironmentVariable(stateVariable);
     const QString path = writePackage(recoveryFor(123456789), "kit.qxr");
     EXPECT_EXIT(
         {
-            startKit(lostConfiguration(), nullptr, state.path());
+            startKit(lostConfiguration(), nullptr, statePath);
             RecoverEepromDialog dialog(connection.get());
             zktest::answerNextIntDialog(123456789);
             zktest::SeenBox seen;
@@ -237,12 +248,13 @@ TEST_F(RecoveryDeath, MatchingSerialNumberInstallsTheRebuiltPackageAndQuits)
         testing::ExitedWithCode(0),
         "box: quillon Zirodiriz / The kit configuration was successfully recovered.\n\nquillon Zirodiriz and your kit "
         "must be restarted to complete the process!\nquillon Zirodiriz will now quit.");
+    qunsetenv(stateVariable);
 
     // The kit saved its files when the install disconnected for the final restart.
     simkit::Scenario scenario;
     QString error;
     ASSERT_TRUE(simkit::Scenario::fromText(scenarioText(lostConfiguration()), &scenario, &error));
-    simkit::SimKit saved(scenario, std::make_shared<commander::SimulatedClock>(), state.path());
+    simkit::SimKit saved(scenario, std::make_shared<commander::SimulatedClock>(), statePath);
     simkit::KitFileSystem &files = saved.boardController().files();
     ASSERT_TRUE(files.find("\\appl\\f0.bin"));
     EXPECT_EQ(files.find("\\appl\\f0.bin")->data, "file 0");
