@@ -2,6 +2,7 @@
 
 #include "commander/clock/clock.h"
 #include "commander/flash/flashctl.h"
+#include "commander/flash/flashplan.h"
 #include "commander/identity/mcuinfo.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/userfile/userfile.h"
@@ -40,6 +41,30 @@ QString &loaderPath()
 jlink::ProbeLibrary &probe() { return jlink::probeLibrary(); }
 
 quint32 pieces(qint64 size, qint64 piece) { return quint32((size + piece - 1) / piece); }
+
+QString refusalText(commander::FlashRefusal refusal, quint32 start, qint64 imageSize, quint64 flashBytes,
+                    quint64 norBytes)
+{
+    using commander::FlashRefusal;
+    switch (refusal) {
+    case FlashRefusal::None: break;
+    case FlashRefusal::Unaligned: return FlashThread::tr("Non-alligned flash access.");
+    case FlashRefusal::PastFlash:
+        return FlashThread::tr("The image (%1 bytes from 0x%2) does not fit in the flash of %3 bytes.")
+            .arg(imageSize)
+            .arg(start, 8, 16, QLatin1Char('0'))
+            .arg(flashBytes);
+    case FlashRefusal::PastNorFlash:
+        return FlashThread::tr("The image (%1 bytes from 0x%2) does not fit in the NOR flash of %3 bytes at 0x%4.")
+            .arg(imageSize)
+            .arg(start, 8, 16, QLatin1Char('0'))
+            .arg(norBytes)
+            .arg(quint32(NOR_BASE), 8, 16, QLatin1Char('0'));
+    case FlashRefusal::PastAddressSpace: return FlashThread::tr("Invalid flash address.");
+    case FlashRefusal::NoBuffer: return FlashThread::tr("Error in flashloader: Buffer is 0 bytes!");
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -344,7 +369,7 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     Wait wait = waitForLoader();
     if (wait != Wait::Ready)
         return wait == Wait::Cancelled;
-    m_progress += 1;
+    m_progress += commander::FlashReadyShare;
 
     Mailbox mailbox;
     if (!readMailbox(&mailbox))
@@ -355,7 +380,7 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     if (m_smallBuffer)
         bufferSize = SmallBufferSize;
     if (bufferSize == 0) {
-        reportError(tr("Error in flashloader: Buffer is 0 bytes!"));
+        reportError(refusalText(commander::FlashRefusal::NoBuffer, m_startAddress, 0, 0, 0));
         return false;
     }
     if (!checkBuffer(mailbox, bufferSize))
@@ -368,42 +393,33 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
     if (!m_builtInLoader ||
         probe().readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &norSize, nullptr) < 0)
         norSize = 0;
-    if (!checkPlacement(fileSize, quint64(mailbox.flashSizeKb()) * 1024, norSize))
+    const commander::FlashGeometry geometry{mailbox.pageSize(), bufferSize, quint64(mailbox.flashSizeKb()) * 1024,
+                                            norSize};
+    const commander::FlashPlan plan = commander::planFlash(m_startAddress, fileSize, geometry, budget);
+    if (plan.refusal != commander::FlashRefusal::None) {
+        reportError(refusalText(plan.refusal, m_startAddress, fileSize, geometry.flashBytes, geometry.norBytes));
         return false;
+    }
 
     QByteArray buffer(int(bufferSize), '\0');
     emit updateProgress(int(m_progress));
     emit updateLabel(tr("Erasing Flash..."));
-
-    // The erase covers every page the image touches, also when it starts inside a page.
-    if (quint64(m_startAddress) + quint64(fileSize) > 0x100000000ULL) {
-        reportError(tr("Invalid flash address."));
-        return false;
-    }
-    quint32 eraseStart = m_startAddress;
-    quint32 eraseLength = quint32(fileSize);
-    const quint32 pageSize = mailbox.pageSize();
-    if (fileSize > 0 && pageSize != 0 && (pageSize & (pageSize - 1)) == 0) {
-        eraseStart = m_startAddress & ~(pageSize - 1);
-        eraseLength += m_startAddress - eraseStart;
-    }
-    if (!writeMailbox(LOADER_MB_STATUS, LOADER_STATUS_BUSY) || !writeMailbox(LOADER_MB_FLASH_ADDRESS, eraseStart) ||
-        !writeMailbox(LOADER_MB_LENGTH, eraseLength))
+    if (!writeMailbox(LOADER_MB_STATUS, LOADER_STATUS_BUSY) ||
+        !writeMailbox(LOADER_MB_FLASH_ADDRESS, plan.eraseAddress) || !writeMailbox(LOADER_MB_LENGTH, plan.eraseLength))
         return false;
     if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_ERASE) || !completeWrites())
         return false;
     wait = waitForLoader(true);
     if (wait != Wait::Ready)
         return wait == Wait::Cancelled;
-    m_progress += 1;
+    m_progress += commander::FlashEraseShare;
 
     emit updateLabel(tr("Flashing UVK32..."));
     file->seek(0);
-    const quint32 chunks = pieces(fileSize, bufferSize);
-    const double share = chunks ? (budget - 2) / chunks : 0;
-    quint32 address = m_startAddress;
-    for (;;) {
-        const qint64 n = file->read(buffer.data(), bufferSize);
+    for (quint64 i = 0; i < plan.chunkCount; ++i) {
+        const commander::FlashChunk chunk = plan.chunk(i);
+        const qint64 n = file->read(buffer.data(), chunk.length);
+        // A file that ends early ends the writes; its bytes are what verification compares.
         if (n <= 0 || m_cancelled)
             return true;
         if (!readMailbox(&mailbox) || !checkBuffer(mailbox, quint32(n)))
@@ -414,46 +430,28 @@ bool FlashThread::programSteps(QIODevice *file, double budget)
             reportError(tr("Unable to write to SRAM."));
             return false;
         }
-        if (!writeMailbox(LOADER_MB_FLASH_ADDRESS, address) || !writeMailbox(LOADER_MB_LENGTH, quint32(n)))
+        if (!writeMailbox(LOADER_MB_FLASH_ADDRESS, chunk.address) || !writeMailbox(LOADER_MB_LENGTH, quint32(n)))
             return false;
         if (!completeWrites() || !writeMailbox(LOADER_MB_COMMAND, LOADER_CMD_WRITE) || !completeWrites())
             return false;
-        addProgress(share);
+        addProgress(plan.chunkShare);
         wait = waitForLoader(true);
         if (wait != Wait::Ready)
             return wait == Wait::Cancelled;
-        address += quint32(n);
+        if (n < qint64(chunk.length))
+            return true;
     }
+    return true;
 }
 
 bool FlashThread::checkPlacement(qint64 imageSize, quint64 flashBytes, quint64 norBytes)
 {
-    const quint32 start = m_startAddress;
-    const quint64 end = quint64(start) + quint64(qMax<qint64>(imageSize, 0));
-    if (start < USER_PAGE_ADDRESS) {
-        // The loader writes whole words: an unaligned start would lose its erased page for nothing.
-        if (start & 3u) {
-            reportError(tr("Non-alligned flash access."));
-            return false;
-        }
-        if (flashBytes != 0 && end > flashBytes) {
-            reportError(tr("The image (%1 bytes from 0x%2) does not fit in the flash of %3 bytes.")
-                            .arg(imageSize)
-                            .arg(start, 8, 16, QLatin1Char('0'))
-                            .arg(flashBytes));
-            return false;
-        }
-    } else if (start >= LOADER_NOR_COMMAND_BASE && norBytes != 0) {
-        if (start < NOR_BASE || end > quint64(NOR_BASE) + norBytes) {
-            reportError(tr("The image (%1 bytes from 0x%2) does not fit in the NOR flash of %3 bytes at 0x%4.")
-                            .arg(imageSize)
-                            .arg(start, 8, 16, QLatin1Char('0'))
-                            .arg(norBytes)
-                            .arg(quint32(NOR_BASE), 8, 16, QLatin1Char('0')));
-            return false;
-        }
-    }
-    return true;
+    const commander::FlashRefusal refusal =
+        commander::checkFlashPlacement(m_startAddress, imageSize, flashBytes, norBytes);
+    if (refusal == commander::FlashRefusal::None)
+        return true;
+    reportError(refusalText(refusal, m_startAddress, imageSize, flashBytes, norBytes));
+    return false;
 }
 
 bool FlashThread::verifyFlash(QIODevice *file, double budget)

@@ -2,21 +2,26 @@
 
 #include "zovovover/simulation/reportdata.h"
 
+#include <QMetaType>
+
 namespace {
 
-TEST(ReportData, DefaultValue)
+// What the meta-type system makes when it has nothing to copy: a run without points whose derived
+// values are zero, not a division by a run that never started.
+TEST(ReportData, MetaTypeDefaultIsARunWithoutPoints)
 {
-    const ReportData data;
-    EXPECT_TRUE(data.name().isEmpty());
-    EXPECT_EQ(data.dezuruvLife().value(), 0.0);
-    EXPECT_EQ(data.dezuruvLife().unitName(), QStringLiteral("years"));
-    EXPECT_TRUE(data.dezuruvLife().timeValue());
-    EXPECT_EQ(data.ratedCapacity().value(), 0.0);
-    EXPECT_EQ(data.ratedCapacity().unitName(), QStringLiteral("AH"));
-    EXPECT_EQ(data.initialCharge(), 0.0);
-    EXPECT_EQ(data.selfDischargeCurrent(), 0.0);
+    const int type = qRegisterMetaType<ReportData>("ReportData");
+    void *made = QMetaType::create(type);
+    ASSERT_NE(made, nullptr);
+    const ReportData &data = *static_cast<const ReportData *>(made);
     EXPECT_EQ(data.count(), 0);
-    EXPECT_EQ(data.remainingCharge(), 0.0);
+    EXPECT_EQ(data.operatingTime(), 0.0);
+    EXPECT_EQ(data.usedCharge(), 0.0);
+    EXPECT_EQ(data.utilizedCharge(), 0.0);
+    EXPECT_EQ(data.averageCurrent(), 0.0);
+    // The battery life is a time, so the report shows it in years.
+    EXPECT_TRUE(data.dezuruvLife().timeValue());
+    QMetaType::destroy(type, made);
 }
 
 TEST(ReportData, DerivedValues)

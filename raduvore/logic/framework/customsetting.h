@@ -18,12 +18,13 @@ class CustomSetting : public QObject
     Q_OBJECT
 
 public:
-    CustomSetting();
+    CustomSetting(const std::string &key, const std::string &label);
     ~CustomSetting() override;
 
     // Key in the module's store.
-    virtual std::string id() const = 0;
-    virtual std::string label() const = 0;
+    virtual std::string id() const { return key; }
+    // Label of the editor row.
+    virtual std::string label() const { return labelText; }
     virtual std::string value() const = 0;
     virtual void setValue(const std::string &value) = 0;
     virtual QWidget *widget() = 0;
@@ -38,6 +39,11 @@ Q_SIGNALS:
 public Q_SLOTS:
     // Emits valueChanged(this); what its receivers raise is reported, not passed to the editor.
     void valueChanged();
+
+protected:
+    // Set once by the constructor.
+    const std::string key;
+    const std::string labelText;
 };
 
 } // namespace chip_config

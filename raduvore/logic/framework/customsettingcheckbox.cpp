@@ -7,7 +7,7 @@
 namespace chip_config {
 
 CustomSettingCheckBox::CustomSettingCheckBox(const std::string &key, const std::string &label) :
-    key(key), labelText(label)
+    CustomSetting(key, label)
 {
     createCheckBox();
 }

@@ -18,8 +18,6 @@ public:
 
     bool isChecked() const;
 
-    std::string id() const override { return key; }
-    std::string label() const override { return labelText; }
     std::string value() const override;
     // Only "1" checks the box.
     void setValue(const std::string &value) override;
@@ -35,8 +33,6 @@ public:
 private:
     void createCheckBox();
 
-    std::string key;
-    std::string labelText;
     QPointer<QCheckBox> checkBox;
     // The box's state, kept for when the editor is gone.
     bool checked = false;

@@ -13,7 +13,7 @@
 namespace chip_config {
 
 CustomSettingDouble::CustomSettingDouble(const std::string &key, const std::string &label, const std::string &suffix) :
-    key(key), labelText(label), suffix(suffix)
+    CustomSetting(key, label), suffix(suffix)
 {
     createSpinBox();
 }

@@ -21,8 +21,6 @@ public:
     void setValue(double number);
     double doubleValue() const;
 
-    std::string id() const override { return key; }
-    std::string label() const override { return labelText; }
     std::string value() const override;
     // The whole text must be one number, not "nan"; boost::bad_lexical_cast otherwise.
     void setValue(const std::string &value) override;
@@ -33,8 +31,6 @@ public:
 private:
     void createSpinBox();
 
-    std::string key;
-    std::string labelText;
     std::string suffix;
     QPointer<QDoubleSpinBox> spinBox;
     // The spin box's state, kept for when the editor is gone.

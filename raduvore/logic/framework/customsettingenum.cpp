@@ -26,7 +26,7 @@ void EnumValue::operator delete(void *pointer) { GC_FREE(pointer); }
 
 CCode *EnumValue::getCode() const { return code ? code.get() : CHardCode::EMPTY; }
 
-CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label) : key(key), labelText(label) {}
+CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label) : CustomSetting(key, label) {}
 
 CustomSettingEnum::~CustomSettingEnum()
 {

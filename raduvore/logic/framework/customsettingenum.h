@@ -40,8 +40,6 @@ public:
     // Builds the editor from values; the first choice becomes current.
     void createComboBox();
 
-    std::string id() const override { return key; }
-    std::string label() const override { return labelText; }
     // The current choice's id; empty when none is current.
     std::string value() const override;
     // Selects the first choice with that exact id; none when no choice has it.
@@ -63,8 +61,6 @@ private:
     void buildComboBox(int currentIndex);
     int indexOf(const std::string &id) const;
 
-    std::string key;
-    std::string labelText;
     QPointer<QComboBox> comboBox;
     // The editor's current index, kept for when the editor is gone.
     int currentIndex = -1;

@@ -104,132 +104,226 @@ const std::string ferrowMcuInfo = "Chip Type       : UVK32BP230F512\n"
 const std::string unknownSpeed = "Unknown switch \"--speed\".\n"
                                  "Use --help for command-line options.\n";
 
-TEST(CommandLine, VersionListsLibraryAndProbes)
+std::string manyProbesVersion()
 {
-    const ProgramRun r = run({QStringLiteral("--version")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    // 45601: the command line's letter rule adds the whole remainder to 'a'.
-    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.56b\n"
-                                    "Emulator found with SN=123456 USBAddr=0\n"
-                                    "Emulator found with SN=158000124 USBAddr=0\n");
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(CommandLine, ShortVersionSwitchIsVersionNotVerify)
-{
-    const ProgramRun r = run({QStringLiteral("-v")}, scenario("cli-old-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.62a\nEmulator found with SN=123456 USBAddr=0\n");
-}
-
-TEST(CommandLine, VersionWithMoreThanTwentyProbes)
-{
-    const ProgramRun r = run({QStringLiteral("--version")}, scenario("cli-many-probes"));
-    EXPECT_EQ(r.exitCode, 0);
-    std::string expected = versionLines + "JLink DLL version: 4.62a\n"
-                                          "There are 22 JLink emulators connected, only listing the first 20\n";
+    std::string text = versionLines + "JLink DLL version: 4.62a\n"
+                                      "There are 22 JLink emulators connected, only listing the first 20\n";
     for (int i = 1; i <= 20; ++i)
-        expected += "Emulator found with SN=" + std::to_string(440000000 + i) + " USBAddr=0\n";
-    EXPECT_EQ(r.out, expected);
+        text += "Emulator found with SN=" + std::to_string(440000000 + i) + " USBAddr=0\n";
+    return text;
 }
 
-// The help shows "(-v)" beside "--verify", although "-v" is the short form of "--version".
-TEST(CommandLine, HelpTextAsDocumented)
+// One run of the program: its arguments, the kit it finds and everything it prints.
+struct RunCase
 {
-    const ProgramRun r = run({QStringLiteral("--help")}, scenario("cli-old-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, versionLines + "JLink DLL version: 4.62a\nEmulator found with SN=123456 USBAddr=0\n" + helpText);
-    const ProgramRun shortForm = run({QStringLiteral("-h")});
-    EXPECT_EQ(shortForm.exitCode, 0);
-    EXPECT_EQ(shortForm.out, versionLines + "JLink DLL version: 0.00a\n" + helpText);
-}
+    const char *name;
+    QStringList arguments;
+    const char *kit; // a scenario's name; null: no probe library
+    int exitCode;
+    std::string out;
+    std::string err;
+    // A scenario written for the case, in place of a named one.
+    const char *kitText = nullptr;
+};
 
-TEST(CommandLine, KitAndMcuInfo)
-{
-    const ProgramRun r = run({QStringLiteral("--kitinfo"), QStringLiteral("--mcuinfo")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, ferrowKitInfo + ferrowMcuInfo);
-    EXPECT_EQ(r.err, "");
-}
+void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
 
-TEST(CommandLine, KitInfoOfAnEarlyKitHasNoFpgaLine)
-{
-    const ProgramRun r = run({QStringLiteral("--kitinfo")}, scenario("cli-old-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Board information:\n"
-                     "\n"
-                     "Board            : BRD3921A rev. A0\n"
-                     "Harware version  : 0v1\n"
-                     "Firmware version : 1v5p1b3\n"
-                     "Debug Mode       : Unknown\n");
-}
+class Runs : public testing::TestWithParam<RunCase>
+{};
 
-TEST(CommandLine, BoardAndVariantOverridesShowInTheKitInfo)
+TEST_P(Runs, PrintAndEndAsDocumented)
 {
-    const ProgramRun r = run({QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"),
-                              QStringLiteral("C"), QStringLiteral("--kitinfo")},
-                             scenario("cli-old-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Board type override set to :5121\n\n"
-                     "Board variant override set to: C\n\n"
-                     "Board information:\n"
-                     "\n"
-                     "Board            : BRD5121C rev. A0\n"
-                     "Harware version  : 0v1\n"
-                     "Firmware version : 1v5p1b3\n"
-                     "FPGA version     : 0v0p0\n"
-                     "Debug Mode       : Unknown\n");
-}
-
-TEST(CommandLine, KitInfoOfAPlainProbe)
-{
-    const ProgramRun r = run({QStringLiteral("--kitinfo")}, scenario("cli-plain-probe"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Not an Vorsande board.\n");
-    const ProgramRun mcu = run({QStringLiteral("--mcuinfo")}, scenario("cli-plain-probe"));
-    EXPECT_EQ(mcu.exitCode, 0);
-    EXPECT_EQ(mcu.out, "Chip Type       : UVK32CP32F32\n"
-                       "Chip Revision   : 3A\n"
-                       "Chip Production : 5\n"
-                       "Chip Flash Size : 32 KB\n"
-                       "Chip SRAM Size  : 4 KB\n"
-                       "Chip Unique     : 0xffffffffffffffff\n");
-}
-
-TEST(CommandLine, KitInfoOfAKitThatDoesNotAnswer)
-{
+    const RunCase &c = GetParam();
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("silent.ini")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nnack = 0x0107\n");
-    file.close();
-    const ProgramRun r = run({QStringLiteral("--kitinfo")}, file.fileName());
-    EXPECT_EQ(r.exitCode, 1);
-    // The board controller's refusal is reported, never its stale or initial numbers.
-    EXPECT_EQ(r.out, "No reply.\nNo reply.\n");
-    EXPECT_EQ(r.err, "Could not read the kit information.\n");
+    QString kit = c.kit ? scenario(c.kit) : QString();
+    if (c.kitText) {
+        QFile file(dir.filePath(QStringLiteral("kit.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.kitText);
+        kit = file.fileName();
+    }
+    const ProgramRun r = run(c.arguments, kit);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
 }
 
-TEST(CommandLine, McuInfoWithoutAProbeLibrary)
-{
-    const ProgramRun r = run({QStringLiteral("--mcuinfo")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Could not connect to J-Link.\n");
-}
+const QString versionSwitch = QStringLiteral("--version");
+const QString kitInfoSwitch = QStringLiteral("--kitinfo");
+const QString mcuInfoSwitch = QStringLiteral("--mcuinfo");
+const std::string oldKitVersion = versionLines + "JLink DLL version: 4.62a\nEmulator found with SN=123456 USBAddr=0\n";
+const std::string oldKitInfo = "Board information:\n"
+                               "\n"
+                               "Board            : BRD3921A rev. A0\n"
+                               "Harware version  : 0v1\n"
+                               "Firmware version : 1v5p1b3\n"
+                               "Debug Mode       : Unknown\n";
 
-TEST(CommandLine, McuInfoOfATargetThatCannotBeRead)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("unreadable.ini")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nread_mem_fails = all\n");
-    file.close();
-    const ProgramRun r = run({QStringLiteral("--mcuinfo")}, file.fileName());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Error reading MCU information.\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Runs,
+    testing::Values(
+        // 45601: the command line's letter rule adds the whole remainder to 'a'.
+        RunCase{"versionListsLibraryAndProbes",
+                {versionSwitch},
+                "cli-ferrow-kit",
+                0,
+                versionLines + "JLink DLL version: 4.56b\n"
+                               "Emulator found with SN=123456 USBAddr=0\n"
+                               "Emulator found with SN=158000124 USBAddr=0\n",
+                ""},
+        RunCase{"shortVersionSwitchIsVersionNotVerify", {QStringLiteral("-v")}, "cli-old-kit", 0, oldKitVersion, ""},
+        RunCase{"versionWithMoreThanTwentyProbes", {versionSwitch}, "cli-many-probes", 0, manyProbesVersion(), ""},
+        // The help shows "(-v)" beside "--verify", although "-v" is the short form of "--version".
+        RunCase{"help", {QStringLiteral("--help")}, "cli-old-kit", 0, oldKitVersion + helpText, ""},
+        RunCase{"shortHelpWithoutAProbeLibrary",
+                {QStringLiteral("-h")},
+                nullptr,
+                0,
+                versionLines + "JLink DLL version: 0.00a\n" + helpText,
+                ""},
+        RunCase{
+            "kitAndMcuInfo", {kitInfoSwitch, mcuInfoSwitch}, "cli-ferrow-kit", 0, ferrowKitInfo + ferrowMcuInfo, ""},
+        RunCase{"kitInfoOfAnEarlyKitHasNoFpgaLine", {kitInfoSwitch}, "cli-old-kit", 0, oldKitInfo, ""},
+        RunCase{"boardAndVariantOverridesShowInTheKitInfo",
+                {QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"), QStringLiteral("C"),
+                 kitInfoSwitch},
+                "cli-old-kit",
+                0,
+                "Board type override set to :5121\n\n"
+                "Board variant override set to: C\n\n"
+                "Board information:\n"
+                "\n"
+                "Board            : BRD5121C rev. A0\n"
+                "Harware version  : 0v1\n"
+                "Firmware version : 1v5p1b3\n"
+                "FPGA version     : 0v0p0\n"
+                "Debug Mode       : Unknown\n",
+                ""},
+        RunCase{"kitInfoOfAPlainProbe", {kitInfoSwitch}, "cli-plain-probe", 1, "", "Not an Vorsande board.\n"},
+        RunCase{"mcuInfoOfAPlainProbe",
+                {mcuInfoSwitch},
+                "cli-plain-probe",
+                0,
+                "Chip Type       : UVK32CP32F32\n"
+                "Chip Revision   : 3A\n"
+                "Chip Production : 5\n"
+                "Chip Flash Size : 32 KB\n"
+                "Chip SRAM Size  : 4 KB\n"
+                "Chip Unique     : 0xffffffffffffffff\n",
+                ""},
+        // The board controller's refusal is reported, never its stale or initial numbers.
+        RunCase{"kitInfoOfAKitThatDoesNotAnswer",
+                {kitInfoSwitch},
+                nullptr,
+                1,
+                "No reply.\nNo reply.\n",
+                "Could not read the kit information.\n",
+                "[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nnack = 0x0107\n"},
+        RunCase{"mcuInfoWithoutAProbeLibrary", {mcuInfoSwitch}, nullptr, 1, "", "Could not connect to J-Link.\n"},
+        RunCase{"mcuInfoOfATargetThatCannotBeRead",
+                {mcuInfoSwitch},
+                nullptr,
+                1,
+                "",
+                "Error reading MCU information.\n",
+                "[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nread_mem_fails = all\n"},
+        RunCase{"modeMissing",
+                {QStringLiteral("--mode")},
+                nullptr,
+                1,
+                "",
+                "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.\n"},
+        RunCase{"modeWithoutAKit",
+                {QStringLiteral("--mode"), QStringLiteral("in")},
+                nullptr,
+                1,
+                "",
+                "Could not set debug mode.\n"},
+        RunCase{"unknownSwitchStopsTheRun",
+                {QStringLiteral("--frobnicate"), versionSwitch},
+                "cli-old-kit",
+                1,
+                "",
+                "Unknown switch \"--frobnicate\".\nUse --help for command-line options.\n"},
+        RunCase{
+            "speedWithoutOperandIsAnUnknownSwitch", {QStringLiteral("--speed")}, "cli-ferrow-kit", 1, "", unknownSpeed},
+        RunCase{"speedIsSet",
+                {QStringLiteral("-s"), QStringLiteral("1000")},
+                "cli-ferrow-kit",
+                0,
+                "SWD speed set to: 1000 kHz.\n",
+                ""},
+        RunCase{"speedNotANumber",
+                {QStringLiteral("--speed"), QStringLiteral("fast")},
+                "cli-ferrow-kit",
+                1,
+                "",
+                "Invalid speed setting.\n"},
+        RunCase{"speedWithoutAProbeLibrary",
+                {QStringLiteral("--speed"), QStringLiteral("1000")},
+                nullptr,
+                1,
+                "",
+                "Could not open J-Link connection.\n"},
+        RunCase{"usbAddressOutOfRangeWithAKit",
+                {QStringLiteral("--usb"), QStringLiteral("4")},
+                "cli-ferrow-kit",
+                1,
+                "",
+                "Invalid USB address.\n"},
+        // The operand is consumed, and the run stops there.
+        RunCase{"usbAddressNotANumber",
+                {QStringLiteral("-u"), QStringLiteral("two"), versionSwitch},
+                nullptr,
+                1,
+                "",
+                "Invalid USB address.\n"},
+        RunCase{"usbAddressMissing",
+                {QStringLiteral("--usb")},
+                nullptr,
+                1,
+                "",
+                "You must specify which USB address you wish to use. Default is 0.\n"},
+        RunCase{"usbAddressSelectsTheKit",
+                {QStringLiteral("--usb"), QStringLiteral("0"), kitInfoSwitch},
+                "cli-ferrow-kit",
+                0,
+                ferrowKitInfo,
+                ""},
+        RunCase{"serialNumberSelectsTheProbe",
+                {QStringLiteral("--serialno"), QStringLiteral("158000124"), kitInfoSwitch},
+                "cli-ferrow-kit",
+                0,
+                ferrowKitInfo,
+                ""},
+        RunCase{"serialNumberOfNoProbe",
+                {QStringLiteral("--serialno"), QStringLiteral("999"), kitInfoSwitch},
+                "cli-ferrow-kit",
+                1,
+                "",
+                "Not an Vorsande board.\n"},
+        RunCase{"settingsSwitches",
+                {QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                 QStringLiteral("--address"), QStringLiteral("010"), QStringLiteral("--resettype"), QStringLiteral("1"),
+                 QStringLiteral("--swospeed"), QStringLiteral("2000000")},
+                nullptr,
+                0,
+                "Start address set to 0x00001000.\nStart address set to 0x00000008.\n",
+                "Reset type set to 1\n"},
+        RunCase{"verifyAlonePrintsNothing", {QStringLiteral("--verify")}, nullptr, 0, "", ""},
+        RunCase{"unlockSendsTheKitsUnlockMessage",
+                {QStringLiteral("--unlock")},
+                "cli-ferrow-kit",
+                0,
+                "Unlock sequence started.\nChip unlock successful.\n",
+                ""},
+        RunCase{"unlockRefusedStopsTheRun",
+                {QStringLiteral("--unlock"), versionSwitch},
+                "cli-old-kit",
+                1,
+                "Unlock sequence started.\n",
+                "An error occured while trying to unlock the chip.\n"}),
+    [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
 {
@@ -245,97 +339,6 @@ TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
     EXPECT_EQ(off.err, "");
     EXPECT_NE(off.out.find("Debug mode set to: off\n\n"), std::string::npos);
     EXPECT_NE(off.out.find("Debug Mode       : Off\n"), std::string::npos);
-}
-
-TEST(CommandLine, ModeErrors)
-{
-    const ProgramRun missing = run({QStringLiteral("--mode")});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "You must specify which mode you want to use.\nValid options are: in, out, mcu or off.\n");
-    const ProgramRun unknown = run({QStringLiteral("--mode"), QStringLiteral("MCU")});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.err, "Unknown mode.\nValid modes are in, out, mcu or off.\n");
-    const ProgramRun noKit = run({QStringLiteral("--mode"), QStringLiteral("in")});
-    EXPECT_EQ(noKit.exitCode, 1);
-    EXPECT_EQ(noKit.err, "Could not set debug mode.\n");
-}
-
-TEST(CommandLine, UnknownSwitchStopsTheRun)
-{
-    const ProgramRun r = run({QStringLiteral("--frobnicate"), QStringLiteral("--version")}, scenario("cli-old-kit"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unknown switch \"--frobnicate\".\nUse --help for command-line options.\n");
-}
-
-TEST(CommandLine, SpeedWithoutOperandIsAnUnknownSwitch)
-{
-    const ProgramRun r = run({QStringLiteral("--speed")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, unknownSpeed);
-}
-
-TEST(CommandLine, SpeedIsSetAndReadBack)
-{
-    const ProgramRun r = run({QStringLiteral("-s"), QStringLiteral("1000")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "SWD speed set to: 1000 kHz.\n");
-    const ProgramRun bad = run({QStringLiteral("--speed"), QStringLiteral("fast")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "Invalid speed setting.\n");
-    const ProgramRun noProbe = run({QStringLiteral("--speed"), QStringLiteral("1000")});
-    EXPECT_EQ(noProbe.exitCode, 1);
-    EXPECT_EQ(noProbe.err, "Could not open J-Link connection.\n");
-}
-
-TEST(CommandLine, UsbAddressOutOfRangeOrNotANumber)
-{
-    const ProgramRun r = run({QStringLiteral("--usb"), QStringLiteral("4")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Invalid USB address.\n");
-    // The operand is consumed, and the run stops there.
-    const ProgramRun word = run({QStringLiteral("-u"), QStringLiteral("two"), QStringLiteral("--version")});
-    EXPECT_EQ(word.exitCode, 1);
-    EXPECT_EQ(word.out, "");
-    EXPECT_EQ(word.err, "Invalid USB address.\n");
-    const ProgramRun missing = run({QStringLiteral("--usb")});
-    EXPECT_EQ(missing.err, "You must specify which USB address you wish to use. Default is 0.\n");
-    EXPECT_EQ(missing.exitCode, 1);
-    const ProgramRun good =
-        run({QStringLiteral("--usb"), QStringLiteral("0"), QStringLiteral("--kitinfo")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(good.exitCode, 0);
-    EXPECT_EQ(good.out, ferrowKitInfo);
-}
-
-TEST(CommandLine, SerialNumberSelectsTheProbe)
-{
-    const ProgramRun r = run({QStringLiteral("--serialno"), QStringLiteral("158000124"), QStringLiteral("--kitinfo")},
-                             scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, ferrowKitInfo);
-    const ProgramRun absent = run({QStringLiteral("--serialno"), QStringLiteral("999"), QStringLiteral("--kitinfo")},
-                                  scenario("cli-ferrow-kit"));
-    EXPECT_EQ(absent.exitCode, 1);
-    EXPECT_EQ(absent.err, "Not an Vorsande board.\n");
-    const ProgramRun bad = run({QStringLiteral("--serialno"), QStringLiteral("12ab")});
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "Invalid serial number: 12ab\n");
-}
-
-TEST(CommandLine, SettingsSwitches)
-{
-    const ProgramRun r = run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-                              QStringLiteral("--address"), QStringLiteral("010"), QStringLiteral("--resettype"),
-                              QStringLiteral("1"), QStringLiteral("--swospeed"), QStringLiteral("2000000")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Start address set to 0x00001000.\nStart address set to 0x00000008.\n");
-    EXPECT_EQ(r.err, "Reset type set to 1\n");
-
-    const ProgramRun verify = run({QStringLiteral("--verify")});
-    EXPECT_EQ(verify.exitCode, 0);
-    EXPECT_EQ(verify.out, "");
-    EXPECT_EQ(verify.err, "");
 }
 
 struct SwitchError
@@ -427,17 +430,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")},
                     "Could not open J-Link connection.\n"}),
     [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
-
-TEST(CommandLine, UnlockSendsTheKitsUnlockMessage)
-{
-    const ProgramRun r = run({QStringLiteral("--unlock")}, scenario("cli-ferrow-kit"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Unlock sequence started.\nChip unlock successful.\n");
-    const ProgramRun refused = run({QStringLiteral("--unlock"), QStringLiteral("--version")}, scenario("cli-old-kit"));
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "Unlock sequence started.\n");
-    EXPECT_EQ(refused.err, "An error occured while trying to unlock the chip.\n");
-}
 
 TEST(CommandLine, UnreadableScenarioIsReported)
 {

@@ -256,31 +256,54 @@ TEST_F(DescriptionFolder, WithoutLeavesAModuleOutOfAPackage)
     EXPECT_EQ(catalogue[0].storage.part(1).pin_name(5).pin_name(), "VSS");
 }
 
-TEST_F(DescriptionFolder, ErrorsNameTheFileAndLine)
+// One change to a description file: text appended, or in place of the whole file.
+struct Edit
 {
-    files["functions.txt"] += "loc USART0 1 TX=PA3 CTS=PA4\n";
-    EXPECT_NE(buildError().find("functions.txt:7: module USART0 has no signal CTS"), std::string::npos) << buildError();
+    const char *file;
+    const char *text;
+    bool replace = false;
+};
+
+// A description with one fault and the error that points at it.
+struct FaultCase
+{
+    const char *name;
+    std::vector<Edit> edits;
+    const char *error;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class DescriptionFaults : public DescriptionFolder, public testing::WithParamInterface<FaultCase>
+{};
+
+TEST_P(DescriptionFaults, AreNamedInTheError)
+{
+    for (const Edit &edit : GetParam().edits)
+        files[edit.file] = edit.replace ? std::string(edit.text) : files[edit.file] + edit.text;
+    const std::string error = buildError();
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
 }
 
-TEST_F(DescriptionFolder, PinoutMustCoverThePackage)
-{
-    files["packages.txt"] = "lqfp LQFP8 body 200 side 2 pitch 100 lead 30 10\n"
-                            "pinout LQFP8 PA0-2 VDD_0 RESETn PC4 PAD_DEC_0\n";
-    EXPECT_NE(buildError().find("series.txt:5: pinout of LQFP8 ends at pin 7, the package at 8"), std::string::npos)
-        << buildError();
-}
-
-TEST_F(DescriptionFolder, TwoSignalsOnOnePinAreRefused)
-{
-    files["functions.txt"] += "loc USART0 1 TX=PA3 RX=PA3\n";
-    EXPECT_NE(buildError().find("location 1 of USART0 repeats"), std::string::npos) << buildError();
-}
-
-TEST_F(DescriptionFolder, PartMustUseAPackageOfItsFile)
-{
-    files["packages.txt"] += "lqfp LQFP4 body 200 side 1 pitch 100 lead 30 10\npinout LQFP4 PA0 PA1 PA2 VSS\n";
-    files["series.txt"] += "part XP 400 LQFP4 base 8\n";
-    EXPECT_NE(buildError().find("test.bin does not carry package LQFP4"), std::string::npos) << buildError();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, DescriptionFaults,
+    testing::Values(
+        // Errors name the file and line.
+        FaultCase{"unknownSignal",
+                  {{"functions.txt", "loc USART0 1 TX=PA3 CTS=PA4\n"}},
+                  "functions.txt:7: module USART0 has no signal CTS"},
+        FaultCase{"pinoutShorterThanThePackage",
+                  {{"packages.txt",
+                    "lqfp LQFP8 body 200 side 2 pitch 100 lead 30 10\n"
+                    "pinout LQFP8 PA0-2 VDD_0 RESETn PC4 PAD_DEC_0\n",
+                    true}},
+                  "series.txt:5: pinout of LQFP8 ends at pin 7, the package at 8"},
+        FaultCase{
+            "twoSignalsOnOnePin", {{"functions.txt", "loc USART0 1 TX=PA3 RX=PA3\n"}}, "location 1 of USART0 repeats"},
+        FaultCase{"partInAPackageItsFileDoesNotCarry",
+                  {{"packages.txt", "lqfp LQFP4 body 200 side 1 pitch 100 lead 30 10\npinout LQFP4 PA0 PA1 PA2 VSS\n"},
+                   {"series.txt", "part XP 400 LQFP4 base 8\n"}},
+                  "test.bin does not carry package LQFP4"}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 } // namespace
