@@ -1,6 +1,7 @@
 #include "commander/install/installdialog.h"
 
 #include "commander/install/installthread.h"
+#include "commander/jlink/connectionmanager.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,8 +9,8 @@
 #include <QProgressBar>
 
 InstallDialog::InstallDialog(QFile *file, ConnectionManager *connection, QWidget *parent) :
-    QDialog(parent), m_label(new QLabel(tr("Examining Package..."))), m_progress(new QProgressBar),
-    m_thread(new InstallThread(file, connection))
+    QDialog(parent), m_connection(connection), m_label(new QLabel(tr("Examining Package..."))),
+    m_progress(new QProgressBar), m_thread(new InstallThread(file, connection))
 {
     setModal(true);
     setWindowTitle(tr("Installing package..."));
@@ -26,6 +27,12 @@ InstallDialog::InstallDialog(QFile *file, ConnectionManager *connection, QWidget
     connect(m_thread, &InstallThread::updateLabel, m_label, &QLabel::setText);
     connect(m_thread, &InstallThread::errorEncountered, this, &InstallDialog::displayError);
     connect(m_thread, &QThread::finished, this, &QDialog::accept);
+    connect(m_thread, &QThread::finished, this, &InstallDialog::releaseStateChanges);
+    // The worker reconnects the probe; the pages must not use the kit while it runs.
+    if (m_connection) {
+        m_connection->holdStateChanges();
+        m_holdsStateChanges = true;
+    }
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -34,9 +41,18 @@ InstallDialog::~InstallDialog()
     // A running thread must not be destroyed.
     waitForWorker();
     delete m_thread;
+    releaseStateChanges();
 }
 
 void InstallDialog::waitForWorker() { m_thread->wait(); }
+
+void InstallDialog::releaseStateChanges()
+{
+    if (!m_holdsStateChanges)
+        return;
+    m_holdsStateChanges = false;
+    m_connection->releaseStateChanges();
+}
 
 void InstallDialog::displayError(const QString &text)
 {

@@ -28,6 +28,11 @@ public slots:
     void reject() override;
 
 private:
+    // Gives the pages the connection's state changes again, once the worker has ended.
+    void releaseStateChanges();
+
+    ConnectionManager *m_connection;
+    bool m_holdsStateChanges = false;
     QLabel *m_label;
     QProgressBar *m_progress;
     InstallThread *m_thread;

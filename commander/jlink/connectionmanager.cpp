@@ -195,7 +195,7 @@ void ConnectionManager::suppressUsbDialog()
 void ConnectionManager::jlinkConnect()
 {
     if (m_connected) {
-        emit jlinkStateChange(true, m_kitDetected);
+        announceState(true, m_kitDetected);
         return;
     }
     if (m_suppressUsbDialog)
@@ -264,13 +264,44 @@ void ConnectionManager::jlinkConnect()
         library.setSpeed(static_cast<quint32>(m_speed));
     }
     m_connected = true;
-    emit jlinkStateChange(true, m_kitDetected);
+    announceState(true, m_kitDetected);
+}
+
+void ConnectionManager::announceState(bool connected, bool kitDetected)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_stateHolds > 0) {
+            m_keptState = std::make_pair(connected, kitDetected);
+            return;
+        }
+    }
+    emit jlinkStateChange(connected, kitDetected);
+}
+
+void ConnectionManager::holdStateChanges()
+{
+    const std::lock_guard<std::mutex> lock(m_stateMutex);
+    ++m_stateHolds;
+}
+
+void ConnectionManager::releaseStateChanges()
+{
+    std::optional<std::pair<bool, bool>> kept;
+    {
+        const std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_stateHolds == 0 || --m_stateHolds > 0)
+            return;
+        kept.swap(m_keptState);
+    }
+    if (kept)
+        emit jlinkStateChange(kept->first, kept->second);
 }
 
 void ConnectionManager::jlinkDisconnect()
 {
     if (!m_connected) {
-        emit jlinkStateChange(false, m_kitDetected);
+        announceState(false, m_kitDetected);
         return;
     }
     {
@@ -279,7 +310,7 @@ void ConnectionManager::jlinkDisconnect()
     }
     m_connected = false;
     m_kitDetected = false;
-    emit jlinkStateChange(false, false);
+    announceState(false, false);
 }
 
 void ConnectionManager::resetCM3()

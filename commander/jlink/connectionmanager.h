@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 class BoardInfo;
 class QMutex;
 
@@ -48,6 +52,11 @@ public:
     void setSuppressEmuUsbDialog(bool suppress);
     void lock(const QString &label);
     void unlock(const QString &label);
+    // A worker that reconnects the probe (the firmware install) owns the kit channel until it ends: while a
+    // hold is taken, state changes are kept from the pages, and the last one is sent when the last hold goes.
+    // Both may be called from any thread.
+    void holdStateChanges();
+    void releaseStateChanges();
 
     // Current settings, for the pages and tests.
     int usbAddress() const { return m_usbAddress; }
@@ -71,6 +80,7 @@ public slots:
 
 private:
     bool isPresent(quint32 serialKey, int usbAddress);
+    void announceState(bool connected, bool kitDetected);
     void suppressUsbDialog();
 
     BoardInfo *m_boardInfo;
@@ -84,4 +94,7 @@ private:
     QString m_firmwareString;
     QMutex *m_mutex;
     int m_resetType = 2;
+    std::mutex m_stateMutex;
+    int m_stateHolds = 0;
+    std::optional<std::pair<bool, bool>> m_keptState;
 };

@@ -193,15 +193,11 @@ void DVKTab::refreshMcuInfoLater()
     commander::clock().singleShot(200, this, [this] { refreshMcuInfo(); });
 }
 
-void DVKTab::jlinkStateChange(bool connected, bool kit)
+void DVKTab::jlinkStateChange(bool, bool kit)
 {
     // Kits whose firmware has been checked for an update in this run, by J-Link serial number.
     static QSet<quint32> checkedKits;
 
-    if (m_installing) {
-        m_stateDuringInstall = std::make_pair(connected, kit);
-        return;
-    }
     updateBoardInfo(kit);
     refreshMcuInfo();
     updateRecoveryEntry(kit);
@@ -367,16 +363,9 @@ void DVKTab::installPackage(const QString &path)
     if (!file)
         return;
     InstallDialog dialog(file.get(), m_connection, this);
-    m_installing = true;
     dialog.exec();
-    m_installing = false;
     updateBoardInfo(true);
     file->close();
-    if (m_stateDuringInstall) {
-        const auto [connected, kit] = *m_stateDuringInstall;
-        m_stateDuringInstall.reset();
-        jlinkStateChange(connected, kit);
-    }
 }
 
 void DVKTab::checkForUpdates()

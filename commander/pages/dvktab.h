@@ -2,9 +2,6 @@
 
 #include <QWidget>
 
-#include <optional>
-#include <utility>
-
 class ConnectionManager;
 class QComboBox;
 class QGroupBox;
@@ -59,9 +56,6 @@ private:
     void refreshMcuInfoLater();
 
     ConnectionManager *m_connection;
-    // While an install runs, its thread owns the kit channel: state changes it causes are replayed afterwards.
-    bool m_installing = false;
-    std::optional<std::pair<bool, bool>> m_stateDuringInstall;
 
     QGroupBox *m_updateBox;
     QLineEdit *m_packagePath;

@@ -132,6 +132,39 @@ TEST_F(ConnectionManagerTest, ConnectWhileConnectedOnlyRepeatsTheState)
     EXPECT_EQ(boardinfostub::updates(), 1);
 }
 
+TEST_F(ConnectionManagerTest, HeldStateChangesAreKeptAndTheLastOneIsSentWhenTheLastHoldGoes)
+{
+    useScenario(QLatin1String(KitProbe));
+    ConnectionManager connection;
+    QSignalSpy state(&connection, &ConnectionManager::jlinkStateChange);
+    connection.holdStateChanges();
+    connection.holdStateChanges();
+    // A worker's reconnect, from its own thread.
+    std::thread worker([&connection] {
+        connection.jlinkConnect();
+        connection.jlinkDisconnect();
+        connection.jlinkConnect();
+    });
+    worker.join();
+    EXPECT_TRUE(state.isEmpty());
+    EXPECT_TRUE(connection.isKitConnected());
+    connection.releaseStateChanges();
+    EXPECT_TRUE(state.isEmpty());
+    connection.releaseStateChanges();
+    ASSERT_EQ(state.size(), 1);
+    EXPECT_TRUE(state.at(0).at(0).toBool());
+    EXPECT_TRUE(state.at(0).at(1).toBool());
+
+    // Released without a change: nothing to send; an extra release is ignored.
+    connection.holdStateChanges();
+    connection.releaseStateChanges();
+    connection.releaseStateChanges();
+    EXPECT_EQ(state.size(), 1);
+    connection.jlinkDisconnect();
+    ASSERT_EQ(state.size(), 2);
+    EXPECT_FALSE(state.at(1).at(0).toBool());
+}
+
 TEST_F(ConnectionManagerTest, SuppressFlagSendsTheCommandBeforeSelectAndBeforeOpen)
 {
     auto kit = useScenario(QLatin1String(KitProbe));
