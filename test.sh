@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# Cache entries that do not depend on where the clone lies, so a fresh clone reuses an earlier build's objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
