@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace zktest {
 
@@ -22,5 +23,14 @@ void ApplicationEnvironment::SetUp()
 }
 
 void ApplicationEnvironment::TearDown() { application.reset(); }
+
+bool processUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
 
 } // namespace zktest

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -21,5 +22,9 @@ public:
 private:
     std::unique_ptr<QApplication> application;
 };
+
+// Runs the event loop until `done` holds; false when it still does not after `limitMs` of real time, so a
+// test that would otherwise hang fails instead.
+bool processUntil(const std::function<bool()> &done, int limitMs = 60000);
 
 } // namespace zktest

@@ -12,7 +12,6 @@
 #include "pictures.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 namespace {
 
 using namespace packagewriter;
+using zktest::processUntil;
 
 testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
@@ -32,17 +32,6 @@ QByteArray mainPackage()
 {
     return applicationPackage(
         "5121B\n", {compressed("x.bin", "\\COMMON\\appl", "common"), compressed("y.bin", "\\5121B\\appl", "board")});
-}
-
-// Runs the event loop until `done` holds (at most 20 s).
-template<typename Done>
-bool processUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 QPushButton *buttonNamed(QWidget *parent, const QString &text)

@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,6 +37,8 @@
 
 namespace {
 
+using zktest::processUntil;
+
 testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 // A kit on USB address 0 with the probe serial number `serial`; the keys of `kit` come first, so they win.
@@ -51,17 +52,6 @@ QString kitScenario(quint32 serial, const QString &kit, const QString &more = QS
 }
 
 const QString devKit = QStringLiteral("board_id = 0x5121\nvariant = 1\nboard_revision = 0x23\n");
-
-// Runs the event loop until `done` holds (at most 20 s).
-template<typename Done>
-bool processUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Runs `action`, which must open no message box; an answer armed for one is taken by a box of our own.
 bool opensNoBox(const std::function<void()> &action)

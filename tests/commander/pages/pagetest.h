@@ -2,6 +2,7 @@
 // A page of the commander window against the simulated kit in simulated time: the studio and the program's
 // settings in temporary folders, the connection opened, and helpers to follow the event loop.
 
+#include "application.h"
 #include "commander/jlink/connectionmanager.h"
 #include "modaldriver.h"
 #include "studiofolder.h"
@@ -9,22 +10,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-// Runs the event loop until `done` holds; false after 60 s of real time (a test that would otherwise hang).
-inline bool processUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using zktest::processUntil;
 
 inline QAbstractButton *buttonNamed(QWidget *parent, const QString &text)
 {

@@ -10,7 +10,6 @@
 #include "tests/commander/kitproto/simkitfixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +17,8 @@
 #include <QTimer>
 
 namespace {
+
+using zktest::processUntil;
 
 testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
@@ -74,17 +75,6 @@ const char ExpectedHelp[] =
     "  TPI->FFCR = 0x00000100;\n"
     "  ITM->TER  = 0x1;\n"
     "}\n";
-
-// Runs the event loop until `done` holds (at most 20 s).
-template<typename Done>
-bool processUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // `count` printable characters that show where a line was cut.
 QString counting(int count)
