@@ -196,32 +196,12 @@ TEST_F(FilesPage, CancelDuringALargeUploadStopsTheWorkerAndListsWhatTheKitHolds)
     openPage();
     const QByteArray bytes = pattern(1024 * 1024);
     zktest::SeenBox warning;
-    std::atomic<bool> requested{false};
-    std::atomic<bool> pressed{false};
     // Held at its first chunk until the test follows its progress.
     kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
     zktest::whenModalInherits("UploadDialog", [&](QWidget *modal) {
-        // Once a fifth is written the worker waits until the user's click on Cancel is under way, so the
-        // click lands mid-upload however the threads are scheduled.
         auto *dialog = static_cast<UploadDialog *>(modal);
-        auto *cancel = static_cast<QPushButton *>(buttonNamed(dialog, "Cancel"));
-        QObject::connect(cancel, &QPushButton::pressed, [&pressed] { pressed = true; });
-        QObject::connect(
-            dialog->worker(), &UploadThread::updateProgress, dialog,
-            [&, dialog, cancel](int value) {
-                if (value < 20 || requested.exchange(true))
-                    return;
-                QMetaObject::invokeMethod(
-                    dialog,
-                    [&warning, cancel] {
-                        zktest::answerBoxWhenShown(&warning);
-                        cancel->click();
-                    },
-                    Qt::QueuedConnection);
-                while (!pressed)
-                    QThread::msleep(1);
-            },
-            Qt::DirectConnection);
+        // Cancel once a fifth is written.
+        cancelAtProgress(dialog, dialog->worker(), 20, &warning);
         kit->openGate();
     });
     upload(hostFile("LARGE.BIN", bytes));

@@ -244,33 +244,12 @@ TEST_F(FlashPage, CancelDuringALargeFlashStopsTheWorkerWithoutTheWarning)
     const QByteArray image = pattern(1024 * 1024);
     fileEdit()->setText(writeImage(image));
     zktest::SeenBox warning;
-    std::atomic<bool> requested{false};
-    std::atomic<bool> pressed{false};
     // Held at its first write until the test follows its progress.
     kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
-        // Once programming has begun the worker waits until the user's click on Cancel is under way, so the
-        // click lands mid-flash however the threads are scheduled.
-        auto *cancel = static_cast<QPushButton *>(buttonNamed(dialog, "Cancel"));
-        QObject::connect(cancel, &QPushButton::pressed, [&pressed] { pressed = true; });
-        QObject::connect(
-            dialog->worker(), &FlashThread::updateProgress, dialog,
-            [&, dialog, cancel](int value) {
-                // Programming runs from about 27 to 77 per cent.
-                if (value < 40 || requested.exchange(true))
-                    return;
-                QMetaObject::invokeMethod(
-                    dialog,
-                    [&warning, cancel] {
-                        zktest::answerBoxWhenShown(&warning);
-                        cancel->click();
-                    },
-                    Qt::QueuedConnection);
-                while (!pressed)
-                    QThread::msleep(1);
-            },
-            Qt::DirectConnection);
+        // Programming runs from about 27 to 77 per cent: cancel in the middle of it.
+        cancelAtProgress(dialog, dialog->worker(), 40, &warning);
         kit->openGate();
     });
     button("Flash UVK32")->click();

@@ -10,9 +10,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -24,6 +27,38 @@ inline QAbstractButton *buttonNamed(QWidget *parent, const QString &text)
         if (button->text() == text)
             return button;
     return nullptr;
+}
+
+// Clicks the dialog's Cancel once its worker reports `percent` progress. The worker then waits until the click is
+// under way, so it lands mid-run however the threads are scheduled; a box the cancel opens is answered into
+// `warning`.
+template<typename Worker>
+void cancelAtProgress(QDialog *dialog, Worker *worker, int percent, zktest::SeenBox *warning)
+{
+    struct State
+    {
+        std::atomic<bool> requested{false};
+        std::atomic<bool> pressed{false};
+    };
+    auto state = std::make_shared<State>();
+    QAbstractButton *cancel = buttonNamed(dialog, QStringLiteral("Cancel"));
+    QObject::connect(cancel, &QAbstractButton::pressed, [state] { state->pressed = true; });
+    QObject::connect(
+        worker, &Worker::updateProgress, dialog,
+        [state, dialog, cancel, percent, warning](int value) {
+            if (value < percent || state->requested.exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                dialog,
+                [warning, cancel] {
+                    zktest::answerBoxWhenShown(warning);
+                    cancel->click();
+                },
+                Qt::QueuedConnection);
+            while (!state->pressed)
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
 }
 
 class PageTest : public SimKitTest
