@@ -79,18 +79,6 @@ protected:
     std::unique_ptr<QWidget> widget;
 };
 
-struct SettingRow
-{
-    const char *key;
-    const char *label;
-    const char *type;
-    const char *defaultValue;
-    const char *tooltip;
-    bool notify;
-    // value, text, value, text, ...; none for bool
-    std::vector<const char *> options;
-};
-
 const char channelEnableTip[] = "Check to enable the channel (it can also be enabled explicitly later)";
 const char channelRefreshTip[] = "In sample/hold mode, the output needs to be refreshed due to voltage drift";
 const char channelPrsTip[] = "Conversions can be triggered by the selected PRS channel";
@@ -186,44 +174,8 @@ TEST_F(DacTest, FifteenSettingsInDeclarationOrderOnEveryPart)
     for (const char *partName : {kpPart, bpPart}) {
         SCOPED_TRACE(partName);
         open(partName);
-        const QList<Parameter *> parameters = logic()->parameters();
-        ASSERT_EQ(parameters.size(), int(settingRows().size()));
-        for (size_t i = 0; i < settingRows().size(); ++i) {
-            const SettingRow &row = settingRows()[i];
-            const Parameter *setting = parameters[int(i)];
-            SCOPED_TRACE(row.key);
-            EXPECT_EQ(setting->name(), QLatin1String(row.key));
-            EXPECT_EQ(setting->label(), QLatin1String(row.label));
-            EXPECT_EQ(setting->type(), QLatin1String(row.type));
-            EXPECT_EQ(setting->defaultValue(), QLatin1String(row.defaultValue));
-            EXPECT_EQ(setting->value(), QLatin1String(row.defaultValue));
-            EXPECT_EQ(setting->tooltip(), QLatin1String(row.tooltip));
-            EXPECT_EQ(setting->notifies(), row.notify);
-            EXPECT_TRUE(setting->min().isEmpty());
-            EXPECT_TRUE(setting->max().isEmpty());
-            QStringList expected, actual;
-            for (const char *text : row.options)
-                expected << QLatin1String(text);
-            for (const ParameterOption &option : setting->options())
-                actual << option.value << option.text;
-            EXPECT_EQ(actual, expected);
-        }
+        expectSettingRows(logic(), settingRows());
     }
-}
-
-// The editors of a group box, top to bottom, as setting keys.
-QStringList editorKeys(QGroupBox *box, CustomModuleLogic *logic)
-{
-    QStringList keys;
-    QLayout *layout = box->layout();
-    for (int i = 0; layout && i < layout->count(); ++i) {
-        QWidget *editor = layout->itemAt(i)->widget();
-        for (Parameter *p : logic->parameters()) {
-            if (editor && p->widget() == editor)
-                keys << p->name();
-        }
-    }
-    return keys;
 }
 
 void expectCell(QGridLayout *grid, QWidget *w, int row, int column, int rowSpan, int columnSpan)

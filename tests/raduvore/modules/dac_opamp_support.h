@@ -8,11 +8,15 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QWidget;
 
 namespace chip_config {
@@ -59,5 +63,23 @@ void choose(chip_config::Parameter *p, const char *value);
 std::string generated(chip_config::ChipConfig *project);
 // Switches the module's signal on or off.
 void setSignal(chip_config::ChipConfig *project, const char *module, const char *signal, bool on);
+
+// One setting of a logic as the tests expect it.
+struct SettingRow
+{
+    const char *key;
+    const char *label;
+    const char *type;
+    const char *defaultValue;
+    const char *tooltip;
+    bool notify;
+    // value, text, value, text, ...; none for bool
+    std::vector<const char *> options;
+};
+
+// Every setting of the logic against the rows, in order, each at its default and without limits.
+void expectSettingRows(const chip_config::CustomModuleLogic *logic, const std::vector<SettingRow> &rows);
+// The editors of a group box, top to bottom, as setting keys.
+QStringList editorKeys(QGroupBox *box, chip_config::CustomModuleLogic *logic);
 
 } // namespace dac_opamp_support

@@ -112,17 +112,6 @@ protected:
     std::unique_ptr<QWidget> widget;
 };
 
-struct SettingRow
-{
-    const char *key;
-    const char *label;
-    const char *type;
-    const char *defaultValue;
-    const char *tooltip;
-    bool notify;
-    std::vector<const char *> options;
-};
-
 std::vector<SettingRow> settingRows(int n)
 {
     std::vector<const char *> outModes = {"opaOutModeDisable", "Disabled", "opaOutModeMain", "Main to pin"};
@@ -199,42 +188,8 @@ TEST_F(OpampTest, NineSettingsInDeclarationOrder)
 {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(opampNames[n]);
-        const std::vector<SettingRow> rows = settingRows(n);
-        const QList<Parameter *> parameters = logic(n)->parameters();
-        ASSERT_EQ(parameters.size(), int(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const SettingRow &row = rows[i];
-            const Parameter *setting = parameters[int(i)];
-            SCOPED_TRACE(row.key);
-            EXPECT_EQ(setting->name(), QLatin1String(row.key));
-            EXPECT_EQ(setting->label(), QLatin1String(row.label));
-            EXPECT_EQ(setting->type(), QLatin1String(row.type));
-            EXPECT_EQ(setting->defaultValue(), QLatin1String(row.defaultValue));
-            EXPECT_EQ(setting->value(), QLatin1String(row.defaultValue));
-            EXPECT_EQ(setting->tooltip(), QLatin1String(row.tooltip));
-            EXPECT_EQ(setting->notifies(), row.notify);
-            EXPECT_TRUE(setting->min().isEmpty() && setting->max().isEmpty() && setting->step().isEmpty());
-            QStringList expected, actual;
-            for (const char *text : row.options)
-                expected << QLatin1String(text);
-            for (const ParameterOption &option : setting->options())
-                actual << option.value << option.text;
-            EXPECT_EQ(actual, expected);
-        }
+        expectSettingRows(logic(n), settingRows(n));
     }
-}
-
-QStringList editorKeys(QGroupBox *box, CustomModuleLogic *logic)
-{
-    QStringList keys;
-    QLayout *layout = box->layout();
-    for (int i = 0; layout && i < layout->count(); ++i) {
-        for (Parameter *p : logic->parameters()) {
-            if (layout->itemAt(i)->widget() && p->widget() == layout->itemAt(i)->widget())
-                keys << p->name();
-        }
-    }
-    return keys;
 }
 
 QList<int> cell(QWidget *w)
