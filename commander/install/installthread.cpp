@@ -101,8 +101,10 @@ bool InstallThread::install(std::FILE *stream)
     const QByteArray pattern = packagecheck::boardPattern(info->boardId(), info->variant());
 
     uint16_t count = 0;
-    if (qcf_count_files(&count, stream, 0) != QCF_OK) {
-        error(tr("Failed to get file count from archive."));
+    const int counted = qcf_count_files(&count, stream, 0);
+    if (counted != QCF_OK) {
+        error(qcf_ends_inside_entry(counted) ? tr("Inconsistent package.")
+                                             : tr("Failed to get file count from archive."));
         return false;
     }
     QcfFileHeader header;
@@ -130,6 +132,11 @@ bool InstallThread::install(std::FILE *stream)
         case packagecheck::EntryCheck::InvalidPath: error(tr("Invalid package!")); return false;
         case packagecheck::EntryCheck::Inconsistent: error(tr("Inconsistent package.")); return false;
         }
+    }
+    // Every entry is read whole before the kit's firmware is touched, so a damaged package leaves it as it was.
+    if (!packagecheck::proveEntries(stream, count)) {
+        error(tr("Inconsistent package."));
+        return false;
     }
 
     addProgress(1);

@@ -111,4 +111,18 @@ EntryCheck checkEntries(std::FILE *stream, uint16_t count, const QByteArray &pat
     return EntryCheck::Ok;
 }
 
+bool proveEntries(std::FILE *stream, uint16_t count)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        QcfFileHeader header;
+        std::rewind(stream);
+        if (qcf_seek_file(&header, uint16_t(k), stream, 0) != QCF_OK || !qcf_image_length_plausible(&header, stream))
+            return false;
+        std::rewind(stream);
+        if (qcf_verify_file(stream, uint16_t(k), 0) != QCF_OK)
+            return false;
+    }
+    return true;
+}
+
 } // namespace packagecheck

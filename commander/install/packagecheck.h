@@ -1,6 +1,7 @@
 #pragma once
 // The checks a firmware package passes before anything is written to a kit: the manifest names the board,
-// every entry that will be installed has a sound destination and a plausible size.
+// every entry that will be installed has a sound destination and a plausible size, and every entry reads
+// whole with its length and CRC.
 
 #include <QByteArray>
 
@@ -37,5 +38,10 @@ enum class EntryCheck { Ok, ReadFailed, InvalidPath, Inconsistent };
 // Reads the header of each entry 1 to count - 1; every selected entry must have a destination and an image
 // length a buffer may be made for.
 EntryCheck checkEntries(std::FILE *stream, uint16_t count, const QByteArray &pattern);
+
+// Reads every entry 0 to count - 1 whole (compressed ones inflated as a stream): each must have a plausible
+// image length, end inside the file and give its image length and image CRC-32. False at the first that
+// does not.
+bool proveEntries(std::FILE *stream, uint16_t count);
 
 } // namespace packagecheck

@@ -1,6 +1,7 @@
 #include "commander/install/recovereepromthread.h"
 
 #include "commander/identity/boardinfo.h"
+#include "commander/install/packagecheck.h"
 #include "commander/jlink/connectionmanager.h"
 #include "commander/package/qcf.h"
 #include "commander/userfile/userfile.h"
@@ -110,12 +111,19 @@ bool RecoverEepromThread::splitPackage()
     StreamCloser closer{stream};
     std::rewind(stream);
     uint16_t count = 0;
-    if (qcf_count_files(&count, stream, 0) != QCF_OK) {
-        error(tr("Failed to get file count from recovery package"));
+    const int counted = qcf_count_files(&count, stream, 0);
+    if (counted != QCF_OK) {
+        error(qcf_ends_inside_entry(counted) ? tr("Inconsistent package")
+                                             : tr("Failed to get file count from recovery package"));
         return false;
     }
     if (count != RecoveryEntries) {
         error(tr("Invalid recovery package - wrong file count"));
+        return false;
+    }
+    // All three entries read whole before any is used; the recovery entry is copied as stored, unread.
+    if (!packagecheck::proveEntries(stream, count)) {
+        error(tr("Inconsistent package"));
         return false;
     }
     const int64_t fileSize = int64_t(m_recovery->size());
@@ -178,8 +186,15 @@ bool RecoverEepromThread::rebuildPackage()
     StreamCloser closer{stream};
     std::rewind(stream);
     uint16_t count = 0;
-    if (qcf_count_files(&count, stream, 0) != QCF_OK) {
-        error(tr("Failed to get file count from temporary input package"));
+    const int counted = qcf_count_files(&count, stream, 0);
+    if (counted != QCF_OK) {
+        error(qcf_ends_inside_entry(counted) ? tr("Inconsistent package")
+                                             : tr("Failed to get file count from temporary input package"));
+        return false;
+    }
+    // The inner package comes from the recovery package: each of its entries reads whole before it is used.
+    if (!packagecheck::proveEntries(stream, count)) {
+        error(tr("Inconsistent package"));
         return false;
     }
     const uint64_t inputSize = uint64_t(m_input->size());

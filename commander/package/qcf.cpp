@@ -40,37 +40,61 @@ void detailLine(int level, const char *format, ...)
     std::fflush(stdout);
 }
 
-// All or nothing: false when fewer than 1024 bytes came.
-bool readHeader(QcfFileHeader *header, std::FILE *stream, int verbosity)
+// Reads one header; the result is the number of bytes that came (a header counts only when all 1024 did).
+size_t readHeader(QcfFileHeader *header, std::FILE *stream, int verbosity)
 {
-    if (std::fread(header, QCF_HEADER_SIZE, 1, stream) != 1)
-        return false;
+    const size_t got = std::fread(header, 1, QCF_HEADER_SIZE, stream);
+    if (got != QCF_HEADER_SIZE)
+        return got;
     if (verbosity > 6)
         qcf_print_header(header);
     if (verbosity > 8)
         qcf_dump_header_bytes(header);
-    return true;
+    return got;
 }
 
+// The code for a header that did not come whole: 7 when the file ends inside it (or before it), else 6.
+int headerFailure(std::FILE *stream) { return std::feof(stream) ? QCF_HEADER_EOF : QCF_HEADER_READ_ERROR; }
+
+// Where the file ends, or -1 when the stream cannot tell; the stream keeps its position.
+off_t fileEnd(std::FILE *stream)
+{
+    const off_t here = ftello(stream);
+    if (here < 0 || fseeko(stream, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ftello(stream);
+    return fseeko(stream, here, SEEK_SET) == 0 ? end : -1;
+}
+
+// Whether the entry's whole payload lies between the stream's position and `end`: 0 when it does, 8 when
+// the file ends first, 3 when the stream cannot tell.
+int payloadInFile(const QcfFileHeader *header, std::FILE *stream, off_t end)
+{
+    const off_t here = ftello(stream);
+    if (end < 0 || here < 0)
+        return QCF_SEEK_ERROR;
+    return end < here || int64_t(qcf_payload_length(header)) > int64_t(end - here) ? QCF_NOT_FOUND : QCF_OK;
+}
+
+// Skips a payload known to lie inside the file.
 bool skipPayload(const QcfFileHeader *header, std::FILE *stream)
 {
     return fseeko(stream, off_t(qcf_payload_length(header)), SEEK_CUR) == 0;
-}
-
-// True when no byte follows the stream's position (also past the end after a seek).
-bool atEnd(std::FILE *stream)
-{
-    const int c = std::getc(stream);
-    if (c == EOF)
-        return true;
-    std::ungetc(c, stream);
-    return false;
 }
 
 size_t boundedLength(const char *field, size_t size)
 {
     const void *zero = std::memchr(field, 0, size);
     return zero ? size_t(static_cast<const char *>(zero) - field) : size;
+}
+
+int checkCrc(uint32_t computed, uint32_t stored)
+{
+    detailLine(5, "Calculated CRC32 = %08Xh\n\r", computed);
+    if (computed == stored)
+        return QCF_OK;
+    errorLine("crc32 = %08Xh   ucCRC32 = %08Xh\n\r", computed, stored);
+    return QCF_CRC_MISMATCH;
 }
 
 int extractStored(std::FILE *stream, const QcfFileHeader &header, uint8_t *buffer, uint32_t *produced)
@@ -135,17 +159,82 @@ int extractCompressed(std::FILE *stream, const QcfFileHeader &header, uint8_t *b
     }
 
     if (result == QCF_OK) {
-        const uint32_t crc = uint32_t(crc32(0L, buffer, uInt(z.total_out)));
-        detailLine(5, "Calculated CRC32 = %08Xh\n\r", crc);
-        if (crc != header.imageCrc32) {
-            errorLine("crc32 = %08Xh   ucCRC32 = %08Xh\n\r", crc, header.imageCrc32);
-            result = QCF_CRC_MISMATCH;
-        }
+        result = checkCrc(uint32_t(crc32(0L, buffer, uInt(z.total_out))), header.imageCrc32);
     }
     *produced = uint32_t(z.total_out);
     inflateEnd(&z);
     std::free(input);
     return result;
+}
+
+// Reads a stored payload in blocks and compares its CRC-32.
+int verifyStored(std::FILE *stream, const QcfFileHeader &header, uint8_t *block)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (uint32_t left = header.imageLength; left > 0;) {
+        const size_t want = left < QCF_INPUT_BLOCK ? left : QCF_INPUT_BLOCK;
+        const size_t got = std::fread(block, 1, want, stream);
+        crc = crc32(crc, block, uInt(got));
+        if (got != want)
+            return std::feof(stream) ? QCF_NOT_FOUND : QCF_READ_ERROR;
+        left -= uint32_t(got);
+    }
+    return checkCrc(uint32_t(crc), header.imageCrc32);
+}
+
+// Inflates a compressed payload, no more than its compressedLength bytes, block by block into one reused
+// output block: the stream must end, and its image must have imageLength bytes and the image CRC-32.
+int verifyCompressed(std::FILE *stream, const QcfFileHeader &header, uint8_t *input, uint8_t *output)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    const int init = inflateInit_(&z, "1.2.5", int(sizeof(z_stream)));
+    if (init != Z_OK) {
+        errorLine("Failed to initialize decompression stream. (%d)\n\r", init);
+        return QCF_INIT_ERROR;
+    }
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t inputLeft = header.compressedLength;
+    int result = QCF_OK;
+    for (;;) {
+        if (z.avail_in == 0 && inputLeft > 0) {
+            const size_t want = inputLeft < QCF_INPUT_BLOCK ? inputLeft : QCF_INPUT_BLOCK;
+            const size_t got = std::fread(input, 1, want, stream);
+            if (got != want) {
+                result = std::feof(stream) ? QCF_NOT_FOUND : QCF_READ_ERROR;
+                break;
+            }
+            inputLeft -= uint32_t(got);
+            z.next_in = input;
+            z.avail_in = uInt(got);
+        }
+        z.next_out = output;
+        z.avail_out = QCF_INPUT_BLOCK;
+        const int ret = inflate(&z, Z_NO_FLUSH);
+        crc = crc32(crc, output, uInt(QCF_INPUT_BLOCK - z.avail_out));
+        // More image than the header claims: no need to inflate the rest.
+        if (z.total_out > header.imageLength) {
+            result = QCF_STREAM_ERROR;
+            break;
+        }
+        if (ret == Z_STREAM_END) {
+            if (z.total_out != header.imageLength)
+                result = QCF_STREAM_ERROR;
+            break;
+        }
+        // The payload ran out before the stream ended.
+        if (ret == Z_BUF_ERROR && z.avail_in == 0 && inputLeft == 0) {
+            result = QCF_STREAM_ERROR;
+            break;
+        }
+        if (ret != Z_OK) {
+            errorLine("\n\rStream error: zret: %d msg: %s\n\r", ret, z.msg ? z.msg : "");
+            result = QCF_STREAM_ERROR;
+            break;
+        }
+    }
+    inflateEnd(&z);
+    return result == QCF_OK ? checkCrc(uint32_t(crc), header.imageCrc32) : result;
 }
 
 } // namespace
@@ -164,9 +253,18 @@ int qcf_count_files(uint16_t *count, std::FILE *stream, int verbosity)
         return QCF_OK;
     uint32_t entries = 0;
     QcfFileHeader header;
+    const off_t end = fileEnd(stream);
     for (;;) {
-        if (!readHeader(&header, stream, verbosity))
-            return std::feof(stream) ? QCF_OK : QCF_HEADER_READ_ERROR;
+        // The package ends cleanly only where the last payload ends; anything less than a header there is a
+        // package cut short, never a shorter one.
+        const size_t got = readHeader(&header, stream, verbosity);
+        if (got == 0 && std::feof(stream))
+            return QCF_OK;
+        if (got != QCF_HEADER_SIZE)
+            return headerFailure(stream);
+        const int inFile = payloadInFile(&header, stream, end);
+        if (inFile != QCF_OK)
+            return inFile;
         if (!skipPayload(&header, stream))
             return std::feof(stream) ? QCF_NOT_FOUND : QCF_SEEK_ERROR;
         // The count is 16 bits wide: one entry more cannot be counted.
@@ -178,18 +276,21 @@ int qcf_count_files(uint16_t *count, std::FILE *stream, int verbosity)
 
 int qcf_seek_file(QcfFileHeader *header, uint16_t index, std::FILE *stream, int verbosity)
 {
-    for (uint32_t i = 0; !std::feof(stream); ++i) {
-        if (!readHeader(header, stream, verbosity))
-            return std::feof(stream) ? QCF_HEADER_EOF : QCF_HEADER_READ_ERROR;
+    const off_t end = fileEnd(stream);
+    for (uint32_t i = 0;; ++i) {
+        if (readHeader(header, stream, verbosity) != QCF_HEADER_SIZE)
+            return headerFailure(stream);
+        // The entry's payload must be there whole, the one sought as much as those skipped.
+        const int inFile = payloadInFile(header, stream, end);
+        if (inFile != QCF_OK)
+            return inFile;
         if (i == index)
             return QCF_OK;
         if (!skipPayload(header, stream))
             return std::feof(stream) ? QCF_SEEK_EOF : QCF_SEEK_ERROR;
-        // A seek past the end clears the end-of-file flag; look whether anything follows.
-        if (atEnd(stream))
-            break;
+        if (ftello(stream) == end)
+            return QCF_NOT_FOUND;
     }
-    return QCF_NOT_FOUND;
 }
 
 int qcf_extract_to_memory(std::FILE *stream, uint16_t index, void *buffer, uint32_t capacity, uint32_t *produced,
@@ -208,6 +309,25 @@ int qcf_extract_to_memory(std::FILE *stream, uint16_t index, void *buffer, uint3
     if (header.compression == 0)
         return extractStored(stream, header, bytes, produced);
     return extractCompressed(stream, header, bytes, capacity, produced, progress);
+}
+
+bool qcf_ends_inside_entry(int result) { return result == QCF_HEADER_EOF || result == QCF_NOT_FOUND; }
+
+int qcf_verify_file(std::FILE *stream, uint16_t index, int verbosity)
+{
+    QcfFileHeader header;
+    const int sought = qcf_seek_file(&header, index, stream, verbosity);
+    if (sought != QCF_OK)
+        return sought;
+    uint8_t *blocks = static_cast<uint8_t *>(std::malloc(2 * QCF_INPUT_BLOCK));
+    if (!blocks) {
+        errorLine("Failed to allocated space for in buffers\n\r");
+        return QCF_NO_MEMORY;
+    }
+    const int result = header.compression == 0 ? verifyStored(stream, header, blocks)
+                                               : verifyCompressed(stream, header, blocks, blocks + QCF_INPUT_BLOCK);
+    std::free(blocks);
+    return result;
 }
 
 void qcf_print_header(const QcfFileHeader *h)
@@ -272,10 +392,8 @@ void qcf_path(const QcfFileHeader *header, char out[QCF_PATH_SIZE + 1])
 int64_t qcf_bytes_left(std::FILE *stream)
 {
     const off_t here = ftello(stream);
-    if (here < 0 || fseeko(stream, 0, SEEK_END) != 0)
-        return -1;
-    const off_t end = ftello(stream);
-    if (fseeko(stream, here, SEEK_SET) != 0 || end < 0)
+    const off_t end = fileEnd(stream);
+    if (here < 0 || end < 0)
         return -1;
     return end > here ? int64_t(end - here) : 0;
 }

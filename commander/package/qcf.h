@@ -66,13 +66,25 @@ extern int qcf_debug_level;
 using QcfProgressCallback = void (*)(int percent);
 void qcf_set_progress_callback(QcfProgressCallback callback);
 
-// Counts the entries up to the end of the file; more than 65535 entries fail with 6.
+// Counts the entries up to the end of the file, which must come exactly where the last payload ends: a file
+// that ends inside a header gives 7, inside a payload (or with a length past its end) 8. More than 65535
+// entries fail with 6.
 int qcf_count_files(uint16_t *count, std::FILE *stream, int verbosity);
-// On 0 the header is filled and the stream stands at the entry's first payload byte.
+// On 0 the header is filled, the entry's payload lies whole inside the file and the stream stands at its
+// first byte. The same 7 and 8 as the count for a file that ends too soon on the way.
 int qcf_seek_file(QcfFileHeader *header, uint16_t index, std::FILE *stream, int verbosity);
 // Reads entry `index` into `buffer` (inflated when compressed, with an image CRC check).
 int qcf_extract_to_memory(std::FILE *stream, uint16_t index, void *buffer, uint32_t capacity, uint32_t *produced,
                           int verbosity, bool progress);
+
+// Whether a result of the count says the file ends inside an entry: a package cut short or with a length past
+// its end, damaged rather than unreadable.
+bool qcf_ends_inside_entry(int result);
+// Reads entry `index` whole without keeping it: a stored payload, or a compressed one inflated as a stream
+// in 16384-byte blocks from its compressedLength bytes, must give imageLength bytes with the image CRC-32.
+// 0, or the seek's code, 8 for a payload cut short, 10 for a stream that does not end at imageLength bytes
+// within its payload or is no zlib stream, 11 for a CRC mismatch.
+int qcf_verify_file(std::FILE *stream, uint16_t index, int verbosity);
 
 void qcf_print_header(const QcfFileHeader *header);
 void qcf_dump_header_bytes(const QcfFileHeader *header);

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes as a package container: count, seek and extract every entry, print and dump a header.
+// Feeds arbitrary bytes as a package container: count, seek, extract and verify every entry, print and dump a
+// header.
 
 #include "commander/package/qcf.h"
 
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::free(buffer);
         if (produced > capacity)
             std::abort();
+        std::rewind(stream);
+        qcf_verify_file(stream, uint16_t(i), 0);
     }
     std::fclose(stream);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "commander/identity/boardinfo.h"
 #include "commander/install/recovereepromthread.h"
+#include "commander/kitproto/qxlink_commands.h"
 
 #include <QTemporaryFile>
 
@@ -116,13 +117,40 @@ TEST_P(BadRecovery, IsRefusedWithItsText)
 {
     const BadRecoveryCase &c = GetParam();
     startKit(kit5121B());
+    const QMap<QString, QByteArray> before = tree();
     const RecoveryRecord r = recover(writePackage(c.package));
     EXPECT_EQ(r.errors, QStringList(c.error));
     EXPECT_TRUE(r.serials.isEmpty());
     EXPECT_EQ(connection->getBoardInfo()->boardId() == 4120, c.overridesSet);
+    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
 }
 
 const QByteArray id4120 = identityRecord(4120, 0, 5);
+
+QByteArray flippedInTheMiddle(QByteArray bytes)
+{
+    bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x01);
+    return bytes;
+}
+
+// The recovery entry's payload damaged: it is copied into the rebuilt package as stored.
+QByteArray damagedRecoveryEntry()
+{
+    Entry entry = recoveryEntry();
+    entry.payload = flippedInTheMiddle(deflate(entry.data));
+    return recoveryPackage(id4120, innerPackage(), entry);
+}
+
+// The inner package itself whole as entry 1, but one of its entries damaged.
+QByteArray damagedInnerEntry()
+{
+    Entry file = stored("f.bin", "\\COMMON\\appl", QByteArray(2000, 'f'));
+    file.payload = flippedInTheMiddle(file.data);
+    return recoveryPackage(id4120, applicationPackage("5121B", {file}), recoveryEntry());
+}
+
+QByteArray innerPackageCutShort() { return recoveryPackage(id4120, innerPackage().chopped(5), recoveryEntry()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, BadRecovery,
@@ -131,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                         package({compressed("identity.bin", "", id4120.left(39)),
                                  compressed("package.qxz", "", innerPackage()), recoveryEntry()}),
                         "Inconsistent package", false},
-        BadRecoveryCase{"entry 0 pointing past the file", pastTheFile(), "Invalid recovery package - wrong file count",
-                        false},
+        BadRecoveryCase{"entry 0 pointing past the file", pastTheFile(), "Inconsistent package", false},
         BadRecoveryCase{"2 entries", package({compressed("identity.bin", "", id4120), recoveryEntry()}),
                         "Invalid recovery package - wrong file count", false},
         BadRecoveryCase{"4 entries",
@@ -140,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  recoveryEntry(), recoveryEntry()}),
                         "Invalid recovery package - wrong file count", false},
         BadRecoveryCase{"recovery entry cut short", recoveryPackage(id4120, innerPackage(), recoveryEntry()).chopped(5),
-                        "Inconsistent package", true}));
+                        "Inconsistent package", false},
+        BadRecoveryCase{"recovery entry's payload damaged", damagedRecoveryEntry(), "Inconsistent package", false},
+        BadRecoveryCase{"inner package's entry damaged", damagedInnerEntry(), "Inconsistent package", true},
+        BadRecoveryCase{"inner package cut short", innerPackageCutShort(), "Inconsistent package", true}));
 
 TEST_F(Recovery, MissingFileFifoAndFolderAreNotOpened)
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,18 +119,70 @@ TEST(QcfReader, HeaderFieldsSitAtTheirOffsets)
     EXPECT_EQ(+h.versionMajor * 1000 + h.versionMinor * 100 + h.versionPatch * 10 + h.build, 6789);
 }
 
-TEST(QcfReader, LastPayloadCutShortIsCountedButNotExtracted)
+TEST(QcfReader, LastPayloadCutShortIsNoEntry)
 {
     Entry last = stored("x.bin", "\\COMMON\\appl", pattern(5000));
     last.cutPayload = 100;
     File f = fileWith(package({compressed("appl.typ", "", "m"), last}));
     uint16_t n = 0;
-    EXPECT_EQ(count(f.get(), &n), 0);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(count(f.get(), &n), 8);
+    QcfFileHeader h;
+    std::rewind(f.get());
+    EXPECT_EQ(qcf_seek_file(&h, 1, f.get(), 0), 8);
     std::vector<uint8_t> buffer(5000);
-    uint32_t produced = 0;
+    uint32_t produced = 99;
     EXPECT_EQ(extract(f.get(), 1, &buffer, &produced), 8);
-    EXPECT_EQ(produced, 4900u);
+    EXPECT_EQ(produced, 0u);
+    // The entry before it is whole.
+    EXPECT_EQ(extract(f.get(), 0, &buffer, &produced), 0);
+    EXPECT_EQ(produced, 1u);
+}
+
+// Each cut of a package: a whole, shorter package exactly at an entry boundary, else 7 inside a header and
+// 8 inside a payload, when counting and when seeking the last entry.
+TEST(QcfReader, EveryCutIsShorterAtABoundaryAndDamagedElsewhere)
+{
+    const QByteArray whole = package(threeEntries());
+    QVector<int> starts{0};
+    for (const Entry &e : threeEntries())
+        starts << starts.last() + entryBytes(e).size();
+    ASSERT_EQ(starts.last(), whole.size());
+    for (int length = 0; length <= whole.size(); ++length) {
+        int entry = 0;
+        while (entry + 1 < starts.size() && starts[entry + 1] <= length)
+            ++entry;
+        const bool boundary = starts.contains(length);
+        const int expected = boundary ? 0 : length - starts[entry] < 1024 ? 7 : 8;
+        File f = fileWith(whole.left(length));
+        uint16_t n = 99;
+        ASSERT_EQ(count(f.get(), &n), expected) << length;
+        if (boundary) {
+            EXPECT_EQ(n, entry) << length;
+        }
+        QcfFileHeader h;
+        std::rewind(f.get());
+        const int last = qcf_seek_file(&h, 2, f.get(), 0);
+        if (length == whole.size())
+            EXPECT_EQ(last, 0);
+        else if (length == 0)
+            EXPECT_EQ(last, 7);
+        else
+            EXPECT_EQ(last, boundary ? 8 : expected) << length;
+    }
+}
+
+TEST(QcfReader, LengthPastTheEndIsNoShorterPackage)
+{
+    Entry first = compressed("appl.typ", "", "manifest");
+    first.compressedLength = 100000;
+    File f = fileWith(package({first, stored("x.bin", "", "abc")}));
+    uint16_t n = 99;
+    EXPECT_EQ(count(f.get(), &n), 8);
+    QcfFileHeader h;
+    for (uint16_t index : {0, 1}) {
+        std::rewind(f.get());
+        EXPECT_EQ(qcf_seek_file(&h, index, f.get(), 0), 8) << index;
+    }
 }
 
 TEST(QcfReader, TooSmallBufferIsRefusedBeforeReading)
@@ -179,15 +232,16 @@ TEST(QcfReader, PayloadThatIsNoZlibStreamIsAStreamError)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Stream error: zret: -3"), std::string::npos);
 }
 
-TEST(QcfReader, PartialTrailingHeaderEndsTheCount)
+TEST(QcfReader, PartialTrailingHeaderIsNoCleanEnd)
 {
     File f = fileWith(package({stored("a", "", "1"), compressed("b", "", "2")}, 300));
     uint16_t n = 0;
-    EXPECT_EQ(count(f.get(), &n), 0);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(count(f.get(), &n), 7);
     QcfFileHeader h;
     std::rewind(f.get());
     EXPECT_EQ(qcf_seek_file(&h, 2, f.get(), 0), 7);
+    std::rewind(f.get());
+    EXPECT_EQ(qcf_seek_file(&h, 1, f.get(), 0), 0);
 }
 
 TEST(QcfReader, MoreEntriesThanTheCountHoldsFail)
@@ -304,11 +358,97 @@ TEST(QcfReader, ImageLengthPlausibility)
         bool plausible;
     } cases[] = {{stored("x", "", "abc"), true}, {huge, false}, {tooMuch, false}, {claim, true}};
     for (const Case &c : cases) {
-        File f = fileWith(package({c.entry}));
+        // Positioned by hand: the seek refuses an entry that does not fit its file.
+        const QByteArray bytes = package({c.entry});
+        File f = fileWith(bytes);
         QcfFileHeader h;
-        ASSERT_EQ(qcf_seek_file(&h, 0, f.get(), 0), 0);
+        std::memcpy(&h, bytes.constData(), sizeof h);
+        ASSERT_EQ(std::fseek(f.get(), long(sizeof h), SEEK_SET), 0);
         EXPECT_EQ(qcf_image_length_plausible(&h, f.get()), c.plausible) << h.imageLength;
     }
+}
+
+// Damage that a full read of the entry finds.
+struct VerifyCase
+{
+    const char *what;
+    Entry entry;
+    int result;
+};
+
+void PrintTo(const VerifyCase &c, std::ostream *os) { *os << c.what; }
+
+Entry storedWith(const std::function<void(Entry *)> &change)
+{
+    Entry e = stored("x.bin", "\\COMMON\\appl", pattern(40000));
+    change(&e);
+    return e;
+}
+
+Entry compressedWith(const std::function<void(Entry *)> &change)
+{
+    Entry e = compressed("x.bin", "\\COMMON\\appl", pattern(40000));
+    change(&e);
+    return e;
+}
+
+QByteArray flippedAt(QByteArray bytes, int at)
+{
+    bytes[at] = char(bytes.at(at) ^ 0x40);
+    return bytes;
+}
+
+class QcfVerify : public testing::TestWithParam<VerifyCase>
+{};
+
+TEST_P(QcfVerify, ReadsTheEntryWhole)
+{
+    const VerifyCase &c = GetParam();
+    // The damaged entry between two good ones: its neighbours stay readable.
+    File f = fileWith(package({stored("a", "", "first"), c.entry, compressed("c", "", "last")}));
+    std::vector<int> results;
+    testing::internal::CaptureStdout();
+    for (uint16_t index : {0, 1, 2}) {
+        std::rewind(f.get());
+        results.push_back(qcf_verify_file(f.get(), index, 0));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(results, (std::vector<int>{0, c.result, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, QcfVerify,
+    testing::Values(
+        VerifyCase{"whole stored entry", storedWith([](Entry *) {}), 0},
+        VerifyCase{"whole compressed entry", compressedWith([](Entry *) {}), 0},
+        VerifyCase{"empty stored entry", stored("e", "", QByteArray()), 0},
+        VerifyCase{"empty compressed entry", compressed("e", "", QByteArray()), 0},
+        VerifyCase{"stored byte flipped", storedWith([](Entry *e) { e->payload = flippedAt(e->data, 20000); }), 11},
+        VerifyCase{"stored CRC wrong", storedWith([](Entry *e) { e->imageCrc32 = crc32Of(e->data) + 1; }), 11},
+        VerifyCase{"compressed CRC wrong", compressedWith([](Entry *e) { e->imageCrc32 = crc32Of(e->data) + 1; }), 11},
+        VerifyCase{"compressed stream's last byte flipped", compressedWith([](Entry *e) {
+                       const QByteArray z = deflate(e->data);
+                       e->payload = flippedAt(z, z.size() - 1);
+                   }),
+                   10},
+        VerifyCase{"compressed image one byte longer than its header says",
+                   compressedWith([](Entry *e) { e->imageLength = 39999; }), 10},
+        VerifyCase{"compressed image one byte shorter than its header says",
+                   compressedWith([](Entry *e) { e->imageLength = 40001; }), 10},
+        VerifyCase{"stream that does not end within its payload",
+                   compressedWith([](Entry *e) { e->payload = deflate(e->data).chopped(1); }), 10},
+        VerifyCase{"payload that is no zlib stream",
+                   compressedWith([](Entry *e) { e->payload = QByteArray(100, 'x'); }), 10},
+        VerifyCase{"no payload at all", compressedWith([](Entry *e) { e->payload = QByteArray(); }), 10}));
+
+TEST(QcfReader, VerifyRefusesAnEntryCutShort)
+{
+    Entry last = compressed("x.bin", "", pattern(40000));
+    last.cutPayload = 1;
+    File f = fileWith(package({stored("a", "", "first"), last}));
+    EXPECT_EQ(qcf_verify_file(f.get(), 1, 0), 8);
+    std::rewind(f.get());
+    EXPECT_EQ(qcf_verify_file(f.get(), 0, 0), 0);
 }
 
 } // namespace

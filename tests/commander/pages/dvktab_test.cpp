@@ -534,6 +534,29 @@ TEST_F(KitPage, InstallButtonInstallsThePackageAndReadsTheBoardAgain)
     EXPECT_EQ(kitName->text(), "UVK32 Development Kit");
 }
 
+TEST_F(KitPage, DamagedPackageShowsTheErrorBoxAndLeavesTheKitAsItWas)
+{
+    start(kitScenario(158000322, devKit));
+    connectKit();
+    packagewriter::Entry entry = packagewriter::compressed("new.bin", "\\COMMON\\appl", QByteArray(3000, 'n'));
+    QByteArray payload = packagewriter::deflate(entry.data);
+    payload[payload.size() / 2] = char(payload.at(payload.size() / 2) ^ 0x01);
+    entry.payload = payload;
+    const QString path = scratch.filePath(QStringLiteral("damaged.qxz"));
+    ASSERT_TRUE(packagewriter::writeFile(path, packagewriter::applicationPackage("5121B\n", {entry})));
+    packagePath()->setText(path);
+    const auto before = kit->boardController().files().entries();
+    zktest::SeenBox seen;
+    zktest::answerBoxWhenShown(&seen);
+    installButton()->click();
+    EXPECT_EQ(seen.title, "quillon Zirodiriz");
+    EXPECT_EQ(seen.text, "Inconsistent package.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(kit->boardController().files().entries() == before);
+    EXPECT_FALSE(kitHasFile(QStringLiteral("\\appl\\new.bin")));
+    EXPECT_TRUE(page->findChildren<InstallDialog *>().isEmpty());
+}
+
 TEST_F(KitPage, InstallWithoutAPackageAsksForOne)
 {
     start(kitScenario(158000321, devKit));
