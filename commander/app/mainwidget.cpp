@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget(parent), m_connection(connection)
@@ -74,6 +75,28 @@ QWidget *MainWidget::currentPage() const
 {
     auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
     return area ? area->widget() : nullptr;
+}
+
+QSize MainWidget::sizeHint() const
+{
+    QSize pages;
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (auto *area = qobject_cast<QScrollArea *>(m_stack->widget(i)))
+            pages = pages.expandedTo(area->widget()->sizeHint());
+    }
+    const QMargins margins = layout()->contentsMargins();
+    return QSize(margins.left() + m_list->maximumWidth() + layout()->spacing() + pages.width() + margins.right(),
+                 margins.top() + qMax(wholeListHeight(), pages.height()) + margins.bottom());
+}
+
+// The list's height with every item in view: the last item's bottom, the spacing below it and the frame.
+int MainWidget::wholeListHeight() const
+{
+    if (m_list->count() == 0)
+        return m_list->minimumSizeHint().height();
+    m_list->doItemsLayout();
+    const QRect last = m_list->visualItemRect(m_list->item(m_list->count() - 1));
+    return last.bottom() + 1 + m_list->verticalScrollBar()->value() + m_list->spacing() + 2 * m_list->frameWidth();
 }
 
 void MainWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)
