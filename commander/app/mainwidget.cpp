@@ -89,14 +89,17 @@ QSize MainWidget::sizeHint() const
                  margins.top() + qMax(wholeListHeight(), pages.height()) + margins.bottom());
 }
 
-// The list's height with every item in view: the last item's bottom, the spacing below it and the frame.
+// The list's height with every item in view: the last item's bottom, the spacing below it and the frame. The
+// six items and their texts are fixed once the frame is built, so it is laid out for this once.
 int MainWidget::wholeListHeight() const
 {
-    if (m_list->count() == 0)
-        return m_list->minimumSizeHint().height();
-    m_list->doItemsLayout();
-    const QRect last = m_list->visualItemRect(m_list->item(m_list->count() - 1));
-    return last.bottom() + 1 + m_list->verticalScrollBar()->value() + m_list->spacing() + 2 * m_list->frameWidth();
+    if (m_wholeListHeight < 0) {
+        m_list->doItemsLayout();
+        const QRect last = m_list->visualItemRect(m_list->item(m_list->count() - 1));
+        m_wholeListHeight =
+            last.bottom() + 1 + m_list->verticalScrollBar()->value() + m_list->spacing() + 2 * m_list->frameWidth();
+    }
+    return m_wholeListHeight;
 }
 
 void MainWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)

@@ -40,4 +40,5 @@ private:
     QListWidget *m_list;
     QStackedWidget *m_stack;
     DVKTab *m_kitPage;
+    mutable int m_wholeListHeight = -1; // computed on first use
 };
