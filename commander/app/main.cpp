@@ -74,9 +74,12 @@ int main(int argc, char **argv)
 {
     try {
         commander::installBoardInfoFactory();
-        // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it.
+        // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it and
+        // before the window's start changes the working folder.
+        const bool commandLine = argc > 1;
         QString error;
-        if (!simkit::installFromEnvironment(&error)) {
+        if (!simkit::installFromEnvironment(&error,
+                                            commandLine ? simkit::RunKind::CommandLine : simkit::RunKind::Window)) {
             std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
@@ -84,7 +87,7 @@ int main(int argc, char **argv)
         // still there when the handler runs.
         jlink::sharedProbeLibrary();
         std::atexit(saveStateAtExit);
-        int exitCode = argc > 1 ? runCommandLine(argc, argv) : runWindow(argc, argv);
+        int exitCode = commandLine ? runCommandLine(argc, argv) : runWindow(argc, argv);
         // The simulated kit's state must not be lost silently.
         stateSavedByMain = true;
         if (!simkit::saveInstalledState(&error)) {

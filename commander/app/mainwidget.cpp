@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 MainWidget::MainWidget(ConnectionManager *connection, QWidget *parent) : QWidget(parent), m_connection(connection)
@@ -74,6 +75,31 @@ QWidget *MainWidget::currentPage() const
 {
     auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
     return area ? area->widget() : nullptr;
+}
+
+QSize MainWidget::sizeHint() const
+{
+    QSize pages;
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (auto *area = qobject_cast<QScrollArea *>(m_stack->widget(i)))
+            pages = pages.expandedTo(area->widget()->sizeHint());
+    }
+    const QMargins margins = layout()->contentsMargins();
+    return QSize(margins.left() + m_list->maximumWidth() + layout()->spacing() + pages.width() + margins.right(),
+                 margins.top() + qMax(wholeListHeight(), pages.height()) + margins.bottom());
+}
+
+// The list's height with every item in view: the last item's bottom, the spacing below it and the frame. The
+// six items and their texts are fixed once the frame is built, so it is laid out for this once.
+int MainWidget::wholeListHeight() const
+{
+    if (m_wholeListHeight < 0) {
+        m_list->doItemsLayout();
+        const QRect last = m_list->visualItemRect(m_list->item(m_list->count() - 1));
+        m_wholeListHeight =
+            last.bottom() + 1 + m_list->verticalScrollBar()->value() + m_list->spacing() + 2 * m_list->frameWidth();
+    }
+    return m_wholeListHeight;
 }
 
 void MainWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)

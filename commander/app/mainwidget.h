@@ -22,6 +22,8 @@ public:
     DVKTab *kitPage() const { return m_kitPage; }
     // The page shown (each page sits in a scroll area of the stack).
     QWidget *currentPage() const;
+    // The size that shows the whole page list and every page without scrolling.
+    QSize sizeHint() const override;
 
 public slots:
     // Reads the kit page again when it is the page shown.
@@ -32,9 +34,11 @@ private slots:
 
 private:
     void addPage(const QString &icon, const QString &text, const QString &toolTip, QWidget *page);
+    int wholeListHeight() const;
 
     ConnectionManager *m_connection;
     QListWidget *m_list;
     QStackedWidget *m_stack;
     DVKTab *m_kitPage;
+    mutable int m_wholeListHeight = -1; // computed on first use
 };

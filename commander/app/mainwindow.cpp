@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -38,6 +39,7 @@ MainWindow *MainWindow::instance()
     // Stored before its contents are built, so the pages may ask for the window while they are made.
     theWindow = new MainWindow;
     theWindow->buildContents();
+    theWindow->growToContents();
     return theWindow;
 }
 
@@ -58,6 +60,16 @@ void MainWindow::buildContents()
     m_pageFrame = new MainWidget(m_connection, this);
     setCentralWidget(m_pageFrame);
     connect(m_pageFrame->kitPage(), &DVKTab::recoveryEntryVisible, this, &MainWindow::setRecoveryVisible);
+}
+
+// 768 x 580 suits smaller fonts than this platform's: the window grows to show the widest page and the whole
+// page list, as far as the screen allows; on a smaller screen the pages scroll.
+void MainWindow::growToContents()
+{
+    QSize first = size().expandedTo(sizeHint());
+    if (const QScreen *screen = this->screen())
+        first = first.boundedTo(screen->availableGeometry().size());
+    resize(first);
 }
 
 void MainWindow::createMenus()

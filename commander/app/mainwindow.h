@@ -50,6 +50,7 @@ protected:
 private:
     MainWindow();
     void buildContents();
+    void growToContents();
     void createMenus();
     void createToolBar();
     void selectCurrentSpeed();

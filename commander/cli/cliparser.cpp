@@ -7,6 +7,7 @@
 #include "commander/identity/mcuinfo.h"
 #include "commander/install/installthread.h"
 #include "commander/jlink/connectionmanager.h"
+#include "commander/jlink/noprobelibrary.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/kitproto/qxlink_commands.h"
 #include "commander/pages/uploadthread.h"
@@ -202,6 +203,9 @@ void CliParser::fail()
 {
     m_exitCode = 1;
     if (!m_done) {
+        // Without a probe library every switch that needs the probe fails: say why, and what runs instead.
+        if (m_probeUsed && jlink::NoProbeLibrary::isInstalled())
+            err(QString::fromLatin1(jlink::NoProbeLibrary::noLibraryText()));
         m_done = true;
         emit done();
     }
@@ -233,6 +237,7 @@ void CliParser::parseAll()
 
 bool CliParser::connectProbe()
 {
+    m_probeUsed = true;
     m_connection->jlinkConnect();
     return m_connection->isConnected();
 }
@@ -256,6 +261,7 @@ bool CliParser::readNumber(const QString &text, const Operand &operand, qint64 *
 void CliParser::parseSwitch()
 {
     m_switch = m_arguments.at(m_position++);
+    m_probeUsed = false;
     const Switch *s = findSwitch(m_switch);
     if (!s)
         return unknownSwitch(m_switch);
@@ -401,8 +407,13 @@ void CliParser::setBoard(const Operands &operands)
 
 void CliParser::setVariant(const Operands &operands)
 {
+    // An empty operand names no variant: 'A' + 191 would print a NUL.
+    if (operands.text[0].isEmpty()) {
+        err(QStringLiteral("You must specify variant override."));
+        return fail();
+    }
     const QByteArray latin1 = operands.text[0].toLatin1();
-    const quint8 first = latin1.isEmpty() ? 0 : static_cast<quint8>(latin1.at(0));
+    const quint8 first = static_cast<quint8>(latin1.at(0));
     const quint8 index = static_cast<quint8>(first - 'A');
     m_connection->getBoardInfo()->setVariantOverride(index);
     const quint8 shown = static_cast<quint8>('A' + index);

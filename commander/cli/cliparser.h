@@ -107,7 +107,8 @@ private:
     quint32 m_startAddress = 0;
     QStringList m_arguments;
     int m_position = 0;
-    QString m_switch; // the switch being run
+    QString m_switch;         // the switch being run
+    bool m_probeUsed = false; // the switch being run has tried to open the probe
     ConnectionManager *m_connection;
     quint32 m_swoSpeed = 875000;
     bool m_done = false;

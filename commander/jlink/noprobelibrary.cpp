@@ -18,9 +18,11 @@ void copyText(const char *text, char *buffer, int bufferSize)
 
 const char *NoProbeLibrary::noLibraryText()
 {
-    return "No J-Link library on this platform: no probe can be opened "
-           "(set ZKCOMMANDER_SIM to a scenario file to use the simulated kit).";
+    return "No J-Link library on this platform: no probe can be opened; "
+           "ZKCOMMANDER_SIM=<scenario file> runs against the simulated kit.";
 }
+
+bool NoProbeLibrary::isInstalled() { return dynamic_cast<NoProbeLibrary *>(sharedProbeLibrary().get()) != nullptr; }
 
 int NoProbeLibrary::execCommand(const char *, char *errorBuffer, int bufferSize)
 {

@@ -10,6 +10,8 @@ class NoProbeLibrary : public ProbeLibrary
 {
 public:
     static const char *noLibraryText();
+    // The process-wide probe library is this one: nothing can reach a probe.
+    static bool isInstalled();
 
     int execCommand(const char *command, char *errorBuffer, int bufferSize) override;
     int emuGetList(int hostInterfaceMask, EmuConnectInfo *infos, int maxInfos) override;

@@ -521,8 +521,10 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
             r.number("speed_min_divider", &s.speedMinDivider);
             if (section.has(QStringLiteral("clock"))) {
                 const QString clock = section.value(QStringLiteral("clock"));
-                if (clock == QLatin1String("real") || clock == QLatin1String("simulated"))
-                    s.simulatedClock = clock == QLatin1String("simulated");
+                if (clock == QLatin1String("real"))
+                    s.clock = Scenario::Clock::Real;
+                else if (clock == QLatin1String("simulated"))
+                    s.clock = Scenario::Clock::Simulated;
                 else
                     r.fail(QStringLiteral("clock"), QStringLiteral("simulated or real"));
             }

@@ -24,7 +24,8 @@
 //   version = 46200           library version number (major*10000 + minor*100 + letter index)
 //   speed_base = 48000000     base frequency of the speed info, Hz
 //   speed_min_divider = 4     minimum divider of the speed info (0 = the probe reports no speeds)
-//   clock = simulated         simulated (default: waits take no real time) or real; read by
+//   clock = simulated         simulated (waits take no real time) or real; without it a window run
+//                             uses real time and a command-line run simulated time; read by
 //                             simkit::installFromEnvironment only
 //
 // [probe]                     one section per probe, listed on USB in the order given; repeatable
@@ -254,7 +255,9 @@ struct Scenario
     int libraryVersion = 46200;
     quint32 speedBase = 48000000;
     quint16 speedMinDivider = 4;
-    bool simulatedClock = true;
+    // The clock the scenario names; Default leaves the choice to the kind of run.
+    enum class Clock { Default, Simulated, Real };
+    Clock clock = Clock::Default;
     QVector<ProbeSetup> probes;
     KitSetup kit;
     TargetSetup target;

@@ -58,7 +58,8 @@ QString targetIdentity(const TargetSetup &t)
 } // namespace
 
 SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock, const QString &stateFolder) :
-    m_scenario(scenario), m_clock(clock ? std::move(clock) : commander::sharedClock()), m_stateFolder(stateFolder),
+    m_scenario(scenario), m_clock(clock ? std::move(clock) : commander::sharedClock()),
+    m_stateFolder(stateFolder.isEmpty() ? QString() : QDir(stateFolder).absolutePath()),
     m_target(std::make_unique<SimTarget>(simTargetConfig(scenario.target))),
     m_controller(std::make_unique<BoardController>(scenario.kit, &m_scenario.faults))
 {
@@ -881,7 +882,7 @@ QString SimKit::stateError() const
 
 // --- choice of back ends ---------------------------------------------------------------------------
 
-bool installFromEnvironment(QString *error)
+bool installFromEnvironment(QString *error, RunKind kind)
 {
     const QString scenarioPath = qEnvironmentVariable("ZKCOMMANDER_SIM");
     if (scenarioPath.isEmpty())
@@ -899,8 +900,10 @@ bool installFromEnvironment(QString *error)
             *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: cannot create the folder %1").arg(stateFolder);
         return false;
     }
+    const bool simulated = scenario.clock == Scenario::Clock::Default ? kind == RunKind::CommandLine
+                                                                      : scenario.clock == Scenario::Clock::Simulated;
     std::shared_ptr<commander::Clock> clock;
-    if (scenario.simulatedClock)
+    if (simulated)
         clock = std::make_shared<commander::SimulatedClock>();
     else
         clock = std::make_shared<commander::RealClock>();

@@ -27,7 +27,8 @@ class BoardController;
 // answering the kit protocol on the emulator channel. Time-dependent behaviour of the kit (its restart
 // after a kit reset) follows the clock given at construction. With a state folder, the target's flash,
 // user page and lock bits and the kit's files and settings are loaded from it at construction and
-// written back by saveState(), close() and the destructor ("state.dat" for the kit and the target's
+// written back by saveState(), close() and the destructor; a relative folder is taken against the working
+// folder at construction ("state.dat" for the kit and the target's
 // identity, the target's own files beside it). A damaged or foreign state file refuses the folder:
 // stateError() says why, and the kit then never writes into it. All operations are safe to call from
 // several threads.
@@ -175,12 +176,17 @@ private:
     std::vector<const QThread *> m_heldThreads;
 };
 
+// The kind of run the back ends are chosen for: it decides the clock when the scenario names none. A window
+// runs in real time, so its timers fire by themselves; the command line in simulated time, so its waits
+// take none.
+enum class RunKind { CommandLine, Window };
+
 // Chooses the back ends of the program from the environment: ZKCOMMANDER_SIM=<scenario file> makes the
-// simulated kit the process-wide probe library (and, unless its scenario says clock = real, a simulated
-// clock the process clock); ZKCOMMANDER_SIM_STATE=<folder> keeps its state between runs. Without
-// ZKCOMMANDER_SIM nothing changes (no probe library, real clock). False with a message when the
-// scenario cannot be read or the state folder is refused (see SimKit).
-bool installFromEnvironment(QString *error);
+// simulated kit the process-wide probe library and its clock the process clock (the scenario's, or the
+// run kind's); ZKCOMMANDER_SIM_STATE=<folder> keeps its state between runs. Without ZKCOMMANDER_SIM nothing
+// changes (no probe library, real clock). False with a message when the scenario cannot be read or the
+// state folder is refused (see SimKit).
+bool installFromEnvironment(QString *error, RunKind kind);
 
 // Writes the state of the installed simulated kit to its folder; true when there is nothing to write.
 // False with a message naming the folder when the state could not be saved: the run must then fail.

@@ -783,12 +783,18 @@ bool SimTarget::load(const QString &folder, QString *error)
     std::vector<StateFile> files = stateFiles();
     std::vector<QByteArray> contents(files.size());
     QDir dir(folder);
+    QString missing;
+    bool anyPresent = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const StateFile &file = files[i];
         QFile in(dir.filePath(QString::fromLatin1(file.name)));
         const QFileInfo info(in.fileName());
-        if (!info.exists() && !info.isSymLink())
+        if (!info.exists() && !info.isSymLink()) {
+            if (missing.isEmpty())
+                missing = in.fileName();
             continue;
+        }
+        anyPresent = true;
         if (!info.isFile()) {
             if (error)
                 *error = QStringLiteral("%1 is not a regular file").arg(in.fileName());
@@ -807,6 +813,12 @@ bool SimTarget::load(const QString &folder, QString *error)
                 *error = QStringLiteral("Cannot read %1: %2").arg(in.fileName(), in.errorString());
             return false;
         }
+    }
+    // The memories are saved together: one file missing beside the others is a damaged folder.
+    if (anyPresent && !missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 is missing: the state folder is incomplete").arg(missing);
+        return false;
     }
     for (size_t i = 0; i < files.size(); ++i) {
         if (!contents[i].isNull())

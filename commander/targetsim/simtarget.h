@@ -96,9 +96,9 @@ public:
     // the NOR flash); empty when it can, or when there is none.
     static QString displayProblem(const SimTargetConfig &config);
 
-    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder. A missing file
-    // leaves its memory as it is; a file that is not regular or has the wrong size refuses the whole
-    // folder before any memory changes.
+    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder, saved together. A
+    // folder without any of their files leaves the memories as they are; a file missing beside the others,
+    // a file that is not regular or one of the wrong size refuses the whole folder before any memory changes.
     bool load(const QString &folder, QString *error = nullptr);
     bool save(const QString &folder, QString *error = nullptr);
 

@@ -1,7 +1,8 @@
-// The commander as a new user meets it, under a real X server: started with the simulated development kit
-// (in real time), driven only with keys and clicks, with a screenshot of every step in the picture folder.
+// The commander as a new user meets it, under a real X server: started with the simulated kits (in real
+// time), driven only with keys and clicks, with a screenshot of every step in the picture folder.
 
 #include "application.h"
+#include "packagewriter.h"
 #include "walk.h"
 
 #include <QDir>
@@ -26,8 +27,14 @@ const int demosRow = 3;
 const int swoRow = 4;
 const int screenshotRow = 5;
 
-// Pixels of `area` that differ clearly from its most common colour: text or a picture drawn there.
-int inkIn(const QImage &image, const QRect &area)
+// Contrast of black text on the page's background; greyed-out text has less.
+const int blackText = 150;
+// The name of the last of the six pages in the page list, in the window's coordinates.
+const QRect lastPageName(10, 740, 120, 25);
+
+// Pixels of `area` that differ from its most common colour by more than `contrast` in grey: text or a
+// picture drawn there.
+int inkIn(const QImage &image, const QRect &area, int contrast = 60)
 {
     QMap<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -44,7 +51,7 @@ int inkIn(const QImage &image, const QRect &area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qAbs(qGray(p) - qGray(background)) > 60)
+            if (qAbs(qGray(p) - qGray(background)) > contrast)
                 ++ink;
         }
     return ink;
@@ -117,6 +124,51 @@ protected:
         ASSERT_TRUE(still());
     }
 
+    int windowWidth(WId window) const { return program->geometry(window).width(); }
+
+    // The values of the kit page's MCU box.
+    QRect mcuValues(WId window) const { return onScreen(window, QRect(windowWidth(window) - 200, 420, 190, 105)); }
+
+    // The kit page's debug mode box to "MCU" (two entries below "In"). The box's row is one lower on a kit
+    // with an FPGA, whose version has a row of its own.
+    void chooseDebugModeMcu(WId window, bool fpgaRow = true)
+    {
+        program->click(window, QPoint(windowWidth(window) - 102, fpgaRow ? 332 : 315));
+        ASSERT_TRUE(still());
+        program->key(QStringLiteral("Down"));
+        program->key(QStringLiteral("Down"));
+        program->key(QStringLiteral("Return"));
+        ASSERT_TRUE(still());
+    }
+
+    // The labels of the flash page's buttons, enabled and in view (a target has been read).
+    void expectFlashButtonsShown(WId window)
+    {
+        const QImage shown = zktest::grabScreen();
+        const int right = windowWidth(window);
+        const QMap<QString, QPoint> buttons = {{QStringLiteral("Browse..."), QPoint(right - 76, 140)},
+                                               {QStringLiteral("Flash UVK32"), QPoint(right - 76, 171)},
+                                               {QStringLiteral("Protect"), QPoint(right - 96, 248)},
+                                               {QStringLiteral("Remove Protection"), QPoint(right - 96, 279)},
+                                               {QStringLiteral("Unlock debug access"), QPoint(right - 103, 400)}};
+        for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+            const QRect label = onScreen(window, QRect(it.value() - QPoint(25, 6), QSize(50, 12)));
+            EXPECT_GT(inkIn(shown, label, blackText), 20) << it.key().toStdString();
+        }
+    }
+
+    // Upload File on the files page, the file typed into its dialog.
+    void uploadFile(WId window, const QString &path)
+    {
+        program->click(window, QPoint(windowWidth(window) - 156, 315)); // Upload File
+        const WId choose = program->waitForWindow(QStringLiteral("^Flash File$"));
+        ASSERT_NE(choose, WId(0)) << program->log();
+        program->focus(choose);
+        program->type(path);
+        program->key(QStringLiteral("Return"));
+        EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flash File$")));
+    }
+
     QTemporaryDir home;
     std::unique_ptr<zktest::WalkProgram> program;
 };
@@ -127,11 +179,17 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     ASSERT_TRUE(program->start(environment())) << program->log();
     const WId window = program->waitForWindow(mainTitle);
     ASSERT_NE(window, WId(0)) << program->log();
-    EXPECT_EQ(program->geometry(window).size(), QSize(768, 580));
+    // The first size: at least the 768 x 580 of smaller fonts, grown to the pages on this large screen.
+    const QSize size = program->geometry(window).size();
+    EXPECT_GE(size.width(), 768);
+    EXPECT_GE(size.height(), 580);
+    EXPECT_LE(size.width(), 1280);
+    EXPECT_LE(size.height(), 1024);
     program->focus(window);
     ASSERT_TRUE(still());
-    const QRect status = onScreen(window, QRect(300, 560, 460, 18));
+    const QRect status = onScreen(window, QRect(300, size.height() - 20, size.width() - 310, 18));
     EXPECT_EQ(inkIn(zktest::grabScreen(), status), 0) << "no firmware in the status line before a connect";
+    EXPECT_GT(inkIn(zktest::grabScreen(), onScreen(window, lastPageName)), 20) << "all six pages in the list";
     zktest::saveScreenshot(QStringLiteral("walks/commander/01-no-kit"));
 
     // Connect: the development kit's page fills, the status line shows the probe's firmware.
@@ -146,38 +204,38 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     ASSERT_TRUE(still());
 
     // The kit's debug mode to "MCU": the target behind the kit is read and shown.
-    const QRect mcuValues = onScreen(window, QRect(560, 430, 180, 100));
-    EXPECT_LT(inkIn(zktest::grabScreen(), mcuValues), 3000) << "greyed out before";
-    program->click(window, QPoint(669, 342));
-    ASSERT_TRUE(still());
-    program->key(QStringLiteral("Down"));
-    program->key(QStringLiteral("Down"));
-    program->key(QStringLiteral("Return"));
-    ASSERT_TRUE(still());
+    chooseDebugModeMcu(window);
+    EXPECT_GT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 300) << "the target's identity";
     zktest::saveScreenshot(QStringLiteral("walks/commander/04-kit-debug-mcu"));
+
+    // The flash page at the window's first size: every button in view, none behind a scroll.
+    showPage(window, flashRow);
+    zktest::saveScreenshot(QStringLiteral("walks/commander/05-flash-page"));
+    expectFlashButtonsShown(window);
 
     // SWO text arriving in the emptied console.
     showPage(window, swoRow);
-    const QRect console = onScreen(window, QRect(165, 110, 540, 380));
-    program->click(window, QPoint(611, 522)); // Clear
+    const QRect console = onScreen(window, QRect(170, 115, 540, 380));
+    program->click(window, QPoint(size.width() - 156, size.height() - 65)); // Clear
     ASSERT_TRUE(still());
     EXPECT_LT(inkIn(zktest::grabScreen(), console), 20);
-    program->click(window, QPoint(697, 522)); // Start
+    program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Start
     QThread::msleep(1500);
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), console), 200) << "SWO text in the console";
     zktest::saveScreenshot(QStringLiteral("walks/commander/06-swo-text"));
-    program->click(window, QPoint(697, 522)); // Stop
+    program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Stop
     ASSERT_TRUE(still());
 
     // A screenshot of the kit's display (its test pattern), saved through the file dialog.
     showPage(window, screenshotRow);
-    const QRect picture = onScreen(window, QRect(295, 225, 310, 230));
-    program->click(window, QPoint(678, 480)); // Take screenshot!
+    const int pageMiddle = (size.width() + 136) / 2;
+    const QRect picture = onScreen(window, QRect(pageMiddle - 150, 225, 300, 225));
+    program->click(window, QPoint(size.width() - 90, 480)); // Take screenshot!
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), picture), 1000) << "the test pattern";
     zktest::saveScreenshot(QStringLiteral("walks/commander/07-screenshot"));
-    program->click(window, QPoint(573, 480)); // Save
+    program->click(window, QPoint(size.width() - 195, 480)); // Save
     const WId save = program->waitForWindow(QStringLiteral("^Save Screenshot$"));
     ASSERT_NE(save, WId(0)) << program->log();
     program->focus(save);
@@ -191,17 +249,11 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     ASSERT_TRUE(still());
     EXPECT_EQ(QImage(saved).size(), QSize(320, 240)) << saved.toStdString();
 
-    // Larger, as a user makes the window for the pages that need more room.
-    zktest::xdotool(
-        {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("1000"), QStringLiteral("700")});
-    ASSERT_TRUE(still());
-    ASSERT_EQ(program->geometry(window).size(), QSize(1000, 700));
-
     // Flashing an image: the progress dialog while it runs.
     showPage(window, flashRow);
-    program->click(window, QPoint(522, 146)); // the binary file's line
+    program->click(window, QPoint(300, 140)); // the binary file's line
     program->type(home.filePath(QStringLiteral("app.bin")));
-    program->click(window, QPoint(925, 171)); // Flash UVK32
+    program->click(window, QPoint(size.width() - 76, 171)); // Flash UVK32
     const WId flashing = program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"));
     ASSERT_NE(flashing, WId(0)) << program->log();
     zktest::saveScreenshot(QStringLiteral("walks/commander/09-flash-progress"));
@@ -210,15 +262,9 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
 
     // A file uploaded to the kit, then listed.
     showPage(window, filesRow);
-    const QRect fileList = onScreen(window, QRect(170, 130, 780, 160));
+    const QRect fileList = onScreen(window, QRect(170, 130, size.width() - 230, 160));
     EXPECT_EQ(inkIn(zktest::grabScreen(), fileList), 0) << "the kit's FLASH folder starts empty";
-    program->click(window, QPoint(843, 315)); // Upload File
-    const WId choose = program->waitForWindow(QStringLiteral("^Flash File$"));
-    ASSERT_NE(choose, WId(0)) << program->log();
-    program->focus(choose);
-    program->type(home.filePath(QStringLiteral("LOGO.bin")));
-    program->key(QStringLiteral("Return"));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flash File$")));
+    uploadFile(window, home.filePath(QStringLiteral("LOGO.bin")));
     EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Uploading file"), 120000));
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), fileList), 50) << "LOGO.bin listed";
@@ -226,7 +272,7 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
 
     // The demos of the kit's target, one chosen with its description.
     showPage(window, demosRow);
-    const QRect description = onScreen(window, QRect(170, 310, 780, 180));
+    const QRect description = onScreen(window, QRect(170, 310, size.width() - 230, 180));
     program->click(window, QPoint(188, 135)); // the first demo
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), description), 50) << "the demo's description";
@@ -247,6 +293,103 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
 
     // File, Exit.
     program->focus(window);
+    program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+}
+
+// A starter kit whose scenario names no clock: the window runs it in real time, so the kit page's timers
+// fire by themselves. Its firmware folder holds a newer package, and its file system is nearly full.
+TEST_F(CommanderWalk, StarterKitInRealTimeUpdateAndAFullKit)
+{
+    QFile basic(QStringLiteral(ZK_SCENARIO_DIR "/basic.ini"));
+    ASSERT_TRUE(basic.open(QIODevice::ReadOnly));
+    const QByteArray scenario = basic.readAll();
+    ASSERT_EQ(scenario.indexOf("clock"), -1) << "a scenario that leaves the clock to the kind of run";
+    // 2058 bytes of files at the start; the package's 9 replace 2048 of them; the upload needs 3000.
+    writeFile(home.filePath(QStringLiteral("starter.ini")),
+              QByteArray(scenario).replace("[kit]\n", "[kit]\nfs_capacity = 2100\n"));
+    const QString package = home.filePath(QStringLiteral("studio/kits/firmware/STK5160/S4414_STK5160_3v0p0.qxz"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(package).path()));
+    ASSERT_TRUE(packagewriter::writeFile(
+        package, packagewriter::applicationPackage(
+                     "4121C\n", {packagewriter::compressed("new.bin", "\\COMMON\\appl", "new image")})));
+
+    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    QMap<QString, QString> starter = environment();
+    starter.insert(QStringLiteral("ZKCOMMANDER_SIM"), home.filePath(QStringLiteral("starter.ini")));
+    ASSERT_TRUE(program->start(starter)) << program->log();
+    const WId window = program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << program->log();
+    program->focus(window);
+    ASSERT_TRUE(still());
+
+    // The first connect of this kit finds the newer package and offers it.
+    program->click(window, QPoint(50, 38));
+    const WId offer = program->waitForWindow(mainTitle, 30000, {window});
+    ASSERT_NE(offer, WId(0)) << program->log();
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/12-update-offer"));
+    program->focus(offer);
+    program->key(QStringLiteral("Return")); // Yes
+    EXPECT_NE(program->waitForWindow(QStringLiteral("^Installing package\\.\\.\\.$"), 10000), WId(0)) << program->log();
+    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Installing package"), 120000));
+    ASSERT_TRUE(still());
+    EXPECT_EQ(program->windows(mainTitle), QList<WId>{window}) << "no error after the install";
+    zktest::saveScreenshot(QStringLiteral("walks/commander/13-update-installed"));
+
+    // Debug mode "MCU": the box of the target fills 200 ms later, in real time.
+    program->focus(window);
+    EXPECT_LT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 50) << "greyed out before";
+    chooseDebugModeMcu(window, false);
+    EXPECT_GT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 300) << "the target's identity";
+    zktest::saveScreenshot(QStringLiteral("walks/commander/14-starter-kit-debug-mcu"));
+
+    // An upload that the kit has no room for ends in the error box.
+    showPage(window, filesRow);
+    uploadFile(window, home.filePath(QStringLiteral("LOGO.bin")));
+    const WId error = program->waitForWindow(mainTitle, 60000, {window});
+    ASSERT_NE(error, WId(0)) << program->log();
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/15-upload-kit-full"));
+    program->focus(error);
+    program->key(QStringLiteral("Return"));
+    ASSERT_TRUE(still());
+    EXPECT_EQ(program->windows(mainTitle), QList<WId>{window});
+    // The progress dialog stays until the user cancels it.
+    const WId uploading = program->waitForWindow(QStringLiteral("^Uploading file\\.\\.\\.$"), 1000);
+    ASSERT_NE(uploading, WId(0)) << program->log();
+    program->focus(uploading);
+    program->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Uploading file"), 30000));
+    ASSERT_TRUE(still());
+
+    program->focus(window);
+    program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+}
+
+// Run on a 1366 x 768 screen (commander_walk_small_screen): the window takes the screen's height, keeps
+// the width its pages need, and the page list scrolls.
+TEST_F(CommanderWalk, FirstSizeOnASmallScreen)
+{
+    const QSize screen = zktest::grabScreen().size();
+    ASSERT_EQ(screen, QSize(1366, 768));
+    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    ASSERT_TRUE(program->start(environment())) << program->log();
+    const WId window = program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << program->log();
+    const QRect frame = program->geometry(window);
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(frame)) << "the window on the screen";
+    EXPECT_EQ(frame.height(), 768);
+    EXPECT_GE(frame.width(), 768);
+    program->focus(window);
+    program->click(window, QPoint(50, 38));
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/40-small-screen"));
+    chooseDebugModeMcu(window);
+    showPage(window, flashRow);
+    zktest::saveScreenshot(QStringLiteral("walks/commander/41-small-screen-flash-page"));
+    expectFlashButtonsShown(window);
     program->key(QStringLiteral("ctrl+q"));
     EXPECT_EQ(program->waitForExit(), 0) << program->log();
 }

@@ -21,11 +21,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -116,7 +120,6 @@ TEST_F(Window, IsOneWindowWithTitleIconSizeAndMenus)
     use(DevKit);
     EXPECT_EQ(MainWindow::instance(), window);
     EXPECT_EQ(window->windowTitle(), "quillon Zirodiriz");
-    EXPECT_EQ(window->size(), QSize(768, 580));
     EXPECT_FALSE(window->windowIcon().isNull());
 
     QStringList menus;
@@ -134,6 +137,82 @@ TEST_F(Window, IsOneWindowWithTitleIconSizeAndMenus)
     EXPECT_EQ(help, (QStringList{"Online &Help", "&About quillon Zirodiriz", "Recover configuration"}));
     EXPECT_EQ(menuEntry("&Help", "Online &Help")->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_FALSE(window->recoveryAction()->isVisible());
+}
+
+// The window starts at 768 x 580 grown to what the pages need: at its size hint nothing scrolls, neither
+// the page list nor any page; the screen bounds the first size (this one is smaller than the pages need).
+TEST_F(Window, FirstSizeShowsEveryPageWholeWithinTheScreen)
+{
+    use(DevKit);
+    const QSize available = window->screen()->availableGeometry().size();
+    const QSize first = window->size();
+    EXPECT_GE(first.width(), 768);
+    EXPECT_GE(first.height(), 580);
+    EXPECT_EQ(first, window->sizeHint().expandedTo(QSize(768, 580)).boundedTo(available));
+    ASSERT_LT(available.height(), window->sizeHint().height()) << "the pages need more than this screen";
+
+    window->resize(window->sizeHint());
+    window->show();
+    QListWidget *list = window->pageFrame()->pageList();
+    QStackedWidget *stack = window->pageFrame()->pageStack();
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) << row;
+        auto *area = qobject_cast<QAbstractScrollArea *>(stack->currentWidget());
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << list->item(row)->text().toStdString();
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << list->item(row)->text().toStdString();
+    }
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    window->pageFrame()->pageList()->setCurrentRow(0);
+    window->hide();
+    window->resize(first);
+}
+
+// A window run against a scenario that names no clock runs in real time: the kit page's 200 ms re-read
+// after a debug-mode change happens with nothing else moving time on.
+TEST(WindowRun, DefaultClockScenarioFillsTheMcuBoxAfterADebugModeChange)
+{
+    qputenv("ZKCOMMANDER_SIM", ZK_SCENARIO_DIR "/basic.ini");
+    qunsetenv("ZKCOMMANDER_SIM_STATE");
+    QString error;
+    ASSERT_TRUE(simkit::installFromEnvironment(&error, simkit::RunKind::Window)) << error.toStdString();
+    qunsetenv("ZKCOMMANDER_SIM");
+    MainWindow *window = MainWindow::instance();
+    window->deviceSelector()->populateDeviceSelectBox();
+    window->connectButton()->click();
+    ASSERT_TRUE(window->connection()->isKitConnected());
+    DVKTab *page = window->pageFrame()->kitPage();
+    QGroupBox *mcuBox = nullptr;
+    for (QGroupBox *box : page->findChildren<QGroupBox *>())
+        if (box->title() == QLatin1String("MCU Information"))
+            mcuBox = box;
+    ASSERT_TRUE(mcuBox);
+    auto *grid = qobject_cast<QGridLayout *>(mcuBox->layout());
+    ASSERT_TRUE(grid);
+    auto *chipType = qobject_cast<QLabel *>(grid->itemAtPosition(0, 1)->widget());
+    ASSERT_TRUE(chipType);
+    EXPECT_FALSE(mcuBox->isEnabled());
+    EXPECT_EQ(chipType->text(), "Not Connected");
+    QComboBox *debugMode = nullptr;
+    for (QComboBox *box : page->findChildren<QComboBox *>())
+        if (box->count() == 4 && box->itemText(2) == QLatin1String("MCU"))
+            debugMode = box;
+    ASSERT_TRUE(debugMode);
+
+    debugMode->setCurrentIndex(2);
+    emit debugMode->activated(2);
+    QElapsedTimer timer;
+    timer.start();
+    while (!mcuBox->isEnabled() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(mcuBox->isEnabled());
+    EXPECT_EQ(chipType->text(), "UVK32KP890F128");
+
+    window->connectButton()->click();
+    jlink::setProbeLibrary(nullptr);
+    commander::setClock(nullptr);
 }
 
 TEST_F(Window, PageListRowsShowTheirPages)

@@ -3,7 +3,9 @@
 
 #include "programrun.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -100,6 +102,10 @@ const std::string ferrowMcuInfo = "Chip Type       : UVK32BP230F512\n"
                                   "Chip Flash Size : 512 KB\n"
                                   "Chip SRAM Size  : 64 KB\n"
                                   "Chip Unique     : 0x00000000cafe1234\n";
+
+// The line a run without a probe library adds after the text of the switch that needed the probe.
+const std::string noProbeLibrary = "No J-Link library on this platform: no probe can be opened; "
+                                   "ZKCOMMANDER_SIM=<scenario file> runs against the simulated kit.\n";
 
 const std::string unknownSpeed = "Unknown switch \"--speed\".\n"
                                  "Use --help for command-line options.\n";
@@ -219,7 +225,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "No reply.\nNo reply.\n",
                 "Could not read the kit information.\n",
                 "[probe]\nserial = 1\nusb_address = 0\nattached = kit\n[faults]\nnack = 0x0107\n"},
-        RunCase{"mcuInfoWithoutAProbeLibrary", {mcuInfoSwitch}, nullptr, 1, "", "Could not connect to J-Link.\n"},
+        RunCase{"mcuInfoWithoutAProbeLibrary",
+                {mcuInfoSwitch},
+                nullptr,
+                1,
+                "",
+                "Could not connect to J-Link.\n" + noProbeLibrary},
+        RunCase{"kitInfoWithoutAProbeLibrary",
+                {kitInfoSwitch},
+                nullptr,
+                1,
+                "",
+                "Not an Vorsande board.\n" + noProbeLibrary},
+        // The library's absence is told once, by the switch that needed the probe.
+        RunCase{"settingsThenKitInfoWithoutAProbeLibrary",
+                {QStringLiteral("--address"), QStringLiteral("0x10"), kitInfoSwitch, versionSwitch},
+                nullptr,
+                1,
+                "Start address set to 0x00000010.\n",
+                "Not an Vorsande board.\n" + noProbeLibrary},
         RunCase{"mcuInfoOfATargetThatCannotBeRead",
                 {mcuInfoSwitch},
                 nullptr,
@@ -238,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 1,
                 "",
-                "Could not set debug mode.\n"},
+                "Could not set debug mode.\n" + noProbeLibrary},
         RunCase{"unknownSwitchStopsTheRun",
                 {QStringLiteral("--frobnicate"), versionSwitch},
                 "cli-old-kit",
@@ -264,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 1,
                 "",
-                "Could not open J-Link connection.\n"},
+                "Could not open J-Link connection.\n" + noProbeLibrary},
         RunCase{"usbAddressOutOfRangeWithAKit",
                 {QStringLiteral("--usb"), QStringLiteral("4")},
                 "cli-ferrow-kit",
@@ -341,11 +365,51 @@ TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
     EXPECT_NE(off.out.find("Debug Mode       : Off\n"), std::string::npos);
 }
 
+// A relative state folder is the one below the folder the run started in; the next run there finds the kit
+// as the last one left it.
+TEST(CommandLine, RelativeStateFolderIsBelowTheStartFolder)
+{
+    QTemporaryDir start;
+    ASSERT_TRUE(start.isValid());
+    zktest::RunOptions options;
+    options.timeoutMs = 60000;
+    options.workingDirectory = start.path();
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), scenario("cli-old-kit"));
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), QStringLiteral("kits/old"));
+    const zktest::ProgramRun mode = zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH),
+                                                       {QStringLiteral("--mode"), QStringLiteral("mcu")}, options);
+    EXPECT_EQ(mode.exitCode, 0) << mode;
+    for (const char *name : {"state.dat", "flash.bin", "userpage.bin", "lockbits.bin"})
+        EXPECT_TRUE(QFileInfo(QDir(start.path()).filePath(QStringLiteral("kits/old/") + QLatin1String(name))).isFile())
+            << name;
+    const zktest::ProgramRun info = zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH), {kitInfoSwitch}, options);
+    EXPECT_EQ(info.exitCode, 0) << info;
+    EXPECT_TRUE(info.out.contains("Debug Mode       : MCU\n")) << info;
+}
+
+// The target's memories are saved together: a folder that lost one of them is refused, naming it, and
+// left as it is.
+TEST(CommandLine, StateFolderWithoutItsLockBitsIsRefused)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QMap<QString, QString> keep = {{QStringLiteral("ZKCOMMANDER_SIM_STATE"), state.path()}};
+    ASSERT_EQ(run({QStringLiteral("--mode"), QStringLiteral("mcu")}, scenario("cli-old-kit"), keep).exitCode, 0);
+    const QString lockBits = QDir(state.path()).filePath(QStringLiteral("lockbits.bin"));
+    ASSERT_TRUE(QFile::remove(lockBits));
+    const ProgramRun r = run({kitInfoSwitch}, scenario("cli-old-kit"), keep);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zKCommander: ZKCOMMANDER_SIM_STATE: " + lockBits.toStdString() +
+                         " is missing: the state folder is incomplete\n");
+    EXPECT_FALSE(QFile::exists(lockBits));
+}
+
 struct SwitchError
 {
     const char *name;
     QStringList arguments;
-    const char *err;
+    std::string err;
 };
 
 void PrintTo(const SwitchError &c, std::ostream *os) { *os << c.name; }
@@ -410,7 +474,9 @@ INSTANTIATE_TEST_SUITE_P(
             "swoSpeedMissing", {QStringLiteral("--swospeed")}, "You must specify which SWO speed you wish to use.\n"},
         SwitchError{
             "swoSpeedInvalid", {QStringLiteral("--swospeed"), QStringLiteral("-5")}, "Invalid SWO speed number: -5\n"},
-        SwitchError{"resetKitWithoutProbe", {QStringLiteral("--resetkit")}, "Could not open J-Link connection.\n"},
+        SwitchError{"resetKitWithoutProbe",
+                    {QStringLiteral("--resetkit")},
+                    "Could not open J-Link connection.\n" + noProbeLibrary},
         SwitchError{"flashFileMissing",
                     {QStringLiteral("--flash"), QStringLiteral("no-such-image.bin")},
                     "Could not open file: no-such-image.bin.\n"},
@@ -428,7 +494,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid stop address.\n"},
         SwitchError{"protectWithoutProbe",
                     {QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")},
-                    "Could not open J-Link connection.\n"}),
+                    "Could not open J-Link connection.\n" + noProbeLibrary},
+        // An empty operand names no variant (the letter would be 'A' + 191, a NUL).
+        SwitchError{"variantEmpty", {QStringLiteral("--variant"), QString()}, "You must specify variant override.\n"},
+        // Errors of the operands say nothing of the probe library.
+        SwitchError{"uploadNotShortNameWithoutProbe",
+                    {QStringLiteral("--upload"), QStringLiteral("notes.txt")},
+                    "The DK requires that filenames are in DOS 8.3 format and with an .bin extension.\n"}),
     [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, UnreadableScenarioIsReported)

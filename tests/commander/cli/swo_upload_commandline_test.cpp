@@ -219,6 +219,10 @@ TEST_P(RefusedRun, FailsWithTheSwitchsMessage)
     EXPECT_EQ(r.err, c.err) << r;
 }
 
+// What a run without a probe library adds after its own text.
+const QByteArray noProbeLibrary = "No J-Link library on this platform: no probe can be opened; "
+                                  "ZKCOMMANDER_SIM=<scenario file> runs against the simulated kit.\n";
+
 const QByteArray notShortName = "The DK requires that filenames are in DOS 8.3 format and with an .bin extension.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,8 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"missingFile", {"--upload", "X.bin"}, true, "Unable to open file: X.bin\n"},
         RefusedCase{"fifo", {"--upload", "F.bin"}, true, "Unable to open file: F.bin\n"},
         RefusedCase{"folder", {"--upload", "D.bin"}, true, "Unable to open file: D.bin\n"},
-        RefusedCase{"uploadWithoutProbe", {"--upload", "A.bin"}, false, "Could not open J-Link connection.\n"},
-        RefusedCase{"readSwoWithoutProbe", {"--readswo"}, false, "Could not open J-Link connection.\n"}),
+        RefusedCase{
+            "uploadWithoutProbe", {"--upload", "A.bin"}, false, "Could not open J-Link connection.\n" + noProbeLibrary},
+        RefusedCase{
+            "readSwoWithoutProbe", {"--readswo"}, false, "Could not open J-Link connection.\n" + noProbeLibrary}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 } // namespace

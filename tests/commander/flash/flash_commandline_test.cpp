@@ -188,7 +188,9 @@ TEST_F(FlashCommandLine, FlashWithoutAProbe)
     const ProgramRun r = ws.run({QStringLiteral("--flash"), app}, nullptr);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Could not open J-Link connection.\n");
+    EXPECT_EQ(r.err, "Could not open J-Link connection.\n"
+                     "No J-Link library on this platform: no probe can be opened; ZKCOMMANDER_SIM=<scenario file> "
+                     "runs against the simulated kit.\n");
 }
 
 TEST_F(FlashCommandLine, ProtectRefusesAnUnreadableTarget)

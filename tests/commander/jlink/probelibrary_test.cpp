@@ -16,8 +16,9 @@ TEST(ProbeLibraryAccessor, DefaultsToNoProbeLibrary)
     EXPECT_EQ(library.emuGetList(jlink::HostInterfaceUsb, infos, 20), 0);
     const char *error = library.openEx(nullptr, nullptr);
     ASSERT_NE(error, nullptr);
-    EXPECT_STREQ(error, "No J-Link library on this platform: no probe can be opened "
-                        "(set ZKCOMMANDER_SIM to a scenario file to use the simulated kit).");
+    EXPECT_STREQ(error, "No J-Link library on this platform: no probe can be opened; "
+                        "ZKCOMMANDER_SIM=<scenario file> runs against the simulated kit.");
+    EXPECT_TRUE(jlink::NoProbeLibrary::isInstalled());
     EXPECT_LT(library.emuSelectByUsbSn(123456), 0);
     quint32 word = 0;
     EXPECT_LT(library.readMemU32(0x0FE081FC, 1, &word, nullptr), 0);

@@ -97,7 +97,7 @@ TEST(Scenario, DisplayControllerRegistersOfTheDisplayKit)
     EXPECT_EQ(config.tftFrameBase, 0x1000u);
     EXPECT_EQ(config.tftStride, 32u);
     EXPECT_EQ(config.tftSize, 0x00EF013Fu);
-    EXPECT_FALSE(s.simulatedClock);
+    EXPECT_EQ(s.clock, simkit::Scenario::Clock::Real);
     EXPECT_EQ(s.swo.chunks.size(), 4);
 }
 

@@ -547,14 +547,21 @@ TEST(SimTargetRamPowerDown, WrittenBitsHoldUntilReset)
     EXPECT_EQ(v, 0u) << "contents were lost";
 }
 
-TEST(SimTargetState, SaveAndLoadKeepFlashLockBitsAndNor)
+// A target with every persistent memory: flash, user page, lock bits and a small NOR flash.
+SimTargetConfig targetWithNor()
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     SimTargetConfig config;
     config.norPresent = true;
     config.norSizeBytes = 64 * 1024;
     config.norSectorBytes = 16 * 1024;
+    return config;
+}
+
+TEST(SimTargetState, SaveAndLoadKeepFlashLockBitsAndNor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SimTargetConfig config = targetWithNor();
     {
         SimTarget target(config);
         target.flashController().mainFlash()[100] = 0x42;
@@ -580,6 +587,32 @@ TEST(SimTargetState, MissingFilesLeaveTheTargetErased)
     ASSERT_TRUE(target.load(dir.path()));
     EXPECT_EQ(target.flashController().mainFlash()[0], 0xFF);
 }
+
+// The memories are saved together: a folder that lost one of them is refused, naming it, and the target
+// keeps what it had.
+class SimTargetStateMissingFile : public testing::TestWithParam<const char *>
+{};
+
+TEST_P(SimTargetStateMissingFile, IsRefusedNamingIt)
+{
+    QTemporaryDir dir;
+    const SimTargetConfig config = targetWithNor();
+    {
+        SimTarget target(config);
+        target.flashController().mainFlash()[0] = 0x42;
+        ASSERT_TRUE(target.save(dir.path()));
+    }
+    const QString missing = QDir(dir.path()).filePath(QLatin1String(GetParam()));
+    ASSERT_TRUE(QFile::remove(missing));
+    SimTarget target(config);
+    QString error;
+    EXPECT_FALSE(target.load(dir.path(), &error));
+    EXPECT_EQ(error, missing + QStringLiteral(" is missing: the state folder is incomplete"));
+    EXPECT_EQ(target.flashController().mainFlash()[0], 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SimTargetStateMissingFile,
+                         testing::Values("flash.bin", "userpage.bin", "lockbits.bin", "nor.bin"));
 
 TEST(SimTargetState, WrongSizeIsRefused)
 {
