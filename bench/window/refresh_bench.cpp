@@ -1,12 +1,15 @@
 // The main window's refresh after an edit, for the built-in part with the most pins, every module on,
 // with the drawing, the boxes, the pin matrix, the pin list and three pin dialogs open: the time from
-// configChanged until the posted refresh has returned, and each view's share of one refresh.
+// configChanged until the posted refresh has returned, unchanged and after a module moved to another
+// location, and each view's share of one refresh.
 //   refresh_bench [rounds]
 
+#include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/partpin.h"
 #include "raduvore/model/project/allconnections.h"
 #include "raduvore/model/project/chipconfig.h"
+#include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/allpinconfigview.h"
 #include "raduvore/ui/mainwindow.h"
@@ -44,6 +47,16 @@ Part *partWithMostPins(Storage *storage)
             most = part;
     }
     return most;
+}
+
+// The first module with more than one location, so that moving it changes the routing.
+ModuleConfig *movableModule(ChipConfig *chipConfig)
+{
+    for (ModuleConfig *moduleConfig : chipConfig->getModuleConfigs()) {
+        if (moduleConfig->getModule()->getPinConfigurations().size() > 1)
+            return moduleConfig;
+    }
+    return nullptr;
 }
 
 double medianOf(int rounds, const std::function<void()> &step)
@@ -87,13 +100,21 @@ int main(int argc, char **argv)
     }
     QCoreApplication::processEvents();
 
-    const double whole = medianOf(rounds, [&window] {
+    auto refresh = [&window] {
         bool done = false;
         window.configChanged();
         // Posted after the refresh, so it runs once the refresh has returned.
         QTimer::singleShot(0, [&done] { done = true; });
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    const double whole = medianOf(rounds, refresh);
+    ModuleConfig *moved = movableModule(window.chipConfig());
+    const auto &locations = moved->getModule()->getPinConfigurations();
+    int round = 0;
+    const double afterMove = medianOf(rounds, [&] {
+        moved->setPinConfiguration(locations[size_t(++round % 2)]);
+        refresh();
     });
 
     AllConnections *snapshot = nullptr;
@@ -120,6 +141,7 @@ int main(int argc, char **argv)
     std::printf("Refresh of %s (%d pins), every module on, %d rounds (median)\n", part->getName().c_str(),
                 int(part->getPartPins().size()), rounds);
     std::printf("  configChanged to refreshed: %8.2f ms (goal: under 100 ms)\n", whole);
+    std::printf("  %-27s %8.2f ms\n", ("after moving " + moved->getModule()->getName() + ":").c_str(), afterMove);
     std::printf("  routing snapshot:           %8.2f ms\n", snapshotTime);
     for (const auto &view : views)
         std::printf("  %-27s %8.2f ms\n", (std::string(view.name) + ":").c_str(), medianOf(rounds, view.refresh));

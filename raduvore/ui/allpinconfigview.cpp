@@ -51,29 +51,41 @@ AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
 
 void AllPinConfigView::styleColor(AllConnections *connections)
 {
+    const Part *part = mainWindow->chipConfig()->getPart();
+    std::vector<PartPin *> partPins;
+    for (PartPin *partPin : part->getPartPins()) {
+        if (partPin->isGpio())
+            partPins.push_back(partPin);
+    }
+    std::stable_sort(partPins.begin(), partPins.end(), partPinLessThan);
+    auto signalsOn = [connections](const PartPin *partPin) {
+        const AllConnections::SignalList &signalList = connections->getSignals(partPin);
+        return QList<Signal *>(signalList.begin(), signalList.end());
+    };
+    if (hasRowsFor(partPins)) {
+        for (int index = 0; index < rows.size(); ++index)
+            rows[index]->showSignals(signalsOn(partPins[size_t(index)]));
+        return;
+    }
+
     // The rows of the previous build have no cells left; release them rather than let them pile up.
     qDeleteAll(findChildren<AllPinConfigViewRow *>(QString(), Qt::FindDirectChildrenOnly));
+    rows.clear();
 
     table = new QGridLayout;
     table->setHorizontalSpacing(10);
     table->setVerticalSpacing(5);
     table->setSizeConstraint(QLayout::SetFixedSize);
 
-    const Part *part = mainWindow->chipConfig()->getPart();
-    std::vector<PartPin *> partPins(part->getPartPins().begin(), part->getPartPins().end());
-    std::stable_sort(partPins.begin(), partPins.end(), partPinLessThan);
     int row = 0;
     int lastPort = -1;
     for (PartPin *partPin : partPins) {
-        if (!partPin->isGpio())
-            continue;
         if (partPin->getPort() != lastPort) {
             addHeaderRow(row);
             ++row;
         }
-        const AllConnections::SignalList &signalList = connections->getSignals(partPin);
-        new AllPinConfigViewRow(mainWindow, mainWindow->chipConfig()->getPinConfig(partPin), table, row,
-                                QList<Signal *>(signalList.begin(), signalList.end()), this);
+        rows.append(new AllPinConfigViewRow(mainWindow, mainWindow->chipConfig()->getPinConfig(partPin), table, row,
+                                            signalsOn(partPin), this));
         ++row;
         lastPort = partPin->getPort();
     }
@@ -86,6 +98,18 @@ void AllPinConfigView::styleColor(AllConnections *connections)
     const int position = scrollBar->sliderPosition();
     scrollArea->setWidget(tableWidget);
     scrollBar->setSliderPosition(position);
+}
+
+bool AllPinConfigView::hasRowsFor(const std::vector<PartPin *> &partPins) const
+{
+    if (!tableWidget || size_t(rows.size()) != partPins.size())
+        return false;
+    const ChipConfig *chipConfig = mainWindow->chipConfig();
+    for (size_t index = 0; index < partPins.size(); ++index) {
+        if (rows[int(index)]->getPinConfig() != chipConfig->getPinConfig(partPins[index]))
+            return false;
+    }
+    return true;
 }
 
 void AllPinConfigView::addHeaderRow(int row)
@@ -106,15 +130,26 @@ AllPinConfigViewRow::AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pin
                                          const QList<Signal *> &signalList, QWidget *parent) :
     QWidget(parent),
     mainWindow(mainWindow), pinConfig(pinConfig), table(table), row(row),
-    stateDropdown(new PinConfigStateDropdown(mainWindow, pinConfig))
+    stateDropdown(new PinConfigStateDropdown(mainWindow, pinConfig)), defaultLabel(new QLabel(this)),
+    linkLabel(new QLabel(this)), namesLabel(new QLabel(this))
 {
     const PartPin *partPin = pinConfig->getPartPin();
     table->addWidget(new QLabel(fromText(partPin->getName()), this), row, 1);
     table->addWidget(new QLabel(fromText(partPin->getPin()->getName()), this), row, 2);
     table->addWidget(stateDropdown, row, 3);
+    table->addWidget(defaultLabel, row, 4);
+    connect(linkLabel, &QLabel::linkActivated, this, &AllPinConfigViewRow::activateLink);
+    table->addWidget(linkLabel, row, 5);
+    table->addWidget(namesLabel, row, 6);
+    showSignals(signalList);
+}
+
+void AllPinConfigViewRow::showSignals(const QList<Signal *> &signalList)
+{
+    // A state chosen elsewhere (a pin dialog) shows here too.
+    stateDropdown->showStoredState();
     util::GcList<Signal> routed(signalList.begin(), signalList.end());
-    table->addWidget(new QLabel(fromText(PinConfigState::getDefaultForSignals(routed)->getDescription()), this), row,
-                     4);
+    defaultLabel->setText(fromText(PinConfigState::getDefaultForSignals(routed)->getDescription()));
     QString links;
     QString names;
     for (const Signal *signal : signalList) {
@@ -126,10 +161,8 @@ AllPinConfigViewRow::AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pin
         links += "<a href=\"" + moduleName + "\">" + moduleName + "</a>";
         names += fromText(signal->getName());
     }
-    auto *linkLabel = new QLabel(links, this);
-    connect(linkLabel, &QLabel::linkActivated, this, &AllPinConfigViewRow::activateLink);
-    table->addWidget(linkLabel, row, 5);
-    table->addWidget(new QLabel(names, this), row, 6);
+    linkLabel->setText(links);
+    namesLabel->setText(names);
 }
 
 void AllPinConfigViewRow::activateLink(const QString &link)

@@ -4,18 +4,23 @@
 #include <QList>
 #include <QWidget>
 
+#include <vector>
+
 class QGridLayout;
+class QLabel;
 class QScrollArea;
 
 namespace chip_config {
 
 class AllConnections;
+class AllPinConfigViewRow;
 class IMainWindow;
+class PartPin;
 class PinConfig;
 class PinConfigStateDropdown;
 class Signal;
 
-// Every GPIO pin of the project's part in one table, grouped by port; rebuilt on every refresh.
+// Every GPIO pin of the project's part in one table, grouped by port.
 class AllPinConfigView : public QDialog
 {
     Q_OBJECT
@@ -24,10 +29,12 @@ public:
     AllPinConfigView(IMainWindow *mainWindow, QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    // Rebuilds the table from the snapshot, keeping the vertical scroll position.
+    // Shows the snapshot, keeping the vertical scroll position. The rows of the same pins are updated
+    // in place; the table is built anew only for other pins.
     void styleColor(AllConnections *connections);
 
 private:
+    bool hasRowsFor(const std::vector<PartPin *> &partPins) const;
     void addHeaderRow(int row);
     void addHeader(int row, int column, const QString &text, int columnSpan);
 
@@ -35,6 +42,8 @@ private:
     QScrollArea *scrollArea;
     QWidget *tableWidget = nullptr;
     QGridLayout *table = nullptr;
+    // The rows of the shown table, in table order.
+    QList<AllPinConfigViewRow *> rows;
 };
 
 // One pin's row: puts its cells into the table and opens the modules its links name.
@@ -46,6 +55,10 @@ public:
     AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pinConfig, QGridLayout *table, int row,
                         const QList<Signal *> &signalList, QWidget *parent);
 
+    const PinConfig *getPinConfig() const { return pinConfig; }
+    // The stored state, the default value and the routed signals; unchanged cells stay as they are.
+    void showSignals(const QList<Signal *> &signalList);
+
 private Q_SLOTS:
     void activateLink(const QString &link);
 
@@ -55,6 +68,9 @@ private:
     QGridLayout *table;
     int row;
     PinConfigStateDropdown *stateDropdown;
+    QLabel *defaultLabel;
+    QLabel *linkLabel;
+    QLabel *namesLabel;
 };
 
 } // namespace chip_config

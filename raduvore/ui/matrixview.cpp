@@ -108,14 +108,17 @@ void MatrixView::modeSelectorChanged(int index)
 
 void MatrixView::styleColor(AllConnections *connections)
 {
-    table = new QGridLayout;
-    table->setHorizontalSpacing(10);
-    table->setVerticalSpacing(5);
-    table->setSizeConstraint(QLayout::SetFixedSize);
-    for (int column = 0; column < int(columnNames.size()); ++column)
-        addHeader(column);
-    buildGrid(connections);
+    TracedVector<PartPin *> pins;
+    TracedVector<Landing> landings;
+    buildGrid(connections, pins, landings);
+    if (hasShapeOf(pins, landings)) {
+        // Only bold, numbers and colour can differ: the cells stay, and so do both scroll positions.
+        showLandings(landings);
+        return;
+    }
 
+    buildTable(pins, landings);
+    showLandings(landings);
     tableWidget = new QWidget(this);
     tableWidget->setLayout(table);
     QScrollBar *vertical = scrollArea->verticalScrollBar();
@@ -127,19 +130,16 @@ void MatrixView::styleColor(AllConnections *connections)
     horizontal->setSliderPosition(horizontalPosition);
 }
 
-void MatrixView::buildGrid(AllConnections *connections)
+void MatrixView::buildGrid(AllConnections *connections, TracedVector<PartPin *> &pins, TracedVector<Landing> &landings)
 {
     const ChipConfig *chipConfig = mainWindow->chipConfig();
     const Part *part = chipConfig->getPart();
 
-    int row = 1;
     for (PartPin *partPin : part->getPartPins()) {
         if (!partPin->isGpio())
             continue;
-        rowOfPin[partPin] = row;
-        table->addWidget(new QLabel(fromLatin1Text(partPin->getPin()->getName()), this), row, 0);
-        table->addWidget(new QLabel(fromLatin1Text(partPin->getName()), this), row, 1);
-        ++row;
+        pins.push_back(partPin);
+        rowOfPin[partPin] = int(pins.size());
     }
 
     for (ModuleConfig *moduleConfig : chipConfig->getModuleConfigs()) {
@@ -171,11 +171,80 @@ void MatrixView::buildGrid(AllConnections *connections)
                 const bool analog = signal->getType() == Signal::ANALOG;
                 const int column = analog ? 2 : columnFor(module);
                 const bool show = locationCount != 1 && !analog;
-                cellAt(found->second, column)
-                    ->addLocation(signal, location->getLocationValue(), current, conflict, show);
+                landings.push_back(
+                    {found->second, column, signal, location->getLocationValue(), current, conflict, show});
             }
         }
     }
+}
+
+bool MatrixView::hasShapeOf(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings) const
+{
+    if (!tableWidget || tableColumns != columnNames.size() || tablePins != pins)
+        return false;
+    // Entries are made in the order their signals first land in a cell, so each landing names either
+    // an entry already met or the cell's next one.
+    std::map<const MatrixViewCell *, int> entriesMet;
+    for (const Landing &landing : landings) {
+        const auto found = cellOfPlace.find({landing.row, landing.column});
+        if (found == cellOfPlace.end())
+            return false;
+        const QList<MatrixViewCellEntry *> &entries = found->second->cellEntries();
+        int &met = entriesMet[found->second];
+        int index = 0;
+        while (index < met && entries[index]->getSignal() != landing.signal)
+            ++index;
+        if (index == met) {
+            if (met == entries.size() || entries[met]->getSignal() != landing.signal)
+                return false;
+            ++met;
+        }
+    }
+    if (entriesMet.size() != cellOfPlace.size())
+        return false;
+    for (const auto &cell : entriesMet) {
+        if (cell.second != cell.first->cellEntries().size())
+            return false;
+    }
+    return true;
+}
+
+void MatrixView::buildTable(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings)
+{
+    table = new QGridLayout;
+    table->setHorizontalSpacing(10);
+    table->setVerticalSpacing(5);
+    table->setSizeConstraint(QLayout::SetFixedSize);
+    for (int column = 0; column < int(columnNames.size()); ++column)
+        addHeader(column);
+    tableColumns = columnNames.size();
+
+    int row = 1;
+    for (PartPin *partPin : pins) {
+        table->addWidget(new QLabel(fromLatin1Text(partPin->getPin()->getName()), this), row, 0);
+        table->addWidget(new QLabel(fromLatin1Text(partPin->getName()), this), row, 1);
+        ++row;
+    }
+    tablePins = pins;
+
+    cellOfPlace.clear();
+    for (const Landing &landing : landings) {
+        MatrixViewCell *&cell = cellOfPlace[{landing.row, landing.column}];
+        if (!cell)
+            cell = cellAt(landing.row, landing.column);
+    }
+}
+
+void MatrixView::showLandings(const TracedVector<Landing> &landings)
+{
+    for (const auto &place : cellOfPlace)
+        place.second->clearLocations();
+    for (const Landing &landing : landings) {
+        cellOfPlace.at({landing.row, landing.column})
+            ->addLocation(landing.signal, landing.location, landing.current, landing.conflict, landing.show);
+    }
+    for (const auto &place : cellOfPlace)
+        place.second->updateTexts();
 }
 
 int MatrixView::columnFor(const Module *module)
@@ -194,10 +263,9 @@ int MatrixView::columnFor(const Module *module)
 
 int MatrixView::addColumn(const std::string &name)
 {
+    // Its header comes with the next table built, which every new column asks for.
     columnNames.push_back(name);
-    const int column = int(columnNames.size()) - 1;
-    addHeader(column);
-    return column;
+    return int(columnNames.size()) - 1;
 }
 
 void MatrixView::addHeader(int column) { table->addWidget(headerLabel(columnNames[size_t(column)]), 0, column); }
@@ -287,7 +355,22 @@ void MatrixViewCell::addLocation(Signal *signal, int location, bool current, boo
     if (current)
         entry->currentLocation = location;
     entry->showLocations = show;
-    entry->updateText();
+}
+
+void MatrixViewCell::clearLocations()
+{
+    for (MatrixViewCellEntry *entry : entries) {
+        entry->currentLocation = -1;
+        entry->locations.clear();
+        entry->conflict = false;
+        entry->showLocations = false;
+    }
+}
+
+void MatrixViewCell::updateTexts()
+{
+    for (MatrixViewCellEntry *entry : entries)
+        entry->updateText();
 }
 
 MatrixViewCellEntry::MatrixViewCellEntry(Signal *signal, QWidget *parent) : QLabel(parent), signal(signal)

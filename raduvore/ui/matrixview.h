@@ -40,7 +40,8 @@ public:
     MatrixView(IMainWindow *mainWindow, QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    // Rebuilds the table from the snapshot, keeping both scroll positions.
+    // Shows the snapshot, keeping both scroll positions. The table is built anew only when its pins,
+    // columns, cells or entries change; otherwise the entries' texts are updated in place.
     void styleColor(AllConnections *connections);
 
 private Q_SLOTS:
@@ -49,9 +50,31 @@ private Q_SLOTS:
     void exportPdf();
 
 private:
+    // One signal landing on a pin at one location, with how it shows there.
+    struct Landing
+    {
+        int row;
+        int column;
+        Signal *signal;
+        int location;
+        bool current;
+        bool conflict;
+        bool show;
+    };
+    template<class T>
+    using TracedVector = std::vector<T, traceable_allocator<T>>;
+
     void rebuild();
     void initCategories();
-    void buildGrid(AllConnections *connections);
+    // The GPIO pins by row (from row 1) and every landing, in table order; reports the landings on
+    // pins without a row. Changes no widget.
+    void buildGrid(AllConnections *connections, TracedVector<PartPin *> &pins, TracedVector<Landing> &landings);
+    // Whether the shown table has these pins, the current columns and exactly the cells and entries
+    // that the landings fill, in the order they fill them.
+    bool hasShapeOf(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings) const;
+    // A new table with headers, pin labels and an empty cell at every place that the landings fill.
+    void buildTable(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings);
+    void showLandings(const TracedVector<Landing> &landings);
     int columnFor(const Module *module);
     int addColumn(const std::string &name);
     void addHeader(int column);
@@ -75,6 +98,10 @@ private:
         rowOfPin;
     std::map<std::string, int> columnOfName;
     std::map<std::string, std::string> categories;
+    // What the shown table was built for.
+    TracedVector<PartPin *> tablePins;
+    size_t tableColumns = 0;
+    std::map<std::pair<int, int>, MatrixViewCell *> cellOfPlace;
 };
 
 class MatrixViewCellEntry;
@@ -87,7 +114,11 @@ class MatrixViewCell : public QWidget
 public:
     explicit MatrixViewCell(QWidget *parent = nullptr);
 
+    // Records the landing in the signal's entry, made when missing; the text follows with updateTexts.
     void addLocation(Signal *signal, int location, bool current, bool conflict, bool show);
+    // Every entry back to no locations, kept for the next round of addLocation.
+    void clearLocations();
+    void updateTexts();
     // Null when the signal has no entry here.
     MatrixViewCellEntry *entryFor(const Signal *signal) const;
     const QList<MatrixViewCellEntry *> &cellEntries() const { return entries; }
@@ -105,6 +136,8 @@ class MatrixViewCellEntry : public QLabel
 public:
     MatrixViewCellEntry(Signal *signal, QWidget *parent = nullptr);
 
+    const Signal *getSignal() const { return signal; }
+    // Sets the label's text from the fields; an unchanged text costs no new layout.
     void updateText();
     static QString boldIf(const QString &text, bool bold);
 

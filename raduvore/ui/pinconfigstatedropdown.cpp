@@ -5,6 +5,7 @@
 #include "raduvore/model/project/pinconfig.h"
 
 #include <QIcon>
+#include <QSignalBlocker>
 
 namespace chip_config {
 
@@ -15,14 +16,22 @@ PinConfigStateDropdown::PinConfigStateDropdown(IMainWindow *mainWindow, PinConfi
     for (const PinConfigState *state : PinConfigState::getAll())
         addItem(QIcon(), QString::fromLatin1(state->getDescription().c_str()),
                 QString::fromLatin1(state->getKey().c_str()));
-    if (const PinConfigState *chosen = pinConfig->getPinConfigState())
-        setCurrentIndex(findData(QString::fromLatin1(chosen->getKey().c_str()), Qt::UserRole,
-                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
+    showStoredState();
     connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PinConfigStateDropdown::pinConfigStateChanged);
 }
 
 void PinConfigStateDropdown::selectDefault() { setCurrentIndex(0); }
+
+void PinConfigStateDropdown::showStoredState()
+{
+    const PinConfigState *chosen = pinConfig->getPinConfigState();
+    const int index = chosen ? findData(QString::fromLatin1(chosen->getKey().c_str()), Qt::UserRole,
+                                        Qt::MatchExactly | Qt::MatchCaseSensitive)
+                             : 0;
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(index);
+}
 
 void PinConfigStateDropdown::pinConfigStateChanged()
 {

@@ -19,6 +19,8 @@ public:
 
     // Selects "Use default value"; from another item this counts as a user's choice.
     void selectDefault();
+    // Selects the pin's stored state again, as after a change made elsewhere; reports nothing.
+    void showStoredState();
 
 private Q_SLOTS:
     void pinConfigStateChanged();

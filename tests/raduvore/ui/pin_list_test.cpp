@@ -158,7 +158,8 @@ TEST(PinList, AChosenStateSurvivesTheRefreshAtTheSameScrollPosition)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
-    ASSERT_NE(chosenIn, dropdown());
+    // Updated in place: the selector the choice was made in stays and shows it.
+    ASSERT_EQ(chosenIn, dropdown());
     EXPECT_EQ(QStringLiteral("4-2"), dropdown()->currentData().toString());
     EXPECT_EQ(1, window.configChangedCount);
     EXPECT_EQ(position, bar->value());
