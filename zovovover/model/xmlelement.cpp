@@ -17,6 +17,8 @@ void XmlElement::wrapChildren()
         auto *child = new XmlElement(node);
         byPosition.append(child);
         byTag[child->tagName()].prepend(child);
+        if (child->isTextElement())
+            texts.insert(child->tagName(), child->text());
     }
 }
 

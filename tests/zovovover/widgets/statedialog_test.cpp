@@ -243,6 +243,45 @@ TEST(StateDialog, DurationsOutsideTheScaleAreStoredAsTyped)
     }
 }
 
+// A refused text stays in its field and the state keeps its value; the field is marked, its tool
+// tip saying why, until a value is taken.
+TEST(StateDialog, RefusedValuesAreMarkedInTheirField)
+{
+    const QString negative = QStringLiteral("Not taken: the value is negative; it must be greater than 0.");
+    struct Case
+    {
+        bool duration; // else the external current
+        const char *typed;
+        QString tip;
+    };
+    const Case cases[] = {
+        {true, "-5 s", negative},
+        {true, "0", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5ms.")},
+        {true, "soon", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5ms.")},
+        {false, "-1 mA", negative},
+        {false, "lots", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5mA.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto state = std::make_unique<State>(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.0,
+                                             true, 0.001);
+        runEditor(state.get(), [&](StateDialog *editor) {
+            LogarithmicDoubleScale *scale = c.duration ? durationScale(editor) : externalScale(editor);
+            auto *edit = scale->findChild<QLineEdit *>();
+            typeInto(scale, QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->toolTip(), c.tip);
+            EXPECT_FALSE(edit->styleSheet().isEmpty());
+            // A value that is taken clears the mark.
+            typeInto(scale, QStringLiteral("2 m"));
+            EXPECT_TRUE(edit->toolTip().isEmpty());
+            EXPECT_TRUE(edit->styleSheet().isEmpty());
+        });
+        EXPECT_NEAR(state->duration(), c.duration ? 2.0 * double(1e-3f) : 1.0, 1e-12);
+        EXPECT_NEAR(state->externalCurrent(), c.duration ? 0.001 : 2.0 * double(1e-3f), 1e-12);
+    }
+}
+
 TEST(StateDialog, NarrowingPutsThePeripheralsOnMoreRows)
 {
     auto state = newState(QStringLiteral("EM0"));
