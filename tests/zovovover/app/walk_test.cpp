@@ -72,6 +72,16 @@ protected:
             program.key(key);
     }
 
+    // File > Open, with the path typed into Qt's own file dialog and Return.
+    void openFile(WId window, const QString &path)
+    {
+        menu(window, QStringLiteral("f"), {QStringLiteral("o")});
+        const WId dialog = program.waitForWindow(QStringLiteral("^Open Session$"));
+        ASSERT_NE(dialog, WId(0)) << program.log();
+        program.type(path);
+        program.key(QStringLiteral("Return"));
+    }
+
     // Waits until the program's windows without a title of their own are `expected` (in any order).
     bool windowsBecome(QList<WId> expected)
     {
@@ -168,11 +178,7 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
     EXPECT_GT(sharpEdges(zktest::grabScreen(), logo), 200);
 
     // 7. File > Open the saved file.
-    menu(main, QStringLiteral("f"), {QStringLiteral("o")});
-    const WId openDialog = program.waitForWindow(QStringLiteral("^Open Session$"));
-    ASSERT_NE(openDialog, WId(0)) << program.log();
-    program.type(saved);
-    program.key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
     ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
     shot(QStringLiteral("7-reopened-session"));
@@ -187,11 +193,7 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
                    " <SessionInfo familyName=\"Pellow\" sessionName=\"cut\"/>\n"
                    " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n");
     }
-    menu(main, QStringLiteral("f"), {QStringLiteral("o")});
-    const WId damagedDialog = program.waitForWindow(QStringLiteral("^Open Session$"));
-    ASSERT_NE(damagedDialog, WId(0)) << program.log();
-    program.type(damaged);
-    program.key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(openFile(main, damaged));
     const WId dropQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
     ASSERT_NE(dropQuestion, WId(0)) << program.log();
     program.click(dropQuestion, discardButton);
@@ -206,11 +208,7 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
     ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
 
     // 9. File > Open the saved file again; no session is open, so nothing is asked.
-    menu(main, QStringLiteral("f"), {QStringLiteral("o")});
-    const WId againDialog = program.waitForWindow(QStringLiteral("^Open Session$"));
-    ASSERT_NE(againDialog, WId(0)) << program.log();
-    program.type(saved);
-    program.key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
     ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
 
