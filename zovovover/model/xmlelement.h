@@ -50,6 +50,9 @@ private:
     QVector<XmlElement *> byPosition;
     QHash<QString, QList<XmlElement *>> byTag;
     QHash<QString, QString> texts;
+    // A text element's own text, read once: the definitions are looked at many times.
+    bool textElement = false;
+    QString ownText;
 };
 
 // The text of the last child with that tag; empty when the element or the child is missing.
