@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "editorfixtures.h"
+#include "pictures.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/widgets/logarithmicdoublescale.h"
 
@@ -272,6 +273,9 @@ TEST(StateDialog, RefusedValuesAreMarkedInTheirField)
             EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
             EXPECT_EQ(edit->toolTip(), c.tip);
             EXPECT_FALSE(edit->styleSheet().isEmpty());
+            if (c.duration && c.tip == negative) {
+                EXPECT_FALSE(zktest::savePicture(editor, QStringLiteral("estimator/state_editor_refused")).isEmpty());
+            }
             // A value that is taken clears the mark.
             typeInto(scale, QStringLiteral("2 m"));
             EXPECT_TRUE(edit->toolTip().isEmpty());
