@@ -8,7 +8,6 @@
 #include "zovovover/model/settingspanel.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/model/xmlelement.h"
-#include "zovovover/model/xmlfile.h"
 
 namespace {
 
@@ -30,11 +29,8 @@ Component::~Component() = default;
 void Component::setUp(XmlElement *definitionElement)
 {
     definition = definitionElement;
-    texts.clear();
-    if (definition) {
-        XmlFile file(definition->element());
-        texts = file.textTable();
-    }
+    // The definition's texts are shared, not copied: a session of many states makes many components.
+    texts = definition ? definition->textTable() : QHash<QString, QString>();
     baseCurrent = SIValue(texts.value(fieldBaseCurrent)).value();
     frequencyCoefficient = texts.value(fieldFrequencyCoefficient).toDouble();
     configuration.clear();

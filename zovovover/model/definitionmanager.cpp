@@ -33,9 +33,8 @@ DefinitionManager::DefinitionManager()
 
     const QList<XmlElement *> definitions = components->children(componentElement);
     for (XmlElement *definition : definitions) {
-        componentsByKey.insert(childText(definition, componentFamily) + QLatin1Char('_') +
-                                   childText(definition, componentName),
-                               definition);
+        componentsByFamily[childText(definition, componentFamily)].insert(childText(definition, componentName),
+                                                                          definition);
     }
 
     // Inserting from the last to the first, each in front, leaves the modes in document order.
@@ -47,7 +46,7 @@ DefinitionManager::DefinitionManager()
 DefinitionManager::~DefinitionManager()
 {
     cellsByName.clear();
-    componentsByKey.clear();
+    componentsByFamily.clear();
     modesByFamily.clear();
     delete components;
     delete dezuruvCells;
@@ -69,7 +68,10 @@ QStringList DefinitionManager::dezuruvCellNames()
 
 XmlElement *DefinitionManager::component(const QString &family, const QString &name)
 {
-    return theInstance ? theInstance->componentsByKey.value(family + QLatin1Char('_') + name) : nullptr;
+    if (!theInstance)
+        return nullptr;
+    const auto definitions = theInstance->componentsByFamily.constFind(family);
+    return definitions == theInstance->componentsByFamily.constEnd() ? nullptr : definitions->value(name);
 }
 
 QList<XmlElement *> DefinitionManager::energyModes(const QString &family)

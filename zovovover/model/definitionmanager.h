@@ -34,7 +34,8 @@ private:
     XmlElement *dezuruvCells = nullptr;
     XmlElement *energyModeTree = nullptr;
     QHash<QString, XmlElement *> cellsByName;
-    QHash<QString, XmlElement *> componentsByKey;
+    // By family, then by name: a state looks up every component of its energy mode.
+    QHash<QString, QHash<QString, XmlElement *>> componentsByFamily;
     QMultiHash<QString, XmlElement *> modesByFamily;
 
     static DefinitionManager *theInstance;

@@ -9,6 +9,10 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "zovovover/model/state.h"
 
 namespace {
@@ -27,6 +31,17 @@ const QString parallelAttribute = QStringLiteral("parallel");
 const QString seriesAttribute = QStringLiteral("series");
 const QString formatVersion = QStringLiteral("1");
 
+// A refusal of the reader: its code and what is wrong, in words for the user.
+struct Refusal
+{
+    int code;
+    QString reason;
+};
+
+[[noreturn]] void refuse(int code, const QString &reason) { throw Refusal{code, reason}; }
+
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
 // The whole content of the device, or the refusal when it is larger than a session file can be.
 QByteArray readAll(QIODevice *device)
 {
@@ -37,8 +52,119 @@ QByteArray readAll(QIODevice *device)
             return bytes;
         bytes.append(chunk);
         if (bytes.size() > SessionFile::maxFileSize)
-            throw SessionFile::notXml;
+            refuse(SessionFile::notXml,
+                   QStringLiteral("The file is larger than %1 MiB.").arg(SessionFile::maxFileSize >> 20));
     }
+}
+
+// Counts the start tags of the text and the attributes of each, and refuses the text past the
+// bounds before the parser sees it: the parser compares every attribute of an element with every
+// other, so that a flood of attributes would take minutes, and builds every element it meets.
+// Comments, character data, processing instructions and declarations are stepped over; a text
+// that is not well-formed is left to the parser to refuse.
+class MarkupCounter
+{
+public:
+    explicit MarkupCounter(const QByteArray &bytes) : p(bytes.constData()), end(p + bytes.size()) {}
+
+    void check()
+    {
+        while (p < end) {
+            if (*p == '\n')
+                ++line;
+            if (*p++ != '<')
+                continue;
+            if (startsWith("!--")) {
+                skipPast("-->");
+            } else if (startsWith("![CDATA[")) {
+                skipPast("]]>");
+            } else if (startsWith("?")) {
+                skipPast("?>");
+            } else if (startsWith("!")) {
+                skipMarkup(true, [] {});
+            } else if (startsWith("/")) {
+                skipPast(">");
+            } else {
+                startTag();
+            }
+        }
+    }
+
+private:
+    bool startsWith(const char *text) const
+    {
+        const size_t length = std::strlen(text);
+        return static_cast<size_t>(end - p) >= length && std::memcmp(p, text, length) == 0;
+    }
+
+    void skipPast(const char *text)
+    {
+        while (p < end && !startsWith(text)) {
+            if (*p++ == '\n')
+                ++line;
+        }
+        p = std::min(end, p + std::strlen(text));
+    }
+
+    // Steps past the '>' that ends the markup, outside quoted values, and in a declaration also
+    // outside its bracketed subset; `equals` runs for each '=' outside the quotes. A '<' ends a
+    // tag early: it cannot stand there, and the parser tells what is wrong.
+    template<typename Equals>
+    void skipMarkup(bool declaration, Equals equals)
+    {
+        int brackets = 0;
+        char quote = 0;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (c == '\n')
+                ++line;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                equals();
+            } else if (declaration && (c == '[' || c == ']')) {
+                brackets += c == '[' ? 1 : -1;
+            } else if ((c == '>' && brackets <= 0) || (c == '<' && !declaration)) {
+                ++p;
+                return;
+            }
+        }
+    }
+
+    // A start tag: its name, then one '=' per attribute.
+    void startTag()
+    {
+        const int tagLine = line;
+        const char *name = p;
+        while (p < end && !std::isspace(static_cast<unsigned char>(*p)) && *p != '/' && *p != '>')
+            ++p;
+        const int nameLength = static_cast<int>(std::min<ptrdiff_t>(p - name, 64));
+        if (++elements > SessionFile::maxElements)
+            refuse(SessionFile::notXml,
+                   QStringLiteral("The file holds more than %1 elements.").arg(SessionFile::maxElements));
+        int attributes = 0;
+        skipMarkup(false, [&] {
+            if (++attributes > SessionFile::maxAttributes)
+                refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
+                                                .arg(quoted(QString::fromUtf8(name, nameLength)))
+                                                .arg(tagLine)
+                                                .arg(SessionFile::maxAttributes));
+        });
+    }
+
+    const char *p;
+    const char *end;
+    int line = 1;
+    int elements = 0;
+};
+
+// Where the parser stands, for a reason.
+QString position(const QXmlStreamReader &reader)
+{
+    return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
 // Builds the element tree of the text in one streaming pass, so that bad input is refused before
@@ -47,6 +173,7 @@ QByteArray readAll(QIODevice *device)
 // name). Text and comments are left out: the reader looks at elements and attributes only.
 QDomDocument parseElements(const QByteArray &bytes)
 {
+    MarkupCounter(bytes).check();
     QDomDocument document;
     QDomNode parent; // null while the root is still to come
     int depth = 0;
@@ -56,7 +183,9 @@ QDomDocument parseElements(const QByteArray &bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (++depth > SessionFile::maxDepth)
-                throw SessionFile::notXml;
+                refuse(SessionFile::notXml, QStringLiteral("Elements nest deeper than %1 levels at %2.")
+                                                .arg(SessionFile::maxDepth)
+                                                .arg(position(reader)));
             QDomElement element = document.createElement(reader.qualifiedName().toString());
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute &attribute : attributes)
@@ -72,14 +201,20 @@ QDomDocument parseElements(const QByteArray &bytes)
             if (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty() ||
                 !reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
                 reader.text().contains(QLatin1Char('[')))
-                throw SessionFile::notXml;
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The document type declaration ending at %1 declares entities or names "
+                                      "another file; a session file's declares nothing.")
+                           .arg(position(reader)));
             break;
-        case QXmlStreamReader::EntityReference: throw SessionFile::notXml;
+        case QXmlStreamReader::EntityReference:
+            refuse(SessionFile::notXml,
+                   QStringLiteral("The entity reference at %1 is not expanded.").arg(position(reader)));
         default: break;
         }
     }
     if (reader.hasError())
-        throw SessionFile::notXml;
+        refuse(SessionFile::notXml,
+               QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
     return document;
 }
 
@@ -131,20 +266,26 @@ SessionFile parse(QIODevice *device)
     session.document = parseElements(readAll(device));
     const QDomElement root = session.document.documentElement();
     if (root.tagName() != rootTag)
-        throw SessionFile::notSaveData;
+        refuse(SessionFile::notSaveData,
+               QStringLiteral("The root element is %1, not %2.").arg(quoted(root.tagName()), quoted(rootTag)));
     device->close();
 
     bool versionSeen = false;
+    bool infoSeen = false;
     bool nameSeen = false;
     bool dezuruvSeen = false;
     for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         const QString tag = element.tagName();
         if (tag == versionTag) {
-            if (element.attribute(versionAttribute, formatVersion) != formatVersion)
-                throw SessionFile::badVersion;
+            const QString version = element.attribute(versionAttribute, formatVersion);
+            if (version != formatVersion)
+                refuse(SessionFile::badVersion,
+                       QStringLiteral("The %1 element's %2 is %3; only %4 is read.")
+                           .arg(versionTag, versionAttribute, quoted(version), quoted(formatVersion)));
             versionSeen = true;
         } else if (tag == sessionInfoTag) {
             // A name that is present but empty is a name: the new-session dialog accepts it.
+            infoSeen = true;
             nameSeen = element.hasAttribute(sessionNameAttribute);
             session.sessionName = element.attribute(sessionNameAttribute);
             session.familyName = element.attribute(familyNameAttribute);
@@ -157,22 +298,33 @@ SessionFile parse(QIODevice *device)
             session.states.append(element);
         }
     }
-    if (!nameSeen || session.familyName.isEmpty() || !versionSeen || !dezuruvSeen)
-        throw SessionFile::incomplete;
+    const auto incomplete = [](const QString &why) { refuse(SessionFile::incomplete, why); };
+    if (!infoSeen)
+        incomplete(QStringLiteral("The file has no %1 element.").arg(sessionInfoTag));
+    if (!nameSeen)
+        incomplete(QStringLiteral("The %1 element has no %2.").arg(sessionInfoTag, sessionNameAttribute));
+    if (session.familyName.isEmpty())
+        incomplete(QStringLiteral("The %1 element's %2 is missing or empty.").arg(sessionInfoTag, familyNameAttribute));
+    if (!versionSeen)
+        incomplete(QStringLiteral("The file has no %1 element.").arg(versionTag));
+    if (!dezuruvSeen)
+        incomplete(QStringLiteral("The file has no %1 element.").arg(dezuruvTag));
     return session;
 }
 
 } // namespace
 
-SessionFile SessionFile::read(QIODevice *device)
+SessionFile SessionFile::read(QIODevice *device, QString *reason)
 {
     try {
         SessionFile session = parse(device);
         device->close();
         return session;
-    } catch (int) {
+    } catch (const Refusal &refusal) {
         device->close();
-        throw;
+        if (reason)
+            *reason = refusal.reason;
+        throw refusal.code;
     }
 }
 

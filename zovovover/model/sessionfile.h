@@ -22,6 +22,10 @@ struct SessionFile
     // Bounds on what the reader takes in, checked before the DOM parser sees the text.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
     static constexpr int maxDepth = 64;
+    // A Configuration element carries one attribute per setting of its component, a State five.
+    static constexpr int maxAttributes = 256;
+    // A state with every component of its energy mode enabled is some 60 elements.
+    static constexpr int maxElements = 1000000;
 
     QString sessionName;
     QString familyName;
@@ -35,8 +39,9 @@ struct SessionFile
     QDomDocument document;
 
     // Reads a whole session from a device opened for reading and closes it, also on failure.
-    // Throws one of the codes above (an int) when the file cannot be taken as a session.
-    static SessionFile read(QIODevice *device);
+    // Throws one of the codes above (an int) when the file cannot be taken as a session; `reason`,
+    // when given, then says in one sentence what is wrong.
+    static SessionFile read(QIODevice *device, QString *reason = nullptr);
 
     // Writes a session to `fileName` through a temporary file that replaces the old one only when
     // everything was written: false, and the old file untouched, when that fails.

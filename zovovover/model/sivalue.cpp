@@ -1,5 +1,6 @@
 #include "zovovover/model/sivalue.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegExp>
 
@@ -93,6 +94,20 @@ QString SIValue::timeUnitText(double t)
 
 void SIValue::parse(const QString &text)
 {
+    // The definitions and the states read the same few texts over and over (a session of many
+    // states sets up many components); the pattern match is what costs.
+    // Numbers are read in the user's locale: a change of it forgets what was read.
+    thread_local QHash<QString, SIValue> parsed;
+    thread_local QLocale parsedIn;
+    if (QLocale() != parsedIn) {
+        parsed.clear();
+        parsedIn = QLocale();
+    }
+    const auto known = parsed.constFind(text);
+    if (known != parsed.constEnd()) {
+        *this = *known;
+        return;
+    }
     QRegExp pattern(QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z]*)?\\s*$"), Qt::CaseSensitive,
                     QRegExp::RegExp2);
     QString number;
@@ -102,6 +117,10 @@ void SIValue::parse(const QString &text)
         unitPart = pattern.cap(pattern.captureCount());
     }
     setNumberAndUnit(toNumber(number), unitPart);
+    // Typed texts vary without end: the memory stays bounded.
+    if (parsed.size() >= 1024)
+        parsed.clear();
+    parsed.insert(text, *this);
 }
 
 void SIValue::setNumberAndUnit(double number, QString unitText)

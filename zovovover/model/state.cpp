@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -111,9 +112,14 @@ void State::setPicture()
     // Pictures need the GUI application; a console user of the model gets none.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QStandardItem::setData(
-        QPixmap(QStringLiteral(":/graphics/") + Component::text(energyModeName) + QStringLiteral(".png")),
-        Qt::DecorationRole);
+    // Found by path in the pixmap cache: loading by name looks at the file each time.
+    const QString path = QStringLiteral(":/graphics/") + Component::text(energyModeName) + QStringLiteral(".png");
+    QPixmap picture;
+    if (!QPixmapCache::find(path, &picture)) {
+        picture.load(path);
+        QPixmapCache::insert(path, picture);
+    }
+    QStandardItem::setData(picture, Qt::DecorationRole);
 }
 
 void State::setUp(XmlElement *mode)

@@ -10,6 +10,9 @@ XmlElement::~XmlElement() { qDeleteAll(byPosition); }
 
 void XmlElement::wrapChildren()
 {
+    textElement = !isNull() && firstChild().nodeType() == QDomNode::TextNode;
+    if (textElement)
+        ownText = QDomElement::text();
     // One walk along the siblings: once the document that parsed the tree is gone, every
     // access to a child list by index walks the whole list again.
     for (QDomNode node = firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -17,6 +20,8 @@ void XmlElement::wrapChildren()
         auto *child = new XmlElement(node);
         byPosition.append(child);
         byTag[child->tagName()].prepend(child);
+        if (child->isTextElement())
+            texts.insert(child->tagName(), child->ownText);
     }
 }
 
@@ -33,20 +38,20 @@ XmlElement *XmlElement::childAt(int position) const
     return position >= 0 && position < byPosition.size() ? byPosition.at(position) : nullptr;
 }
 
-bool XmlElement::isTextElement() const { return !isNull() && firstChild().nodeType() == QDomNode::TextNode; }
+bool XmlElement::isTextElement() const { return textElement; }
 
 QString XmlElement::text() const
 {
-    if (isTextElement())
-        return QDomElement::text();
+    if (textElement)
+        return ownText;
     return QStringLiteral("%1 not a text node").arg(tagName());
 }
 
 QStringList XmlElement::numberList() const
 {
-    if (!isTextElement())
+    if (!textElement)
         return QStringList();
-    return QDomElement::text().split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return ownText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 QString XmlElement::tagName() const { return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName(); }

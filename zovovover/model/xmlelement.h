@@ -34,6 +34,9 @@ public:
     QString tagName() const;
     bool isTextElement() const;
     QDomElement element() const { return *this; }
+    // The texts of the child elements that are text elements, by tag; of several children of one
+    // tag the last one's.
+    const QHash<QString, QString> &textTable() const { return texts; }
 
     // Child nodes taken from the DOM by all wrappers built so far in this process: one per
     // child node of every wrapped element.
@@ -46,6 +49,10 @@ private:
 
     QVector<XmlElement *> byPosition;
     QHash<QString, QList<XmlElement *>> byTag;
+    QHash<QString, QString> texts;
+    // A text element's own text, read once: the definitions are looked at many times.
+    bool textElement = false;
+    QString ownText;
 };
 
 // The text of the last child with that tag; empty when the element or the child is missing.

@@ -86,16 +86,7 @@ XmlFile::Reading XmlFile::read(const QString &path, QDomDocument &document, QStr
     return Reading::Parsed;
 }
 
-void XmlFile::fillTexts()
-{
-    for (int i = 0;; ++i) {
-        const XmlElement *child = root->childAt(i);
-        if (!child)
-            break;
-        if (child->isTextElement())
-            texts.insert(child->tagName(), child->text());
-    }
-}
+void XmlFile::fillTexts() { texts = root->textTable(); }
 
 QString XmlFile::value(const QString &tag) const { return texts.value(tag); }
 

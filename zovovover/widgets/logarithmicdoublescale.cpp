@@ -82,6 +82,7 @@ void LogarithmicDoubleScale::setScalePrecision(int precision)
 void LogarithmicDoubleScale::setText()
 {
     valueEdit->setText(QStringLiteral("%1").arg(SIValue(*target, unit).toString(2)));
+    markRefused(QString());
 }
 
 void LogarithmicDoubleScale::setValue()
@@ -91,8 +92,20 @@ void LogarithmicDoubleScale::setValue()
         // The slider stops at its ends; the target takes the typed value.
         slider->setValue(typed);
         setLogarithmicValue(std::log10(typed));
+    } else {
+        // The refused text stays for the user to mend; the field says that it was not taken.
+        markRefused(typed < 0 ? QStringLiteral("Not taken: the value is negative; it must be greater than 0.")
+                              : QStringLiteral("Not taken: the value must be a number greater than 0, such as "
+                                               "1.5m%1.")
+                                    .arg(unit));
     }
     emit valueChanged();
+}
+
+void LogarithmicDoubleScale::markRefused(const QString &why)
+{
+    valueEdit->setToolTip(why);
+    valueEdit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background-color: #FFD6D6; }"));
 }
 
 void LogarithmicDoubleScale::setLogarithmicValue(double logarithm)

@@ -29,7 +29,8 @@ signals:
 public slots:
     // Shows the target's value.
     void setText();
-    // Reads the typed text; a text that is no positive value leaves the target as it was.
+    // Reads the typed text; a text that is no positive value leaves the target as it was and
+    // marks the field, its tool tip saying why.
     void setValue();
     // Stores 10 to the power of the given decimal logarithm.
     void setLogarithmicValue(double logarithm);
@@ -38,6 +39,9 @@ private slots:
     void setSliderValue(double value);
 
 private:
+    // Marks the field as holding a refused text, with `why` as its tool tip; empty: as taken.
+    void markRefused(const QString &why);
+
     QwtSlider *slider;
     QVBoxLayout *mainLayout;
     SIScaleDraw *scaleDraw;

@@ -1,6 +1,7 @@
 #include "zovovover/widgets/mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ QMdiSubWindow *MainWindow::addMdiWindow(QWidget *widget, const QIcon &icon)
     return window;
 }
 
-bool MainWindow::confirmCloseSession()
+bool MainWindow::confirmCloseSession(CloseReason reason)
 {
     if (!session)
         return true;
@@ -189,10 +190,20 @@ bool MainWindow::confirmCloseSession()
         QStringLiteral("This session is currently open.\n Do you wish to Save or Discard this session?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save) {
-        // A write that failed under a name keeps the session; a cancelled Save As drops it.
-        return saveSession() || fileName.isEmpty();
+        // A write that failed under a name keeps the session. A cancelled Save As drops it when
+        // the window stays, but not when it quits: the session would be lost for good.
+        return saveSession() || (reason == CloseReason::Session && fileName.isEmpty());
     }
     return answer == QMessageBox::Discard;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Quit and the window's frame end the program: the open session is asked about first.
+    if (confirmCloseSession(CloseReason::Quit))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::showSession(SimulationManager *newSession)
@@ -239,10 +250,13 @@ bool MainWindow::openSessionFile(const QString &path)
         delete session;
     QApplication::processEvents();
     SimulationManager *opened = nullptr;
+    QString refusal;
     try {
-        opened = new SimulationManager(&file, this);
+        opened = new SimulationManager(&file, this, &refusal);
     } catch (int code) {
-        QMessageBox::critical(this, productName, QStringLiteral("Could not open project file.\nError: %1").arg(code),
+        // The reason, where the reader gave one, in place of the bare code.
+        const QString why = refusal.isEmpty() ? QStringLiteral("Error: %1").arg(code) : refusal;
+        QMessageBox::critical(this, productName, QStringLiteral("Could not open project file.\n") + why,
                               QMessageBox::Ok);
         return false;
     }

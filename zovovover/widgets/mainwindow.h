@@ -10,6 +10,7 @@
 class DefinitionManager;
 class LogoMdiArea;
 class QAction;
+class QCloseEvent;
 class QLinearGradient;
 class QMdiSubWindow;
 class SimulationManager;
@@ -32,6 +33,9 @@ public:
     // Largest session file that is opened.
     static constexpr qint64 maxSessionFileSize = 64 * 1024 * 1024;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void updateStyleSheet();
     void updateLogoArea(QSize size);
@@ -52,7 +56,12 @@ private:
     void createActions();
     void createToolBar();
     void updateActions();
-    bool confirmCloseSession();
+    enum class CloseReason {
+        Session, // the session closes, the window stays
+        Quit,    // the program ends
+    };
+    // Whether the open session may be dropped, after asking Save / Discard / Cancel.
+    bool confirmCloseSession(CloseReason reason = CloseReason::Session);
     void showSession(SimulationManager *newSession);
     // Writes the session to fileName; a failure with a name is told.
     bool writeSession();

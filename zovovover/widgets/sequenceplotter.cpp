@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 
 #include <qwt_plot_histogram.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
 #include <qwt_series_data.h>
 
@@ -63,5 +64,18 @@ void SequencePlotter::refresh()
         start += period.duration;
     }
     histogram->setData(new QwtIntervalSeriesData(samples));
+    // Without states there is nothing to scale: the axes show no ticks and no labels. States
+    // without any time get a time axis from 0, where an automatic scale would centre on 0 and
+    // label negative times.
+    for (const int axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
+        QwtScaleDraw *draw = axisScaleDraw(axis);
+        draw->enableComponent(QwtAbstractScaleDraw::Ticks, !samples.isEmpty());
+        draw->enableComponent(QwtAbstractScaleDraw::Labels, !samples.isEmpty());
+    }
+    if (start > 0.0 || samples.isEmpty())
+        setAxisAutoScale(QwtPlot::xBottom, true);
+    else
+        setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
+    updateLayout();
     replot();
 }

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 #include "zovovover/dezuruv/dezuruv.h"
@@ -30,6 +31,31 @@ namespace {
 const QString addStateText = QStringLiteral("Add state");
 const QString productName = QStringLiteral("quillon Dezuruv Zovovover");
 
+// Bounds of one state's load beyond any battery the definitions hold: a current that would empty
+// the largest pack within seconds, a state longer than any cell's shelf life.
+const double maxStateCurrent = 10.0;
+const double maxStateDuration = 100 * 31536000.0;
+
+// Why the state cannot be simulated, naming it, or an empty text. `row` counts from 0.
+QString stateProblem(State &state, int row)
+{
+    Period period;
+    state.fillPeriod(period);
+    const QString name = state.description().isEmpty() ? QStringLiteral("State number %1").arg(row + 1)
+                                                       : QStringLiteral("State \"%1\"").arg(state.description());
+    const QString draws = QStringLiteral("\n%1 draws %2 A.").arg(name, QString::number(period.current, 'g', 6));
+    const QString lasts = QStringLiteral("\n%1 lasts %2 s.").arg(name, QString::number(period.duration, 'g', 6));
+    if (!std::isfinite(period.current) || period.current < 0.0)
+        return QStringLiteral("Every state must draw a finite, non-negative current.") + draws;
+    if (period.current > maxStateCurrent)
+        return QStringLiteral("A state may draw at most 10 A.") + draws;
+    if (!std::isfinite(period.duration) || period.duration < 0.0)
+        return QStringLiteral("Every state must last a finite, non-negative time.") + lasts;
+    if (period.duration > maxStateDuration)
+        return QStringLiteral("A state may last at most 100 years.") + lasts;
+    return QString();
+}
+
 } // namespace
 
 SimulationManager::SimulationManager(const QString &sessionName, const QString &familyName, QWidget *parent) :
@@ -39,17 +65,16 @@ SimulationManager::SimulationManager(const QString &sessionName, const QString &
     setUpUi();
 }
 
-SimulationManager::SimulationManager(QIODevice *device, QWidget *parent) : QWidget(nullptr)
+SimulationManager::SimulationManager(QIODevice *device, QWidget *parent, QString *refusal) : QWidget(nullptr)
 {
     // Read before the widget joins its parent: a refused file leaves the parent untouched.
-    const SessionFile file = SessionFile::read(device);
+    const SessionFile file = SessionFile::read(device, refusal);
     sessionName = file.sessionName;
     familyName = file.familyName;
     dezuruvManager = new DezuruvManager(file.dezuruvType, file.parallel, file.series, this);
     setUpUi();
     setParent(parent);
-    for (const QDomElement &element : file.states)
-        addStateFromXml(element);
+    addStatesFromXml(file.states);
 }
 
 SimulationManager::~SimulationManager() = default;
@@ -78,6 +103,10 @@ void SimulationManager::setUpUi()
     stateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stateView->setResizeMode(QListView::Adjust);
     stateView->setWordWrap(true);
+    // A session of thousands of states shows at once: the strip lays its cells out a batch at a
+    // time while the event loop runs, not all of them before the first paint.
+    stateView->setLayoutMode(QListView::Batched);
+    stateView->setBatchSize(500);
 
     plotter = new SequencePlotter(stateView->selectionModel(), this);
     plotter->setMinimumHeight(150);
@@ -111,32 +140,58 @@ State *SimulationManager::createState(const QString &energyMode)
     return state;
 }
 
-State *SimulationManager::addStateFromXml(const QDomElement &element)
+State *SimulationManager::stateFromXml(const QDomElement &element)
 {
-    State *state = nullptr;
     try {
-        state = new State(element, familyName);
+        return new State(element, familyName);
     } catch (int) {
         showMessage(QStringLiteral("Could not create state"));
         return nullptr;
     }
-    addStateWidget(state, state->energyMode());
+}
+
+State *SimulationManager::addStateFromXml(const QDomElement &element)
+{
+    State *state = stateFromXml(element);
+    if (state)
+        addStateWidget(state, state->energyMode());
     return state;
 }
 
-void SimulationManager::addStateWidget(State *state, QString /*energyMode*/)
+void SimulationManager::addStatesFromXml(const QList<QDomElement> &elements)
 {
-    connect(state, &State::valueChanged, this, &SimulationManager::refresh);
-    state->setToolTip(QStringLiteral("Double click to configure or press delete remove state"));
+    QList<QStandardItem *> states;
+    for (const QDomElement &element : elements) {
+        if (State *state = stateFromXml(element))
+            states.append(state);
+    }
+    insertStates(states);
+}
+
+void SimulationManager::addStateWidget(State *state, QString /*energyMode*/) { insertStates({state}); }
+
+void SimulationManager::insertStates(const QList<QStandardItem *> &states)
+{
+    if (states.isEmpty())
+        return;
+    for (QStandardItem *item : states) {
+        auto *state = static_cast<State *>(item);
+        connect(state, &State::valueChanged, this, &SimulationManager::refresh);
+        state->setToolTip(QStringLiteral("Double click to configure or press delete remove state"));
+    }
+    // One insertion and one refresh however many states come: the strip lays itself out and the
+    // profile redraws once, not once per state.
     const int row = stateModel->rowCount() - 1;
-    stateModel->insertRow(row, state);
-    stateView->setCurrentIndex(stateModel->index(row, 0));
+    stateModel->invisibleRootItem()->insertRows(row, states);
+    stateView->setCurrentIndex(stateModel->index(row + states.size() - 1, 0));
     refresh();
 }
 
 void SimulationManager::refresh()
 {
-    stateView->update(stateView->currentIndex());
+    // A hidden strip paints nothing; asking it for a cell's place would lay out every state.
+    if (stateView->isVisible())
+        stateView->update(stateView->currentIndex());
     plotter->refresh();
 }
 
@@ -240,6 +295,15 @@ void SimulationManager::startSimulation()
     if (stateModel->rowCount() <= 1) {
         warn(QStringLiteral("The system you want to simulate must have at least one state."));
         return;
+    }
+    // A state the run cannot take is named before anything is built.
+    for (int row = 0; row < stateModel->rowCount(); ++row) {
+        auto *state = dynamic_cast<State *>(stateModel->item(row));
+        const QString problem = state ? stateProblem(*state, row) : QString();
+        if (!problem.isEmpty()) {
+            warn(problem);
+            return;
+        }
     }
     std::unique_ptr<Dezuruv> battery(dezuruvManager->createDezuruv());
     auto part = std::make_unique<Part>(cutoffVoltage.value());

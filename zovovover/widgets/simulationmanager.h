@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -7,6 +8,7 @@ class DezuruvManager;
 class QDomElement;
 class QIODevice;
 class QListView;
+class QStandardItem;
 class QStandardItemModel;
 class QVBoxLayout;
 class SequencePlotter;
@@ -21,14 +23,17 @@ public:
     // A new, empty session with one CR2016 cell.
     SimulationManager(const QString &sessionName, const QString &familyName, QWidget *parent = nullptr);
     // Reads a session file from a device opened for reading; throws the reader's int code when it
-    // is no session, leaving the parent without a new child.
-    SimulationManager(QIODevice *device, QWidget *parent = nullptr);
+    // is no session, leaving the parent without a new child. `refusal`, when given, then says why.
+    SimulationManager(QIODevice *device, QWidget *parent = nullptr, QString *refusal = nullptr);
     ~SimulationManager() override;
 
     // Writes the session file; false when it cannot be written.
     bool saveToFile(const QString &fileName);
     // Adds one state read from a session file; null, after a message, when it cannot be built.
     State *addStateFromXml(const QDomElement &element);
+    // Adds the states of a session file's elements, in order, as one batch with one refresh; an
+    // element that cannot be built is told and left out.
+    void addStatesFromXml(const QList<QDomElement> &elements);
     // Creates "State N" in the given energy mode and adds it; null, after a message, on failure.
     State *createState(const QString &energyMode);
     void handleDoubleClick(int row);
@@ -57,6 +62,10 @@ private slots:
 
 private:
     void setUpUi();
+    // A state of the element, or null after the message.
+    State *stateFromXml(const QDomElement &element);
+    // Inserts states before "Add state", makes the last one current and refreshes once.
+    void insertStates(const QList<QStandardItem *> &states);
     bool isAddStateRow(int row) const;
     void showMessage(const QString &text);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +28,12 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <qwt_plot_canvas.h>
 #include <sys/stat.h>
 
 #include "application.h"
 #include "closedform.h"
+#include "menus.h"
 #include "modaldriver.h"
 #include "pictures.h"
 #include "qtprint.h"
@@ -41,6 +44,7 @@
 #include "zovovover/widgets/dezuruvmanager.h"
 #include "zovovover/widgets/mainwindow.h"
 #include "zovovover/widgets/report.h"
+#include "zovovover/widgets/sequenceplotter.h"
 #include "zovovover/widgets/simulationmanager.h"
 
 namespace {
@@ -71,15 +75,8 @@ protected:
             trigger(QStringLiteral("&Close"), QMessageBox::Discard);
     }
 
-    static QAction *action(const QString &text)
-    {
-        // The menus' own actions: a sub-window's system menu has a "&Close" too.
-        for (QAction *menu : window->menuBar()->actions())
-            for (QAction *a : menu->menu()->actions())
-                if (a->text() == text)
-                    return a;
-        return nullptr;
-    }
+    // The menus' own actions: a sub-window's system menu has a "&Close" too.
+    static QAction *action(const QString &text) { return zktest::menuAction(window, text); }
     // Triggers an action, answering the one box it shows with `button`.
     static zktest::SeenBox trigger(const QString &text, QMessageBox::StandardButton button = QMessageBox::NoButton)
     {
@@ -395,24 +392,86 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
     }
 }
 
-TEST_F(MainWindowTest, FileWithAnotherRootLeavesNoSession)
+// A file the reader refuses: the box's two lines, the reason written from the rule the file breaks.
+struct DamagedFile
 {
-    const QString path = folder.filePath(QStringLiteral("other.zkb"));
+    const char *name;
+    QByteArray bytes;
+    QString reason;
+    int limitMs; // far above the expected time: a flood must not take the parser's quadratic path
+};
+
+void PrintTo(const DamagedFile &file, std::ostream *os) { *os << file.name; }
+
+const QByteArray sessionHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                               " <SessionInfo familyName=\"Pellow\" sessionName=\"s\"/>\n"
+                               " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
+
+QByteArray repeated(const QByteArray &piece, int count, bool numbered = false)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += numbered ? QByteArray(piece).replace("%", QByteArray::number(i)) : piece;
+    return text;
+}
+
+class DamagedFileTest : public MainWindowTest, public testing::WithParamInterface<DamagedFile>
+{};
+
+TEST_P(DamagedFileTest, DropsTheSessionAndSaysWhy)
+{
+    const QString path = folder.filePath(QStringLiteral("damaged.zkb"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?><savedata Version=\"1\"/>");
+    ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
     file.close();
     newSession();
     zktest::SeenBox question, refused;
     zktest::answerNextBox(&question, QMessageBox::Discard);
     zktest::answerNextBox(&refused, QMessageBox::Ok);
+    QElapsedTimer timer;
+    timer.start();
     EXPECT_FALSE(window->openSessionFile(path));
+    EXPECT_LT(timer.elapsed(), GetParam().limitMs);
     settle();
-    EXPECT_EQ(refused.text, "Could not open project file.\nError: -2");
+    EXPECT_EQ(refused.title, product);
+    EXPECT_EQ(refused.text, QStringLiteral("Could not open project file.\n") + GetParam().reason);
     EXPECT_EQ(session(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_FALSE(anySessionActionEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileTest,
+    testing::Values(
+        // Cut off after the battery setup: the parser stands at the start of line 6.
+        DamagedFile{"truncated", sessionHead, "Not well-formed XML at line 6, column 0: Premature end of document.",
+                    5000},
+        DamagedFile{"garbage", "\x7f\x45\x4c\x46\x02\x01 no markup at all",
+                    "Not well-formed XML at line 1, column 1: Start tag expected.", 5000},
+        // The 65th start tag ends at column 10 + 64 * 3 of line 2.
+        DamagedFile{"deep",
+                    "<!DOCTYPE zKDezuruvML>\n<SaveData>" + repeated("<a>", 64) + repeated("</a>", 64) + "</SaveData>\n",
+                    "Elements nest deeper than 64 levels at line 2, column 202.", 5000},
+        DamagedFile{"entity", "<!DOCTYPE zKDezuruvML [<!ENTITY e \"x\">]>\n<SaveData/>\n",
+                    "The document type declaration ending at line 1, column 40 declares entities or names another "
+                    "file; a session file's declares nothing.",
+                    5000},
+        DamagedFile{"attribute flood",
+                    sessionHead + " <State" + repeated(" a%=\"1\"", 100000, true) + "/>\n</SaveData>\n",
+                    "The element \"State\" at line 6 carries more than 256 attributes.", 10000},
+        // The root and a million children.
+        DamagedFile{"element flood",
+                    "<!DOCTYPE zKDezuruvML>\n<SaveData>\n" + repeated("<a/>", 1000000) + "\n</SaveData>\n",
+                    "The file holds more than 1000000 elements.", 10000},
+        DamagedFile{"another root", "<?xml version=\"1.0\"?><savedata Version=\"1\"/>",
+                    "The root element is \"savedata\", not \"SaveData\".", 5000},
+        DamagedFile{"version", QByteArray(sessionHead).replace("version=\"1\"", "version=\"1.0\"") + "</SaveData>\n",
+                    "The Version element's version is \"1.0\"; only \"1\" is read.", 5000},
+        DamagedFile{"no battery", QByteArray(sessionHead).replace("Dezuruv", "Battery") + "</SaveData>\n",
+                    "The file has no Dezuruv element.", 5000},
+        DamagedFile{"empty family", QByteArray(sessionHead).replace("\"Pellow\"", "\"\"") + "</SaveData>\n",
+                    "The SessionInfo element's familyName is missing or empty.", 5000}));
 
 TEST_F(MainWindowTest, StartRefusals)
 {
@@ -435,10 +494,16 @@ TEST_F(MainWindowTest, StartRefusals)
         double current;
         QString text;
     };
+    // The state's own current in EM0 with HFRCO at 14 MHz: 2.56572 mA.
     const QList<Case> cases = {
-        {-5, false, 0.001, "Every state must last a finite, non-negative time."},
+        {-5, false, 0.001, "Every state must last a finite, non-negative time.\nState \"State 1\" lasts -5 s."},
+        {INFINITY, false, 0.001, "Every state must last a finite, non-negative time.\nState \"State 1\" lasts inf s."},
+        {101 * 31536000.0, false, 0.001, "A state may last at most 100 years.\nState \"State 1\" lasts 3.18514e+09 s."},
         {0, false, 0.001, "The states of the system you want to simulate must last longer than 0 s."},
-        {1, true, -1, "Every state must draw a finite, non-negative current."},
+        {1, true, -1, "Every state must draw a finite, non-negative current.\nState \"State 1\" draws -0.997434 A."},
+        {1, true, NAN, "Every state must draw a finite, non-negative current.\nState \"State 1\" draws nan A."},
+        {1, true, 1e300, "A state may draw at most 10 A.\nState \"State 1\" draws 1e+300 A."},
+        {1, true, 10.0, "A state may draw at most 10 A.\nState \"State 1\" draws 10.0026 A."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -773,6 +838,49 @@ protected:
     const QString oneCell = QStringLiteral("parallel=\"1\" series=\"1\" type=\"CR2016\"");
 };
 
+// A canvas that counts the plot's redraws: the plot asks its canvas to replot once per redraw.
+class CountingCanvas : public QwtPlotCanvas
+{
+    Q_OBJECT
+public:
+    using QwtPlotCanvas::QwtPlotCanvas;
+    int replots = 0;
+public slots:
+    void replot()
+    {
+        ++replots;
+        QwtPlotCanvas::replot();
+    }
+};
+
+TEST_F(FromFileTest, StatesOfAFileComeAsOneBatchWithOneRedraw)
+{
+    QList<StateLine> lines;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        lines.append({QStringLiteral("S%1").arg(i)});
+        expected << lines.last().description;
+    }
+    QBuffer buffer;
+    buffer.setData(sessionText(QStringLiteral("Pellow"), oneCell, lines));
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const SessionFile file = SessionFile::read(&buffer);
+
+    auto *plotter = widget->findChild<SequencePlotter *>();
+    ASSERT_NE(plotter, nullptr);
+    auto *canvas = new CountingCanvas(plotter);
+    plotter->setCanvas(canvas);
+    QSignalSpy inserted(widget->stateModel, &QAbstractItemModel::rowsInserted);
+    widget->addStatesFromXml(file.states);
+    EXPECT_EQ(canvas->replots, 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(rowsOf(*widget), expected + QStringList{"Add state"});
+    EXPECT_EQ(widget->stateView->currentIndex().row(), 299);
+    // Each state still refreshes the strip and the plot when it changes.
+    dynamic_cast<State *>(widget->stateModel->item(7))->setDuration(5.0);
+    EXPECT_EQ(canvas->replots, 2);
+}
+
 TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)
 {
     zktest::SeenBox first, second;
@@ -870,3 +978,5 @@ int main(int argc, char **argv)
     testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
     return RUN_ALL_TESTS();
 }
+
+#include "mainwindow_test.moc"

@@ -1,5 +1,6 @@
 // The estimator as a new user meets it, under Xvfb: the empty workspace, the demo, a state's editor
-// with its pop-up, a simulation to its end, saving, closing, reopening and quitting. The screenshots
+// with its pop-up, a simulation to its end, saving, closing, reopening, a damaged file, and quitting
+// with the session open (Cancel, then Discard). The screenshots
 // go to <pictures>/walks/estimator/.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,16 @@ protected:
             program.key(key);
     }
 
+    // File > Open, with the path typed into Qt's own file dialog and Return.
+    void openFile(WId window, const QString &path)
+    {
+        menu(window, QStringLiteral("f"), {QStringLiteral("o")});
+        const WId dialog = program.waitForWindow(QStringLiteral("^Open Session$"));
+        ASSERT_NE(dialog, WId(0)) << program.log();
+        program.type(path);
+        program.key(QStringLiteral("Return"));
+    }
+
     // Waits until the program's windows without a title of their own are `expected` (in any order).
     bool windowsBecome(QList<WId> expected)
     {
@@ -91,7 +102,7 @@ protected:
     zktest::WalkProgram program{QStringLiteral(ZKDEZURUVZOVOVOVER)};
 };
 
-TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenQuit)
+TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
 {
     ASSERT_TRUE(program.start({{QStringLiteral("HOME"), home.path()},
                                {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
@@ -167,17 +178,59 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenQuit)
     EXPECT_GT(sharpEdges(zktest::grabScreen(), logo), 200);
 
     // 7. File > Open the saved file.
-    menu(main, QStringLiteral("f"), {QStringLiteral("o")});
-    const WId openDialog = program.waitForWindow(QStringLiteral("^Open Session$"));
-    ASSERT_NE(openDialog, WId(0)) << program.log();
-    program.type(saved);
-    program.key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
     ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
     shot(QStringLiteral("7-reopened-session"));
 
-    // 8. File > Quit, the last entry of the menu.
+    // 8. File > Open a file cut off after the battery setup: the open session goes (Discard) and the
+    // error box says why, under its first line.
+    const QString damaged = QDir(folder()).filePath(QStringLiteral("damaged.zkb"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                   " <SessionInfo familyName=\"Pellow\" sessionName=\"cut\"/>\n"
+                   " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(openFile(main, damaged));
+    const WId dropQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(dropQuestion, WId(0)) << program.log();
+    program.click(dropQuestion, discardButton);
+    const WId refused = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"), 30000, {dropQuestion});
+    ASSERT_NE(refused, WId(0)) << program.log();
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    shot(QStringLiteral("8-damaged-file"));
+    // The box stands over the workspace, wide enough for its two lines (the offscreen tests check their text).
+    EXPECT_GT(program.geometry(refused).width(), 300);
+    program.focus(refused);
+    program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+
+    // 9. File > Open the saved file again; no session is open, so nothing is asked.
+    ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
+
+    // 10. File > Quit, the last entry of the menu, asks about the open session; Escape answers Cancel
+    // and the program goes on.
     menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
+    const WId quitQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(quitQuestion, WId(0)) << program.log();
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    shot(QStringLiteral("9-quit-question"));
+    program.focus(quitQuestion);
+    program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+    QThread::msleep(500);
+    EXPECT_TRUE(program.isRunning());
+    EXPECT_EQ(program.windows(programTitle), QList<WId>{main});
+
+    // 11. File > Quit again, answered Discard: the program ends.
+    menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
+    const WId lastQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(lastQuestion, WId(0)) << program.log();
+    program.click(lastQuestion, discardButton);
     EXPECT_EQ(program.waitForExit(), 0) << program.log();
 
     // The saved file holds the demo's five states.

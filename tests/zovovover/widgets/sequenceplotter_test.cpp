@@ -4,6 +4,7 @@
 #include <QStandardItemModel>
 
 #include <qwt_plot_histogram.h>
+#include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
 
@@ -84,6 +85,60 @@ TEST(SequencePlotter, OnlyTheAddRowGivesNoColumns)
     plotter.refresh();
     ASSERT_NE(histogramOf(plotter), nullptr);
     EXPECT_EQ(histogramOf(plotter)->dataSize(), 0u);
+}
+
+// Every label the axis draws with its present scale.
+QStringList axisLabels(const SequencePlotter &plotter, int axis)
+{
+    QStringList labels;
+    const QwtScaleDraw *draw = plotter.axisScaleDraw(axis);
+    if (!draw->hasComponent(QwtAbstractScaleDraw::Labels))
+        return labels;
+    for (double tick : plotter.axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick))
+        labels << draw->label(tick).text();
+    return labels;
+}
+
+TEST(SequencePlotter, EmptyListShowsNoScaleUntilAStateComes)
+{
+    StateList list;
+    list.addOther("Add state");
+    SequencePlotter plotter(&list.selection);
+    plotter.resize(600, 300);
+    plotter.refresh();
+    for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
+        EXPECT_FALSE(plotter.axisScaleDraw(axis)->hasComponent(QwtAbstractScaleDraw::Labels)) << axis;
+        EXPECT_FALSE(plotter.axisScaleDraw(axis)->hasComponent(QwtAbstractScaleDraw::Ticks)) << axis;
+    }
+    EXPECT_FALSE(zktest::savePicture(&plotter, QStringLiteral("estimator/sequenceplotter-empty")).isEmpty());
+
+    list.model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 2.0, false, 0.0));
+    plotter.refresh();
+    EXPECT_FALSE(axisLabels(plotter, QwtPlot::yLeft).isEmpty());
+    EXPECT_FALSE(axisLabels(plotter, QwtPlot::xBottom).isEmpty());
+}
+
+TEST(SequencePlotter, StatesWithoutTimeGetATimeAxisFromZero)
+{
+    StateList list;
+    list.add("EM0", 0.0);
+    list.add("EM2", 0.0);
+    list.addOther("Add state");
+    SequencePlotter plotter(&list.selection);
+    plotter.resize(600, 300);
+    plotter.refresh();
+    EXPECT_GE(plotter.axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.0);
+    const QStringList labels = axisLabels(plotter, QwtPlot::xBottom);
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString &label : labels)
+        EXPECT_FALSE(label.startsWith(QLatin1Char('-'))) << label.toStdString();
+    EXPECT_FALSE(zktest::savePicture(&plotter, QStringLiteral("estimator/sequenceplotter-timeless")).isEmpty());
+
+    // Once the states take time, the axis scales itself again.
+    list.model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 3.0, false, 0.0));
+    plotter.refresh();
+    EXPECT_TRUE(plotter.axisAutoScale(QwtPlot::xBottom));
+    EXPECT_GE(plotter.axisScaleDiv(QwtPlot::xBottom).upperBound(), 3.0);
 }
 
 TEST(SequencePlotter, ListWithoutItemModelIsLoggedNotFollowed)

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "editorfixtures.h"
+#include "pictures.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/widgets/logarithmicdoublescale.h"
 
@@ -240,6 +241,48 @@ TEST(StateDialog, DurationsOutsideTheScaleAreStoredAsTyped)
         runEditor(state.get(),
                   [&](StateDialog *editor) { typeInto(durationScale(editor), QString::fromLatin1(refused)); });
         EXPECT_EQ(state->duration(), 1.0) << refused;
+    }
+}
+
+// A refused text stays in its field and the state keeps its value; the field is marked, its tool
+// tip saying why, until a value is taken.
+TEST(StateDialog, RefusedValuesAreMarkedInTheirField)
+{
+    const QString negative = QStringLiteral("Not taken: the value is negative; it must be greater than 0.");
+    struct Case
+    {
+        bool duration; // else the external current
+        const char *typed;
+        QString tip;
+    };
+    const Case cases[] = {
+        {true, "-5 s", negative},
+        {true, "0", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5ms.")},
+        {true, "soon", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5ms.")},
+        {false, "-1 mA", negative},
+        {false, "lots", QStringLiteral("Not taken: the value must be a number greater than 0, such as 1.5mA.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto state = std::make_unique<State>(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.0,
+                                             true, 0.001);
+        runEditor(state.get(), [&](StateDialog *editor) {
+            LogarithmicDoubleScale *scale = c.duration ? durationScale(editor) : externalScale(editor);
+            auto *edit = scale->findChild<QLineEdit *>();
+            typeInto(scale, QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->toolTip(), c.tip);
+            EXPECT_FALSE(edit->styleSheet().isEmpty());
+            if (c.duration && c.tip == negative) {
+                EXPECT_FALSE(zktest::savePicture(editor, QStringLiteral("estimator/state_editor_refused")).isEmpty());
+            }
+            // A value that is taken clears the mark.
+            typeInto(scale, QStringLiteral("2 m"));
+            EXPECT_TRUE(edit->toolTip().isEmpty());
+            EXPECT_TRUE(edit->styleSheet().isEmpty());
+        });
+        EXPECT_NEAR(state->duration(), c.duration ? 2.0 * double(1e-3f) : 1.0, 1e-12);
+        EXPECT_NEAR(state->externalCurrent(), c.duration ? 0.001 : 2.0 * double(1e-3f), 1e-12);
     }
 }
 
