@@ -181,7 +181,7 @@ QMdiSubWindow *MainWindow::addMdiWindow(QWidget *widget, const QIcon &icon)
     return window;
 }
 
-bool MainWindow::confirmCloseSession(CloseReason reason)
+bool MainWindow::confirmCloseSession()
 {
     if (!session)
         return true;
@@ -190,9 +190,9 @@ bool MainWindow::confirmCloseSession(CloseReason reason)
         QStringLiteral("This session is currently open.\n Do you wish to Save or Discard this session?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save) {
-        // A write that failed under a name keeps the session. A cancelled Save As drops it when
-        // the window stays, but not when it quits: the session would be lost for good.
-        return saveSession() || (reason == CloseReason::Session && fileName.isEmpty());
+        // A save that failed, or whose Save As was cancelled, keeps the session: dropping it
+        // would lose the work the user asked to keep.
+        return saveSession();
     }
     return answer == QMessageBox::Discard;
 }
@@ -200,7 +200,7 @@ bool MainWindow::confirmCloseSession(CloseReason reason)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Quit and the window's frame end the program: the open session is asked about first.
-    if (confirmCloseSession(CloseReason::Quit))
+    if (confirmCloseSession())
         event->accept();
     else
         event->ignore();

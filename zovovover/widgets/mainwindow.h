@@ -56,12 +56,8 @@ private:
     void createActions();
     void createToolBar();
     void updateActions();
-    enum class CloseReason {
-        Session, // the session closes, the window stays
-        Quit,    // the program ends
-    };
     // Whether the open session may be dropped, after asking Save / Discard / Cancel.
-    bool confirmCloseSession(CloseReason reason = CloseReason::Session);
+    bool confirmCloseSession();
     void showSession(SimulationManager *newSession);
     // Writes the session to fileName; a failure with a name is told.
     bool writeSession();

@@ -331,16 +331,19 @@ TEST_F(MainWindowTest, SaveAndReopen)
     EXPECT_TRUE(sessionActionsEnabled());
 }
 
-TEST_F(MainWindowTest, CancelledSaveAsInTheCloseQuestionClosesUnsaved)
+// Save chosen, then its Save As cancelled: nothing was saved, so the session must stay.
+TEST_F(MainWindowTest, CancelledSaveAsInTheCloseQuestionKeepsTheSession)
 {
     newSession();
+    SimulationManager *open = session();
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Save);
     zktest::rejectNextFileDialog();
     action("&Close")->trigger();
     settle();
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(session(), nullptr);
+    EXPECT_EQ(session(), open);
+    EXPECT_TRUE(sessionActionsEnabled());
 }
 
 TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
