@@ -16,8 +16,8 @@ export ASAN_OPTIONS=detect_leaks=0
 for target in build/fuzz/fuzz/bin/*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
-  # Target <folder>_fuzz has its seeds in fuzz/<folder>/corpus.
-  corpus=$(find fuzz -type d -path "*/${name%_fuzz}/corpus" | head -n 1)
+  # Target <folder>_fuzz has its seeds in fuzz/<folder>/corpus (a folder, or a link to one).
+  corpus=$(find -L fuzz -type d -path "*/${name%_fuzz}/corpus" | head -n 1)
   work=$(mktemp -d)
   echo "== $name ($seconds s)"
   "$target" -max_total_time="$seconds" -timeout=10 "$work" ${corpus:+"$corpus"}

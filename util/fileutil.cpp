@@ -1,6 +1,7 @@
 #include "util/fileutil.h"
 
 #include "util/exceptions.h"
+#include "util/xmlcheck.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -22,6 +23,12 @@ std::string latin1(const QString &text) { return text.toLatin1().toStdString(); 
 [[noreturn]] void throwOpenFailure(const QString &fileName, const QString &reason)
 {
     throw IOException("Could not open file " + latin1(fileName) + " due to " + latin1(reason));
+}
+
+[[noreturn]] void throwParseFailure(const QString &fileName, qint64 line, qint64 column, const QString &message)
+{
+    throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column " +
+                      std::to_string(column) + "): " + latin1(message));
 }
 
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
@@ -101,14 +108,16 @@ std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
 {
     const std::string text = readFile(fileName);
     auto document = std::make_unique<QDomDocument>();
+    const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
+    // The document's parser descends one call per level: it only sees a text that passes the check.
+    const XmlTextFault fault = checkXmlText(decoded, maxXmlNesting);
+    if (!fault.isEmpty())
+        throwParseFailure(fileName, fault.line, fault.column, fault.message);
     QString message;
     int line = 0;
     int column = 0;
-    const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
-    if (!document->setContent(decoded, false, &message, &line, &column)) {
-        throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column " +
-                          std::to_string(column) + "): " + latin1(message));
-    }
+    if (!document->setContent(decoded, false, &message, &line, &column))
+        throwParseFailure(fileName, line, column, message);
     return document;
 }
 

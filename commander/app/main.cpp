@@ -8,6 +8,7 @@
 #include "commander/simkit/simkit.h"
 #include "commander/userfile/userfile.h"
 #include "platform/display.h"
+#include "util/filename.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ int runCommandLine(int argc, char **argv)
     // File names are operands: take every argument as the platform gives it, so any name opens.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << commander::fileNameFromBytes(QByteArray(argv[i]));
+        arguments << util::fileNameFromBytes(QByteArray(argv[i]));
     CliParser parser(arguments);
     QObject::connect(&parser, &CliParser::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
@@ -72,6 +73,7 @@ int runWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    util::useFileNamesAsGiven();
     try {
         commander::installBoardInfoFactory();
         // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it and

@@ -77,6 +77,9 @@ bool MessageFault::take(quint16 type)
 
 namespace {
 
+// The most file data a kit holds: the bound of its capacity and of the [files] sections' data in all.
+constexpr quint64 maxKitFileBytes = 256 * 1024 * 1024;
+
 // Reads values of one section and reports the first bad one.
 class Reader
 {
@@ -322,7 +325,7 @@ bool readKit(const IniSection &section, KitSetup *kit, QString *error)
     r.optionalNumber("board_serial", &kit->boardSerial);
     r.number("word", &kit->word);
     r.number("restart_ms", &kit->restartMs, 3600000);
-    r.number("fs_capacity", &kit->fsCapacity, 256 * 1024 * 1024);
+    r.number("fs_capacity", &kit->fsCapacity, maxKitFileBytes);
     r.boolean("dot_entries", &kit->dotEntries);
     if (section.has(QStringLiteral("aux")))
         kit->aux = unescape(section.value(QStringLiteral("aux")));
@@ -512,6 +515,7 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         return false;
     Scenario s;
     bool firstProbe = true;
+    quint64 fileBytes = 0;
     for (const IniSection &section : sections) {
         bool ok = true;
         if (section.name == QLatin1String("library")) {
@@ -539,6 +543,14 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
                 QByteArray data;
                 if (!readFileEntry(entry.second, &data)) {
                     *error = QStringLiteral("[files] %1: expected dir, text:, hex: or size:").arg(entry.first);
+                    return false;
+                }
+                // A few short lines of size: could otherwise ask for any amount of memory.
+                fileBytes += quint64(data.size());
+                if (fileBytes > maxKitFileBytes) {
+                    *error = QStringLiteral("[files] %1: more than %2 bytes of files in all")
+                                 .arg(entry.first)
+                                 .arg(maxKitFileBytes);
                     return false;
                 }
                 s.kit.files.append(qMakePair(entry.first, data));

@@ -3,6 +3,7 @@
 #include "commander/simkit/boardcontroller.h"
 #include "loader_abi.h"
 #include "simtarget.h"
+#include "util/filename.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -884,10 +885,10 @@ QString SimKit::stateError() const
 
 bool installFromEnvironment(QString *error, RunKind kind)
 {
-    const QString scenarioPath = qEnvironmentVariable("ZKCOMMANDER_SIM");
+    const QString scenarioPath = util::fileNameFromBytes(qgetenv("ZKCOMMANDER_SIM"));
     if (scenarioPath.isEmpty())
         return true;
-    const QString stateFolder = qEnvironmentVariable("ZKCOMMANDER_SIM_STATE");
+    const QString stateFolder = util::fileNameFromBytes(qgetenv("ZKCOMMANDER_SIM_STATE"));
     Scenario scenario;
     QString message;
     if (!Scenario::fromFile(scenarioPath, &scenario, &message)) {

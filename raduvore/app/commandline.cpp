@@ -2,6 +2,7 @@
 
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "util/filename.h"
 
 #include <QDebug>
 #include <QFile>
@@ -54,9 +55,10 @@ void parseCommandLine(CommandLineOptions &options, int argc, char **argv)
 {
     if (argc < 2)
         return;
+    // Taken as the platform gives them, so a file name that is not valid UTF-8 still opens.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromUtf8(argv[i]));
+        arguments.append(util::fileNameFromBytes(QByteArray(argv[i])));
     parseArguments(options, arguments, &qtWarning);
 }
 

@@ -5,6 +5,7 @@
 #include "raduvore/app/startup.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "util/filename.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +21,7 @@ using namespace chip_config;
 int main(int argc, char **argv)
 {
     GC_INIT();
+    util::useFileNamesAsGiven();
 
     Storage *storage = nullptr;
     try {

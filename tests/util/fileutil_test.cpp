@@ -196,6 +196,29 @@ TEST_F(FileHelpers, MalformedXmlNamesFileLineAndColumn)
     EXPECT_GT(rest.size(), close + 3);
 }
 
+TEST_F(FileHelpers, XmlNestingIsBoundedBeforeTheParserDescends)
+{
+    put("deepest.xml",
+        QByteArray("<a>").repeated(util::maxXmlNesting) + QByteArray("</a>").repeated(util::maxXmlNesting));
+    EXPECT_EQ(util::parseXmlFile(path("deepest.xml"))->documentElement().tagName(), QStringLiteral("a"));
+
+    // 100,000 levels overflowed the stack of the document's recursive parser.
+    for (const int levels : {util::maxXmlNesting + 1, 100000}) {
+        put("deep.xml", QByteArray("<a>").repeated(levels));
+        // The 257th "<a>" ends in column 3 x 257 of the only line.
+        EXPECT_EQ(ioMessage([&] { util::parseXmlFile(path("deep.xml")); }),
+                  "IOException: Error parsing " + path("deep.xml").toStdString() +
+                      " (line 1 column 771): elements nested deeper than 256 levels")
+            << levels;
+    }
+    // An undeclared entity stops the reading before the nesting behind it reaches the parser.
+    put("undeclared.xml", "<r>&undeclared;" + QByteArray("<a>").repeated(100000) + "</r>");
+    EXPECT_EQ(ioMessage([&] {
+                  util::parseXmlFile(path("undeclared.xml"));
+              }).rfind("IOException: Error parsing " + path("undeclared.xml").toStdString() + " (line 1 column ", 0),
+              0u);
+}
+
 TEST_F(FileHelpers, EmptyAndMissingXmlFail)
 {
     put("empty.xml", QByteArray());

@@ -1,6 +1,7 @@
 // zKDezuruvZovovover: the battery-life estimator.
 
 #include "platform/display.h"
+#include "util/filename.h"
 #include "zovovover/simulation/reportdata.h"
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    util::useFileNamesAsGiven();
     qRegisterMetaType<ReportData>("ReportData");
 
     platform::WindowProgramStart start(argc, argv);

@@ -2,9 +2,9 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QXmlStreamReader>
 #include <QtGlobal>
 
+#include "util/xmlcheck.h"
 #include "zovovover/model/xmlelement.h"
 
 namespace {
@@ -18,30 +18,6 @@ QString damage(const QString &path, qint64 line, qint64 column, const QString &m
             .arg(column)
             .arg(message);
     return QStringLiteral("Could not set content: \"%1\": %2").arg(path, message);
-}
-
-// Reads the text as a stream, without recursion, and returns what is wrong with it: elements
-// nested deeper than the bound (entities expanded) or a fault of the XML itself. The parser
-// that builds the document descends one call per level, so it only sees a text that passes.
-QString streamFault(const QByteArray &text, qint64 &line, qint64 &column)
-{
-    QXmlStreamReader reader(text);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > XmlFile::maxNesting) {
-            line = reader.lineNumber();
-            column = reader.columnNumber();
-            return QStringLiteral("elements nested deeper than %1 levels").arg(XmlFile::maxNesting);
-        }
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    if (!reader.hasError())
-        return QString();
-    line = reader.lineNumber();
-    column = reader.columnNumber();
-    return reader.errorString();
 }
 
 } // namespace
@@ -69,11 +45,11 @@ XmlFile::Reading XmlFile::read(const QString &path, QDomDocument &document, QStr
     if (!file.open(QIODevice::ReadOnly))
         return Reading::NotOpened;
     const QByteArray text = file.readAll();
-    qint64 line = 0, column = 0;
-    const QString fault = streamFault(text, line, column);
+    // Checked first: the parser that builds the document descends one call per level.
+    const util::XmlTextFault fault = util::checkXmlText(text, maxNesting);
     if (!fault.isEmpty()) {
         if (error)
-            *error = damage(path, line, column, fault);
+            *error = damage(path, fault.line, fault.column, fault.message);
         return Reading::Damaged;
     }
     QString message;

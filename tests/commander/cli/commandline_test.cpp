@@ -2,6 +2,7 @@
 // chosen with ZKCOMMANDER_SIM or with no probe library at all.
 
 #include "programrun.h"
+#include "util/filename.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +133,8 @@ struct RunCase
     std::string err;
     // A scenario written for the case, in place of a named one.
     const char *kitText = nullptr;
+    // The scenario is read from, and the kit's state kept in, places whose names are not valid UTF-8.
+    bool namesNotUtf8 = false;
 };
 
 void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
@@ -148,10 +153,26 @@ TEST_P(Runs, PrintAndEndAsDocumented)
         file.write(c.kitText);
         kit = file.fileName();
     }
-    const ProgramRun r = run(c.arguments, kit);
+    QMap<QString, QString> extra;
+    QByteArray stateFile;
+    if (c.namesNotUtf8) {
+        // The environment passes to the program as the bytes these names stand for.
+        util::useFileNamesAsGiven();
+        const QByteArray folder = util::fileNameBytes(dir.path());
+        const QString copy = util::fileNameFromBytes(folder + "/kit \xe9.ini");
+        ASSERT_TRUE(QFile::copy(kit, copy));
+        kit = copy;
+        extra.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), util::fileNameFromBytes(folder + "/state \xff"));
+        stateFile = folder + "/state \xff/state.dat";
+    }
+    const ProgramRun r = run(c.arguments, kit, extra);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+    if (!stateFile.isEmpty()) {
+        struct stat status;
+        EXPECT_EQ(::stat(stateFile.constData(), &status), 0) << "the state is kept where the variable names";
+    }
 }
 
 const QString versionSwitch = QStringLiteral("--version");
@@ -190,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{
             "kitAndMcuInfo", {kitInfoSwitch, mcuInfoSwitch}, "cli-ferrow-kit", 0, ferrowKitInfo + ferrowMcuInfo, ""},
         RunCase{"kitInfoOfAnEarlyKitHasNoFpgaLine", {kitInfoSwitch}, "cli-old-kit", 0, oldKitInfo, ""},
+        RunCase{"kitAndStateNamedNotInUtf8", {mcuInfoSwitch}, "cli-ferrow-kit", 0, ferrowMcuInfo, "", nullptr, true},
         RunCase{"boardAndVariantOverridesShowInTheKitInfo",
                 {QStringLiteral("--board"), QStringLiteral("5121"), QStringLiteral("--variant"), QStringLiteral("C"),
                  kitInfoSwitch},

@@ -136,6 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
                               "[faults] nack: expected message types, each optionally *count"},
                       BadCase{"[faults]\nhalt_fails = sometimes\n", "[faults] halt_fails: expected yes or no"},
                       BadCase{"[files]\n\\a = blob\n", "[files] \\a: expected dir, text:, hex: or size:"},
+                      // 17 files of 16 MiB: more than the 256 MiB a kit can hold.
+                      BadCase{"[files]\n"
+                              "\\f0 = size:16777216\n"
+                              "\\f1 = size:16777216\n"
+                              "\\f2 = size:16777216\n"
+                              "\\f3 = size:16777216\n"
+                              "\\f4 = size:16777216\n"
+                              "\\f5 = size:16777216\n"
+                              "\\f6 = size:16777216\n"
+                              "\\f7 = size:16777216\n"
+                              "\\f8 = size:16777216\n"
+                              "\\f9 = size:16777216\n"
+                              "\\f10 = size:16777216\n"
+                              "\\f11 = size:16777216\n"
+                              "\\f12 = size:16777216\n"
+                              "\\f13 = size:16777216\n"
+                              "\\f14 = size:16777216\n"
+                              "\\f15 = size:16777216\n"
+                              "\\f16 = size:16777216\n",
+                              "[files] \\f16: more than 268435456 bytes of files in all"},
                       BadCase{"[library]\nclock = fast\n", "[library] clock: expected simulated or real"},
                       BadCase{"[target]\nfamily = 71\ntft_control = 2\n",
                               "[target] family 71 has no display controller (families 72, 74 and 75 have one)"},

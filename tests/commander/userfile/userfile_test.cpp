@@ -1,7 +1,7 @@
-// File names as the platform gives them, and opening only regular files.
+// Opening only regular files, also by a name that is not valid UTF-8.
 
 #include "commander/userfile/userfile.h"
-#include "tests/support/qtprint.h"
+#include "util/filename.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,40 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct NameCase
-{
-    const char *name;
-    QByteArray bytes;
-    QString text; // null: only the round trip is checked
-};
-
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
-
-class FileNames : public testing::TestWithParam<NameCase>
-{};
-
-TEST_P(FileNames, GiveBackTheBytesTheyCameFrom)
-{
-    const QString name = commander::fileNameFromBytes(GetParam().bytes);
-    if (!GetParam().text.isNull()) {
-        EXPECT_EQ(name, GetParam().text);
-    }
-    EXPECT_EQ(commander::fileNameBytes(name), GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FileNames,
-                         testing::Values(NameCase{"ascii", "app.bin", QStringLiteral("app.bin")},
-                                         NameCase{"utf8", "caf\xc3\xa9.bin", QString::fromUtf8("caf\xc3\xa9.bin")},
-                                         NameCase{"beyondTheBasicPlane", "\xf0\x9f\x98\x80.bin",
-                                                  QString::fromUtf8("\xf0\x9f\x98\x80.bin")},
-                                         NameCase{"latin1Byte", "caf\xe9.bin",
-                                                  QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".bin")},
-                                         NameCase{"cutSequence", "a\xc3", QStringLiteral("a") + QChar(0xDCC3)},
-                                         NameCase{"overlong", "\xc0\xaf", QString(QChar(0xDCC0)) + QChar(0xDCAF)},
-                                         NameCase{"encodedSurrogate", "\xed\xa0\x80x", QString()},
-                                         NameCase{"validAndInvalidMixed", "\xc3\xa9\xff\xc3\xa9", QString()}),
-                         [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 class RegularFiles : public testing::Test
 {
@@ -84,7 +50,7 @@ TEST_F(RegularFiles, ANameThatIsNotUtf8Opens)
     std::fputs("data", raw);
     std::fclose(raw);
     QFile file;
-    const bool opened = commander::openRegularFile(&file, commander::fileNameFromBytes(bytes));
+    const bool opened = commander::openRegularFile(&file, util::fileNameFromBytes(bytes));
     const QByteArray data = file.readAll();
     file.close();
     std::remove(bytes.constData());

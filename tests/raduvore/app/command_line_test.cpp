@@ -1,6 +1,7 @@
 // Reading the command line: the options record and the warnings, for the switches and their edge cases.
 
 #include "raduvore/app/commandline.h"
+#include "util/filename.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,8 @@ TEST_P(ParseCommandLine, FillsTheRecordAndWarns)
     parseCommandLine(options, int(storage.size()), argv.data());
 
     EXPECT_EQ(options.partName, QString::fromUtf8(c.partName));
-    EXPECT_EQ(options.fileName, QString::fromUtf8(c.fileName));
+    // The file name gives back the very bytes it was given as.
+    EXPECT_EQ(util::fileNameBytes(options.fileName), QByteArray(c.fileName));
     EXPECT_EQ(options.enableAll, c.enableAll);
     EXPECT_EQ(options.generateCode, c.generateCode);
     EXPECT_EQ(options.showStressTest, c.showStressTest);
@@ -144,7 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              false,
              {}},
-        Case{"NonAsciiFileName", {"--load", "pl\xc3\xa4ne.zdc"}, "", "pl\xc3\xa4ne.zdc", false, false, false, {}}),
+        Case{"NonAsciiFileName", {"--load", "pl\xc3\xa4ne.zdc"}, "", "pl\xc3\xa4ne.zdc", false, false, false, {}},
+        Case{"FileNameThatIsNotUtf8",
+             {"--load", "pl\xe4ne \xff.zdc", "--generateCode"},
+             "",
+             "pl\xe4ne \xff.zdc",
+             false,
+             true,
+             false,
+             {}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(ParseArguments, WithoutASinkStaysSilent)

@@ -9,6 +9,7 @@
 #include "raduvore/model/project/projectfile.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "util/filename.h"
 
 #include "programrun.h"
 #include "project_edit.h"
@@ -45,6 +46,8 @@ protected:
         if (storage)
             return;
         GC_INIT();
+        // Names that are not valid UTF-8 pass to the program as the bytes they stand for.
+        util::useFileNamesAsGiven();
         storage = loadStorage();
         Storage::setGlobal(storage);
     }
@@ -312,7 +315,8 @@ struct FixtureRun
 {
     const char *file;
     int exitCode;
-    const char *errorLine; // a line of standard error, or null
+    const char *errorLine;      // a line of standard error, or null
+    const char *copy = nullptr; // the bytes of a name to load a copy by, or null for the fixture itself
 };
 
 void PrintTo(const FixtureRun &run, std::ostream *out) { *out << run.file; }
@@ -322,7 +326,12 @@ class FixtureRunTest : public Program, public testing::WithParamInterface<Fixtur
 
 TEST_P(FixtureRunTest, LoadsWithTheBuiltInCatalogue)
 {
-    const QString file = QStringLiteral(PROJECT_FIXTURE_DIR "/") + QLatin1String(GetParam().file);
+    QString file = QStringLiteral(PROJECT_FIXTURE_DIR "/") + QLatin1String(GetParam().file);
+    if (GetParam().copy) {
+        const QString copy = util::fileNameFromBytes(QFile::encodeName(folder.path()) + '/' + GetParam().copy);
+        ASSERT_TRUE(QFile::copy(file, copy));
+        file = copy;
+    }
     const ProgramRun r = run({"--load", file, "--generateCode"});
     if (GetParam().exitCode == 0) {
         expectGeneratedFor(r, "UVK32CP210F32");
@@ -338,12 +347,13 @@ INSTANTIATE_TEST_SUITE_P(
     ProjectFixtures, FixtureRunTest,
     testing::Values(FixtureRun{"current-small.zdc", 0, nullptr}, FixtureRun{"v0-upgrade.zdc", 0, nullptr},
                     FixtureRun{"v1-no-upgrade.zdc", 0, nullptr},
+                    FixtureRun{"current-small.zdc", 0, nullptr, "pl\xe4ne \xff.zdc"},
                     FixtureRun{"v0-pin-without-gpio-signal.zdc", 1,
                                " failed: IllegalArgumentException: No signal by name VDD_0 in module GPIO part "
                                "UVK32CP210F32"}),
     [](const testing::TestParamInfo<FixtureRun> &info) {
         std::string name = info.param.file;
-        name = name.substr(0, name.find('.'));
+        name = name.substr(0, name.find('.')) + (info.param.copy ? "_named_not_utf8" : "");
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });

@@ -329,24 +329,30 @@ TEST_F(ReaderTest, IllFormedFilesRaiseTheParseErrorWithItsPlace)
 {
     struct Damaged
     {
-        const char *xml;
+        QByteArray xml;
         int line;
     };
+    // Refused before the parser descends: the 257th level on one line, and on a line of its own.
+    const QByteArray deepOnOneLine = QByteArray("<xodata>").repeated(100000);
+    const QByteArray deepOnLines = "<xodata>\n" + QByteArray("<oscillator>\n").repeated(300);
     const Damaged damaged[] = {
         {"<xodata>\n  <oscillator>\n</xodata>\n", 3},
         {"", 1},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<xomapping>\n  <mapping>\n  </mapping>\n", 5},
         {"<xodata>\n<name>a < b</name>\n</xodata>\n", 2},
         {"<xodata/>\n<xodata/>\n", 2},
+        {deepOnOneLine, 1},
+        {deepOnLines, 257},
     };
     for (const Damaged &d : damaged) {
-        const QString path = write(d.xml);
+        const QString path = write(d.xml.constData());
         const QRegularExpression pattern(QStringLiteral("^IOException: Error parsing %1 \\(line %2 column \\d+\\): .+$")
                                              .arg(QRegularExpression::escape(path))
                                              .arg(d.line));
         for (const std::string &message :
              {failureOf([&] { OscillatorLoader loader(path); }), failureOf([&] { OscillatorMapper mapper(path); })}) {
-            EXPECT_TRUE(pattern.match(QString::fromStdString(message)).hasMatch()) << d.xml << " gave: " << message;
+            EXPECT_TRUE(pattern.match(QString::fromStdString(message)).hasMatch())
+                << d.xml.left(200).constData() << " gave: " << message;
         }
     }
 }

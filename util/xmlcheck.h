@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace util {
+
+// What is wrong with an XML text, found in one pass without recursion: elements nested deeper than
+// the bound (entities expanded), or a fault of the XML itself. A parser that builds a document
+// descends one call per level, so it may only see a text that passes.
+struct XmlTextFault
+{
+    QString message; // empty when the text passes
+    qint64 line = 0;
+    qint64 column = 0;
+
+    bool isEmpty() const { return message.isEmpty(); }
+};
+
+// Bytes: the encoding is taken from the text's declaration, as a parser of bytes takes it.
+XmlTextFault checkXmlText(const QByteArray &text, int maxNesting);
+// Text already decoded: any encoding the declaration names is ignored.
+XmlTextFault checkXmlText(const QString &text, int maxNesting);
+
+} // namespace util
