@@ -28,18 +28,17 @@ function(zk_add_test)
     ENVIRONMENT "${ZK_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
 endfunction()
 
-# zk_add_walk(NAME name LABEL label SOURCES ... LIBS ... [PROGRAMS target...] [ENVIRONMENT ...] [TIMEOUT seconds])
+# zk_add_walk(NAME name LABEL label SOURCES ... LIBS ... [PROGRAMS target...] [ENVIRONMENT ...] [TIMEOUT seconds]
+#             [ARGS ...])
 # A walk: a GoogleTest executable that drives built window programs under a real X server with xdotool
 # (tests/support/walk.h). Its CTest test runs it through `xvfb-run -a` on a 1280x1024x24 screen, with
 # QT_QPA_PLATFORM=xcb in place of the offscreen platform, under the resource lock `xvfb`, so two walks
 # never start servers at once. Each program target of PROGRAMS is built first, and its path is the
-# compile definition <TARGET IN UPPER CASE>="path" (zKDezuruvZovovover: ZKDEZURUVZOVOVOVER).
+# compile definition <TARGET IN UPPER CASE>="path" (zKDezuruvZovovover: ZKDEZURUVZOVOVOVER). ARGS go to the
+# walk executable (a --gtest_filter that leaves out the cases of zk_add_walk_run).
 find_program(ZK_XVFB_RUN xvfb-run)
 function(zk_add_walk)
-  cmake_parse_arguments(W "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PROGRAMS;ENVIRONMENT" ${ARGN})
-  if(NOT W_TIMEOUT)
-    set(W_TIMEOUT 600)
-  endif()
+  cmake_parse_arguments(W "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PROGRAMS;ENVIRONMENT;ARGS" ${ARGN})
   add_executable(${W_NAME} ${W_SOURCES})
   target_link_libraries(${W_NAME} PRIVATE ${W_LIBS} zk_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${W_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -48,6 +47,22 @@ function(zk_add_walk)
     target_compile_definitions(${W_NAME} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
     add_dependencies(${W_NAME} ${program})
   endforeach()
+  zk_add_walk_run(NAME ${W_NAME} WALK ${W_NAME} LABEL ${W_LABEL} TIMEOUT "${W_TIMEOUT}"
+    ENVIRONMENT ${W_ENVIRONMENT} ARGS ${W_ARGS})
+endfunction()
+
+# zk_add_walk_run(NAME name WALK walk-target LABEL label [SCREEN WxHxD] [ENVIRONMENT ...] [TIMEOUT seconds]
+#                 [ARGS ...])
+# One more CTest test of a walk executable made by zk_add_walk, on an X screen of the given size (default
+# 1280x1024x24), with ARGS (a --gtest_filter choosing its cases).
+function(zk_add_walk_run)
+  cmake_parse_arguments(W "" "NAME;WALK;LABEL;TIMEOUT;SCREEN" "ENVIRONMENT;ARGS" ${ARGN})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 600)
+  endif()
+  if(NOT W_SCREEN)
+    set(W_SCREEN 1280x1024x24)
+  endif()
   set(xvfb_run ${ZK_XVFB_RUN})
   if(NOT xvfb_run)
     # Not installed yet (scripts/deps.sh installs it): the test fails naming it.
@@ -57,7 +72,8 @@ function(zk_add_walk)
   list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND environment "QT_QPA_PLATFORM=xcb" ${W_ENVIRONMENT})
   add_test(NAME ${W_NAME}
-    COMMAND ${xvfb_run} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${W_NAME}> --gtest_brief=1)
+    COMMAND ${xvfb_run} -a -s "-screen 0 ${W_SCREEN} -nolisten tcp" $<TARGET_FILE:${W_WALK}> --gtest_brief=1
+      ${W_ARGS})
   set_tests_properties(${W_NAME} PROPERTIES
     LABELS ${W_LABEL}
     TIMEOUT ${W_TIMEOUT}
