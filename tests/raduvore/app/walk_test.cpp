@@ -35,7 +35,7 @@ const QPoint pinListUsart1Link(718, 767);
 const QPoint outputMenu(113, 10);
 const QPoint turnButton(130, 42); // "Switch between Top or Bottom package view" in the tool bar
 // On UVK32FP995F256: the ADC0 box, third in the first column; the state choice of a pin dialog.
-const QPoint adc0Box(60, 182);
+const QPoint adc0Box(60, 168);
 const QPoint stateDropdown(400, 44);
 
 // Runs a built program to its end; its standard output.
