@@ -6,6 +6,7 @@
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 #include "util/filename.h"
+#include "util/screenfit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,12 +66,14 @@ int main(int argc, char **argv)
         if (options.quitAfterRun) {
             QTimer::singleShot(0, &window, &QWidget::close);
         } else {
-            // The batch run failed: without a display the window would wait for ever.
+            // The batch run failed, after its own warning or error: without a display the window
+            // would wait for ever.
             if (headless) {
-                std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
+                if (options.partName.isEmpty() && options.fileName.isEmpty())
+                    std::fprintf(stderr, "Nothing to generate: --generateCode needs --part or --load.\n");
                 return 1;
             }
-            window.resize(1000, 800);
+            window.resize(util::boundedToScreen(&window, QSize(1000, 800)));
             window.show();
         }
         return application->exec();

@@ -4,6 +4,7 @@
 #include "raduvore/reports/chipconfigreportgenerator.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
+#include "util/screenfit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -89,7 +90,7 @@ ReportView::ReportView(IMainWindow *mainWindow, const std::string &title, bool i
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(textEdit);
     layout->addWidget(buttons);
-    resize(700, 900);
+    resize(util::boundedToScreen(this, QSize(700, 900)));
 }
 
 void ReportView::print()

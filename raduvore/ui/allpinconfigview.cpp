@@ -12,6 +12,7 @@
 #include "raduvore/model/project/pinconfig.h"
 #include "raduvore/ui/pinconfigstatedropdown.h"
 #include "util/exceptions.h"
+#include "util/screenfit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
         AllConnections connections(mainWindow->chipConfig());
         styleColor(&connections);
     }
-    resize(1150, 1000);
+    resize(util::boundedToScreen(this, QSize(1150, 1000)));
     auto *closeButton = new QPushButton("Close", this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     outer->setColumnStretch(0, 1);

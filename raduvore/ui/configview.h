@@ -11,6 +11,10 @@ namespace chip_config {
 
 // The frame of the pin and module dialogs: a vertically scrolling content area that starts with a
 // form of labelled rows, and an OK button that only hides the dialog.
+//
+// The dialog opens at its size hint, bounded by the available screen (not by Qt's two-thirds cap on a
+// window's first size), and grows within the screen when its content grows. Content taller than the
+// screen scrolls vertically; only content wider than the whole screen scrolls sideways.
 class ConfigView : public QDialog
 {
 public:
@@ -18,7 +22,7 @@ public:
 
     // The room of the whole content without scrolling, plus 2 pixels each way.
     QSize sizeHint() const override;
-    // Shows the dialog, raises it and activates its window.
+    // Shows the dialog, raises it and activates its window. The first time it is sized to its content.
     void showAndRaise();
 
 protected:
@@ -35,6 +39,13 @@ protected:
 
 private:
     void createButtonBox();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Sizes the dialog to show its whole content within the available screen, and moves it onto the
+    // screen where it grew past an edge. With growOnly it never becomes smaller.
+    void fitToScreen(bool growOnly);
+
+    bool sized = false;
+    bool fitPending = false;
 };
 
 } // namespace chip_config

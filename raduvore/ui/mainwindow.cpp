@@ -25,6 +25,7 @@
 #include "raduvore/ui/pinconfigview.h"
 #include "util/alphanum.h"
 #include "util/exceptions.h"
+#include "util/screenfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -208,6 +212,49 @@ void MainWindow::showModuleConfig(Module *module)
     view->showAndRaise();
 }
 
+namespace {
+
+// The module boxes in a list that scrolls down when the window is not tall enough for all of them,
+// so that a part with many modules does not make the window taller than the screen. The list is as
+// wide as the boxes ask for, with room for the scroll bar, which takes its width from the list.
+class BoxList : public QScrollArea
+{
+public:
+    BoxList(ModuleOverview *overview, QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        setWidgetResizable(true);
+        setWidget(overview);
+        // The window's background shows between the boxes, as without the list.
+        viewport()->setAutoFillBackground(false);
+        overview->setAutoFillBackground(false);
+        overview->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return QSize(listWidth(), QScrollArea::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(listWidth(), QScrollArea::minimumSizeHint().height()); }
+
+protected:
+    // The boxes change their size with their style and state texts: the list follows.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int listWidth() const
+    {
+        return widget()->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) +
+               2 * frameWidth();
+    }
+};
+
+} // namespace
+
 void MainWindow::createViews()
 {
     if (config) {
@@ -219,7 +266,7 @@ void MainWindow::createViews()
         auto *central = new QWidget(this);
         auto *layout = new QHBoxLayout(central);
         layout->setSpacing(0);
-        layout->addWidget(moduleOverview, 0);
+        layout->addWidget(new BoxList(moduleOverview, central), 0);
         layout->addWidget(packageView, 0);
         setCentralWidget(central);
         styleColor();
@@ -323,6 +370,8 @@ void MainWindow::showMatrixView()
     matrixView = new MatrixView(this, this);
     connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), matrixView.data(), &MatrixView::styleColor);
     matrixView->show();
+    // Centred over the window, a tall matrix may reach past the screen's edge.
+    util::keepOnScreen(matrixView);
     matrixView->raise();
     matrixView->activateWindow();
 }

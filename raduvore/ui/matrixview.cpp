@@ -14,6 +14,7 @@
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/ui/printoutput.h"
 #include "util/exceptions.h"
+#include "util/screenfit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +68,7 @@ MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(paren
     mainLayout->addWidget(buttonBar);
 
     rebuild();
-    resize(1150, 1000);
+    resize(util::boundedToScreen(this, QSize(1150, 1000)));
 }
 
 void MatrixView::initCategories()

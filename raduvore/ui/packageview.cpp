@@ -19,11 +19,46 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <set>
+
 namespace chip_config {
 
 namespace {
 
 QString latin1(const std::string &text) { return QString::fromLatin1(text.c_str()); }
+
+// The smallest distance between neighbouring values, 0 for fewer than two.
+double smallestStep(const std::set<double> &values)
+{
+    double step = 0;
+    for (auto next = values.begin(), at = next++; next != values.end(); at = next++) {
+        if (step == 0 || *next - *at < step)
+            step = *next - *at;
+    }
+    return step;
+}
+
+// The room of a signal label below a ball: the ball pitch less a gap to each neighbouring label, and
+// the space down to the next row of balls less the gap above the label and half that below it.
+QSizeF ballLabelRoom(const Part *part)
+{
+    const double gap = 20;
+    std::set<double> columns;
+    std::set<double> rows;
+    double ballHeight = 0;
+    for (const PartPin *partPin : part->getPartPins()) {
+        const Location *location = partPin->getPin()->getLocation();
+        columns.insert(location->coordX + location->dimensionX / 2);
+        rows.insert(location->coordY + location->dimensionY / 2);
+        ballHeight = std::max(ballHeight, location->dimensionY);
+    }
+    const double pitchX = smallestStep(columns);
+    const double pitchY = smallestStep(rows);
+    if (pitchX <= 2 * gap || pitchY <= ballHeight + 2 * gap)
+        return QSizeF();
+    return QSizeF(pitchX - 2 * gap, pitchY - ballHeight - gap - gap / 2);
+}
 
 } // namespace
 
@@ -44,6 +79,11 @@ PackageView::PackageView(IMainWindow *mainWindow, QWidget *parent) :
         auto *pinView = new PinView(mainWindow, partPin, outline);
         pinView->createLabels(labelFont);
         pinViews[partPin] = pinView;
+    }
+    if (part->getPackage()->isBga()) {
+        const QSizeF room = ballLabelRoom(part);
+        for (const auto &entry : pinViews)
+            entry.second->setLabelRoom(room);
     }
     refreshColors();
     createOrientationMark();
@@ -85,7 +125,10 @@ void PackageView::placePins()
         pinView->setPos(x, y);
     }
     placeOrientationMark();
+    followDrawing();
 }
+
+void PackageView::followDrawing() { scene.setSceneRect(scene.itemsBoundingRect()); }
 
 void PackageView::createOrientationMark()
 {
@@ -126,6 +169,8 @@ void PackageView::styleColor(AllConnections *connections)
 {
     for (const auto &entry : pinViews)
         entry.second->styleColor(connections);
+    // New signal texts may reach further out.
+    followDrawing();
 }
 
 void PackageView::refreshColors()

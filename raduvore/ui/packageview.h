@@ -58,6 +58,9 @@ private:
     void createOrientationMark();
     void placeOrientationMark();
     void placePins();
+    // The scene rectangle is the drawing's as it is now, so that a fit shows it whole and the view
+    // scrolls no further than it reaches (a grown rectangle would keep the places of turned labels).
+    void followDrawing();
     void updateTitle();
     // Title at the top left, the drawing below it as large as fits; false when the painter did not open.
     bool render(QPaintDevice *device);

@@ -16,6 +16,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 
+#include <algorithm>
+
 namespace chip_config {
 
 bool topView = true;
@@ -140,6 +142,12 @@ void PinView::placeSignalLabel()
     if (signalLabel->group() == listener)
         listener->removeFromGroup(signalLabel);
     signalLabel->setPos(0, 0);
+    if (!labelRoom.isEmpty()) {
+        const QRectF natural = signalLabel->boundingRect();
+        const double scale =
+            std::min({1.0, labelRoom.width() / natural.width(), labelRoom.height() / natural.height()});
+        signalLabel->setTransform(QTransform::fromScale(scale, scale));
+    }
     const QRectF l = mappedRect(signalLabel);
     const QRectF s = shapeRect();
     Pin::LocationType side = partPin->getPin()->getLocationType();

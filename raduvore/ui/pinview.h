@@ -3,6 +3,7 @@
 #include <QGraphicsItemGroup>
 #include <QGraphicsWidget>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 class QAbstractGraphicsShapeItem;
@@ -51,6 +52,9 @@ public:
     void styleColor(AllConnections *connections);
     // Puts the signal label beside the pad for the pin's side and the current view side.
     void placeSignalLabel();
+    // The room a label below a ball has between the neighbouring balls and their labels: a longer or
+    // taller signal label is drawn smaller to fit it. Empty (the default): labels keep their size.
+    void setLabelRoom(const QSizeF &room) { labelRoom = room; }
 
     PartPin *getPartPin() const { return partPin; }
     QAbstractGraphicsShapeItem *shapeItem() const { return shape; }
@@ -73,6 +77,7 @@ private:
     QGraphicsTextItem *nameLabel = nullptr;
     QGraphicsTextItem *signalLabel = nullptr;
     QString signalText;
+    QSizeF labelRoom;
 };
 
 } // namespace chip_config

@@ -272,6 +272,8 @@ TEST_P(FailedBatchWithoutDisplay, WarnsOnStandardErrorAndExitsWithOne)
     EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).constData();
     for (const QString &line : GetParam().stderrLines)
         EXPECT_TRUE(r.errHasLine(line)) << line.toStdString() << "\n" << r;
+    // The batch switch was given: the run ends with its own error, not with the line that suggests it.
+    EXPECT_FALSE(r.err.contains("no display")) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedBatch{"LoadFollowedByPart",
                     {"--load", "--part", partName, "--generateCode"},
                     {"Unknown command line parameter: \"UVK32KP200F16\"", "Unknown file name: \"--part\""}},
-        FailedBatch{"NothingToGenerate", {"--generateCode", "--enableAll"}, {}}),
+        FailedBatch{"NothingToGenerate",
+                    {"--generateCode", "--enableAll"},
+                    {"Nothing to generate: --generateCode needs --part or --load."}}),
     [](const testing::TestParamInfo<FailedBatch> &info) { return std::string(info.param.name); });
 
 TEST_F(Program, UnknownPartIgnoresTheFile)
@@ -308,6 +312,7 @@ TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.errHasLine(QStringLiteral("The document could not be opened."))) << r;
     EXPECT_TRUE(r.err.contains(("IOException: Loading file " + path + " failed: ").toUtf8())) << r;
+    EXPECT_FALSE(r.err.contains("no display")) << r;
 }
 
 // The project fixtures of the project-file tests, read with the built-in catalogue.

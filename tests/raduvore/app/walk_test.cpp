@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +33,10 @@ const QPoint viewMenu(61, 10);
 // The "USART1" link of pin PB7 in the pin list, where the list first opens, on the screen.
 const QPoint pinListUsart1Link(718, 767);
 const QPoint outputMenu(113, 10);
+const QPoint turnButton(130, 42); // "Switch between Top or Bottom package view" in the tool bar
+// On UVK32FP995F256: the ADC0 box, third in the first column; the state choice of a pin dialog.
+const QPoint adc0Box(60, 168);
+const QPoint stateDropdown(400, 44);
 
 // Runs a built program to its end; its standard output.
 QByteArray outputOf(const QString &program, const QStringList &arguments)
@@ -49,6 +54,20 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bounding rectangle of the pixels of `colour` within `region` of `image`; empty when none.
+QRect pixelsOf(const QImage &image, const QColor &colour, const QRect &region)
+{
+    QRect found;
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
 class ConfiguratorWalk : public testing::Test
 {
 protected:
@@ -56,6 +75,14 @@ protected:
     {
         ASSERT_EQ(zktest::walkUnavailableReason(), QString());
         ASSERT_TRUE(home.isValid());
+    }
+
+    // A home of the program's own, its settings in it.
+    QMap<QString, QString> environment() const
+    {
+        return {{QStringLiteral("HOME"), home.path()},
+                {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
+                {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
     }
 
     QString path(const QString &name) const { return home.filePath(name); }
@@ -68,10 +95,7 @@ protected:
 
 TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
 {
-    ASSERT_TRUE(program.start({{QStringLiteral("HOME"), home.path()},
-                               {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
-                               {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
-        << program.log();
+    ASSERT_TRUE(program.start(environment())) << program.log();
 
     // 1. The empty window.
     const WId main = program.waitForWindow(QStringLiteral("^quillon Zovozado$"));
@@ -227,6 +251,105 @@ TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
     program.key(QStringLiteral("space"));
     EXPECT_EQ(program.waitForExit(), 0) << program.log();
     EXPECT_EQ(program.log().find("rror"), std::string::npos) << program.log();
+}
+
+// On a 1366 x 768 screen, a part with 41 modules on a 120-ball grid: the window within the screen,
+// a ball clicked and its state chosen, Turn and Zoom fit, the pin matrix, the pin report and the ADC0
+// dialog whole. The screenshots go to <pictures>/walks/configurator/laptop/.
+TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QColor okColour(193, 215, 46);
+    const QColor explicitStateColour(230, 234, 142);
+    zktest::WalkProgram bga(QStringLiteral(ZKRADUVORE), {QStringLiteral("--part"), QStringLiteral("UVK32FP995F256")});
+    ASSERT_TRUE(bga.start(environment())) << bga.log();
+
+    // 1. The window opens within the screen; the module boxes scroll.
+    const WId main = bga.waitForWindow(QStringLiteral("^quillon Zovozado$"));
+    ASSERT_NE(main, WId(0)) << bga.log();
+    const QRect frame = bga.geometry(main);
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    still();
+    shot(QStringLiteral("laptop/1-window"));
+
+    // 2. J10 and J11, the debug pins, are the only green balls: a click on J10 opens its dialog, where
+    // a state is chosen; the ball takes the colour of a chosen state.
+    const QRect drawing(frame.left() + frame.width() / 2 - 80, frame.top() + 100, frame.width() / 2 + 80,
+                        frame.height() - 100);
+    const QRect debugBalls = pixelsOf(zktest::grabScreen(), okColour, drawing);
+    ASSERT_FALSE(debugBalls.isEmpty());
+    const QPoint j10(debugBalls.left() + debugBalls.height() / 2, debugBalls.center().y());
+    bga.click(main, j10 - frame.topLeft());
+    const WId pin = bga.waitForWindow(QStringLiteral("^Pin J10 - PF0$"));
+    ASSERT_NE(pin, WId(0)) << bga.log();
+    EXPECT_TRUE(screen.contains(bga.geometry(pin)));
+    bga.focus(pin);
+    still();
+    shot(QStringLiteral("laptop/2-pin-j10"));
+    bga.click(pin, stateDropdown);
+    bga.key(QStringLiteral("Down"));
+    bga.key(QStringLiteral("Return"));
+    still();
+    shot(QStringLiteral("laptop/2-pin-j10-state"));
+    bga.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(bga.waitForNoWindow(QStringLiteral("^Pin J10")));
+    still(frame);
+    EXPECT_FALSE(pixelsOf(zktest::grabScreen(), explicitStateColour, drawing).isEmpty());
+
+    // 3. Turn, then Zoom fit: the bottom view whole.
+    bga.click(main, turnButton);
+    bga.focus(main);
+    bga.key(QStringLiteral("ctrl+0"));
+    still(frame);
+    shot(QStringLiteral("laptop/3-turned-fit"));
+    const QRect turnedState = pixelsOf(zktest::grabScreen(), explicitStateColour, drawing);
+    ASSERT_FALSE(turnedState.isEmpty());
+    // Mirrored: J10 is now right of J11.
+    EXPECT_GT(turnedState.center().x(), pixelsOf(zktest::grabScreen(), okColour, drawing).center().x());
+
+    // Waits for the window, checks that it lies within the screen, takes its screenshot and closes it.
+    const auto lookAt = [&](const QString &title, const QString &name) {
+        const WId window = bga.waitForWindow(title);
+        ASSERT_NE(window, WId(0)) << title.toStdString() << "\n" << bga.log();
+        EXPECT_TRUE(screen.contains(bga.geometry(window))) << title.toStdString();
+        still();
+        shot(QStringLiteral("laptop/") + name);
+        bga.focus(window);
+        bga.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(bga.waitForNoWindow(title));
+    };
+
+    // 4. View, "Show matrix view".
+    bga.click(main, viewMenu);
+    bga.key(QStringLiteral("Down"));
+    bga.key(QStringLiteral("Return"));
+    lookAt(QStringLiteral("^quillon Zovozado Pin Matrix$"), QStringLiteral("4-pin-matrix"));
+
+    // 5. Output, "Pin Configuration Report".
+    bga.focus(main);
+    bga.click(main, outputMenu);
+    bga.key(QStringLiteral("Down"));
+    bga.key(QStringLiteral("Down"));
+    bga.key(QStringLiteral("Return"));
+    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration Report$"), QStringLiteral("5-pin-report"));
+
+    // 6. The ADC0 box opens its dialog whole, "Scan mode" on its right.
+    bga.click(main, adc0Box);
+    lookAt(QStringLiteral("^ADC0$"), QStringLiteral("6-adc0-dialog"));
+
+    // 7. File, "Quit": Discard.
+    bga.focus(main);
+    bga.key(QStringLiteral("alt+f"));
+    bga.key(QStringLiteral("Up"));
+    bga.key(QStringLiteral("Return"));
+    const WId question = bga.waitForWindow(QStringLiteral("^quillon Zovozado$"), 10000, {main});
+    ASSERT_NE(question, WId(0)) << bga.log();
+    bga.focus(question);
+    bga.key(QStringLiteral("Tab"));
+    bga.key(QStringLiteral("space"));
+    EXPECT_EQ(bga.waitForExit(), 0) << bga.log();
+    EXPECT_EQ(bga.log().find("rror"), std::string::npos) << bga.log();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "pictures.h"
 #include "programrun.h"
 #include "recordingmainwindow.h"
+#include "screensize.h"
 #include "viewfiles.h"
 #include "views_catalogue.h"
 #include "views_environment.h"
@@ -55,6 +56,8 @@ struct Viewer
 
 TEST(ReportView, CodeViewerIsUnwrappedFixedPitch)
 {
+    // Large enough for the viewer's first size.
+    zktest::ScreenSize screen(QSize(1920, 1200));
     Viewer viewer(false);
     viewer.document.setPlainText("int x;\n" + QString(400, 'a'));
     EXPECT_EQ("quillon Zovozado C-code Output", viewer.view.windowTitle());

@@ -10,6 +10,7 @@
 #include "programrun.h"
 #include "qtprint.h"
 #include "recordingmainwindow.h"
+#include "screensize.h"
 #include "viewfiles.h"
 #include "views_catalogue.h"
 
@@ -138,6 +139,8 @@ void expectCells(MatrixView &view, const std::vector<CellCase> &cases)
 TEST(MatrixView, RowsInPartOrderAndColumnsByCategory)
 {
     Matrix matrix({{"USART1", 2}, {"PRS", 0}, {"ADC0", 0}});
+    // Large enough for the matrix's first size.
+    zktest::ScreenSize screen(QSize(1920, 1200));
     testing::internal::CaptureStdout();
     MatrixView view(&matrix.window);
     const std::string out = testing::internal::GetCapturedStdout();
