@@ -91,17 +91,34 @@ std::string readFile(const QString &fileName)
 
 void writeFile(const QString &fileName, const std::string &content)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException("Could not open file: " + latin1(fileName) + " due to " + latin1(file.errorString()));
-    const qint64 written = file.write(content.data(), qint64(content.size()));
-    if (written != qint64(content.size())) {
-        const std::string reason = latin1(file.errorString());
-        file.cancelWriting();
-        throw IOException("Could not write file " + latin1(fileName) + " due to " + reason);
+    writeFiles({{fileName, QByteArray::fromRawData(content.data(), int(content.size()))}});
+}
+
+void writeFiles(const std::vector<FileContent> &files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> written;
+    written.reserve(files.size());
+    for (const FileContent &file : files) {
+        auto out = std::make_unique<QSaveFile>(file.fileName);
+        if (!out->open(QIODevice::WriteOnly))
+            throw IOException("Could not open file: " + latin1(file.fileName) + " due to " +
+                              latin1(out->errorString()));
+        // Up to 16 KiB stay in the device's buffer after write(). commit() would write them only while
+        // closing, and replace the old file even when that fails; flush() shows the error here.
+        if (out->write(file.content) != qint64(file.content.size()) || !out->flush()) {
+            const std::string reason = latin1(out->errorString());
+            out->cancelWriting();
+            throw IOException("Could not write file " + latin1(file.fileName) + " due to " + reason);
+        }
+        written.push_back(std::move(out));
     }
-    if (!file.commit())
-        throw IOException("Could not save file " + latin1(fileName) + " due to " + latin1(file.errorString()));
+    // Not committed files discard their temporary files when they go.
+    for (size_t i = 0; i < written.size(); ++i) {
+        QSaveFile &out = *written[i];
+        if (!out.commit() || out.error() != QFileDevice::NoError)
+            throw IOException("Could not save file " + latin1(files[i].fileName) + " due to " +
+                              latin1(out.errorString()));
+    }
 }
 
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QDomDocument;
 
@@ -19,8 +21,22 @@ constexpr int maxXmlNesting = 256;
 // Only regular files are read; throws IOException when the file cannot be opened or is too large.
 std::string readFile(const QString &fileName);
 
-// Replaces the file's content atomically; throws IOException when it cannot be written.
+// The one save path of the programs. The content is written whole and flushed to a temporary file beside
+// the target, which then replaces it. Any failure, whatever the content's size, leaves the old file as it
+// was and throws IOException naming the file and the system's reason.
 void writeFile(const QString &fileName, const std::string &content);
+
+// One file of a set saved by writeFiles.
+struct FileContent
+{
+    QString fileName;
+    QByteArray content;
+};
+
+// Saves several files as one state: each is written whole to its temporary file first, and none replaces
+// its old file unless all were written; they then replace their old files in the given order. Throws
+// IOException as writeFile does.
+void writeFiles(const std::vector<FileContent> &files);
 
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure, also when
 // its elements nest deeper than maxXmlNesting.

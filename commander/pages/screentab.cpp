@@ -4,6 +4,8 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/jlink/probelibrary.h"
 #include "loader_abi.h"
+#include "util/exceptions.h"
+#include "util/fileutil.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,7 +17,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -205,9 +206,7 @@ void ScreenTab::saveScreenShot()
     buttonSetup();
 }
 
-// Written whole or not at all: a failed save leaves an existing file of that name as it was. The image is
-// encoded first and the file flushed before it replaces the old one, since a write error while the file
-// closes would otherwise go unnoticed.
+// Written whole or not at all: a failed save leaves an existing file of that name as it was.
 bool ScreenTab::saveImage(const QString &fileName) const
 {
     const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
@@ -215,12 +214,10 @@ bool ScreenTab::saveImage(const QString &fileName) const
     QBuffer buffer(&encoded);
     if (format.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, format.constData()))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(encoded) != encoded.size() || !file.flush()) {
-        file.cancelWriting();
+    try {
+        util::writeFile(fileName, encoded.toStdString());
+    } catch (const util::IOException &) {
         return false;
     }
-    return file.commit();
+    return true;
 }

@@ -3,13 +3,13 @@
 #include "commander/simkit/boardcontroller.h"
 #include "loader_abi.h"
 #include "simtarget.h"
+#include "util/exceptions.h"
 #include "util/filename.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -758,12 +758,8 @@ bool SimKit::writeState(QString *error)
         *error = QStringLiteral("cannot create the folder");
         return false;
     }
-    QSaveFile file(QDir(m_stateFolder).filePath(QLatin1String(StateFileName)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-        return false;
-    }
-    QDataStream out(&file);
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
     out << QByteArray(StateMagic) << targetIdentity(m_scenario.target);
     const KitSetup &kit = m_controller->settings();
@@ -775,11 +771,21 @@ bool SimKit::writeState(QString *error)
     out << quint32(m_probes.size());
     for (const Probe &probe : m_probes)
         out << probe.setup.serialNumber << probe.config;
-    if (out.status() != QDataStream::Ok || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+    if (out.status() != QDataStream::Ok) {
+        *error = QStringLiteral("cannot encode the kit's state");
         return false;
     }
-    return m_target->save(m_stateFolder, error);
+    // Saved as one: the target's files and state.dat are all written before any replaces its old file, and
+    // state.dat, which says what the folder holds, replaces its own last.
+    std::vector<util::FileContent> files = m_target->stateFileContents(m_stateFolder);
+    files.push_back({QDir(m_stateFolder).filePath(QLatin1String(StateFileName)), state});
+    try {
+        util::writeFiles(files);
+    } catch (const util::IOException &e) {
+        *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
 }
 
 void SimKit::refuseState(const QString &message)

@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unicorn/unicorn.h>
 
 #include "loader_abi.h"
 #include "simdisplay.h"
+#include "util/exceptions.h"
 
 namespace {
 
@@ -830,24 +830,30 @@ bool SimTarget::load(const QString &folder, QString *error)
     return true;
 }
 
-bool SimTarget::save(const QString &folder, QString *error)
+std::vector<util::FileContent> SimTarget::stateFileContents(const QString &folder)
 {
     flash_.update(ticks_);
-    std::vector<StateFile> files = stateFiles();
+    const QDir dir(folder);
+    std::vector<util::FileContent> contents;
+    for (const StateFile &file : stateFiles())
+        contents.push_back({dir.filePath(QString::fromLatin1(file.name)),
+                            QByteArray(reinterpret_cast<const char *>(file.bytes), int(file.size))});
+    return contents;
+}
+
+bool SimTarget::save(const QString &folder, QString *error)
+{
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Cannot create %1").arg(folder);
         return false;
     }
-    QDir dir(folder);
-    for (const StateFile &file : files) {
-        QSaveFile out(dir.filePath(QString::fromLatin1(file.name)));
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(reinterpret_cast<const char *>(file.bytes), file.size) != file.size || !out.commit()) {
-            if (error)
-                *error = QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString());
-            return false;
-        }
+    try {
+        util::writeFiles(stateFileContents(folder));
+    } catch (const util::IOException &e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
     }
     return true;
 }

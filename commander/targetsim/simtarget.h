@@ -18,6 +18,7 @@
 #include "simflashcontroller.h"
 #include "simnorflash.h"
 #include "simtargetconfig.h"
+#include "util/fileutil.h"
 
 struct uc_struct;
 
@@ -101,6 +102,9 @@ public:
     // a file that is not regular or one of the wrong size refuses the whole folder before any memory changes.
     bool load(const QString &folder, QString *error = nullptr);
     bool save(const QString &folder, QString *error = nullptr);
+    // The files save() writes into the folder, with their contents, for a caller that saves them along
+    // with files of its own.
+    std::vector<util::FileContent> stateFileContents(const QString &folder);
 
     // For the emulator's callbacks.
     struct MmioRegion

@@ -1,14 +1,14 @@
 #include "raduvore/ui/printoutput.h"
 
 #include "raduvore/logic/framework/imainwindow.h"
+#include "util/exceptions.h"
+#include "util/fileutil.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace chip_config {
 
@@ -55,9 +55,8 @@ void exportPdfWithDialog(QWidget *parent, const QString &caption, QPrinter::Prin
 bool writePdfReplacing(const QString &fileName, QPrinter::PrinterMode mode, const PrintRender &render)
 {
     const QFileInfo target(fileName);
-    const QFile::Permissions permissions =
-        target.exists() ? QFile::permissions(target.absoluteFilePath())
-                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    // The printer writes the PDF by name, into a temporary file beside the target; once it holds the whole
+    // PDF, the shared save path puts its bytes in place of the old file.
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
@@ -71,13 +70,13 @@ bool writePdfReplacing(const QString &fileName, QPrinter::PrinterMode mode, cons
         printer.setOutputFileName(temporary.fileName());
         rendered = render(&printer);
     }
-    if (!rendered || !endsAsPdf(temporary.fileName()) ||
-        std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!rendered || !endsAsPdf(temporary.fileName()))
         return false;
-    temporary.setAutoRemove(false);
-    // The replaced file's permissions, not the private ones of the temporary file.
-    QFile::setPermissions(target.absoluteFilePath(), permissions);
+    try {
+        util::writeFile(target.absoluteFilePath(), util::readFile(temporary.fileName()));
+    } catch (const util::IOException &) {
+        return false;
+    }
     return true;
 }
 

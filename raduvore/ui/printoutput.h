@@ -24,9 +24,9 @@ void printWithDialog(QWidget *parent, const QString &title, IMainWindow *mainWin
 void exportPdfWithDialog(QWidget *parent, const QString &caption, QPrinter::PrinterMode mode, IMainWindow *mainWindow,
                          const PrintRender &render);
 
-// Prints through `render` into a temporary file beside `fileName` and renames it over that file only
-// once the PDF has been written whole, so a failed export leaves an existing file as it was. False
-// when the painter did not open, `render` failed or the file could not be written or replaced.
+// Prints through `render` into a temporary file beside `fileName` and saves that PDF over the file only
+// once it has been written whole, so a failed export leaves an existing file as it was. False when the
+// painter did not open, `render` failed or the file could not be written or replaced.
 bool writePdfReplacing(const QString &fileName, QPrinter::PrinterMode mode, const PrintRender &render);
 
 } // namespace chip_config

@@ -4,10 +4,12 @@
 // pixels on a side. Exits 1, naming the file, when a picture cannot be read or the icon cannot
 // be written.
 
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstdio>
@@ -108,9 +110,11 @@ int main(int argc, char **argv)
         data.append(entry);
     }
 
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(directory) != directory.size() ||
-        file.write(data) != data.size() || !file.commit())
+    try {
+        util::writeFile(output, (directory + data).toStdString());
+    } catch (const util::IOException &e) {
+        std::fprintf(stderr, "makeico: %s\n", e.what());
         return fail("the icon cannot be written", output);
+    }
     return 0;
 }

@@ -3,6 +3,10 @@
 // ratio sets the height. Exits 1, naming the file, when the drawing does not parse or the picture
 // cannot be written.
 
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -61,8 +65,14 @@ int main(int argc, char **argv)
     renderer.render(&painter);
     painter.end();
 
-    if (!picture.save(output, "PNG")) {
-        QFile::remove(output);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return fail("the picture cannot be encoded", output);
+    try {
+        util::writeFile(output, encoded.toStdString());
+    } catch (const util::IOException &e) {
+        std::fprintf(stderr, "svgtopng: %s\n", e.what());
         return fail("the picture cannot be written", output);
     }
     return 0;

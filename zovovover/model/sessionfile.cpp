@@ -5,7 +5,6 @@
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -13,6 +12,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "util/exceptions.h"
+#include "util/fileutil.h"
 #include "zovovover/model/state.h"
 
 namespace {
@@ -367,13 +368,10 @@ bool SessionFile::write(const QString &fileName, const QString &sessionName, con
                         const QString &dezuruvType, int parallel, int series, const QList<const State *> &states)
 {
     const QByteArray bytes = text(sessionName, familyName, dezuruvType, parallel, series, states);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
+    try {
+        util::writeFile(fileName, bytes.toStdString());
+    } catch (const util::IOException &) {
         return false;
     }
-    return file.commit();
+    return true;
 }

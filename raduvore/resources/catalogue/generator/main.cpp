@@ -4,7 +4,11 @@
 #include "builder.h"
 #include "description.h"
 
-#include <fstream>
+#include "util/exceptions.h"
+#include "util/fileutil.h"
+
+#include <QString>
+
 #include <iostream>
 
 namespace {
@@ -52,11 +56,10 @@ int main(int argc, char **argv)
         for (const auto &file : catalogue_gen::buildCatalogue(description)) {
             const std::string bytes = catalogue_gen::serialize(file.storage);
             const std::string path = std::string(argv[2]) + "/" + file.name;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            if (!out) {
-                std::cerr << "cannot write " << path << "\n";
+            try {
+                util::writeFile(QString::fromLocal8Bit(path.c_str()), bytes);
+            } catch (const util::IOException &e) {
+                std::cerr << "cannot write " << path << ": " << e.what() << "\n";
                 return 1;
             }
             if (stats)
