@@ -2,11 +2,11 @@
 
 #include "commander/clock/clock.h"
 #include "commander/flash/flashthread.h"
+#include "commander/flash/progresslayout.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/connectionmanager.h"
 #include "loaderimages.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -25,17 +25,7 @@ FlashDialog::FlashDialog(ConnectionManager *connection, QIODevice *file, bool ve
     m_label(new QLabel(tr("Starting Worker Thread..."))), m_progress(new QProgressBar),
     m_thread(new FlashThread(connection, file, verify, reset, startAddress))
 {
-    setModal(true);
-    setWindowTitle(tr("Flashing UVK32..."));
-    setFixedWidth(400);
-    auto *layout = new QGridLayout(this);
-    layout->setColumnStretch(0, 1);
-    layout->addWidget(m_label, 0, 0, 1, 2);
-    m_progress->setRange(0, 100);
-    layout->addWidget(m_progress, 1, 0, 1, 2);
-    auto *cancel = new QPushButton(tr("Cancel"));
-    layout->addWidget(cancel, 2, 1);
-    connect(cancel, &QPushButton::clicked, this, &FlashDialog::reject);
+    commander::layOutProgressDialog(this, tr("Flashing UVK32..."), m_label, m_progress, new QPushButton(tr("Cancel")));
 
     connect(m_thread, &FlashThread::flashingComplete, this, &QDialog::accept);
     connect(m_thread, &FlashThread::updateLabel, m_label, &QLabel::setText);

@@ -1,9 +1,9 @@
 #include "commander/install/installdialog.h"
 
+#include "commander/flash/progresslayout.h"
 #include "commander/install/installthread.h"
 #include "commander/jlink/connectionmanager.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -12,14 +12,7 @@ InstallDialog::InstallDialog(QFile *file, ConnectionManager *connection, QWidget
     QDialog(parent), m_connection(connection), m_label(new QLabel(tr("Examining Package..."))),
     m_progress(new QProgressBar), m_thread(new InstallThread(file, connection))
 {
-    setModal(true);
-    setWindowTitle(tr("Installing package..."));
-    setFixedWidth(400);
-    auto *layout = new QGridLayout(this);
-    layout->setColumnStretch(0, 1);
-    layout->addWidget(m_label, 0, 0, 1, 2);
-    m_progress->setRange(0, 100);
-    layout->addWidget(m_progress, 1, 0, 1, 2);
+    commander::layOutProgressDialog(this, tr("Installing package..."), m_label, m_progress);
 
     connect(m_thread, &InstallThread::installComplete, this, &QDialog::accept);
     connect(m_thread, &InstallThread::installComplete, this, &InstallDialog::installComplete);

@@ -1,10 +1,10 @@
 #include "commander/pages/uploaddialog.h"
 
 #include "commander/clock/clock.h"
+#include "commander/flash/progresslayout.h"
 #include "commander/pages/uploadthread.h"
 
 #include <QFile>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -13,17 +13,8 @@
 UploadDialog::UploadDialog(QFile *file, const QString &fileName) :
     m_progress(new QProgressBar), m_thread(new UploadThread(file, QStringLiteral("\\FLASH\\") + fileName))
 {
-    setModal(true);
-    setWindowTitle(tr("Uploading file..."));
-    setFixedWidth(400);
-    auto *layout = new QGridLayout(this);
-    layout->setColumnStretch(0, 1);
-    layout->addWidget(new QLabel(tr("Uploading file")), 0, 0, 1, 2);
-    m_progress->setRange(0, 100);
-    layout->addWidget(m_progress, 1, 0, 1, 2);
-    auto *cancel = new QPushButton(tr("Cancel"));
-    layout->addWidget(cancel, 2, 1);
-    connect(cancel, &QPushButton::clicked, this, &UploadDialog::reject);
+    commander::layOutProgressDialog(this, tr("Uploading file..."), new QLabel(tr("Uploading file")), m_progress,
+                                    new QPushButton(tr("Cancel")));
 
     connect(m_thread, &UploadThread::uploadComplete, this, &UploadDialog::uploadComplete);
     connect(m_thread, &UploadThread::updateProgress, m_progress, &QProgressBar::setValue);
