@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QToolBar>
+#include <QUrl>
 
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/ui/demodialog.h"
@@ -319,6 +321,19 @@ bool MainWindow::closeSession()
     return true;
 }
 
+QString aboutDocumentLinks(const QString &folder)
+{
+    const auto link = [&folder](const QString &path, const QString &name) {
+        const QFileInfo file(QDir(folder).filePath(path));
+        if (folder.isEmpty() || !file.isFile())
+            return name;
+        return QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).toHtmlEscaped(), name);
+    };
+    return link(QStringLiteral("README.md"), QStringLiteral("Read me")) + QStringLiteral(" &middot; ") +
+           link(QStringLiteral("docs/estimator.md"), QStringLiteral("User guide"));
+}
+
 void MainWindow::about()
 {
     QMessageBox box;
@@ -327,13 +342,14 @@ void MainWindow::about()
     box.setIconPixmap(QPixmap(QStringLiteral(":/icons/dezuruv256.png")));
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<h1>quillon Dezuruv Zovovover 0.91</h1>"));
-    box.setInformativeText(QStringLiteral(
-        "<p>Copyright &copy; the zK suite authors.</p>"
-        "<p>The battery-life figures are estimates from a model of the cells and of the states you describe; "
-        "check them against measurements on your own hardware before relying on them.</p>"
-        "<p>This program is provided as is, without warranty of any kind.</p>"
-        "<p><a href=\"README.md\">Read me</a> &middot; <a href=\"docs/estimator.md\">User guide</a> &middot; "
-        "<a href=\"LICENSE\">Licence</a></p>"));
+    box.setInformativeText(
+        QStringLiteral(
+            "<p>Copyright &copy; the zK suite authors.</p>"
+            "<p>The battery-life figures are estimates from a model of the cells and of the states you describe; "
+            "check them against measurements on your own hardware before relying on them.</p>"
+            "<p>This program is provided as is, without warranty of any kind.</p>"
+            "<p>%1</p>")
+            .arg(aboutDocumentLinks(QStringLiteral(ZK_SOURCE_DIR))));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();

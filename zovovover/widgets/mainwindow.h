@@ -77,3 +77,7 @@ private:
 
     static MainWindow *instance;
 };
+
+// The about box's links to the read-me and the user guide of the checkout in `folder`: each a link that
+// opens the file where it is there, its name as plain text where it is not.
+QString aboutDocumentLinks(const QString &folder);

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
@@ -291,6 +292,41 @@ TEST_F(MainWindowTest, AboutBox)
     EXPECT_EQ(seen.text, "<h1>quillon Dezuruv Zovovover 0.91</h1>");
     EXPECT_FALSE(seen.iconPixmap.isNull());
     EXPECT_EQ(seen.standardButtons, QMessageBox::Ok);
+    // The checkout the tests were built from holds both documents; there is no licence file to link.
+    const QString source = QStringLiteral(ZK_SOURCE_DIR);
+    EXPECT_TRUE(seen.informativeText.contains("<a href=\"" + QUrl::fromLocalFile(source + "/README.md").toString() +
+                                              "\">Read me</a>"))
+        << qPrintable(seen.informativeText);
+    EXPECT_TRUE(seen.informativeText.contains(
+        "<a href=\"" + QUrl::fromLocalFile(source + "/docs/estimator.md").toString() + "\">User guide</a>"));
+    EXPECT_FALSE(seen.informativeText.contains("LICENSE"));
+    EXPECT_FALSE(seen.informativeText.contains("Licence"));
+}
+
+TEST(AboutDocumentLinksTest, LinksTheDocumentsThatAreThereAndNamesTheOthers)
+{
+    QTemporaryDir checkout;
+    ASSERT_TRUE(checkout.isValid());
+    const QString none = QStringLiteral("Read me &middot; User guide");
+    EXPECT_EQ(aboutDocumentLinks(checkout.path()), none);
+    EXPECT_EQ(aboutDocumentLinks(checkout.filePath("missing")), none);
+    EXPECT_EQ(aboutDocumentLinks(QString()), none);
+
+    // A folder of the document's name is no document.
+    ASSERT_TRUE(QDir(checkout.path()).mkpath("docs/estimator.md"));
+    QFile readMe(checkout.filePath("README.md"));
+    ASSERT_TRUE(readMe.open(QIODevice::WriteOnly));
+    readMe.close();
+    const QString readMeUrl = QUrl::fromLocalFile(checkout.filePath("README.md")).toString();
+    EXPECT_EQ(aboutDocumentLinks(checkout.path()), "<a href=\"" + readMeUrl + "\">Read me</a> &middot; User guide");
+
+    ASSERT_TRUE(QDir(checkout.path()).rmdir("docs/estimator.md"));
+    QFile guide(checkout.filePath("docs/estimator.md"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    EXPECT_EQ(aboutDocumentLinks(checkout.path()),
+              "<a href=\"" + readMeUrl + "\">Read me</a> &middot; <a href=\"" +
+                  QUrl::fromLocalFile(checkout.filePath("docs/estimator.md")).toString() + "\">User guide</a>");
 }
 
 TEST_F(MainWindowTest, NewSessionEnablesActionsAndCloseAsks)
