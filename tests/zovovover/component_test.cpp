@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <memory>
 
-#include "applicationenvironment.h"
+#include "application.h"
 #include "definitionsenvironment.h"
 #include "messagecapture.h"
 #include "zovovover/model/component.h"
@@ -15,8 +14,7 @@
 namespace {
 
 // Application first, then the definitions: both for every test of this program.
-::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QGuiApplication>);
+::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);
 
 std::unique_ptr<Component> make(const char *family, const char *name)

@@ -1,11 +1,13 @@
 #include "app_environment.h"
 
+#include "application.h"
+
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <gc/gc.h>
 
@@ -17,7 +19,7 @@ namespace {
 chip_config::Storage *theStorage = nullptr;
 chip_config::MainWindow *theWindow = nullptr;
 
-class AppEnvironment : public testing::Environment
+class CatalogueEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
@@ -25,18 +27,24 @@ public:
         GC_INIT();
         theStorage = chip_config::loadStorage();
         chip_config::Storage::setGlobal(theStorage);
-        static int argc = 1;
-        static char name[] = "app_test";
-        static char *argv[] = {name, nullptr};
-        application = new QApplication(argc, argv);
-        theWindow = new chip_config::MainWindow;
     }
-
-private:
-    QApplication *application = nullptr;
 };
 
-const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new AppEnvironment);
+class WindowEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { theWindow = new chip_config::MainWindow; }
+    void TearDown() override
+    {
+        delete theWindow;
+        theWindow = nullptr;
+    }
+};
+
+const testing::Environment *const catalogueEnvironment = testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
+const testing::Environment *const applicationEnvironment =
+    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+const testing::Environment *const windowEnvironment = testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "modaldriver.h"
 #include "pictures.h"
 #include "project_edit.h"
+#include "temporaryhome.h"
 #include "views_catalogue.h"
 #include "window_environment.h"
 
@@ -358,13 +359,13 @@ TEST_F(WindowTest, NewMakesAModifiedProjectUnderTheBareTitle)
 
 TEST_F(WindowTest, OpenAsksInTheLastDirectory)
 {
-    EXPECT_EQ(window().lastDirectory(), window_test::homeFolder());
+    EXPECT_EQ(window().lastDirectory(), zktest::temporaryHome());
     zktest::SeenFileDialog seen;
     zktest::rejectNextFileDialog(&seen);
     trigger("&File", "&Open...");
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("Open Chip Config"));
-    EXPECT_EQ(QDir(seen.directory), QDir(window_test::homeFolder()));
+    EXPECT_EQ(QDir(seen.directory), QDir(zktest::temporaryHome()));
     EXPECT_TRUE(seen.nameFilters.contains(projectFilter));
     EXPECT_EQ(window().chipConfig(), nullptr);
 
@@ -401,7 +402,7 @@ TEST_F(WindowTest, SaveOfANewProjectAsksAndAddsTheSuffix)
     trigger("&File", "&Save");
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("Save Chip Config"));
-    EXPECT_EQ(QDir(seen.directory), QDir(window_test::homeFolder()));
+    EXPECT_EQ(QDir(seen.directory), QDir(zktest::temporaryHome()));
     EXPECT_TRUE(seen.nameFilters.contains(projectFilter));
     EXPECT_TRUE(QFile::exists(path("board.zdc")));
     EXPECT_EQ(window().currentFileName(), path("board.zdc"));

@@ -1,13 +1,13 @@
 #include "window_environment.h"
 
 #include "application.h"
+#include "temporaryhome.h"
 
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,10 @@
 #include "views_catalogue.h"
 #endif
 
-#include <memory>
-
 namespace window_test {
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> folder;
 chip_config::MainWindow *theWindow = nullptr;
 
 void installCatalogue()
@@ -45,29 +42,20 @@ class WindowEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        folder = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(folder->isValid());
-        qputenv("HOME", QFile::encodeName(folder->path()));
-        ASSERT_TRUE(QDir::setCurrent(folder->path()));
         installCatalogue();
         theWindow = new chip_config::MainWindow;
         theWindow->resize(1000, 800);
     }
-    void TearDown() override
-    {
-        destroyWindow();
-        QDir::setCurrent(QDir::rootPath());
-        folder.reset();
-    }
+    void TearDown() override { destroyWindow(); }
 };
 
 const testing::Environment *const applicationEnvironment =
     testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
+const testing::Environment *const homeEnvironment =
+    testing::AddGlobalTestEnvironment(new zktest::TemporaryHomeEnvironment);
 const testing::Environment *const windowEnvironment = testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 } // namespace
-
-QString homeFolder() { return folder ? folder->path() : QString(); }
 
 chip_config::MainWindow &window() { return *theWindow; }
 
@@ -83,7 +71,7 @@ void resetWindow()
 {
     theWindow->setChipConfig(nullptr);
     // Back to the home folder as the last directory.
-    theWindow->setCurrentFile(QDir(homeFolder()).filePath(QStringLiteral("none.zdc")));
+    theWindow->setCurrentFile(QDir(zktest::temporaryHome()).filePath(QStringLiteral("none.zdc")));
     theWindow->setCurrentFile(QString());
     theWindow->setClean();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

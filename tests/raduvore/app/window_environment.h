@@ -1,8 +1,8 @@
 #pragma once
 
 // The set-up of the in-process main-window tests: one QApplication, HOME and the working folder in a
-// temporary folder, a catalogue installed as the global one and the one main window. Each test program
-// picks its catalogue with WINDOW_CATALOGUE (0: the view catalogue with the two numbered parts, 1: its
+// temporary folder (zktest::temporaryHome()), a catalogue installed as the global one and the one main window. Each
+// test program picks its catalogue with WINDOW_CATALOGUE (0: the view catalogue with the two numbered parts, 1: its
 // first part alone, 2: the built-in catalogue).
 
 #include <QString>
@@ -12,9 +12,6 @@ class MainWindow;
 } // namespace chip_config
 
 namespace window_test {
-
-// The temporary folder that is HOME and the working folder.
-QString homeFolder();
 
 chip_config::MainWindow &window();
 // Null once destroyWindow ran.

@@ -99,7 +99,9 @@ TEST_F(Adc, NineteenSettings)
          "Desired ADC frequency (will be automatically adjusted to be within valid range according to the reference "
          "manual)",
          false,
-         {}},
+         {},
+         "32000",
+         "13000000"},
         {"tailgate",
          "Conversion tailgating",
          "bool",

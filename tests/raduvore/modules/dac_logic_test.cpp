@@ -174,7 +174,7 @@ TEST_F(DacTest, FifteenSettingsInDeclarationOrderOnEveryPart)
     for (const char *partName : {kpPart, bpPart}) {
         SCOPED_TRACE(partName);
         open(partName);
-        expectSettingRows(logic(), settingRows());
+        expectSettings(logic(), settingRows());
     }
 }
 

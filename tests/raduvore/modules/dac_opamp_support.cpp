@@ -180,31 +180,6 @@ void setSignal(ChipConfig *project, const char *module, const char *signalName, 
     config->setSignalEnabled(config->getModule()->getSignal(signalName), on);
 }
 
-void expectSettingRows(const CustomModuleLogic *logic, const std::vector<SettingRow> &rows)
-{
-    const QList<Parameter *> parameters = logic->parameters();
-    ASSERT_EQ(parameters.size(), int(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SettingRow &row = rows[i];
-        const Parameter *setting = parameters[int(i)];
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(setting->name(), QLatin1String(row.key));
-        EXPECT_EQ(setting->label(), QLatin1String(row.label));
-        EXPECT_EQ(setting->type(), QLatin1String(row.type));
-        EXPECT_EQ(setting->defaultValue(), QLatin1String(row.defaultValue));
-        EXPECT_EQ(setting->value(), QLatin1String(row.defaultValue));
-        EXPECT_EQ(setting->tooltip(), QLatin1String(row.tooltip));
-        EXPECT_EQ(setting->notifies(), row.notify);
-        EXPECT_TRUE(setting->min().isEmpty() && setting->max().isEmpty() && setting->step().isEmpty());
-        QStringList expected, actual;
-        for (const char *text : row.options)
-            expected << QLatin1String(text);
-        for (const ParameterOption &option : setting->options())
-            actual << option.value << option.text;
-        EXPECT_EQ(actual, expected);
-    }
-}
-
 QStringList editorKeys(QGroupBox *box, CustomModuleLogic *logic)
 {
     QStringList keys;

@@ -5,6 +5,7 @@
 
 #include "raduvore/logic/framework/customlogic.h"
 #include "raduvore/logic/framework/parameter.h"
+#include "setting_rows.h"
 
 #include <QString>
 
@@ -64,21 +65,9 @@ std::string generated(chip_config::ChipConfig *project);
 // Switches the module's signal on or off.
 void setSignal(chip_config::ChipConfig *project, const char *module, const char *signal, bool on);
 
-// One setting of a logic as the tests expect it.
-struct SettingRow
-{
-    const char *key;
-    const char *label;
-    const char *type;
-    const char *defaultValue;
-    const char *tooltip;
-    bool notify;
-    // value, text, value, text, ...; none for bool
-    std::vector<const char *> options;
-};
+using setting_rows::expectSettings;
+using setting_rows::SettingRow;
 
-// Every setting of the logic against the rows, in order, each at its default and without limits.
-void expectSettingRows(const chip_config::CustomModuleLogic *logic, const std::vector<SettingRow> &rows);
 // The editors of a group box, top to bottom, as setting keys.
 QStringList editorKeys(QGroupBox *box, chip_config::CustomModuleLogic *logic);
 

@@ -162,31 +162,6 @@ QString reloadedBody(const ChipConfig *project, const char *module)
 
 namespace modules_fixture {
 
-void expectSettings(const CustomModuleLogic *logic, const std::vector<SettingRow> &rows)
-{
-    const QList<Parameter *> parameters = logic->parameters();
-    ASSERT_EQ(parameters.size(), int(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SettingRow &row = rows[i];
-        const Parameter *p = parameters[int(i)];
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(p->name(), QLatin1String(row.key));
-        EXPECT_EQ(p->label(), row.label);
-        EXPECT_EQ(p->type(), QLatin1String(row.type));
-        EXPECT_EQ(p->value(), QLatin1String(row.defaultValue));
-        EXPECT_EQ(p->tooltip(), row.tooltip ? QString::fromUtf8(row.tooltip) : QString());
-        EXPECT_EQ(p->notifies(), row.notify);
-        QStringList expected, actual;
-        for (const char *text : row.options)
-            expected << QString::fromUtf8(text);
-        for (const ParameterOption &option : p->options())
-            actual << option.value << option.text;
-        if (!row.options.empty() || p->type() != QLatin1String("enum")) {
-            EXPECT_EQ(actual, expected);
-        }
-    }
-}
-
 QStringList editorOrder(QWidget *panel, const QString &groupTitle)
 {
     QStringList names;

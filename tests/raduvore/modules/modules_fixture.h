@@ -7,6 +7,7 @@
 #include "raduvore/logic/framework/custommodulelogic.h"
 #include "raduvore/logic/framework/logicadaptor.h"
 #include "raduvore/model/project/chipconfig.h"
+#include "setting_rows.h"
 
 #include <QString>
 #include <QWidget>
@@ -57,21 +58,9 @@ QString reloadedBody(const chip_config::ChipConfig *project, const char *module)
 
 namespace modules_fixture {
 
-struct SettingRow
-{
-    const char *key;
-    QString label;
-    const char *type;
-    const char *defaultValue;
-    // Null for none.
-    const char *tooltip;
-    bool notify;
-    // value, text, value, text, ...
-    std::vector<const char *> options;
-};
+using setting_rows::expectSettings;
+using setting_rows::SettingRow;
 
-// Every Parameter of the logic against the rows, in order.
-void expectSettings(const chip_config::CustomModuleLogic *logic, const std::vector<SettingRow> &rows);
 // The names of the editors in a group box of the panel, top to bottom.
 QStringList editorOrder(QWidget *panel, const QString &groupTitle);
 

@@ -188,7 +188,7 @@ TEST_F(OpampTest, NineSettingsInDeclarationOrder)
 {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(opampNames[n]);
-        expectSettingRows(logic(n), settingRows(n));
+        expectSettings(logic(n), settingRows(n));
     }
 }
 

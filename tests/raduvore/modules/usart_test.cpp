@@ -41,7 +41,7 @@ std::vector<SettingRow> commonRows()
          nullptr,
          true,
          {"uart", "Asynchronous Mode (UART)", "spi", "Synchronous Mode (SPI)"}},
-        {"baudrate", "Baudrate", "int", "115200", "Baudrate (0-7000000)", false, {}},
+        {"baudrate", "Baudrate", "int", "115200", "Baudrate (0-7000000)", false, {}, "0", "7000000"},
         {"oversampling",
          "Oversampling",
          "enum",

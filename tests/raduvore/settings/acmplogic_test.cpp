@@ -1,6 +1,7 @@
 // The ACMP logic as the registry hands it out: settings, bias table, channel options, editor and
 // the body of its setup function.
 
+#include "setting_rows.h"
 #include "settings_support.h"
 
 #include "pictures.h"
@@ -76,49 +77,43 @@ protected:
     std::unique_ptr<QWidget> widget;
 };
 
-struct SettingRow
-{
-    const char *key;
-    QString label;
-    const char *type;
-    const char *defaultValue;
-    const char *tooltip;
-    // value, text, value, text, ...; none for bool and int
-    std::vector<const char *> options;
-};
-
 TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
 {
-    const std::vector<SettingRow> rows = {
+    const std::vector<setting_rows::SettingRow> rows = {
         {"mode",
          "Mode",
          "enum",
          "default",
          "Select the capacitive sense mode if the ACMP is to be used for capacitive sensing of passive push buttons",
+         true,
          {"default", "Normal", "capsense", "Capsense"}},
         {"bias",
          "Bias current (" + micro + "A)",
          "enum",
          "1.4",
          "Lower bias values lead to lower power consumption, but also to a longer response time",
+         false,
          {}},
         {"interruptOnFallingEdge",
          "Interrupt on falling edge",
          "bool",
          "0",
          "Enables interrupts on the falling edge of the comparator output",
+         false,
          {}},
         {"interruptOnRisingEdge",
          "Interrupt on rising edge",
          "bool",
          "0",
          "Enables interrupts on the rising edge of the comparator output",
+         false,
          {}},
         {"warmTime",
          "Warmup time (HFPERCLK cycles)",
          "enum",
          "acmpWarmTime512",
-         nullptr,
+         "The time between init and before the ACMP can be used (should be at least 10 \u00b5s)",
+         false,
          {"acmpWarmTime4", "4", "acmpWarmTime8", "8", "acmpWarmTime16", "16", "acmpWarmTime32", "32", "acmpWarmTime64",
           "64", "acmpWarmTime128", "128", "acmpWarmTime256", "256", "acmpWarmTime512", "512"}},
         {"hysteresisLevel",
@@ -126,6 +121,7 @@ TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
          "enum",
          "acmpHysteresisLevel5",
          "Minimum difference in the input voltage required to toggle the digital output",
+         false,
          {"acmpHysteresisLevel0", "None", "acmpHysteresisLevel1", "15", "acmpHysteresisLevel2", "22",
           "acmpHysteresisLevel3", "29", "acmpHysteresisLevel4", "36", "acmpHysteresisLevel5", "43",
           "acmpHysteresisLevel6", "50", "acmpHysteresisLevel7", "57"}},
@@ -134,25 +130,37 @@ TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
          "enum",
          "acmpResistor3",
          "Capacitive sense internal resistance (defined in the datasheet)",
+         false,
          {"acmpResistor0", "0", "acmpResistor1", "1", "acmpResistor2", "2", "acmpResistor3", "3"}},
         {"inactiveValue",
          "Output value during warmup",
          "enum",
          "0",
          "Output value emitted during warmup",
+         false,
          {"0", "0", "1", "1"}},
         {"lowPowerReferenceEnabled",
          "Low power reference mode",
          "bool",
          "0",
          "Lower power consumption in VDD and bandgap at the cost of accuracy",
+         false,
          {}},
-        {"vddLevel", "VDD scaling factor", "int", "61", "Scales the VDD value by (scaling factor)/63", {}},
+        {"vddLevel",
+         "VDD scaling factor",
+         "int",
+         "61",
+         "Scales the VDD value by (scaling factor)/63",
+         false,
+         {},
+         "0",
+         "63"},
         {"negSel",
          "Negative input",
          "enum",
          "acmpChannel1V25",
          "Negative input is not available in the capacitive sense mode",
+         false,
          {"acmpChannel0",       "Channel 0",
           "acmpChannel1",       "Channel 1",
           "acmpChannel2",       "Channel 2",
@@ -171,41 +179,13 @@ TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
          "enum",
          "acmpChannel0",
          "Positive input of the ACMP",
+         false,
          {"acmpChannel0", "Channel 0",          "acmpChannel1",   "Channel 1",          "acmpChannel2",
           "Channel 2",    "acmpChannel3",       "Channel 3",      "acmpChannel4",       "Channel 4",
           "acmpChannel5", "Channel 5",          "acmpChannel6",   "Channel 6",          "acmpChannel7",
           "Channel 7",    "acmpChannelDAC0Ch0", "DAC0 channel 0", "acmpChannelDAC0Ch1", "DAC0 channel 1"}},
     };
-    const QList<Parameter *> parameters = logic()->parameters();
-    ASSERT_EQ(parameters.size(), int(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SettingRow &row = rows[i];
-        const Parameter *p = parameters[int(i)];
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(p->name(), QLatin1String(row.key));
-        EXPECT_EQ(p->label(), row.label);
-        EXPECT_EQ(p->type(), QLatin1String(row.type));
-        EXPECT_EQ(p->defaultValue(), QLatin1String(row.defaultValue));
-        EXPECT_EQ(p->value(), QLatin1String(row.defaultValue));
-        if (row.tooltip) {
-            EXPECT_EQ(p->tooltip(), QLatin1String(row.tooltip));
-        }
-        EXPECT_EQ(p->notifies(), i == 0);
-        if (row.options.empty() && std::string(row.key) != "bias") {
-            EXPECT_TRUE(p->options().isEmpty());
-        } else if (!row.options.empty()) {
-            QStringList expected, actual;
-            for (const char *text : row.options)
-                expected << QLatin1String(text);
-            for (const ParameterOption &option : p->options())
-                actual << option.value << option.text;
-            EXPECT_EQ(actual, expected);
-        }
-    }
-    EXPECT_EQ(parameter("warmTime")->tooltip(),
-              "The time between init and before the ACMP can be used (should be at least 10 " + micro + "s)");
-    EXPECT_EQ(parameter("vddLevel")->min(), QStringLiteral("0"));
-    EXPECT_EQ(parameter("vddLevel")->max(), QStringLiteral("63"));
+    setting_rows::expectSettings(logic(), rows);
     // Latin-1 in the store and the generated text: the micro sign is one byte.
     EXPECT_EQ(parameter("bias")->label().toLatin1(), QByteArray("Bias current (\xB5"
                                                                 "A)"));

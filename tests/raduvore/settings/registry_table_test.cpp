@@ -1,5 +1,6 @@
 // Which module of the built-in parts gets which logic: one row per module that has one.
 
+#include "application.h"
 #include "settings_support.h"
 
 #include "raduvore/logic/framework/customlogicregistry.h"
@@ -20,8 +21,6 @@
 #include "raduvore/model/storage.h"
 #include "raduvore/xo/customlogicxo.h"
 
-#include <QApplication>
-
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 
@@ -38,7 +37,7 @@ namespace {
 // Static data, so the collector sees the catalogue.
 Storage *builtIn = nullptr;
 
-// The collector, the built-in catalogue as the global one, and an application for the editors.
+// The collector and the built-in catalogue as the global one; then an application for the editors.
 class BuiltInCatalogue : public testing::Environment
 {
 public:
@@ -47,18 +46,11 @@ public:
         GC_INIT();
         builtIn = loadStorage();
         Storage::setGlobal(builtIn);
-        static int argc = 1;
-        static char name[] = "registry_table_test";
-        static char *argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override { application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> application;
 };
 
 const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new BuiltInCatalogue);
+const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 Storage *catalogue() { return builtIn; }
 

@@ -1,5 +1,6 @@
 #include "settings_support.h"
 
+#include "application.h"
 #include "catalogue_fixture.h"
 
 #include "raduvore/ccode/ccode.h"
@@ -8,8 +9,6 @@
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/model/storage.h"
-
-#include <QApplication>
 
 #include <gc/gc.h>
 #include <gtest/gtest.h>
@@ -28,29 +27,15 @@ namespace settings_support {
 
 namespace {
 
-class ApplicationEnvironment : public testing::Environment
+class CollectorEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        GC_INIT();
-        static int argc = 1;
-        static char name[] = "settings_test";
-        static char *argv[] = {name, nullptr};
-        application = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete application;
-        application = nullptr;
-    }
-
-private:
-    QApplication *application = nullptr;
+    void SetUp() override { GC_INIT(); }
 };
 
+const testing::Environment *const collectorEnvironment = testing::AddGlobalTestEnvironment(new CollectorEnvironment);
 const testing::Environment *const applicationEnvironment =
-    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 // LESENSE with CH0 to CH15 and ALTEX0 to ALTEX7 on pins 1 to 24 at location 0, all off by default.
 ModuleDto lesenseModule()

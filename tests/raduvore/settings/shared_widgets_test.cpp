@@ -1,3 +1,5 @@
+#include "application.h"
+
 #include "raduvore/widgets/iconlabel.h"
 #include "raduvore/widgets/packagegraphicsview.h"
 #include "raduvore/widgets/svgdiagram.h"
@@ -21,24 +23,8 @@
 
 namespace {
 
-class ApplicationEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "widgets_test";
-        static char *argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> application;
-};
-
 const testing::Environment *const applicationEnvironment =
-    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 std::unique_ptr<QDomDocument> svg(const QString &body, int width = 200, int height = 100)
 {
