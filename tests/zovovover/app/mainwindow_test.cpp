@@ -303,6 +303,24 @@ TEST_F(MainWindowTest, AboutBox)
     EXPECT_FALSE(seen.informativeText.contains("Licence"));
 }
 
+TEST_F(MainWindowTest, AboutBoxOpensItsLinksWhenClicked)
+{
+    bool seen = false;
+    zktest::whenModal([&seen](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        ASSERT_NE(box, nullptr);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        seen = true;
+        EXPECT_TRUE(label->openExternalLinks());
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        zktest::savePicture(box, QStringLiteral("estimator/about"));
+        box->done(QMessageBox::Ok);
+    });
+    action("&About quillon Dezuruv Zovovover")->trigger();
+    EXPECT_TRUE(seen);
+}
+
 TEST(AboutDocumentLinksTest, LinksTheDocumentsThatAreThereAndNamesTheOthers)
 {
     QTemporaryDir checkout;
