@@ -65,39 +65,39 @@ WindowProgramStart::WindowProgramStart(int argc, char **argv)
 {
     bool platformArgument = false;
     for (int i = 0; i < argc; ++i) {
-        arguments_.emplace_back(argv[i]);
+        m_arguments.emplace_back(argv[i]);
         if (i == 0 || !isPlatformOption(argv[i]))
             continue;
         if (i + 1 >= argc) {
-            error_ = std::string("Platform name expected after ") + argv[i];
+            m_error = std::string("Platform name expected after ") + argv[i];
             break;
         }
         platformArgument = true;
-        userChoice_ = true;
-        platforms_ = qtPlatformList(argv[i + 1], nullptr, nullptr);
-        arguments_.emplace_back(platforms_);
+        m_userChoice = true;
+        m_platforms = qtPlatformList(argv[i + 1], nullptr, nullptr);
+        m_arguments.emplace_back(m_platforms);
         ++i;
     }
     if (!platformArgument) {
         // The argument wins over the variable in Qt, so the variable only matters without one.
         const char *chosen = std::getenv("QT_QPA_PLATFORM");
-        userChoice_ = chosen != nullptr && *chosen != '\0';
-        platforms_ = qtPlatformList(chosen ? chosen : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-        setenv("QT_QPA_PLATFORM", platforms_.c_str(), 1);
+        m_userChoice = chosen != nullptr && *chosen != '\0';
+        m_platforms = qtPlatformList(chosen ? chosen : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+        setenv("QT_QPA_PLATFORM", m_platforms.c_str(), 1);
     }
-    for (std::string &argument : arguments_)
-        pointers_.push_back(argument.data());
-    argc_ = int(arguments_.size());
-    pointers_.push_back(nullptr);
+    for (std::string &argument : m_arguments)
+        m_pointers.push_back(argument.data());
+    m_argc = int(m_arguments.size());
+    m_pointers.push_back(nullptr);
 }
 
 std::unique_ptr<QApplication> WindowProgramStart::createApplication()
 {
     // A platform the user chose keeps Qt's word on why it could not start.
-    if (userChoice_)
-        return std::make_unique<QApplication>(argc_, pointers_.data());
+    if (m_userChoice)
+        return std::make_unique<QApplication>(m_argc, m_pointers.data());
     previousHandler = qInstallMessageHandler(dropPlatformWarnings);
-    auto application = std::make_unique<QApplication>(argc_, pointers_.data());
+    auto application = std::make_unique<QApplication>(m_argc, m_pointers.data());
     qInstallMessageHandler(previousHandler);
     return application;
 }

@@ -25,26 +25,26 @@ public:
     WindowProgramStart &operator=(const WindowProgramStart &) = delete;
 
     // A problem with Qt's own arguments ("-platform" without a name), or empty.
-    const std::string &argumentError() const { return error_; }
+    const std::string &argumentError() const { return m_error; }
 
     // The platforms Qt is asked to try, in order, separated by ";".
-    const std::string &platformList() const { return platforms_; }
+    const std::string &platformList() const { return m_platforms; }
 
     // The arguments for the application object; it removes its own options from them.
-    int &argc() { return argc_; }
-    char **argv() { return pointers_.data(); }
+    int &argc() { return m_argc; }
+    char **argv() { return m_pointers.data(); }
 
     // The application object. Unless the user chose the platform, Qt's warnings about a display it
     // could not open are kept quiet while it is made: the program reports the missing display itself.
     std::unique_ptr<QApplication> createApplication();
 
 private:
-    std::vector<std::string> arguments_;
-    std::vector<char *> pointers_;
-    int argc_ = 0;
-    std::string platforms_;
-    std::string error_;
-    bool userChoice_ = false;
+    std::vector<std::string> m_arguments;
+    std::vector<char *> m_pointers;
+    int m_argc = 0;
+    std::string m_platforms;
+    std::string m_error;
+    bool m_userChoice = false;
 };
 
 // The platform list for a chosen platform list (empty: none chosen) and the display variables

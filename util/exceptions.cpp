@@ -4,11 +4,11 @@
 
 namespace util {
 
-BaseException::BaseException(std::string message) : message(std::move(message)) {}
+BaseException::BaseException(std::string message) : m_message(std::move(message)) {}
 
 BaseException::~BaseException() = default;
 
-const char *BaseException::what() const noexcept { return message.c_str(); }
+const char *BaseException::what() const noexcept { return m_message.c_str(); }
 
 IOException::IOException(const std::string &m) : BaseException("IOException: " + m) {}
 

@@ -16,7 +16,7 @@ protected:
     explicit BaseException(std::string message);
 
 private:
-    std::string message;
+    std::string m_message;
 };
 
 // A file that cannot be opened, read or parsed.

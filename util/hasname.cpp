@@ -5,11 +5,11 @@
 
 namespace util {
 
-HasName::HasName(const std::string &name) : name(name) {}
+HasName::HasName(const std::string &name) : m_name(name) {}
 
 HasName::~HasName() = default;
 
-std::string HasName::toString() const { return name; }
+std::string HasName::toString() const { return m_name; }
 
 bool hasNameLessThan(const HasName *a, const HasName *b)
 {

@@ -14,10 +14,10 @@ public:
     ~HasName() override;
 
     std::string toString() const override;
-    const std::string &getName() const { return name; }
+    const std::string &getName() const { return m_name; }
 
 private:
-    std::string name;
+    std::string m_name;
 };
 
 // Name order: bytes compared as unsigned values, a proper prefix first.

@@ -21,14 +21,14 @@ namespace {
 class CountingProbe : public jlink::ProbeLibrary
 {
 public:
-    explicit CountingProbe(std::shared_ptr<jlink::ProbeLibrary> inner) : m(std::move(inner)) {}
+    explicit CountingProbe(std::shared_ptr<jlink::ProbeLibrary> inner) : m_m(std::move(inner)) {}
     std::atomic<quint64> calls{0};
 
 #define FORWARD(ret, name, params, args) \
     ret name params override \
     { \
         ++calls; \
-        return m->name args; \
+        return m_m->name args; \
     }
     FORWARD(int, execCommand, (const char *c, char *e, int n), (c, e, n))
     FORWARD(int, emuGetList, (int mask, jlink::EmuConnectInfo *i, int n), (mask, i, n))
@@ -66,7 +66,7 @@ public:
 #undef FORWARD
 
 private:
-    std::shared_ptr<jlink::ProbeLibrary> m;
+    std::shared_ptr<jlink::ProbeLibrary> m_m;
 };
 
 constexpr int ImageSize = 1024 * 1024;

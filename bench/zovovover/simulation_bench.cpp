@@ -41,16 +41,16 @@ struct StepCounter
 class CountingCell : public RationalCell
 {
 public:
-    CountingCell(const XmlElement *definition, StepCounter *counter) : RationalCell(definition), counter(counter) {}
+    CountingCell(const XmlElement *definition, StepCounter *counter) : RationalCell(definition), m_counter(counter) {}
     void step(Period &period, double dt) override
     {
-        if (counter->steps++ == 0)
-            counter->first = Clock::now();
+        if (m_counter->steps++ == 0)
+            m_counter->first = Clock::now();
         RationalCell::step(period, dt);
     }
 
 private:
-    StepCounter *counter;
+    StepCounter *m_counter;
 };
 
 struct Scenario

@@ -21,19 +21,20 @@ constexpr uint32_t kLock = FLASHCTL_LOCK - 0x400C0000u;
 } // namespace
 
 SimFlashController::SimFlashController(const SimTargetConfig &config) :
-    flashBytes_(config.flashBytes()), pageSize_(config.pageSize()), doubleWordSupported_(config.doubleWordWrites()),
-    unlockCode_(config.unlockCode), wordTicks_(config.wordWriteTicks), eraseTicks_(config.pageEraseTicks),
-    injectWordTimeout_(config.injectWordTimeout), mainFlash_(roundToMapUnit(std::max<uint32_t>(flashBytes_, 1)), 0xFF),
-    userPage_(roundToMapUnit(pageSize_), 0xFF), lockBits_(roundToMapUnit(pageSize_), 0xFF)
+    m_flashBytes(config.flashBytes()), m_pageSize(config.pageSize()), m_doubleWordSupported(config.doubleWordWrites()),
+    m_unlockCode(config.unlockCode), m_wordTicks(config.wordWriteTicks), m_eraseTicks(config.pageEraseTicks),
+    m_injectWordTimeout(config.injectWordTimeout),
+    m_mainFlash(roundToMapUnit(std::max<uint32_t>(m_flashBytes, 1)), 0xFF),
+    m_userPage(roundToMapUnit(m_pageSize), 0xFF), m_lockBits(roundToMapUnit(m_pageSize), 0xFF)
 {}
 
 SimFlashController::Target SimFlashController::classify(uint32_t address) const
 {
-    if (address < flashBytes_)
+    if (address < m_flashBytes)
         return Target::Main;
-    if (address >= USER_PAGE_ADDRESS && address - USER_PAGE_ADDRESS < pageSize_)
+    if (address >= USER_PAGE_ADDRESS && address - USER_PAGE_ADDRESS < m_pageSize)
         return Target::UserPage;
-    if (address >= LOCKBITS_PAGE_ADDRESS && address - LOCKBITS_PAGE_ADDRESS < pageSize_)
+    if (address >= LOCKBITS_PAGE_ADDRESS && address - LOCKBITS_PAGE_ADDRESS < m_pageSize)
         return Target::LockBits;
     return Target::None;
 }
@@ -41,9 +42,9 @@ SimFlashController::Target SimFlashController::classify(uint32_t address) const
 uint8_t *SimFlashController::bytesAt(uint32_t address)
 {
     switch (classify(address)) {
-    case Target::Main: return mainFlash_.data() + address;
-    case Target::UserPage: return userPage_.data() + (address - USER_PAGE_ADDRESS);
-    case Target::LockBits: return lockBits_.data() + (address - LOCKBITS_PAGE_ADDRESS);
+    case Target::Main: return m_mainFlash.data() + address;
+    case Target::UserPage: return m_userPage.data() + (address - USER_PAGE_ADDRESS);
+    case Target::LockBits: return m_lockBits.data() + (address - LOCKBITS_PAGE_ADDRESS);
     case Target::None: break;
     }
     return nullptr;
@@ -52,13 +53,13 @@ uint8_t *SimFlashController::bytesAt(uint32_t address)
 uint32_t SimFlashController::lockWord(unsigned index) const
 {
     uint32_t word = 0;
-    std::memcpy(&word, lockBits_.data() + 4u * index, 4);
+    std::memcpy(&word, m_lockBits.data() + 4u * index, 4);
     return word;
 }
 
 bool SimFlashController::pageLocked(uint32_t flashAddress) const
 {
-    uint32_t page = flashAddress / pageSize_;
+    uint32_t page = flashAddress / m_pageSize;
     return ((lockWord(page / 32) >> (page % 32)) & 1u) == 0;
 }
 
@@ -75,16 +76,16 @@ bool SimFlashController::debugLockWordCleared() const
 bool SimFlashController::addressUsable(uint32_t address)
 {
     switch (classify(address)) {
-    case Target::None: invalidAddress_ = true; return false;
+    case Target::None: m_invalidAddress = true; return false;
     case Target::Main:
         if (pageLocked(address)) {
-            locked_ = true;
+            m_locked = true;
             return false;
         }
         return true;
     case Target::UserPage:
         if (userPageLocked()) {
-            locked_ = true;
+            m_locked = true;
             return false;
         }
         return true;
@@ -95,7 +96,7 @@ bool SimFlashController::addressUsable(uint32_t address)
 
 unsigned SimFlashController::wordsPerUnit() const
 {
-    return (doubleWordSupported_ && (writeCtrl_ & FLASHCTL_WRITECTRL_DWORD)) ? 2 : 1;
+    return (m_doubleWordSupported && (m_writeCtrl & FLASHCTL_WRITECTRL_DWORD)) ? 2 : 1;
 }
 
 uint32_t SimFlashController::status() const
@@ -103,94 +104,94 @@ uint32_t SimFlashController::status() const
     uint32_t s = 0;
     if (busy())
         s |= FLASHCTL_STATUS_BUSY;
-    if (locked_)
+    if (m_locked)
         s |= FLASHCTL_STATUS_LOCKED;
-    if (invalidAddress_)
+    if (m_invalidAddress)
         s |= FLASHCTL_STATUS_INVADDR;
-    if (latch_.size() < wordsPerUnit())
+    if (m_latch.size() < wordsPerUnit())
         s |= FLASHCTL_STATUS_WDATAREADY;
-    if (wordTimeout_)
+    if (m_wordTimeout)
         s |= FLASHCTL_STATUS_WORDTIMEOUT;
     return s;
 }
 
 void SimFlashController::loadAddress()
 {
-    address_ = addrb_;
-    addressLoaded_ = true;
-    locked_ = invalidAddress_ = wordTimeout_ = false;
-    writing_ = false;
-    addressUsable(address_);
+    m_address = m_addrb;
+    m_addressLoaded = true;
+    m_locked = m_invalidAddress = m_wordTimeout = false;
+    m_writing = false;
+    addressUsable(m_address);
 }
 
 void SimFlashController::startErase(uint64_t now)
 {
-    if (!(writeCtrl_ & FLASHCTL_WRITECTRL_WREN) || !addressLoaded_ || locked_ || invalidAddress_ || busy())
+    if (!(m_writeCtrl & FLASHCTL_WRITECTRL_WREN) || !m_addressLoaded || m_locked || m_invalidAddress || busy())
         return;
-    writing_ = false;
-    opAddress_ = address_ & ~(pageSize_ - 1u);
-    operation_ = Operation::Erase;
-    doneAt_ = now + eraseTicks_;
+    m_writing = false;
+    m_opAddress = m_address & ~(m_pageSize - 1u);
+    m_operation = Operation::Erase;
+    m_doneAt = now + m_eraseTicks;
 }
 
 void SimFlashController::tryStartProgram(uint64_t now)
 {
-    if (busy() || !writing_)
+    if (busy() || !m_writing)
         return;
     unsigned unit = wordsPerUnit();
-    if (latch_.size() < unit)
+    if (m_latch.size() < unit)
         return;
     auto stop = [this] {
-        writing_ = false;
-        latch_.clear();
+        m_writing = false;
+        m_latch.clear();
     };
-    if (unit == 2 && (address_ & 7u) != 0) {
-        invalidAddress_ = true;
+    if (unit == 2 && (m_address & 7u) != 0) {
+        m_invalidAddress = true;
         return stop();
     }
     // Auto-increment may run off the end of a memory or into a locked page.
-    if (!addressUsable(address_) || classify(address_ + 4u * unit - 1u) != classify(address_))
+    if (!addressUsable(m_address) || classify(m_address + 4u * unit - 1u) != classify(m_address))
         return stop();
-    if (injectWordTimeout_) {
-        injectWordTimeout_ = false;
-        wordTimeout_ = true;
+    if (m_injectWordTimeout) {
+        m_injectWordTimeout = false;
+        m_wordTimeout = true;
         return stop();
     }
-    opAddress_ = address_;
-    opCount_ = unit;
+    m_opAddress = m_address;
+    m_opCount = unit;
     for (unsigned i = 0; i < unit; ++i)
-        opWords_[i] = latch_[i];
-    latch_.erase(latch_.begin(), latch_.begin() + unit);
-    address_ += 4u * unit;
-    operation_ = Operation::Program;
-    doneAt_ = now + wordTicks_;
+        m_opWords[i] = m_latch[i];
+    m_latch.erase(m_latch.begin(), m_latch.begin() + unit);
+    m_address += 4u * unit;
+    m_operation = Operation::Program;
+    m_doneAt = now + m_wordTicks;
 }
 
 void SimFlashController::finishOperation()
 {
-    if (operation_ == Operation::Erase) {
-        if (uint8_t *page = bytesAt(opAddress_))
-            std::memset(page, 0xFF, pageSize_);
+    if (m_operation == Operation::Erase) {
+        if (uint8_t *page = bytesAt(m_opAddress))
+            std::memset(page, 0xFF, m_pageSize);
         if (onChanged)
-            onChanged(opAddress_, pageSize_);
-    } else if (operation_ == Operation::Program) {
-        uint8_t *bytes = bytesAt(opAddress_);
-        for (unsigned i = 0; bytes && i < opCount_; ++i) {
+            onChanged(m_opAddress, m_pageSize);
+    } else if (m_operation == Operation::Program) {
+        uint8_t *bytes = bytesAt(m_opAddress);
+        for (unsigned i = 0; bytes && i < m_opCount; ++i) {
             uint32_t old = 0;
             std::memcpy(&old, bytes + 4 * i, 4);
-            old &= opWords_[i]; // programming only clears bits
+            old &= m_opWords[i]; // programming only clears bits
             std::memcpy(bytes + 4 * i, &old, 4);
         }
         if (onChanged)
-            onChanged(opAddress_, 4u * opCount_);
+            onChanged(m_opAddress, 4u * m_opCount);
     }
-    operation_ = Operation::None;
+    m_operation = Operation::None;
 }
 
 void SimFlashController::update(uint64_t now)
 {
-    while (busy() && now >= doneAt_) {
-        uint64_t finished = doneAt_;
+    while (busy() && now >= m_doneAt) {
+        uint64_t finished = m_doneAt;
         finishOperation();
         tryStartProgram(finished);
     }
@@ -198,23 +199,23 @@ void SimFlashController::update(uint64_t now)
 
 void SimFlashController::reset()
 {
-    writeCtrl_ = 0;
-    addrb_ = address_ = 0;
-    addressLoaded_ = registersLocked_ = false;
-    locked_ = invalidAddress_ = wordTimeout_ = false;
-    writing_ = false;
-    latch_.clear();
-    operation_ = Operation::None;
+    m_writeCtrl = 0;
+    m_addrb = m_address = 0;
+    m_addressLoaded = m_registersLocked = false;
+    m_locked = m_invalidAddress = m_wordTimeout = false;
+    m_writing = false;
+    m_latch.clear();
+    m_operation = Operation::None;
 }
 
 void SimFlashController::massErase()
 {
     reset();
-    std::fill(mainFlash_.begin(), mainFlash_.end(), 0xFF);
-    std::fill(lockBits_.begin(), lockBits_.end(), 0xFF);
+    std::fill(m_mainFlash.begin(), m_mainFlash.end(), 0xFF);
+    std::fill(m_lockBits.begin(), m_lockBits.end(), 0xFF);
     if (onChanged) {
-        onChanged(0, flashBytes_);
-        onChanged(LOCKBITS_PAGE_ADDRESS, pageSize_);
+        onChanged(0, m_flashBytes);
+        onChanged(LOCKBITS_PAGE_ADDRESS, m_pageSize);
     }
 }
 
@@ -222,10 +223,10 @@ uint32_t SimFlashController::readRegister(uint32_t offset, uint64_t now)
 {
     update(now);
     switch (offset) {
-    case kWriteCtrl: return writeCtrl_;
-    case kAddrb: return addrb_;
+    case kWriteCtrl: return m_writeCtrl;
+    case kAddrb: return m_addrb;
     case kStatus: return status();
-    case kLock: return registersLocked_ ? 1u : 0u;
+    case kLock: return m_registersLocked ? 1u : 0u;
     default: return 0;
     }
 }
@@ -234,23 +235,23 @@ void SimFlashController::writeRegister(uint32_t offset, uint32_t value, uint64_t
 {
     update(now);
     if (offset == kLock) {
-        registersLocked_ = (value & 0xFFFFu) != unlockCode_;
+        m_registersLocked = (value & 0xFFFFu) != m_unlockCode;
         return;
     }
-    if (registersLocked_)
+    if (m_registersLocked)
         return;
     switch (offset) {
     case kWriteCtrl:
-        writeCtrl_ = value & (FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
-        if (!(writeCtrl_ & FLASHCTL_WRITECTRL_WREN)) {
-            writing_ = false;
-            latch_.clear();
+        m_writeCtrl = value & (FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
+        if (!(m_writeCtrl & FLASHCTL_WRITECTRL_WREN)) {
+            m_writing = false;
+            m_latch.clear();
         }
         break;
-    case kAddrb: addrb_ = value; break;
+    case kAddrb: m_addrb = value; break;
     case kWdata:
-        if (latch_.size() < wordsPerUnit())
-            latch_.push_back(value);
+        if (m_latch.size() < wordsPerUnit())
+            m_latch.push_back(value);
         tryStartProgram(now);
         break;
     case kWriteCmd:
@@ -258,9 +259,9 @@ void SimFlashController::writeRegister(uint32_t offset, uint32_t value, uint64_t
             loadAddress();
         if (value & FLASHCTL_CMD_ERASEPAGE)
             startErase(now);
-        if ((value & FLASHCTL_CMD_WRITEONCE) && (writeCtrl_ & FLASHCTL_WRITECTRL_WREN) && addressLoaded_ && !locked_ &&
-            !invalidAddress_) {
-            writing_ = true;
+        if ((value & FLASHCTL_CMD_WRITEONCE) && (m_writeCtrl & FLASHCTL_WRITECTRL_WREN) && m_addressLoaded &&
+            !m_locked && !m_invalidAddress) {
+            m_writing = true;
             tryStartProgram(now);
         }
         break;

@@ -23,17 +23,17 @@ public:
     // Registers to their reset values; pending work is dropped, memory keeps its contents.
     void reset();
 
-    bool busy() const { return operation_ != Operation::None; }
-    uint32_t pageSize() const { return pageSize_; }
+    bool busy() const { return m_operation != Operation::None; }
+    uint32_t pageSize() const { return m_pageSize; }
 
     // Arrays as the bus sees them. Each is allocated in whole 4 KiB units so that it can be
     // mapped into the CPU's address space.
-    std::vector<uint8_t> &mainFlash() { return mainFlash_; }
-    std::vector<uint8_t> &userPage() { return userPage_; }
-    std::vector<uint8_t> &lockBits() { return lockBits_; }
-    const std::vector<uint8_t> &mainFlash() const { return mainFlash_; }
-    const std::vector<uint8_t> &lockBits() const { return lockBits_; }
-    uint32_t flashBytes() const { return flashBytes_; }
+    std::vector<uint8_t> &mainFlash() { return m_mainFlash; }
+    std::vector<uint8_t> &userPage() { return m_userPage; }
+    std::vector<uint8_t> &lockBits() { return m_lockBits; }
+    const std::vector<uint8_t> &mainFlash() const { return m_mainFlash; }
+    const std::vector<uint8_t> &lockBits() const { return m_lockBits; }
+    uint32_t flashBytes() const { return m_flashBytes; }
 
     uint32_t lockWord(unsigned index) const;
     bool pageLocked(uint32_t flashAddress) const;
@@ -46,7 +46,7 @@ public:
     // Called with the range of every change to the arrays.
     std::function<void(uint32_t address, uint32_t length)> onChanged;
 
-    void setInjectWordTimeout(bool on) { injectWordTimeout_ = on; }
+    void setInjectWordTimeout(bool on) { m_injectWordTimeout = on; }
 
 private:
     enum class Operation { None, Erase, Program };
@@ -62,32 +62,32 @@ private:
     uint32_t status() const;
     unsigned wordsPerUnit() const;
 
-    uint32_t flashBytes_;
-    uint32_t pageSize_;
-    bool doubleWordSupported_;
-    uint16_t unlockCode_;
-    uint32_t wordTicks_;
-    uint32_t eraseTicks_;
-    bool injectWordTimeout_;
+    uint32_t m_flashBytes;
+    uint32_t m_pageSize;
+    bool m_doubleWordSupported;
+    uint16_t m_unlockCode;
+    uint32_t m_wordTicks;
+    uint32_t m_eraseTicks;
+    bool m_injectWordTimeout;
 
-    std::vector<uint8_t> mainFlash_;
-    std::vector<uint8_t> userPage_;
-    std::vector<uint8_t> lockBits_;
+    std::vector<uint8_t> m_mainFlash;
+    std::vector<uint8_t> m_userPage;
+    std::vector<uint8_t> m_lockBits;
 
-    uint32_t writeCtrl_ = 0;
-    uint32_t addrb_ = 0;
-    uint32_t address_ = 0;
-    bool addressLoaded_ = false;
-    bool registersLocked_ = false;
-    bool locked_ = false;
-    bool invalidAddress_ = false;
-    bool wordTimeout_ = false;
-    bool writing_ = false;
-    std::vector<uint32_t> latch_;
+    uint32_t m_writeCtrl = 0;
+    uint32_t m_addrb = 0;
+    uint32_t m_address = 0;
+    bool m_addressLoaded = false;
+    bool m_registersLocked = false;
+    bool m_locked = false;
+    bool m_invalidAddress = false;
+    bool m_wordTimeout = false;
+    bool m_writing = false;
+    std::vector<uint32_t> m_latch;
 
-    Operation operation_ = Operation::None;
-    uint64_t doneAt_ = 0;
-    uint32_t opAddress_ = 0;
-    uint32_t opWords_[2] = {0, 0};
-    unsigned opCount_ = 0;
+    Operation m_operation = Operation::None;
+    uint64_t m_doneAt = 0;
+    uint32_t m_opAddress = 0;
+    uint32_t m_opWords[2] = {0, 0};
+    unsigned m_opCount = 0;
 };

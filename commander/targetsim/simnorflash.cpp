@@ -27,15 +27,15 @@ unsigned log2Of(uint32_t value)
 
 SimNorFlash::SimNorFlash(uint32_t sizeBytes, uint32_t sectorBytes, uint32_t writeBufferBytes, uint32_t programTicks,
                          uint32_t sectorEraseTicks) :
-    data_(sizeBytes, 0xFF),
-    sectorBytes_(sectorBytes), writeBufferBytes_(writeBufferBytes), programTicks_(programTicks),
-    eraseTicks_(sectorEraseTicks)
+    m_data(sizeBytes, 0xFF),
+    m_sectorBytes(sectorBytes), m_writeBufferBytes(writeBufferBytes), m_programTicks(programTicks),
+    m_eraseTicks(sectorEraseTicks)
 {}
 
 uint16_t SimNorFlash::cfiWord(uint32_t wordOffset) const
 {
-    uint32_t blocks = size() / sectorBytes_ - 1;
-    uint32_t units = sectorBytes_ / 256;
+    uint32_t blocks = size() / m_sectorBytes - 1;
+    uint32_t units = m_sectorBytes / 256;
     switch (wordOffset) {
     case 0x10: return 'Q';
     case 0x11: return 'R';
@@ -49,7 +49,7 @@ uint16_t SimNorFlash::cfiWord(uint32_t wordOffset) const
     case 0x21: return 0x09;
     case 0x27: return static_cast<uint16_t>(log2Of(size()));
     case 0x28: return 0x01; // x16 interface
-    case 0x2A: return static_cast<uint16_t>(writeBufferBytes_ ? log2Of(writeBufferBytes_) : 0);
+    case 0x2A: return static_cast<uint16_t>(m_writeBufferBytes ? log2Of(m_writeBufferBytes) : 0);
     case 0x2C: return 0x01; // one erase-block region
     case 0x2D: return blocks & 0xFF;
     case 0x2E: return (blocks >> 8) & 0xFF;
@@ -64,117 +64,117 @@ uint16_t SimNorFlash::cfiWord(uint32_t wordOffset) const
 
 void SimNorFlash::programHalfword(uint32_t offset, uint16_t value)
 {
-    if (offset + 1 >= data_.size())
+    if (offset + 1 >= m_data.size())
         return;
-    data_[offset] &= static_cast<uint8_t>(value);
-    data_[offset + 1] &= static_cast<uint8_t>(value >> 8);
+    m_data[offset] &= static_cast<uint8_t>(value);
+    m_data[offset + 1] &= static_cast<uint8_t>(value >> 8);
 }
 
 void SimNorFlash::startBusy(uint64_t now, uint64_t ticks, bool erase, uint16_t lastValue)
 {
-    busyUntil_ = now + ticks;
-    busyErase_ = erase;
-    busyValue_ = lastValue;
-    mode_ = Mode::Read;
+    m_busyUntil = now + ticks;
+    m_busyErase = erase;
+    m_busyValue = lastValue;
+    m_mode = Mode::Read;
 }
 
 void SimNorFlash::resetMode()
 {
-    mode_ = Mode::Read;
-    bufferWords_.clear();
+    m_mode = Mode::Read;
+    m_bufferWords.clear();
 }
 
 uint16_t SimNorFlash::read16(uint32_t offset, uint64_t now)
 {
     offset &= ~1u;
-    if (now < busyUntil_) {
+    if (now < m_busyUntil) {
         // Status: DQ6 toggles on every read, DQ7 shows the complement of the data being written.
-        toggle_ = !toggle_;
-        uint16_t dq7 = busyErase_ ? 0 : static_cast<uint16_t>(~busyValue_ & 0x80u);
-        return static_cast<uint16_t>((toggle_ ? 0x40u : 0u) | dq7);
+        m_toggle = !m_toggle;
+        uint16_t dq7 = m_busyErase ? 0 : static_cast<uint16_t>(~m_busyValue & 0x80u);
+        return static_cast<uint16_t>((m_toggle ? 0x40u : 0u) | dq7);
     }
-    if (mode_ == Mode::Cfi)
+    if (m_mode == Mode::Cfi)
         return cfiWord(offset / 2);
-    if (offset + 1 >= data_.size())
+    if (offset + 1 >= m_data.size())
         return 0xFFFF;
-    return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+    return static_cast<uint16_t>(m_data[offset] | (m_data[offset + 1] << 8));
 }
 
 void SimNorFlash::write16(uint32_t offset, uint16_t value, uint64_t now)
 {
     offset &= ~1u;
-    if (now < busyUntil_)
+    if (now < m_busyUntil)
         return;
-    if ((value == kCmdReset || value == kCmdResetAlt) && mode_ != Mode::BufferData && mode_ != Mode::Program) {
+    if ((value == kCmdReset || value == kCmdResetAlt) && m_mode != Mode::BufferData && m_mode != Mode::Program) {
         resetMode();
         return;
     }
-    switch (mode_) {
+    switch (m_mode) {
     case Mode::Read:
         if (value == 0xAA && atWord(offset, 0x555))
-            mode_ = Mode::Unlock1;
+            m_mode = Mode::Unlock1;
         else if (value == kCmdCfi && atWord(offset, 0x55))
-            mode_ = Mode::Cfi;
+            m_mode = Mode::Cfi;
         break;
     case Mode::Cfi: break;
-    case Mode::Unlock1: mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::Unlock2 : Mode::Read; break;
+    case Mode::Unlock1: m_mode = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::Unlock2 : Mode::Read; break;
     case Mode::Unlock2:
         if (value == kCmdProgram && atWord(offset, 0x555)) {
-            mode_ = Mode::Program;
+            m_mode = Mode::Program;
         } else if (value == kCmdEraseSetup && atWord(offset, 0x555)) {
-            mode_ = Mode::EraseSetup;
-        } else if (value == kCmdWriteBuffer && writeBufferBytes_ != 0) {
-            bufferSector_ = sectorOf(offset);
-            mode_ = Mode::BufferCount;
+            m_mode = Mode::EraseSetup;
+        } else if (value == kCmdWriteBuffer && m_writeBufferBytes != 0) {
+            m_bufferSector = sectorOf(offset);
+            m_mode = Mode::BufferCount;
         } else {
-            mode_ = Mode::Read;
+            m_mode = Mode::Read;
         }
         break;
     case Mode::Program:
         programHalfword(offset, value);
-        startBusy(now, programTicks_, false, value);
+        startBusy(now, m_programTicks, false, value);
         break;
-    case Mode::EraseSetup: mode_ = (value == 0xAA && atWord(offset, 0x555)) ? Mode::EraseUnlock1 : Mode::Read; break;
-    case Mode::EraseUnlock1: mode_ = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::EraseUnlock2 : Mode::Read; break;
+    case Mode::EraseSetup: m_mode = (value == 0xAA && atWord(offset, 0x555)) ? Mode::EraseUnlock1 : Mode::Read; break;
+    case Mode::EraseUnlock1: m_mode = (value == 0x55 && atWord(offset, 0x2AA)) ? Mode::EraseUnlock2 : Mode::Read; break;
     case Mode::EraseUnlock2:
         if (value == kCmdSectorErase && offset < size()) {
-            uint32_t start = sectorOf(offset) * sectorBytes_;
-            std::fill(data_.begin() + start, data_.begin() + std::min<uint32_t>(start + sectorBytes_, size()), 0xFF);
-            startBusy(now, eraseTicks_, true, 0xFFFF);
+            uint32_t start = sectorOf(offset) * m_sectorBytes;
+            std::fill(m_data.begin() + start, m_data.begin() + std::min<uint32_t>(start + m_sectorBytes, size()), 0xFF);
+            startBusy(now, m_eraseTicks, true, 0xFFFF);
         } else {
-            mode_ = Mode::Read;
+            m_mode = Mode::Read;
         }
         break;
     case Mode::BufferCount:
         // Count is halfwords minus one, at an address of the same sector.
-        if (sectorOf(offset) != bufferSector_ || (value + 1u) * 2u > writeBufferBytes_) {
+        if (sectorOf(offset) != m_bufferSector || (value + 1u) * 2u > m_writeBufferBytes) {
             resetMode();
             break;
         }
-        bufferRemaining_ = value + 1u;
-        bufferWords_.clear();
-        mode_ = Mode::BufferData;
+        m_bufferRemaining = value + 1u;
+        m_bufferWords.clear();
+        m_mode = Mode::BufferData;
         break;
     case Mode::BufferData: {
-        uint32_t page = offset / writeBufferBytes_;
-        if (bufferWords_.empty())
-            bufferPage_ = page;
-        if (page != bufferPage_ || sectorOf(offset) != bufferSector_) {
+        uint32_t page = offset / m_writeBufferBytes;
+        if (m_bufferWords.empty())
+            m_bufferPage = page;
+        if (page != m_bufferPage || sectorOf(offset) != m_bufferSector) {
             resetMode(); // write-buffer abort
             break;
         }
-        bufferWords_.emplace_back(offset, value);
-        if (--bufferRemaining_ == 0)
-            mode_ = Mode::BufferConfirm;
+        m_bufferWords.emplace_back(offset, value);
+        if (--m_bufferRemaining == 0)
+            m_mode = Mode::BufferConfirm;
         break;
     }
     case Mode::BufferConfirm:
-        if (value == kCmdBufferConfirm && sectorOf(offset) == bufferSector_) {
-            for (const auto &word : bufferWords_)
+        if (value == kCmdBufferConfirm && sectorOf(offset) == m_bufferSector) {
+            for (const auto &word : m_bufferWords)
                 programHalfword(word.first, word.second);
-            uint16_t last = bufferWords_.back().second;
-            bufferWords_.clear();
-            startBusy(now, programTicks_ * 2, false, last);
+            uint16_t last = m_bufferWords.back().second;
+            m_bufferWords.clear();
+            startBusy(now, m_programTicks * 2, false, last);
         } else {
             resetMode();
         }

@@ -18,9 +18,9 @@ public:
     // Back to reading the array (power-up or bus reset); an operation in progress completes.
     void resetMode();
 
-    uint32_t size() const { return static_cast<uint32_t>(data_.size()); }
-    std::vector<uint8_t> &data() { return data_; }
-    const std::vector<uint8_t> &data() const { return data_; }
+    uint32_t size() const { return static_cast<uint32_t>(m_data.size()); }
+    std::vector<uint8_t> &data() { return m_data; }
+    const std::vector<uint8_t> &data() const { return m_data; }
 
 private:
     enum class Mode {
@@ -37,25 +37,25 @@ private:
         BufferConfirm,
     };
 
-    uint32_t sectorOf(uint32_t offset) const { return offset / sectorBytes_; }
+    uint32_t sectorOf(uint32_t offset) const { return offset / m_sectorBytes; }
     uint16_t cfiWord(uint32_t wordOffset) const;
     void programHalfword(uint32_t offset, uint16_t value);
     void startBusy(uint64_t now, uint64_t ticks, bool erase, uint16_t lastValue);
 
-    std::vector<uint8_t> data_;
-    uint32_t sectorBytes_;
-    uint32_t writeBufferBytes_;
-    uint32_t programTicks_;
-    uint32_t eraseTicks_;
+    std::vector<uint8_t> m_data;
+    uint32_t m_sectorBytes;
+    uint32_t m_writeBufferBytes;
+    uint32_t m_programTicks;
+    uint32_t m_eraseTicks;
 
-    Mode mode_ = Mode::Read;
-    uint64_t busyUntil_ = 0;
-    bool busyErase_ = false;
-    uint16_t busyValue_ = 0;
-    bool toggle_ = false;
+    Mode m_mode = Mode::Read;
+    uint64_t m_busyUntil = 0;
+    bool m_busyErase = false;
+    uint16_t m_busyValue = 0;
+    bool m_toggle = false;
 
-    uint32_t bufferSector_ = 0;
-    uint32_t bufferRemaining_ = 0;
-    uint32_t bufferPage_ = 0;
-    std::vector<std::pair<uint32_t, uint16_t>> bufferWords_;
+    uint32_t m_bufferSector = 0;
+    uint32_t m_bufferRemaining = 0;
+    uint32_t m_bufferPage = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> m_bufferWords;
 };

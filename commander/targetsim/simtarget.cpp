@@ -72,27 +72,28 @@ uint32_t getWord(const std::vector<uint8_t> &bytes, uint32_t offset)
 } // namespace
 
 SimTarget::SimTarget(const SimTargetConfig &config) :
-    config_(config), flash_(config), ram_(roundToRegion(std::max<uint32_t>(config.ramBytes(), 1)), 0),
-    devInfo_(kRegionSize, 0xFF)
+    m_config(config), m_flash(config), m_ram(roundToRegion(std::max<uint32_t>(config.ramBytes(), 1)), 0),
+    m_devInfo(kRegionSize, 0xFF)
 {
-    if (config_.norPresent)
-        nor_ = std::make_unique<SimNorFlash>(config_.norSizeBytes, config_.norSectorBytes, config_.norWriteBufferBytes,
-                                             config_.norProgramTicks, config_.norSectorEraseTicks);
+    if (m_config.norPresent)
+        m_nor =
+            std::make_unique<SimNorFlash>(m_config.norSizeBytes, m_config.norSectorBytes, m_config.norWriteBufferBytes,
+                                          m_config.norProgramTicks, m_config.norSectorEraseTicks);
 
     const uint32_t devinfo = DEVINFO_PAGE_ADDRESS;
-    putWord(devInfo_, DEVINFO_UNIQUE_LOW - devinfo, static_cast<uint32_t>(config_.uniqueId));
-    putWord(devInfo_, DEVINFO_UNIQUE_HIGH - devinfo, static_cast<uint32_t>(config_.uniqueId >> 32));
+    putWord(m_devInfo, DEVINFO_UNIQUE_LOW - devinfo, static_cast<uint32_t>(m_config.uniqueId));
+    putWord(m_devInfo, DEVINFO_UNIQUE_HIGH - devinfo, static_cast<uint32_t>(m_config.uniqueId >> 32));
     // Production revisions up to 4 keep the flash size in the upper half, later ones in the lower.
-    uint32_t sizes = config_.productionRevision <= 4 ? (config_.flashKb << 16) | (config_.ramKb & 0xFFFFu)
-                                                     : (config_.ramKb << 16) | (config_.flashKb & 0xFFFFu);
-    putWord(devInfo_, DEVINFO_MEMORY_SIZES - devinfo, config_.memorySizesWord.value_or(sizes));
-    putWord(devInfo_, DEVINFO_PART - devinfo,
-            config_.partNumber | (uint32_t(config_.family) << 16) | (uint32_t(config_.productionRevision) << 24));
+    uint32_t sizes = m_config.productionRevision <= 4 ? (m_config.flashKb << 16) | (m_config.ramKb & 0xFFFFu)
+                                                      : (m_config.ramKb << 16) | (m_config.flashKb & 0xFFFFu);
+    putWord(m_devInfo, DEVINFO_MEMORY_SIZES - devinfo, m_config.memorySizesWord.value_or(sizes));
+    putWord(m_devInfo, DEVINFO_PART - devinfo,
+            m_config.partNumber | (uint32_t(m_config.family) << 16) | (uint32_t(m_config.productionRevision) << 24));
 
-    flash_.onChanged = [this](uint32_t address, uint32_t length) {
-        if (address < flash_.mainFlash().size()) {
-            dirtyLow_ = std::min(dirtyLow_, address);
-            dirtyHigh_ = std::max(dirtyHigh_, address + length);
+    m_flash.onChanged = [this](uint32_t address, uint32_t length) {
+        if (address < m_flash.mainFlash().size()) {
+            m_dirtyLow = std::min(m_dirtyLow, address);
+            m_dirtyHigh = std::max(m_dirtyHigh, address + length);
         }
     };
     placeFrameBuffer();
@@ -131,55 +132,56 @@ QString SimTarget::displayProblem(const SimTargetConfig &config)
 
 void SimTarget::placeFrameBuffer()
 {
-    if (!displayProblem(config_).isEmpty())
+    if (!displayProblem(m_config).isEmpty())
         return;
     const std::optional<simdisplay::FrameBuffer> buffer =
-        simdisplay::frameBuffer(config_.tftControl, config_.tftFrameBase, config_.tftStride, config_.tftSize);
+        simdisplay::frameBuffer(m_config.tftControl, m_config.tftFrameBase, m_config.tftStride, m_config.tftSize);
     if (!buffer)
         return;
-    if (buffer->address >= kRamBase && buffer->address - kRamBase < config_.ramBytes()) {
-        simdisplay::drawPattern(*buffer, ram_.data() + (buffer->address - kRamBase));
+    if (buffer->address >= kRamBase && buffer->address - kRamBase < m_config.ramBytes()) {
+        simdisplay::drawPattern(*buffer, m_ram.data() + (buffer->address - kRamBase));
         return;
     }
-    displayBase_ = buffer->address / kRegionSize * kRegionSize;
-    display_.assign(roundToRegion(static_cast<uint32_t>(buffer->address - displayBase_ + buffer->bytes())), 0);
-    simdisplay::drawPattern(*buffer, display_.data() + (buffer->address - displayBase_));
+    m_displayBase = buffer->address / kRegionSize * kRegionSize;
+    m_display.assign(roundToRegion(static_cast<uint32_t>(buffer->address - m_displayBase + buffer->bytes())), 0);
+    simdisplay::drawPattern(*buffer, m_display.data() + (buffer->address - m_displayBase));
 }
 
 SimTarget::~SimTarget()
 {
-    if (uc_)
-        uc_close(uc_);
+    if (m_uc)
+        uc_close(m_uc);
 }
 
 void SimTarget::mapMemory()
 {
-    uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc_);
-    uc_ctl_set_cpu_model(uc_, UC_CPU_ARM_CORTEX_M3);
+    uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &m_uc);
+    uc_ctl_set_cpu_model(m_uc, UC_CPU_ARM_CORTEX_M3);
 
-    uc_mem_map_ptr(uc_, 0, flash_.mainFlash().size(), UC_PROT_READ | UC_PROT_EXEC, flash_.mainFlash().data());
-    uc_mem_map_ptr(uc_, kRamBase, ram_.size(), UC_PROT_ALL, ram_.data());
-    uc_mem_map_ptr(uc_, USER_PAGE_ADDRESS, flash_.userPage().size(), UC_PROT_READ, flash_.userPage().data());
-    uc_mem_map_ptr(uc_, LOCKBITS_PAGE_ADDRESS, flash_.lockBits().size(), UC_PROT_READ, flash_.lockBits().data());
-    uc_mem_map_ptr(uc_, DEVINFO_PAGE_ADDRESS, devInfo_.size(), UC_PROT_READ, devInfo_.data());
-    if (!display_.empty())
-        uc_mem_map_ptr(uc_, displayBase_, display_.size(), UC_PROT_READ | UC_PROT_WRITE, display_.data());
+    uc_mem_map_ptr(m_uc, 0, m_flash.mainFlash().size(), UC_PROT_READ | UC_PROT_EXEC, m_flash.mainFlash().data());
+    uc_mem_map_ptr(m_uc, kRamBase, m_ram.size(), UC_PROT_ALL, m_ram.data());
+    uc_mem_map_ptr(m_uc, USER_PAGE_ADDRESS, m_flash.userPage().size(), UC_PROT_READ, m_flash.userPage().data());
+    uc_mem_map_ptr(m_uc, LOCKBITS_PAGE_ADDRESS, m_flash.lockBits().size(), UC_PROT_READ, m_flash.lockBits().data());
+    uc_mem_map_ptr(m_uc, DEVINFO_PAGE_ADDRESS, m_devInfo.size(), UC_PROT_READ, m_devInfo.data());
+    if (!m_display.empty())
+        uc_mem_map_ptr(m_uc, m_displayBase, m_display.size(), UC_PROT_READ | UC_PROT_WRITE, m_display.data());
 
     const uint32_t io[] = {kGpioBase, kEbiBase, kWdogBase,     kMscBase,      kEmuBase,
                            kCmuBase,  kScsBase, kRomTableBase, EBI_BANK0_BASE};
     size_t n = 0;
     for (uint32_t base : io) {
-        regions_[n] = {this, base};
-        uc_mmio_map(uc_, base, kRegionSize, mmioRead, &regions_[n], mmioWrite, &regions_[n]);
+        m_regions[n] = {this, base};
+        uc_mmio_map(m_uc, base, kRegionSize, mmioRead, &m_regions[n], mmioWrite, &m_regions[n]);
         ++n;
     }
-    if (nor_) {
-        regions_[n] = {this, EBI_BANK3_BASE};
-        uc_mmio_map(uc_, EBI_BANK3_BASE, roundToRegion(nor_->size()), mmioRead, &regions_[n], mmioWrite, &regions_[n]);
+    if (m_nor) {
+        m_regions[n] = {this, EBI_BANK3_BASE};
+        uc_mmio_map(m_uc, EBI_BANK3_BASE, roundToRegion(m_nor->size()), mmioRead, &m_regions[n], mmioWrite,
+                    &m_regions[n]);
     }
 
     uc_hook hook;
-    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(codeHook), this, 1, 0);
+    uc_hook_add(m_uc, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(codeHook), this, 1, 0);
 }
 
 // ---- registers ----
@@ -187,15 +189,15 @@ void SimTarget::mapMemory()
 uint32_t SimTarget::reg(int ucReg) const
 {
     uint32_t value = 0;
-    uc_reg_read(uc_, ucReg, &value);
+    uc_reg_read(m_uc, ucReg, &value);
     return value;
 }
 
-void SimTarget::setReg(int ucReg, uint32_t value) { uc_reg_write(uc_, ucReg, &value); }
+void SimTarget::setReg(int ucReg, uint32_t value) { uc_reg_write(m_uc, ucReg, &value); }
 
 int SimTarget::readReg(int index, uint32_t &value)
 {
-    if (debugLocked_ || state_ == CoreState::Running)
+    if (m_debugLocked || m_state == CoreState::Running)
         return -1;
     if (index >= 0 && index <= 12) {
         value = reg(UC_ARM_REG_R0 + index);
@@ -218,7 +220,7 @@ int SimTarget::readReg(int index, uint32_t &value)
 
 int SimTarget::writeReg(int index, uint32_t value)
 {
-    if (debugLocked_ || state_ == CoreState::Running)
+    if (m_debugLocked || m_state == CoreState::Running)
         return -1;
     if (index >= 0 && index <= 12) {
         setReg(UC_ARM_REG_R0 + index, value);
@@ -230,8 +232,8 @@ int SimTarget::writeReg(int index, uint32_t value)
     case RegPc:
         // The debugger's PC has no Thumb bit; a Thumb address written here means the same place.
         setReg(UC_ARM_REG_PC, value & ~1u);
-        if (state_ == CoreState::Lockup)
-            state_ = CoreState::Halted;
+        if (m_state == CoreState::Lockup)
+            m_state = CoreState::Halted;
         return 0;
     case RegXpsr: setReg(UC_ARM_REG_XPSR, value); return 0;
     case RegMsp: setReg(UC_ARM_REG_MSP, value); return 0;
@@ -250,27 +252,27 @@ int SimTarget::writeReg(int index, uint32_t value)
 
 int SimTarget::halt()
 {
-    if (debugLocked_)
+    if (m_debugLocked)
         return -1;
-    if (state_ == CoreState::Running)
-        state_ = CoreState::Halted;
-    else if (state_ == CoreState::Lockup)
-        state_ = CoreState::Halted;
+    if (m_state == CoreState::Running)
+        m_state = CoreState::Halted;
+    else if (m_state == CoreState::Lockup)
+        m_state = CoreState::Halted;
     return 0;
 }
 
 int SimTarget::go()
 {
-    if (debugLocked_)
+    if (m_debugLocked)
         return -1;
-    if (state_ == CoreState::Halted)
-        state_ = CoreState::Running;
+    if (m_state == CoreState::Halted)
+        m_state = CoreState::Running;
     return 0;
 }
 
 int SimTarget::goIntDis()
 {
-    if (debugLocked_)
+    if (m_debugLocked)
         return -1;
     setReg(UC_ARM_REG_PRIMASK, 1);
     return go();
@@ -278,9 +280,9 @@ int SimTarget::goIntDis()
 
 int SimTarget::reset(int type)
 {
-    if (type == ResetCoreOnly && !debugLocked_) {
+    if (type == ResetCoreOnly && !m_debugLocked) {
         resetCore();
-        state_ = CoreState::Halted;
+        m_state = CoreState::Halted;
         return 0;
     }
     systemReset(true);
@@ -297,49 +299,49 @@ void SimTarget::resetCore()
     setReg(UC_ARM_REG_CONTROL, 0);
     setReg(UC_ARM_REG_XPSR, kXpsrThumb);
     setReg(UC_ARM_REG_LR, 0xFFFFFFFFu);
-    setReg(UC_ARM_REG_MSP, getWord(flash_.mainFlash(), 0) & ~3u);
-    setReg(UC_ARM_REG_SP, getWord(flash_.mainFlash(), 0) & ~3u);
-    setReg(UC_ARM_REG_PC, getWord(flash_.mainFlash(), 4) & ~1u);
+    setReg(UC_ARM_REG_MSP, getWord(m_flash.mainFlash(), 0) & ~3u);
+    setReg(UC_ARM_REG_SP, getWord(m_flash.mainFlash(), 0) & ~3u);
+    setReg(UC_ARM_REG_PC, getWord(m_flash.mainFlash(), 4) & ~1u);
 }
 
 void SimTarget::systemReset(bool haltAfter)
 {
-    flash_.reset();
-    flash_.update(ticks_);
-    wdogCtrl_ = 0;
-    wdogCount_ = 0;
-    ramPowerDown_ = 0;
-    plainRegisters_.clear();
-    if (config_.hasDisplayController()) {
-        plainRegisters_[EBI_TFTCTRL] = config_.tftControl;
-        plainRegisters_[EBI_TFTFRAMEBASE] = config_.tftFrameBase;
-        plainRegisters_[EBI_TFTSTRIDE] = config_.tftStride;
-        plainRegisters_[EBI_TFTSIZE] = config_.tftSize;
+    m_flash.reset();
+    m_flash.update(m_ticks);
+    m_wdogCtrl = 0;
+    m_wdogCount = 0;
+    m_ramPowerDown = 0;
+    m_plainRegisters.clear();
+    if (m_config.hasDisplayController()) {
+        m_plainRegisters[EBI_TFTCTRL] = m_config.tftControl;
+        m_plainRegisters[EBI_TFTFRAMEBASE] = m_config.tftFrameBase;
+        m_plainRegisters[EBI_TFTSTRIDE] = m_config.tftStride;
+        m_plainRegisters[EBI_TFTSIZE] = m_config.tftSize;
     }
-    vtor_ = 0;
-    busFault_ = resetRequested_ = ramPowerChanged_ = false;
-    if (nor_)
-        nor_->resetMode();
-    debugLocked_ = flash_.debugLockWordCleared();
+    m_vtor = 0;
+    m_busFault = m_resetRequested = m_ramPowerChanged = false;
+    if (m_nor)
+        m_nor->resetMode();
+    m_debugLocked = m_flash.debugLockWordCleared();
     // The application in flash runs for a moment before a debugger can stop it.
-    if (getWord(flash_.mainFlash(), 0) != 0xFFFFFFFFu) {
-        wdogCtrl_ = config_.applicationWatchdogCtrl;
-        ramPowerDown_ = config_.applicationRamPowerDown & 7u;
+    if (getWord(m_flash.mainFlash(), 0) != 0xFFFFFFFFu) {
+        m_wdogCtrl = m_config.applicationWatchdogCtrl;
+        m_ramPowerDown = m_config.applicationRamPowerDown & 7u;
     }
     applyRamPowerDown();
     resetCore();
-    state_ = (haltAfter && !debugLocked_) ? CoreState::Halted : CoreState::Running;
+    m_state = (haltAfter && !m_debugLocked) ? CoreState::Halted : CoreState::Running;
 }
 
 void SimTarget::debugUnlock()
 {
-    flash_.massErase();
+    m_flash.massErase();
     systemReset(true);
 }
 
 void SimTarget::enterLockup()
 {
-    state_ = CoreState::Lockup;
+    m_state = CoreState::Lockup;
     setReg(UC_ARM_REG_PC, kLockupAddress);
 }
 
@@ -362,87 +364,87 @@ void SimTarget::takeException(unsigned number)
             return enterLockup();
     }
     uint32_t handler = 0;
-    if (!cpuRead32(vtor_ + 4 * number, handler) || !(handler & 1u))
+    if (!cpuRead32(m_vtor + 4 * number, handler) || !(handler & 1u))
         return enterLockup();
     setReg(UC_ARM_REG_SP, frame);
     setReg(UC_ARM_REG_LR, kExcReturnThreadMsp);
     setReg(UC_ARM_REG_XPSR, kXpsrThumb | number);
     setReg(UC_ARM_REG_PC, handler & ~1u);
-    if (state_ == CoreState::Lockup)
-        state_ = CoreState::Running;
+    if (m_state == CoreState::Lockup)
+        m_state = CoreState::Running;
 }
 
 void SimTarget::raiseNmi()
 {
-    if (state_ != CoreState::Lockup)
+    if (m_state != CoreState::Lockup)
         takeException(kNmi);
 }
 
 void SimTarget::onInstruction()
 {
     // Called before each instruction; a stop here keeps this one from running.
-    if (ticks_ >= sliceEnd_) {
-        uc_emu_stop(uc_);
+    if (m_ticks >= m_sliceEnd) {
+        uc_emu_stop(m_uc);
         return;
     }
-    ++ticks_;
+    ++m_ticks;
 }
 
 void SimTarget::runSlice(uint64_t instructions)
 {
-    if (state_ != CoreState::Running || instructions == 0)
+    if (m_state != CoreState::Running || instructions == 0)
         return;
-    sliceEnd_ = ticks_ + instructions;
+    m_sliceEnd = m_ticks + instructions;
     // An exception entry continues the slice in its handler.
-    while (state_ == CoreState::Running && ticks_ < sliceEnd_ && runUntilStop()) {
+    while (m_state == CoreState::Running && m_ticks < m_sliceEnd && runUntilStop()) {
     }
-    flash_.update(ticks_);
+    m_flash.update(m_ticks);
 }
 
 bool SimTarget::runUntilStop()
 {
-    if (dirtyLow_ < dirtyHigh_) {
+    if (m_dirtyLow < m_dirtyHigh) {
         // Translated code of changed flash must not be run again.
-        uc_ctl_remove_cache(uc_, uint64_t(dirtyLow_), uint64_t(dirtyHigh_));
-        dirtyLow_ = UINT32_MAX;
-        dirtyHigh_ = 0;
+        uc_ctl_remove_cache(m_uc, uint64_t(m_dirtyLow), uint64_t(m_dirtyHigh));
+        m_dirtyLow = UINT32_MAX;
+        m_dirtyHigh = 0;
     }
-    uint64_t start = ticks_;
-    busFault_ = false;
+    uint64_t start = m_ticks;
+    m_busFault = false;
     uint32_t pc = reg(UC_ARM_REG_PC);
-    emulating_ = true;
-    uc_err err = uc_emu_start(uc_, pc | 1u, kNoExit, 0, 0);
-    emulating_ = false;
-    if (ticks_ == start)
-        ++ticks_; // a faulting first instruction still takes time
+    m_emulating = true;
+    uc_err err = uc_emu_start(m_uc, pc | 1u, kNoExit, 0, 0);
+    m_emulating = false;
+    if (m_ticks == start)
+        ++m_ticks; // a faulting first instruction still takes time
 
-    if (wdogCtrl_ & WDOG_CTRL_EN) {
-        wdogCount_ += ticks_ - start;
-        if (wdogCount_ >= config_.watchdogPeriodTicks) {
+    if (m_wdogCtrl & WDOG_CTRL_EN) {
+        m_wdogCount += m_ticks - start;
+        if (m_wdogCount >= m_config.watchdogPeriodTicks) {
             systemReset(false);
             return false;
         }
     }
-    if (resetRequested_) {
+    if (m_resetRequested) {
         systemReset(false);
         return false;
     }
-    if (ramPowerChanged_) {
-        ramPowerChanged_ = false;
+    if (m_ramPowerChanged) {
+        m_ramPowerChanged = false;
         applyRamPowerDown();
     }
     bool fault = false;
     if (err == UC_ERR_EXCEPTION) {
         uint16_t insn = 0;
         uint32_t at = reg(UC_ARM_REG_PC) & ~1u;
-        if (uc_mem_read(uc_, at, &insn, 2) == UC_ERR_OK && (insn & 0xFF00u) == 0xBE00u)
-            state_ = CoreState::Halted; // BKPT stops the core for the debugger
+        if (uc_mem_read(m_uc, at, &insn, 2) == UC_ERR_OK && (insn & 0xFF00u) == 0xBE00u)
+            m_state = CoreState::Halted; // BKPT stops the core for the debugger
         else
             fault = true;
-    } else if (err != UC_ERR_OK || busFault_) {
+    } else if (err != UC_ERR_OK || m_busFault) {
         fault = true;
     }
-    busFault_ = false;
+    m_busFault = false;
     if (fault)
         takeException(kHardFault);
     return fault;
@@ -450,78 +452,78 @@ bool SimTarget::runUntilStop()
 
 void SimTarget::step()
 {
-    uint64_t start = ticks_;
-    if (state_ == CoreState::Running)
-        runSlice(config_.instructionsPerProbeCall);
-    if (ticks_ - start < config_.ticksPerProbeCall)
-        ticks_ = start + config_.ticksPerProbeCall;
-    flash_.update(ticks_);
+    uint64_t start = m_ticks;
+    if (m_state == CoreState::Running)
+        runSlice(m_config.instructionsPerProbeCall);
+    if (m_ticks - start < m_config.ticksPerProbeCall)
+        m_ticks = start + m_config.ticksPerProbeCall;
+    m_flash.update(m_ticks);
 }
 
 void SimTarget::runInstructions(uint64_t instructions)
 {
-    uint64_t end = ticks_ + instructions;
-    while (state_ == CoreState::Running && ticks_ < end)
-        runSlice(std::min<uint64_t>(end - ticks_, 1u << 20));
+    uint64_t end = m_ticks + instructions;
+    while (m_state == CoreState::Running && m_ticks < end)
+        runSlice(std::min<uint64_t>(end - m_ticks, 1u << 20));
 }
 
 // ---- memory map ----
 
-uint32_t SimTarget::ramBlockBytes() const { return std::max<uint32_t>(config_.ramBytes() / 4, 1); }
+uint32_t SimTarget::ramBlockBytes() const { return std::max<uint32_t>(m_config.ramBytes() / 4, 1); }
 
 // Power-down bit 0 switches off the top quarter of RAM, bit 1 the one below, bit 2 the second;
 // the first quarter always stays on.
 bool SimTarget::ramBlockOff(uint32_t block) const
 {
-    return block >= 1 && block <= 3 && (ramPowerDown_ & (1u << (3 - block)));
+    return block >= 1 && block <= 3 && (m_ramPowerDown & (1u << (3 - block)));
 }
 
 void SimTarget::applyRamPowerDown()
 {
     const uint32_t block = ramBlockBytes();
-    uc_mem_protect(uc_, kRamBase, ram_.size(), UC_PROT_ALL);
+    uc_mem_protect(m_uc, kRamBase, m_ram.size(), UC_PROT_ALL);
     for (uint32_t b = 1; b < 4; ++b) {
         if (!ramBlockOff(b))
             continue;
         uint32_t begin = b * block;
-        uint32_t end = std::min<uint32_t>((b + 1) * block, config_.ramBytes());
-        std::fill(ram_.begin() + begin, ram_.begin() + end, 0); // contents are lost
+        uint32_t end = std::min<uint32_t>((b + 1) * block, m_config.ramBytes());
+        std::fill(m_ram.begin() + begin, m_ram.begin() + end, 0); // contents are lost
         // The emulator protects whole 4 KiB units: the part of the block they cover.
         uint32_t first = roundToRegion(begin);
-        uint32_t last = b == 3 ? static_cast<uint32_t>(ram_.size()) : end / kRegionSize * kRegionSize;
+        uint32_t last = b == 3 ? static_cast<uint32_t>(m_ram.size()) : end / kRegionSize * kRegionSize;
         if (first < last)
-            uc_mem_protect(uc_, kRamBase + first, last - first, UC_PROT_NONE);
+            uc_mem_protect(m_uc, kRamBase + first, last - first, UC_PROT_NONE);
     }
 }
 
 SimTarget::Span SimTarget::locate(uint32_t address)
 {
     auto inside = [address](uint32_t base, uint32_t size) { return address >= base && address - base < size; };
-    if (inside(0, flash_.flashBytes()))
-        return {Kind::Flash, flash_.mainFlash().data() + address, flash_.flashBytes() - address};
-    if (inside(kRamBase, config_.ramBytes())) {
+    if (inside(0, m_flash.flashBytes()))
+        return {Kind::Flash, m_flash.mainFlash().data() + address, m_flash.flashBytes() - address};
+    if (inside(kRamBase, m_config.ramBytes())) {
         uint32_t offset = address - kRamBase;
         uint32_t block = ramBlockBytes();
         if (ramBlockOff(offset / block))
             return {Kind::None, nullptr, 0};
-        return {Kind::Ram, ram_.data() + offset, std::min(config_.ramBytes(), (offset / block + 1) * block) - offset};
+        return {Kind::Ram, m_ram.data() + offset, std::min(m_config.ramBytes(), (offset / block + 1) * block) - offset};
     }
-    if (inside(USER_PAGE_ADDRESS, flash_.pageSize()))
-        return {Kind::UserPage, flash_.userPage().data() + (address - USER_PAGE_ADDRESS),
-                flash_.pageSize() - (address - USER_PAGE_ADDRESS)};
-    if (inside(LOCKBITS_PAGE_ADDRESS, flash_.pageSize()))
-        return {Kind::LockBits, flash_.lockBits().data() + (address - LOCKBITS_PAGE_ADDRESS),
-                flash_.pageSize() - (address - LOCKBITS_PAGE_ADDRESS)};
-    if (!display_.empty() && inside(displayBase_, static_cast<uint32_t>(display_.size())))
-        return {Kind::Display, display_.data() + (address - displayBase_),
-                static_cast<uint32_t>(display_.size()) - (address - displayBase_)};
+    if (inside(USER_PAGE_ADDRESS, m_flash.pageSize()))
+        return {Kind::UserPage, m_flash.userPage().data() + (address - USER_PAGE_ADDRESS),
+                m_flash.pageSize() - (address - USER_PAGE_ADDRESS)};
+    if (inside(LOCKBITS_PAGE_ADDRESS, m_flash.pageSize()))
+        return {Kind::LockBits, m_flash.lockBits().data() + (address - LOCKBITS_PAGE_ADDRESS),
+                m_flash.pageSize() - (address - LOCKBITS_PAGE_ADDRESS)};
+    if (!m_display.empty() && inside(m_displayBase, static_cast<uint32_t>(m_display.size())))
+        return {Kind::Display, m_display.data() + (address - m_displayBase),
+                static_cast<uint32_t>(m_display.size()) - (address - m_displayBase)};
     if (inside(DEVINFO_PAGE_ADDRESS, kRegionSize))
-        return {Kind::DevInfo, devInfo_.data() + (address - DEVINFO_PAGE_ADDRESS),
+        return {Kind::DevInfo, m_devInfo.data() + (address - DEVINFO_PAGE_ADDRESS),
                 kRegionSize - (address - DEVINFO_PAGE_ADDRESS)};
-    for (const MmioRegion &region : regions_) {
+    for (const MmioRegion &region : m_regions) {
         if (!region.target)
             continue;
-        uint32_t size = region.base == EBI_BANK3_BASE && nor_ ? nor_->size() : kRegionSize;
+        uint32_t size = region.base == EBI_BANK3_BASE && m_nor ? m_nor->size() : kRegionSize;
         if (inside(region.base, size))
             return {Kind::Io, nullptr, size - (address - region.base)};
     }
@@ -531,36 +533,36 @@ SimTarget::Span SimTarget::locate(uint32_t address)
 bool SimTarget::ebiBankReady(unsigned bank) const
 {
     auto value = [this](uint32_t address) {
-        auto it = plainRegisters_.find(address);
-        return it == plainRegisters_.end() ? 0u : it->second;
+        auto it = m_plainRegisters.find(address);
+        return it == m_plainRegisters.end() ? 0u : it->second;
     };
     return (value(CMU_HFCORECLKEN0) & CMU_HFCORECLKEN0_EBI) && (value(EBI_CTRL) & (EBI_CTRL_BANK0EN << bank));
 }
 
 uint32_t SimTarget::norRead(uint32_t offset, unsigned size)
 {
-    if (boardBusConfig_ != BC_BUS_CONFIG_EBI)
+    if (m_boardBusConfig != BC_BUS_CONFIG_EBI)
         return size == 4 ? 0xFFFFFFFFu : (size == 2 ? 0xFFFFu : 0xFFu);
     if (size == 4)
-        return nor_->read16(offset, ticks_) | (uint32_t(nor_->read16(offset + 2, ticks_)) << 16);
-    uint16_t half = nor_->read16(offset & ~1u, ticks_);
+        return m_nor->read16(offset, m_ticks) | (uint32_t(m_nor->read16(offset + 2, m_ticks)) << 16);
+    uint16_t half = m_nor->read16(offset & ~1u, m_ticks);
     return size == 2 ? half : (offset & 1u ? half >> 8 : half & 0xFFu);
 }
 
 void SimTarget::norWrite(uint32_t offset, unsigned size, uint32_t value)
 {
-    if (boardBusConfig_ != BC_BUS_CONFIG_EBI || size == 1)
+    if (m_boardBusConfig != BC_BUS_CONFIG_EBI || size == 1)
         return;
-    nor_->write16(offset, static_cast<uint16_t>(value), ticks_);
+    m_nor->write16(offset, static_cast<uint16_t>(value), m_ticks);
     if (size == 4)
-        nor_->write16(offset + 2, static_cast<uint16_t>(value >> 16), ticks_);
+        m_nor->write16(offset + 2, static_cast<uint16_t>(value >> 16), m_ticks);
 }
 
 uint32_t SimTarget::scsRead(uint32_t address)
 {
     switch (address) {
     case 0xE000ED00u: return kCpuId;
-    case SCB_VTOR: return vtor_;
+    case SCB_VTOR: return m_vtor;
     case 0xE000ED0Cu: return 0xFA050000u;
     default: return 0;
     }
@@ -569,66 +571,66 @@ uint32_t SimTarget::scsRead(uint32_t address)
 uint32_t SimTarget::ioRead(uint32_t address, unsigned size)
 {
     uint32_t value = 0;
-    if (nor_ && address >= EBI_BANK3_BASE && address - EBI_BANK3_BASE < nor_->size()) {
+    if (m_nor && address >= EBI_BANK3_BASE && address - EBI_BANK3_BASE < m_nor->size()) {
         if (!ebiBankReady(3))
-            busFault_ = true;
+            m_busFault = true;
         else
             value = norRead(address - EBI_BANK3_BASE, size);
     } else if (address >= EBI_BANK0_BASE && address < EBI_BANK0_BASE + kRegionSize) {
         if (!ebiBankReady(0))
-            busFault_ = true;
+            m_busFault = true;
         else if ((address & ~1u) == BC_REG_ID)
-            value = config_.boardNumber;
+            value = m_config.boardNumber;
         else if ((address & ~1u) == BC_REG_BUS_CONFIG)
-            value = boardBusConfig_;
+            value = m_boardBusConfig;
     } else {
         value = internalRead(address & ~3u);
         if (size < 4)
             value = (value >> (8 * (address & 3u))) & (size == 2 ? 0xFFFFu : 0xFFu);
     }
-    if (busFault_ && emulating_)
-        uc_emu_stop(uc_);
+    if (m_busFault && m_emulating)
+        uc_emu_stop(m_uc);
     return value;
 }
 
 uint32_t SimTarget::internalRead(uint32_t word)
 {
     if ((word & ~0xFFFu) == kMscBase)
-        return flash_.readRegister(word & 0xFFCu, ticks_);
+        return m_flash.readRegister(word & 0xFFCu, m_ticks);
     if (word == WDOG_CTRL)
-        return wdogCtrl_;
+        return m_wdogCtrl;
     if (word == EMU_RAM_POWERDOWN)
-        return ramPowerDown_;
+        return m_ramPowerDown;
     if ((word & ~0xFFFu) == kScsBase)
         return scsRead(word);
     if ((word & ~0xFFFu) == kRomTableBase) {
-        if (config_.peripheralIds && (word & 0xFF0u) == 0xFE0)
-            return (*config_.peripheralIds)[((word & 0xFFCu) - 0xFE0) / 4];
+        if (m_config.peripheralIds && (word & 0xFF0u) == 0xFE0)
+            return (*m_config.peripheralIds)[((word & 0xFFCu) - 0xFE0) / 4];
         switch (word & 0xFFCu) {
-        case 0xFE0: return config_.revisionMajor & 0x3Fu;
-        case 0xFE8: return config_.revisionMinor & 0xF0u;
-        case 0xFEC: return (config_.revisionMinor & 0x0Fu) << 4;
+        case 0xFE0: return m_config.revisionMajor & 0x3Fu;
+        case 0xFE8: return m_config.revisionMinor & 0xF0u;
+        case 0xFEC: return (m_config.revisionMinor & 0x0Fu) << 4;
         default: return 0;
         }
     }
-    if (isDisplayRegister(word) && !config_.hasDisplayController())
+    if (isDisplayRegister(word) && !m_config.hasDisplayController())
         return 0;
-    auto it = plainRegisters_.find(word);
-    return it == plainRegisters_.end() ? 0 : it->second;
+    auto it = m_plainRegisters.find(word);
+    return it == m_plainRegisters.end() ? 0 : it->second;
 }
 
 void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
 {
-    if (nor_ && address >= EBI_BANK3_BASE && address - EBI_BANK3_BASE < nor_->size()) {
+    if (m_nor && address >= EBI_BANK3_BASE && address - EBI_BANK3_BASE < m_nor->size()) {
         if (!ebiBankReady(3))
-            busFault_ = true;
+            m_busFault = true;
         else
             norWrite(address - EBI_BANK3_BASE, size, value);
     } else if (address >= EBI_BANK0_BASE && address < EBI_BANK0_BASE + kRegionSize) {
         if (!ebiBankReady(0))
-            busFault_ = true;
+            m_busFault = true;
         else if ((address & ~1u) == BC_REG_BUS_CONFIG)
-            boardBusConfig_ = static_cast<uint16_t>(value);
+            m_boardBusConfig = static_cast<uint16_t>(value);
     } else {
         // Narrow writes to the internal registers merge into the word.
         uint32_t word = address & ~3u;
@@ -639,38 +641,38 @@ void SimTarget::ioWrite(uint32_t address, unsigned size, uint32_t value)
             value = (old & ~mask) | ((value << shift) & mask);
         }
         if ((word & ~0xFFFu) == kMscBase) {
-            flash_.writeRegister(word & 0xFFCu, value, ticks_);
+            m_flash.writeRegister(word & 0xFFCu, value, m_ticks);
         } else if (word == WDOG_CTRL) {
-            if (!(wdogCtrl_ & WDOG_CTRL_LOCK)) {
-                if ((value & WDOG_CTRL_EN) && !(wdogCtrl_ & WDOG_CTRL_EN))
-                    wdogCount_ = 0;
-                wdogCtrl_ = value & 0x3FFFu;
+            if (!(m_wdogCtrl & WDOG_CTRL_LOCK)) {
+                if ((value & WDOG_CTRL_EN) && !(m_wdogCtrl & WDOG_CTRL_EN))
+                    m_wdogCount = 0;
+                m_wdogCtrl = value & 0x3FFFu;
             }
         } else if (word == WDOG_CMD) {
             if (value & 1u)
-                wdogCount_ = 0;
+                m_wdogCount = 0;
         } else if (word == EMU_RAM_POWERDOWN) {
             // Blocks stay off until the next reset.
-            ramPowerDown_ |= value & 7u;
-            if (emulating_)
-                ramPowerChanged_ = true;
+            m_ramPowerDown |= value & 7u;
+            if (m_emulating)
+                m_ramPowerChanged = true;
             else
                 applyRamPowerDown();
         } else if ((word & ~0xFFFu) == kScsBase) {
             if (word == SCB_VTOR)
-                vtor_ = value & 0xFFFFFF80u;
+                m_vtor = value & 0xFFFFFF80u;
             else if (word == 0xE000ED0Cu && (value >> 16) == 0x05FAu && (value & 4u))
-                resetRequested_ = true;
+                m_resetRequested = true;
         } else if ((word & ~0xFFFu) == kRomTableBase) {
             // read-only
-        } else if (isDisplayRegister(word) && !config_.hasDisplayController()) {
+        } else if (isDisplayRegister(word) && !m_config.hasDisplayController()) {
             // no display controller on this series
         } else {
-            plainRegisters_[word] = value;
+            m_plainRegisters[word] = value;
         }
     }
-    if ((busFault_ || resetRequested_ || ramPowerChanged_) && emulating_)
-        uc_emu_stop(uc_);
+    if ((m_busFault || m_resetRequested || m_ramPowerChanged) && m_emulating)
+        uc_emu_stop(m_uc);
 }
 
 int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool write)
@@ -691,8 +693,8 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
         if (span.kind == Kind::Io) {
             unsigned size = (address % 4 == 0 && length >= 4) ? 4 : (address % 2 == 0 && length >= 2) ? 2 : 1;
             uint32_t value = 0;
-            bool savedFault = busFault_;
-            busFault_ = false;
+            bool savedFault = m_busFault;
+            m_busFault = false;
             if (write) {
                 std::memcpy(&value, data, size);
                 ioWrite(address, size, value);
@@ -700,8 +702,8 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
                 value = ioRead(address, size);
                 std::memcpy(data, &value, size);
             }
-            bool fault = busFault_;
-            busFault_ = savedFault;
+            bool fault = m_busFault;
+            m_busFault = savedFault;
             if (fault)
                 return -1;
             address += size;
@@ -716,10 +718,10 @@ int SimTarget::access(uint32_t address, uint8_t *data, uint32_t length, bool wri
             std::memcpy(span.bytes, data, n);
             // The emulator does not see this write: code translated from the old bytes must not run again
             // (a loader uploaded over another one).
-            uc_ctl_remove_cache(uc_, uint64_t(address), uint64_t(address) + n);
+            uc_ctl_remove_cache(m_uc, uint64_t(address), uint64_t(address) + n);
         } else {
             if (span.kind == Kind::Flash || span.kind == Kind::UserPage || span.kind == Kind::LockBits)
-                flash_.update(ticks_);
+                m_flash.update(m_ticks);
             std::memcpy(data, span.bytes, n);
         }
         if (uint64_t(address) + n > UINT32_MAX && n < length)
@@ -743,14 +745,14 @@ bool SimTarget::cpuWrite32(uint32_t address, uint32_t value)
 
 int SimTarget::readMemory(uint32_t address, void *data, uint32_t length)
 {
-    if (debugLocked_)
+    if (m_debugLocked)
         return -1;
     return access(address, static_cast<uint8_t *>(data), length, false);
 }
 
 int SimTarget::writeMemory(uint32_t address, const void *data, uint32_t length)
 {
-    if (debugLocked_)
+    if (m_debugLocked)
         return -1;
     std::vector<uint8_t> copy(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     return access(address, copy.data(), length, true);
@@ -768,12 +770,12 @@ int SimTarget::write32(uint32_t address, uint32_t value) { return writeMemory(ad
 std::vector<SimTarget::StateFile> SimTarget::stateFiles()
 {
     std::vector<StateFile> files = {
-        {"flash.bin", flash_.mainFlash().data(), flash_.flashBytes()},
-        {"userpage.bin", flash_.userPage().data(), flash_.pageSize()},
-        {"lockbits.bin", flash_.lockBits().data(), flash_.pageSize()},
+        {"flash.bin", m_flash.mainFlash().data(), m_flash.flashBytes()},
+        {"userpage.bin", m_flash.userPage().data(), m_flash.pageSize()},
+        {"lockbits.bin", m_flash.lockBits().data(), m_flash.pageSize()},
     };
-    if (nor_)
-        files.push_back({"nor.bin", nor_->data().data(), nor_->size()});
+    if (m_nor)
+        files.push_back({"nor.bin", m_nor->data().data(), m_nor->size()});
     return files;
 }
 
@@ -824,15 +826,15 @@ bool SimTarget::load(const QString &folder, QString *error)
         if (!contents[i].isNull())
             std::copy(contents[i].cbegin(), contents[i].cend(), files[i].bytes);
     }
-    dirtyLow_ = 0;
-    dirtyHigh_ = flash_.flashBytes();
+    m_dirtyLow = 0;
+    m_dirtyHigh = m_flash.flashBytes();
     systemReset(false); // power-on with the loaded contents
     return true;
 }
 
 std::vector<util::FileContent> SimTarget::stateFileContents(const QString &folder)
 {
-    flash_.update(ticks_);
+    m_flash.update(m_ticks);
     const QDir dir(folder);
     std::vector<util::FileContent> contents;
     for (const StateFile &file : stateFiles())

@@ -46,7 +46,7 @@ public:
     SimTarget(const SimTarget &) = delete;
     SimTarget &operator=(const SimTarget &) = delete;
 
-    const SimTargetConfig &config() const { return config_; }
+    const SimTargetConfig &config() const { return m_config; }
 
     // Debugger memory access. 0 on success, -1 for an unmapped or refused access, or while
     // debug access is locked. Flash and information pages are read-only here.
@@ -63,8 +63,8 @@ public:
     int halt();
     int go();
     int goIntDis();
-    bool isHalted() const { return state_ == CoreState::Halted; }
-    CoreState coreState() const { return state_; }
+    bool isHalted() const { return m_state == CoreState::Halted; }
+    CoreState coreState() const { return m_state; }
     // Resets the core (and the peripherals unless core-only); the core stays halted at the
     // reset vector unless debug access is locked.
     int reset(int type = ResetNormal);
@@ -76,21 +76,21 @@ public:
     void step();
     // Runs the core for up to `instructions` (tests).
     void runInstructions(uint64_t instructions);
-    uint64_t ticks() const { return ticks_; }
-    void setInstructionsPerProbeCall(uint32_t n) { config_.instructionsPerProbeCall = n; }
+    uint64_t ticks() const { return m_ticks; }
+    void setInstructionsPerProbeCall(uint32_t n) { m_config.instructionsPerProbeCall = n; }
 
     // Raises a non-maskable interrupt on the running core.
     void raiseNmi();
 
     // Debug lock, as set by the lock-bits page at the last reset; the kit's unlock erases
     // main flash and the lock-bits page and lifts it.
-    bool debugLocked() const { return debugLocked_; }
+    bool debugLocked() const { return m_debugLocked; }
     void debugUnlock();
 
-    SimFlashController &flashController() { return flash_; }
-    SimNorFlash *norFlash() { return nor_.get(); }
-    uint32_t watchdogCtrl() const { return wdogCtrl_; }
-    uint32_t ramPowerDown() const { return ramPowerDown_; }
+    SimFlashController &flashController() { return m_flash; }
+    SimNorFlash *norFlash() { return m_nor.get(); }
+    uint32_t watchdogCtrl() const { return m_wdogCtrl; }
+    uint32_t ramPowerDown() const { return m_ramPowerDown; }
 
     // Why the display controller's frame buffer cannot be placed as the configuration says (it needs a
     // target with the controller, and room in RAM or in one external bank beside the board controller and
@@ -156,33 +156,33 @@ private:
     uint32_t scsRead(uint32_t address);
     uint32_t internalRead(uint32_t word);
 
-    SimTargetConfig config_;
-    uc_struct *uc_ = nullptr;
-    SimFlashController flash_;
-    std::unique_ptr<SimNorFlash> nor_;
-    std::vector<uint8_t> ram_;
-    std::vector<uint8_t> devInfo_;
+    SimTargetConfig m_config;
+    uc_struct *m_uc = nullptr;
+    SimFlashController m_flash;
+    std::unique_ptr<SimNorFlash> m_nor;
+    std::vector<uint8_t> m_ram;
+    std::vector<uint8_t> m_devInfo;
     // External memory holding the frame buffer, whole 4 KiB units from displayBase_; empty when the frame
     // buffer lies in RAM or there is none.
-    std::vector<uint8_t> display_;
-    uint32_t displayBase_ = 0;
-    std::array<MmioRegion, 10> regions_{};
+    std::vector<uint8_t> m_display;
+    uint32_t m_displayBase = 0;
+    std::array<MmioRegion, 10> m_regions{};
 
-    CoreState state_ = CoreState::Halted;
-    bool debugLocked_ = false;
-    uint64_t ticks_ = 0;
-    uint64_t sliceEnd_ = 0;
-    bool emulating_ = false;
-    bool busFault_ = false;
-    bool resetRequested_ = false;
-    bool ramPowerChanged_ = false;
-    uint32_t dirtyLow_ = UINT32_MAX;
-    uint32_t dirtyHigh_ = 0;
+    CoreState m_state = CoreState::Halted;
+    bool m_debugLocked = false;
+    uint64_t m_ticks = 0;
+    uint64_t m_sliceEnd = 0;
+    bool m_emulating = false;
+    bool m_busFault = false;
+    bool m_resetRequested = false;
+    bool m_ramPowerChanged = false;
+    uint32_t m_dirtyLow = UINT32_MAX;
+    uint32_t m_dirtyHigh = 0;
 
-    uint32_t vtor_ = 0;
-    uint32_t wdogCtrl_ = 0;
-    uint64_t wdogCount_ = 0;
-    uint32_t ramPowerDown_ = 0;
-    uint16_t boardBusConfig_ = 0;
-    std::map<uint32_t, uint32_t> plainRegisters_;
+    uint32_t m_vtor = 0;
+    uint32_t m_wdogCtrl = 0;
+    uint64_t m_wdogCount = 0;
+    uint32_t m_ramPowerDown = 0;
+    uint16_t m_boardBusConfig = 0;
+    std::map<uint32_t, uint32_t> m_plainRegisters;
 };

@@ -1,8 +1,8 @@
 // Fuzz target of the session file reader: any input is read or refused with one of its codes, and
 // every state element it yields builds a state or is refused with -1.
 
-#include <QGuiApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdio>

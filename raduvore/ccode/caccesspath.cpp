@@ -5,13 +5,13 @@
 
 namespace chip_config {
 
-CAccessPath::CAccessPath(const std::string &text, int pointerDepth) : text(text), pointerDepth(pointerDepth) {}
+CAccessPath::CAccessPath(const std::string &text, int pointerDepth) : m_text(text), m_pointerDepth(pointerDepth) {}
 
 std::string CAccessPath::memberPrefix() const
 {
-    switch (pointerDepth) {
-    case 0: return text + ".";
-    case 1: return text + "->";
+    switch (m_pointerDepth) {
+    case 0: return m_text + ".";
+    case 1: return m_text + "->";
     default: throw util::IllegalStateException("Not implemented support for pointerDepth > 1 yet");
     }
 }

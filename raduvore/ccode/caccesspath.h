@@ -16,8 +16,8 @@ class CAccessPath : public gc_cleanup
 public:
     CAccessPath(const std::string &text, int pointerDepth);
 
-    const std::string &getText() const { return text; }
-    int getPointerDepth() const { return pointerDepth; }
+    const std::string &getText() const { return m_text; }
+    int getPointerDepth() const { return m_pointerDepth; }
 
     // text + "." or text + "->"; throws IllegalStateException for other depths.
     std::string memberPrefix() const;
@@ -25,8 +25,8 @@ public:
     CAccessPath *member(const util::HasName *named) const;
 
 private:
-    std::string text;
-    int pointerDepth;
+    std::string m_text;
+    int m_pointerDepth;
 };
 
 } // namespace chip_config

@@ -6,7 +6,7 @@
 namespace chip_config {
 
 CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsShifted, const std::string &comment) :
-    bitField(bitField), value(value), valueIsShifted(valueIsShifted)
+    m_bitField(bitField), m_value(value), m_valueIsShifted(valueIsShifted)
 {
     this->comment = comment;
 }
@@ -14,13 +14,14 @@ CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsS
 void CAssignment::printBody(std::ostream &out, int level) const
 {
     printIndent(out, level);
-    const std::string reg = bitField->getRegister()->getPathText();
-    const std::string shifted =
-        valueIsShifted ? value.getName() : "(" + value.getName() + " << " + bitField->getShift().getName() + ")";
-    if (bitField->isSingleBit())
+    const std::string reg = m_bitField->getRegister()->getPathText();
+    const std::string shifted = m_valueIsShifted
+                                    ? m_value.getName()
+                                    : "(" + m_value.getName() + " << " + m_bitField->getShift().getName() + ")";
+    if (m_bitField->isSingleBit())
         out << reg << " |= " << shifted << ";";
     else
-        out << reg << " = (" << reg << " & ~" << bitField->getMask().getName() << ") | " << shifted << ";";
+        out << reg << " = (" << reg << " & ~" << m_bitField->getMask().getName() << ") | " << shifted << ";";
     out << '\n';
 }
 

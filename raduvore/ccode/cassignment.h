@@ -17,9 +17,9 @@ public:
     void printBody(std::ostream &out, int level) const override;
 
 private:
-    CBitField *bitField;
-    CValue value;
-    bool valueIsShifted;
+    CBitField *m_bitField;
+    CValue m_value;
+    bool m_valueIsShifted;
 };
 
 } // namespace chip_config

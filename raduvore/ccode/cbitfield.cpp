@@ -2,7 +2,7 @@
 
 namespace chip_config {
 
-CBitField::CBitField(const std::string &name, CRegister *cRegister) : util::HasName(name), cRegister(cRegister) {}
+CBitField::CBitField(const std::string &name, CRegister *cRegister) : util::HasName(name), m_cRegister(cRegister) {}
 
 CBitField::~CBitField() = default;
 

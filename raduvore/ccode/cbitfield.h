@@ -17,7 +17,7 @@ class CBitField : public gc, public util::HasName
 public:
     ~CBitField() override;
 
-    CRegister *getRegister() const { return cRegister; }
+    CRegister *getRegister() const { return m_cRegister; }
     virtual CValue getShift() const = 0;
     virtual CValue getMask() const = 0;
     virtual bool isSingleBit() const = 0;
@@ -26,7 +26,7 @@ protected:
     CBitField(const std::string &name, CRegister *cRegister);
 
 private:
-    CRegister *cRegister;
+    CRegister *m_cRegister;
 };
 
 } // namespace chip_config

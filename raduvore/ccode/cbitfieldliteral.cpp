@@ -5,7 +5,7 @@ namespace chip_config {
 CBitFieldLiteral::CBitFieldLiteral(const std::string &name, CRegister *cRegister, const CValue &shift,
                                    const CValue &mask, bool singleBit) :
     CBitField(name, cRegister),
-    shift(shift), mask(mask), singleBit(singleBit)
+    m_shift(shift), m_mask(mask), m_singleBit(singleBit)
 {}
 
 CBitFieldLiteral::~CBitFieldLiteral() = default;

@@ -15,14 +15,14 @@ public:
                      bool singleBit);
     ~CBitFieldLiteral() override;
 
-    CValue getShift() const override { return shift; }
-    CValue getMask() const override { return mask; }
-    bool isSingleBit() const override { return singleBit; }
+    CValue getShift() const override { return m_shift; }
+    CValue getMask() const override { return m_mask; }
+    bool isSingleBit() const override { return m_singleBit; }
 
 private:
-    CValue shift;
-    CValue mask;
-    bool singleBit;
+    CValue m_shift;
+    CValue m_mask;
+    bool m_singleBit;
 };
 
 } // namespace chip_config

@@ -9,21 +9,21 @@ CRegister::CRegister(const std::string &name) : util::HasName(name) {}
 
 CRegister::~CRegister() = default;
 
-void CRegister::addBitField(CBitField *bitField) { bitFields.push_back(bitField); }
+void CRegister::addBitField(CBitField *bitField) { m_bitFields.push_back(bitField); }
 
 CAccessPath *CRegister::getPath() const
 {
-    if (!parent)
+    if (!m_parent)
         return new CAccessPath(getName(), 0);
-    return parent->getPath()->member(this);
+    return m_parent->getPath()->member(this);
 }
 
 std::string CRegister::getPathText() const
 {
     // The block's path has depth 1, so its members are reached with "->".
-    if (!parent)
+    if (!m_parent)
         return getName();
-    return parent->getName() + "->" + getName();
+    return m_parent->getName() + "->" + getName();
 }
 
 } // namespace chip_config

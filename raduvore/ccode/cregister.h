@@ -20,10 +20,10 @@ public:
     explicit CRegister(const std::string &name);
     ~CRegister() override;
 
-    void setParent(CStruct *parent) { this->parent = parent; }
-    CStruct *getParent() const { return parent; }
+    void setParent(CStruct *parent) { this->m_parent = parent; }
+    CStruct *getParent() const { return m_parent; }
     void addBitField(CBitField *bitField);
-    const util::GcList<CBitField> &getBitFields() const { return bitFields; }
+    const util::GcList<CBitField> &getBitFields() const { return m_bitFields; }
 
     // A new path: block name + "->" + name with a parent, else the name; depth 0.
     CAccessPath *getPath() const;
@@ -31,8 +31,8 @@ public:
     std::string getPathText() const;
 
 private:
-    util::GcList<CBitField> bitFields;
-    CStruct *parent = nullptr;
+    util::GcList<CBitField> m_bitFields;
+    CStruct *m_parent = nullptr;
 };
 
 } // namespace chip_config

@@ -10,6 +10,6 @@ CStruct::~CStruct() = default;
 
 CAccessPath *CStruct::getPath() const { return new CAccessPath(getName(), 1); }
 
-void CStruct::addRegister(CRegister *cRegister) { registers.push_back(cRegister); }
+void CStruct::addRegister(CRegister *cRegister) { m_registers.push_back(cRegister); }
 
 } // namespace chip_config

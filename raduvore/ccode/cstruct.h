@@ -21,10 +21,10 @@ public:
 
     CAccessPath *getPath() const;
     void addRegister(CRegister *cRegister);
-    const util::GcList<CRegister> &getRegisters() const { return registers; }
+    const util::GcList<CRegister> &getRegisters() const { return m_registers; }
 
 private:
-    util::GcList<CRegister> registers;
+    util::GcList<CRegister> m_registers;
 };
 
 } // namespace chip_config

@@ -4,17 +4,17 @@
 
 namespace chip_config {
 
-CValue::CValue(const std::string &text) : util::HasName(text), numeric(false), numericValue(0) {}
+CValue::CValue(const std::string &text) : util::HasName(text), m_numeric(false), m_numericValue(0) {}
 
-CValue::CValue(int number) : util::HasName(std::to_string(number)), numeric(true), numericValue(number) {}
+CValue::CValue(int number) : util::HasName(std::to_string(number)), m_numeric(true), m_numericValue(number) {}
 
 CValue::~CValue() = default;
 
 int CValue::getNumericValue() const
 {
-    if (!numeric)
+    if (!m_numeric)
         throw util::IllegalStateException("The CValue " + getName() + " does not have a numeric value");
-    return numericValue;
+    return m_numericValue;
 }
 
 } // namespace chip_config

@@ -17,13 +17,13 @@ public:
     CValue &operator=(const CValue &) = default;
     ~CValue() override;
 
-    bool hasNumericValue() const { return numeric; }
+    bool hasNumericValue() const { return m_numeric; }
     // Throws IllegalStateException for a value made from a text.
     int getNumericValue() const;
 
 private:
-    bool numeric;
-    int numericValue;
+    bool m_numeric;
+    int m_numericValue;
 };
 
 } // namespace chip_config

@@ -4,8 +4,8 @@ namespace chip_config {
 
 void TextTemplate::add(const char *key, const QString &value)
 {
-    placeholders.append(QLatin1Char('$') + QString::fromLatin1(key) + QLatin1Char('$'));
-    values.append(value);
+    m_placeholders.append(QLatin1Char('$') + QString::fromLatin1(key) + QLatin1Char('$'));
+    m_values.append(value);
 }
 
 void TextTemplate::add(const char *key, int value) { add(key, QString::number(value)); }
@@ -20,8 +20,8 @@ void TextTemplate::add(const char *key, const char *value) { add(key, QString::f
 std::string TextTemplate::apply(const char *text) const
 {
     QString result = QString::fromLatin1(text);
-    for (int i = 0; i < placeholders.size(); ++i)
-        result.replace(placeholders.at(i), values.at(i), Qt::CaseSensitive);
+    for (int i = 0; i < m_placeholders.size(); ++i)
+        result.replace(m_placeholders.at(i), m_values.at(i), Qt::CaseSensitive);
     return result.toLatin1().toStdString();
 }
 

@@ -19,8 +19,8 @@ public:
     std::string apply(const char *text) const;
 
 private:
-    QStringList placeholders;
-    QStringList values;
+    QStringList m_placeholders;
+    QStringList m_values;
 };
 
 } // namespace chip_config

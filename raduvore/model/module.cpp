@@ -19,24 +19,24 @@
 namespace chip_config {
 
 Module::Module(Storage *storage, Part *part, const ModuleDto &dto) :
-    util::HasName(dto.name()), part(part), shortName(dto.short_name()), enable(dto.has_enable()),
-    enabledAtStartup(dto.enabled_at_startup()), clockSource(dto.clock_source())
+    util::HasName(dto.name()), m_part(part), m_shortName(dto.short_name()), m_enable(dto.has_enable()),
+    m_enabledAtStartup(dto.enabled_at_startup()), m_clockSource(dto.clock_source())
 {
     if (dto.has_clock_enable_bit())
         buildClockEnableBit(storage, dto.clock_enable_bit().register_path(), dto.clock_enable_bit().define_name());
 
     // Signals first: the connections find their signals by name.
-    moduleSignals.reserve(size_t(dto.signal_size()));
+    m_moduleSignals.reserve(size_t(dto.signal_size()));
     for (const SignalDto &signalDto : dto.signal())
-        moduleSignals.push_back(new Signal(this, signalDto));
+        m_moduleSignals.push_back(new Signal(this, signalDto));
 
-    pinConfigurations.reserve(size_t(dto.configuration_size()));
+    m_pinConfigurations.reserve(size_t(dto.configuration_size()));
     for (const PinConfigurationDto &configurationDto : dto.configuration())
-        pinConfigurations.push_back(new PinConfiguration(this, configurationDto));
+        m_pinConfigurations.push_back(new PinConfiguration(this, configurationDto));
 }
 
 Module::Module(Part *part, const std::string &name) :
-    util::HasName(name), part(part), shortName(name), enable(true), enabledAtStartup(false)
+    util::HasName(name), m_part(part), m_shortName(name), m_enable(true), m_enabledAtStartup(false)
 {}
 
 Module::~Module() = default;
@@ -48,8 +48,8 @@ void Module::buildClockEnableBit(Storage *storage, const std::string &registerPa
         cRegister = new CRegister(registerPath);
         storage->registerCRegister(cRegister);
     }
-    clockEnableBit = new CBitFieldLiteral(defineName, cRegister, CValue("_" + defineName + "_SHIFT"),
-                                          CValue("_" + defineName + "_MASK"), true);
+    m_clockEnableBit = new CBitFieldLiteral(defineName, cRegister, CValue("_" + defineName + "_SHIFT"),
+                                            CValue("_" + defineName + "_MASK"), true);
 }
 
 Module *Module::createGpioModule(Part *part)
@@ -63,15 +63,15 @@ Module *Module::createGpioModule(Part *part)
     }
     std::sort(sorted.begin(), sorted.end(), partPinLessThan);
     auto *module = new Module(part, "GPIO");
-    module->moduleSignals.reserve(sorted.size());
+    module->m_moduleSignals.reserve(sorted.size());
     util::GcList<PinConnection> connections;
     connections.reserve(sorted.size());
     for (PartPin *partPin : sorted) {
         auto *signal = new Signal(module, partPin->getName(), Signal::DIGITAL);
-        module->moduleSignals.push_back(signal);
+        module->m_moduleSignals.push_back(signal);
         connections.push_back(new PinConnection(signal, partPin));
     }
-    module->pinConfigurations.push_back(new PinConfiguration(module, 0, std::move(connections)));
+    module->m_pinConfigurations.push_back(new PinConfiguration(module, 0, std::move(connections)));
     return module;
 }
 
@@ -83,7 +83,7 @@ Module *Module::fromId(const std::string &id)
     return Storage::getGlobal()->getPart(id.substr(0, at))->getModule(id.substr(at + 1));
 }
 
-std::string Module::getShortName() const { return shortName.empty() ? getName() : shortName; }
+std::string Module::getShortName() const { return m_shortName.empty() ? getName() : m_shortName; }
 
 std::string Module::getType() const
 {
@@ -93,27 +93,27 @@ std::string Module::getType() const
     return name;
 }
 
-bool Module::isLowEnergy() const { return clockSource == "LFA" || clockSource == "LFB"; }
+bool Module::isLowEnergy() const { return m_clockSource == "LFA" || m_clockSource == "LFB"; }
 
 bool Module::isDebug() const { return getName() == "DBG"; }
 
-std::string Module::getId() const { return part->getName() + "@" + getName(); }
+std::string Module::getId() const { return m_part->getName() + "@" + getName(); }
 
 Signal *Module::getSignal(const std::string &name) const
 {
-    for (Signal *signal : moduleSignals) {
+    for (Signal *signal : m_moduleSignals) {
         if (signal->getName() == name)
             return signal;
     }
     throw util::IllegalArgumentException("No signal by name " + name + " in module " + getName() + " part " +
-                                         part->getName());
+                                         m_part->getName());
 }
 
 PinConfiguration *Module::getPinConfiguration(int locationValue) const
 {
-    if (pinConfigurations.empty())
+    if (m_pinConfigurations.empty())
         throw util::IllegalStateException("There are no pin configurations for module " + getName());
-    for (PinConfiguration *configuration : pinConfigurations) {
+    for (PinConfiguration *configuration : m_pinConfigurations) {
         if (configuration->getLocationValue() == locationValue)
             return configuration;
     }

@@ -49,26 +49,26 @@ public:
     // IllegalArgumentException when no location has the value.
     PinConfiguration *getPinConfiguration(int locationValue) const;
 
-    Part *getPart() const { return part; }
-    bool hasEnable() const { return enable; }
-    bool isEnabledAtStartup() const { return enabledAtStartup; }
-    const std::string &getClockSource() const { return clockSource; }
-    const util::GcList<Signal> &getSignals() const { return moduleSignals; }
-    const util::GcList<PinConfiguration> &getPinConfigurations() const { return pinConfigurations; }
+    Part *getPart() const { return m_part; }
+    bool hasEnable() const { return m_enable; }
+    bool isEnabledAtStartup() const { return m_enabledAtStartup; }
+    const std::string &getClockSource() const { return m_clockSource; }
+    const util::GcList<Signal> &getSignals() const { return m_moduleSignals; }
+    const util::GcList<PinConfiguration> &getPinConfigurations() const { return m_pinConfigurations; }
     // Null when the module has no clock-enable bit.
-    CBitFieldLiteral *getClockEnableBit() const { return clockEnableBit; }
+    CBitFieldLiteral *getClockEnableBit() const { return m_clockEnableBit; }
 
 private:
     void buildClockEnableBit(Storage *storage, const std::string &registerPath, const std::string &defineName);
 
-    Part *part;
-    std::string shortName;
-    bool enable;
-    bool enabledAtStartup;
-    std::string clockSource;
-    util::GcList<Signal> moduleSignals;
-    util::GcList<PinConfiguration> pinConfigurations;
-    CBitFieldLiteral *clockEnableBit = nullptr;
+    Part *m_part;
+    std::string m_shortName;
+    bool m_enable;
+    bool m_enabledAtStartup;
+    std::string m_clockSource;
+    util::GcList<Signal> m_moduleSignals;
+    util::GcList<PinConfiguration> m_pinConfigurations;
+    CBitFieldLiteral *m_clockEnableBit = nullptr;
 };
 
 } // namespace chip_config

@@ -20,18 +20,18 @@ Signal::IOType ioType(int number)
 } // namespace
 
 Signal::Signal(Module *module, const SignalDto &dto) :
-    util::HasName(dto.name()), module(module), type(ioType(int(dto.type()))),
-    enabledByDefault(dto.enabled_by_default()), alwaysEnabled(dto.always_enabled()),
-    defaultPinConfigState(PinConfigState::getById(dto.default_pin_config_state()))
+    util::HasName(dto.name()), m_module(module), m_type(ioType(int(dto.type()))),
+    m_enabledByDefault(dto.enabled_by_default()), m_alwaysEnabled(dto.always_enabled()),
+    m_defaultPinConfigState(PinConfigState::getById(dto.default_pin_config_state()))
 {}
 
 Signal::Signal(Module *module, const std::string &name, IOType type) :
-    util::HasName(name), module(module), type(type), enabledByDefault(false), alwaysEnabled(false),
-    defaultPinConfigState(PinConfigState::getDefault())
+    util::HasName(name), m_module(module), m_type(type), m_enabledByDefault(false), m_alwaysEnabled(false),
+    m_defaultPinConfigState(PinConfigState::getDefault())
 {}
 
 Signal::~Signal() = default;
 
-std::string Signal::getFullName() const { return module->getShortName() + "_" + getName(); }
+std::string Signal::getFullName() const { return m_module->getShortName() + "_" + getName(); }
 
 } // namespace chip_config

@@ -27,19 +27,19 @@ public:
     // Module short name, "_", signal name: US1_TX.
     std::string getFullName() const;
 
-    Module *getModule() const { return module; }
-    IOType getType() const { return type; }
-    bool isEnabledByDefault() const { return enabledByDefault; }
-    bool isAlwaysEnabled() const { return alwaysEnabled; }
+    Module *getModule() const { return m_module; }
+    IOType getType() const { return m_type; }
+    bool isEnabledByDefault() const { return m_enabledByDefault; }
+    bool isAlwaysEnabled() const { return m_alwaysEnabled; }
     // Never null.
-    PinConfigState *getDefaultPinConfigState() const { return defaultPinConfigState; }
+    PinConfigState *getDefaultPinConfigState() const { return m_defaultPinConfigState; }
 
 private:
-    Module *module;
-    IOType type;
-    bool enabledByDefault;
-    bool alwaysEnabled;
-    PinConfigState *defaultPinConfigState;
+    Module *m_module;
+    IOType m_type;
+    bool m_enabledByDefault;
+    bool m_alwaysEnabled;
+    PinConfigState *m_defaultPinConfigState;
 };
 
 } // namespace chip_config

@@ -13,17 +13,17 @@
 namespace chip_config {
 
 Package::Package(const PackageDto &dto) :
-    util::HasName(dto.name()), dimensionX(dto.dimensions().x()), dimensionY(dto.dimensions().y())
+    util::HasName(dto.name()), m_dimensionX(dto.dimensions().x()), m_dimensionY(dto.dimensions().y())
 {
-    pins.reserve(size_t(dto.pin_size()));
-    firstPinByNumber.reserve(size_t(dto.pin_size()));
+    m_pins.reserve(size_t(dto.pin_size()));
+    m_firstPinByNumber.reserve(size_t(dto.pin_size()));
     for (const PinDto &pinDto : dto.pin()) {
         Pin *pin = new Pin(this, pinDto);
-        firstPinByNumber.emplace_back(pin->getNumber(), int(pins.size()));
-        pins.push_back(pin);
+        m_firstPinByNumber.emplace_back(pin->getNumber(), int(m_pins.size()));
+        m_pins.push_back(pin);
     }
     // By number, then position: the first entry of a number is the pin a walk in list order meets first.
-    std::sort(firstPinByNumber.begin(), firstPinByNumber.end());
+    std::sort(m_firstPinByNumber.begin(), m_firstPinByNumber.end());
 }
 
 Package::~Package() = default;
@@ -32,13 +32,13 @@ bool Package::isBga() const { return getName().find("BGA") != std::string::npos;
 
 Pin *Package::getPin(int number) const
 {
-    const auto found = std::lower_bound(firstPinByNumber.begin(), firstPinByNumber.end(), number,
+    const auto found = std::lower_bound(m_firstPinByNumber.begin(), m_firstPinByNumber.end(), number,
                                         [](const std::pair<int, int> &entry, int key) { return entry.first < key; });
-    if (found != firstPinByNumber.end() && found->first == number)
-        return pins[size_t(found->second)];
+    if (found != m_firstPinByNumber.end() && found->first == number)
+        return m_pins[size_t(found->second)];
     std::ostringstream message;
     message << "No pin numbered " << number << " in [";
-    for (const Pin *pin : pins) {
+    for (const Pin *pin : m_pins) {
         if (!pin)
             throw util::IllegalStateException("Cannot have NULL pointer here");
         message << pin->getNumber() << ", ";
@@ -48,21 +48,21 @@ Pin *Package::getPin(int number) const
 }
 
 Pin::Pin(Package *package, const PinDto &dto) :
-    package(package), number(dto.number()), name(dto.name()),
-    location(new Location(dto.location().coord().x(), dto.location().coord().y(), dto.location().dimensions().x(),
-                          dto.location().dimensions().y()))
+    m_package(package), m_number(dto.number()), m_name(dto.name()),
+    m_location(new Location(dto.location().coord().x(), dto.location().coord().y(), dto.location().dimensions().x(),
+                            dto.location().dimensions().y()))
 {
     const int type = int(dto.location_type());
     if (type < LEFT || type > BGA)
         throw util::IllegalArgumentException("Did not recognize PinDto_PinLocationType " + std::to_string(type));
-    locationType = LocationType(type);
+    m_locationType = LocationType(type);
 }
 
 Pin::Pin(Package *package, int number, const std::string &name, Location *location, LocationType locationType) :
-    package(package), number(number), name(name), location(location), locationType(locationType)
+    m_package(package), m_number(number), m_name(name), m_location(location), m_locationType(locationType)
 {}
 
-std::string Pin::getId() const { return package->getName() + "@" + std::to_string(number); }
+std::string Pin::getId() const { return m_package->getName() + "@" + std::to_string(m_number); }
 
 Pin *Pin::fromId(const std::string &id)
 {

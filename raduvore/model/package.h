@@ -40,16 +40,16 @@ public:
     // The first pin with that number; throws IllegalArgumentException listing all numbers.
     Pin *getPin(int number) const;
 
-    const util::GcList<Pin> &getPins() const { return pins; }
-    double getDimensionX() const { return dimensionX; }
-    double getDimensionY() const { return dimensionY; }
+    const util::GcList<Pin> &getPins() const { return m_pins; }
+    double getDimensionX() const { return m_dimensionX; }
+    double getDimensionY() const { return m_dimensionY; }
 
 private:
-    double dimensionX;
-    double dimensionY;
-    util::GcList<Pin> pins;
+    double m_dimensionX;
+    double m_dimensionY;
+    util::GcList<Pin> m_pins;
     // (pin number, position of its first pin in pins), sorted by number.
-    std::vector<std::pair<int, int>, gc_allocator<std::pair<int, int>>> firstPinByNumber;
+    std::vector<std::pair<int, int>, gc_allocator<std::pair<int, int>>> m_firstPinByNumber;
 };
 
 // One lead, pad or ball of a package.
@@ -67,18 +67,18 @@ public:
     // The pin a pin ID names, through the global Storage.
     static Pin *fromId(const std::string &id);
 
-    Package *getPackage() const { return package; }
-    int getNumber() const { return number; }
-    const std::string &getName() const { return name; }
-    Location *getLocation() const { return location; }
-    LocationType getLocationType() const { return locationType; }
+    Package *getPackage() const { return m_package; }
+    int getNumber() const { return m_number; }
+    const std::string &getName() const { return m_name; }
+    Location *getLocation() const { return m_location; }
+    LocationType getLocationType() const { return m_locationType; }
 
 private:
-    Package *package;
-    int number;
-    std::string name;
-    Location *location;
-    LocationType locationType;
+    Package *m_package;
+    int m_number;
+    std::string m_name;
+    Location *m_location;
+    LocationType m_locationType;
 };
 
 } // namespace chip_config

@@ -12,25 +12,25 @@
 
 namespace chip_config {
 
-Part::Part(Storage *storage, Package *package, const PartDto &dto) : util::HasName(dto.name()), package(package)
+Part::Part(Storage *storage, Package *package, const PartDto &dto) : util::HasName(dto.name()), m_package(package)
 {
     // Part pins first: the modules' pin connections look them up.
-    partPins.reserve(size_t(dto.pin_name_size()));
-    firstPartPinByPin.reserve(size_t(dto.pin_name_size()));
+    m_partPins.reserve(size_t(dto.pin_name_size()));
+    m_firstPartPinByPin.reserve(size_t(dto.pin_name_size()));
     for (const PinNameDto &pinName : dto.pin_name()) {
         Pin *pin = package->getPin(pinName.pin_number());
-        firstPartPinByPin.emplace_back(pin, int(partPins.size()));
-        partPins.push_back(new PartPin(this, pin, pinName.pin_name(), pinName.pin_type()));
+        m_firstPartPinByPin.emplace_back(pin, int(m_partPins.size()));
+        m_partPins.push_back(new PartPin(this, pin, pinName.pin_name(), pinName.pin_type()));
     }
     // Sorted by pin, then position: the first entry of a pin is its first part pin.
-    std::sort(firstPartPinByPin.begin(), firstPartPinByPin.end(), [](const auto &a, const auto &b) {
+    std::sort(m_firstPartPinByPin.begin(), m_firstPartPinByPin.end(), [](const auto &a, const auto &b) {
         return std::less<const Pin *>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
     });
-    modules.reserve(size_t(dto.module_size()) + 1);
+    m_modules.reserve(size_t(dto.module_size()) + 1);
     for (const ModuleDto &module : dto.module())
-        modules.push_back(new Module(storage, this, module));
-    modules.push_back(Module::createGpioModule(this));
-    std::sort(modules.begin(), modules.end(),
+        m_modules.push_back(new Module(storage, this, module));
+    m_modules.push_back(Module::createGpioModule(this));
+    std::sort(m_modules.begin(), m_modules.end(),
               [](const Module *a, const Module *b) { return util::hasNameLessThan(a, b); });
 }
 
@@ -50,18 +50,18 @@ std::string Part::getFamily() const
 
 PartPin *Part::getPartPin(const Pin *pin) const
 {
-    const auto found = std::lower_bound(firstPartPinByPin.begin(), firstPartPinByPin.end(), pin,
+    const auto found = std::lower_bound(m_firstPartPinByPin.begin(), m_firstPartPinByPin.end(), pin,
                                         [](const std::pair<const Pin *, int> &entry, const Pin *key) {
                                             return std::less<const Pin *>()(entry.first, key);
                                         });
-    if (found == firstPartPinByPin.end() || found->first != pin)
+    if (found == m_firstPartPinByPin.end() || found->first != pin)
         throw util::IllegalArgumentException("No PartPin for Pin " + pin->getId());
-    return partPins[size_t(found->second)];
+    return m_partPins[size_t(found->second)];
 }
 
 Module *Part::getModule(const std::string &name) const
 {
-    for (Module *module : modules) {
+    for (Module *module : m_modules) {
         if (module->getName() == name)
             return module;
     }

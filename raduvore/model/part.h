@@ -33,16 +33,16 @@ public:
     // The first module with that name; throws IllegalArgumentException.
     Module *getModule(const std::string &name) const;
 
-    Package *getPackage() const { return package; }
-    const util::GcList<Module> &getModules() const { return modules; }
-    const util::GcList<PartPin> &getPartPins() const { return partPins; }
+    Package *getPackage() const { return m_package; }
+    const util::GcList<Module> &getModules() const { return m_modules; }
+    const util::GcList<PartPin> &getPartPins() const { return m_partPins; }
 
 private:
-    Package *package;
-    util::GcList<Module> modules;
-    util::GcList<PartPin> partPins;
+    Package *m_package;
+    util::GcList<Module> m_modules;
+    util::GcList<PartPin> m_partPins;
     // (package pin, position of its first part pin), sorted by pin.
-    std::vector<std::pair<const Pin *, int>, gc_allocator<std::pair<const Pin *, int>>> firstPartPinByPin;
+    std::vector<std::pair<const Pin *, int>, gc_allocator<std::pair<const Pin *, int>>> m_firstPartPinByPin;
 };
 
 } // namespace chip_config

@@ -17,7 +17,7 @@ constexpr int pinsPerPort = 16;
 } // namespace
 
 PartPin::PartPin(Part *part, Pin *pin, const std::string &name, const std::string &type) :
-    util::HasName(name), part(part), pin(pin), type(type)
+    util::HasName(name), m_part(part), m_pin(pin), m_type(type)
 {
     // Port pins are named "P", the port letter and the index ("PA0"), or "PAD_IO_" and the same.
     std::string remainder;
@@ -28,9 +28,9 @@ PartPin::PartPin(Part *part, Pin *pin, const std::string &name, const std::strin
     if (remainder.size() >= 2 && remainder[0] >= 'A' && remainder[0] <= 'Z') {
         int index = -1;
         if (boost::conversion::try_lexical_convert(remainder.substr(1), index) && index >= 0 && index < pinsPerPort) {
-            port = remainder[0] - 'A';
-            pinIndex = index;
-            gpio = true;
+            m_port = remainder[0] - 'A';
+            m_pinIndex = index;
+            m_gpio = true;
         }
     }
     if (part->getPackage() != pin->getPackage()) {
@@ -44,14 +44,14 @@ PartPin::~PartPin() = default;
 
 std::string PartPin::getShortType() const
 {
-    if (type == "DECOUPLE")
+    if (m_type == "DECOUPLE")
         return "DEC";
-    if (type == "RESETn")
+    if (m_type == "RESETn")
         return "RSTn";
-    return type;
+    return m_type;
 }
 
-std::string PartPin::getId() const { return part->getName() + "@" + pin->getId(); }
+std::string PartPin::getId() const { return m_part->getName() + "@" + m_pin->getId(); }
 
 PartPin *PartPin::fromId(const std::string &id)
 {

@@ -27,20 +27,20 @@ public:
     // The part pin a part-pin ID names, through the global Storage.
     static PartPin *fromId(const std::string &id);
 
-    Part *getPart() const { return part; }
-    Pin *getPin() const { return pin; }
-    const std::string &getType() const { return type; }
-    bool isGpio() const { return gpio; }
-    int getPort() const { return port; }
-    int getPinIndex() const { return pinIndex; }
+    Part *getPart() const { return m_part; }
+    Pin *getPin() const { return m_pin; }
+    const std::string &getType() const { return m_type; }
+    bool isGpio() const { return m_gpio; }
+    int getPort() const { return m_port; }
+    int getPinIndex() const { return m_pinIndex; }
 
 private:
-    Part *part;
-    Pin *pin;
-    std::string type;
-    bool gpio = false;
-    int port = 0;
-    int pinIndex = 0;
+    Part *m_part;
+    Pin *m_pin;
+    std::string m_type;
+    bool m_gpio = false;
+    int m_port = 0;
+    int m_pinIndex = 0;
 };
 
 // GPIO pins first, by port then index; the others by name.

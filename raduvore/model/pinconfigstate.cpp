@@ -7,8 +7,8 @@ namespace chip_config {
 
 PinConfigState::PinConfigState(int number, const std::string &id, const std::string &direction,
                                const std::string &description, int mode, int dout) :
-    number(number),
-    id(id), direction(direction), description(description), mode(mode), dout(dout)
+    m_number(number),
+    m_id(id), m_direction(direction), m_description(description), m_mode(mode), m_dout(dout)
 {}
 
 const util::GcList<PinConfigState> &PinConfigState::getAll()
@@ -63,7 +63,7 @@ PinConfigState *PinConfigState::getById(const std::string &id)
     if (id.empty())
         return getDefault();
     for (PinConfigState *state : getAll()) {
-        if (state->id == id)
+        if (state->m_id == id)
             return state;
     }
     throw util::IllegalArgumentException("No PinConfigState with id " + id);
@@ -83,12 +83,12 @@ PinConfigState *PinConfigState::getDefaultForSignals(const util::GcList<Signal> 
     PinConfigState *best = getDefault();
     for (const Signal *signal : signalList) {
         PinConfigState *state = signal->getDefaultPinConfigState();
-        if (state->number > best->number)
+        if (state->m_number > best->m_number)
             best = state;
     }
     return best;
 }
 
-std::string PinConfigState::getKey() const { return std::to_string(mode) + "-" + std::to_string(dout); }
+std::string PinConfigState::getKey() const { return std::to_string(m_mode) + "-" + std::to_string(m_dout); }
 
 } // namespace chip_config

@@ -29,23 +29,23 @@ public:
     // Mode, "-", DOUT.
     std::string getKey() const;
 
-    int getNumber() const { return number; }
-    const std::string &getId() const { return id; }
-    const std::string &getDirection() const { return direction; }
-    const std::string &getDescription() const { return description; }
-    int getMode() const { return mode; }
-    int getDout() const { return dout; }
+    int getNumber() const { return m_number; }
+    const std::string &getId() const { return m_id; }
+    const std::string &getDirection() const { return m_direction; }
+    const std::string &getDescription() const { return m_description; }
+    int getMode() const { return m_mode; }
+    int getDout() const { return m_dout; }
 
 private:
     PinConfigState(int number, const std::string &id, const std::string &direction, const std::string &description,
                    int mode, int dout);
 
-    int number;
-    std::string id;
-    std::string direction;
-    std::string description;
-    int mode;
-    int dout;
+    int m_number;
+    std::string m_id;
+    std::string m_direction;
+    std::string m_description;
+    int m_mode;
+    int m_dout;
 };
 
 } // namespace chip_config

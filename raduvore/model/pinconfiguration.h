@@ -24,14 +24,14 @@ public:
     // throws IllegalArgumentException for a signal of another module.
     PartPin *getPartPin(const Signal *signal) const;
 
-    Module *getModule() const { return module; }
-    int getLocationValue() const { return locationValue; }
-    const util::GcList<PinConnection> &getConnections() const { return connections; }
+    Module *getModule() const { return m_module; }
+    int getLocationValue() const { return m_locationValue; }
+    const util::GcList<PinConnection> &getConnections() const { return m_connections; }
 
 private:
-    Module *module;
-    int locationValue;
-    util::GcList<PinConnection> connections;
+    Module *m_module;
+    int m_locationValue;
+    util::GcList<PinConnection> m_connections;
 };
 
 } // namespace chip_config

@@ -11,21 +11,21 @@
 namespace chip_config {
 
 PinConnection::PinConnection(Module *module, const PinConnectionDto &dto) :
-    signal(module->getSignal(dto.signal_name())), partPin(nullptr)
+    m_signal(module->getSignal(dto.signal_name())), m_partPin(nullptr)
 {
     if (dto.has_pin_number()) {
         Part *part = module->getPart();
-        partPin = part->getPartPin(part->getPackage()->getPin(dto.pin_number()));
+        m_partPin = part->getPartPin(part->getPackage()->getPin(dto.pin_number()));
     }
 }
 
-PinConnection::PinConnection(Signal *signal, PartPin *partPin) : signal(signal), partPin(partPin) {}
+PinConnection::PinConnection(Signal *signal, PartPin *partPin) : m_signal(signal), m_partPin(partPin) {}
 
 PinConnection::~PinConnection() = default;
 
 std::string PinConnection::toString() const
 {
-    return signal->getName() + "@" + (partPin ? partPin->getName() : std::string("NC"));
+    return m_signal->getName() + "@" + (m_partPin ? m_partPin->getName() : std::string("NC"));
 }
 
 } // namespace chip_config

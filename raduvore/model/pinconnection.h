@@ -25,13 +25,13 @@ public:
     // Signal name, "@", part pin name or "NC": TX@PC0.
     std::string toString() const override;
 
-    Signal *getSignal() const { return signal; }
+    Signal *getSignal() const { return m_signal; }
     // Null when not connected.
-    PartPin *getPartPin() const { return partPin; }
+    PartPin *getPartPin() const { return m_partPin; }
 
 private:
-    Signal *signal;
-    PartPin *partPin;
+    Signal *m_signal;
+    PartPin *m_partPin;
 };
 
 } // namespace chip_config

@@ -24,17 +24,17 @@ Storage::Storage(const StorageDto &dto, const CatalogueOrigins &origins) : Stora
 Storage::Storage(const StorageDto &dto, const CatalogueOrigins *origins)
 {
     // All packages before any part: parts name their package.
-    packages.reserve(size_t(dto.package_size()));
+    m_packages.reserve(size_t(dto.package_size()));
     for (int i = 0; i < dto.package_size(); ++i) {
         const PackageDto &package = dto.package(i);
         buildFrom(origins ? &origins->packages : nullptr, i, "package " + package.name(),
-                  [&] { packages.push_back(new Package(package)); });
+                  [&] { m_packages.push_back(new Package(package)); });
     }
-    parts.reserve(size_t(dto.part_size()));
+    m_parts.reserve(size_t(dto.part_size()));
     for (int i = 0; i < dto.part_size(); ++i) {
         const PartDto &part = dto.part(i);
         buildFrom(origins ? &origins->parts : nullptr, i, "part " + part.name(),
-                  [&] { parts.push_back(new Part(this, getPackage(part.package_name()), part)); });
+                  [&] { m_parts.push_back(new Part(this, getPackage(part.package_name()), part)); });
     }
 }
 
@@ -54,7 +54,7 @@ void Storage::buildFrom(const std::vector<std::string> *files, int index, const 
 
 Part *Storage::findPart(const std::string &name) const
 {
-    for (Part *part : parts) {
+    for (Part *part : m_parts) {
         if (part->getName() == name)
             return part;
     }
@@ -71,7 +71,7 @@ Part *Storage::getPart(const std::string &name) const
 
 Package *Storage::getPackage(const std::string &name) const
 {
-    for (Package *package : packages) {
+    for (Package *package : m_packages) {
         if (package->getName() == name)
             return package;
     }
@@ -80,7 +80,7 @@ Package *Storage::getPackage(const std::string &name) const
 
 CRegister *Storage::findCRegister(const std::string &path) const
 {
-    for (CRegister *cRegister : cRegisters) {
+    for (CRegister *cRegister : m_cRegisters) {
         // Without a block the path text is the name itself: compare it without making a copy.
         const bool match = cRegister->getParent() ? cRegister->getPathText() == path : cRegister->getName() == path;
         if (match)
@@ -94,7 +94,7 @@ void Storage::registerCRegister(CRegister *cRegister)
     const std::string path = cRegister->getPathText();
     if (findCRegister(path))
         throw util::IllegalArgumentException("We have already registered a CRegister with path " + path);
-    cRegisters.push_back(cRegister);
+    m_cRegisters.push_back(cRegister);
 }
 
 Storage *Storage::getGlobal()

@@ -25,9 +25,9 @@ public:
     // The same; a failure to build a part or package names the file it came from (an IOException).
     Storage(const StorageDto &dto, const CatalogueOrigins &origins);
 
-    const util::GcList<Part> &getParts() const { return parts; }
-    const util::GcList<Package> &getPackages() const { return packages; }
-    const util::GcList<CRegister> &getCRegisters() const { return cRegisters; }
+    const util::GcList<Part> &getParts() const { return m_parts; }
+    const util::GcList<Package> &getPackages() const { return m_packages; }
+    const util::GcList<CRegister> &getCRegisters() const { return m_cRegisters; }
 
     // The first part with that name; throws IllegalArgumentException.
     Part *getPart(const std::string &name) const;
@@ -51,9 +51,9 @@ private:
     static void buildFrom(const std::vector<std::string> *files, int index, const std::string &what,
                           const std::function<void()> &build);
 
-    util::GcList<Package> packages;
-    util::GcList<Part> parts;
-    util::GcList<CRegister> cRegisters;
+    util::GcList<Package> m_packages;
+    util::GcList<Part> m_parts;
+    util::GcList<CRegister> m_cRegisters;
 };
 
 // Builds the catalogue from the catalogue files (built-in and override files, merged by name).

@@ -64,14 +64,14 @@ std::string latin1Html(const QString &html)
 ReportView::ReportView(IMainWindow *mainWindow, const std::string &title, bool isHtml, const std::string &fileName,
                        QTextDocument *document, QWidget *parent) :
     QDialog(parent),
-    mainWindow(mainWindow), title(title), isHtml(isHtml), fileName(fileName), document(document),
-    textEdit(new QTextEdit(this))
+    m_mainWindow(mainWindow), m_title(title), m_isHtml(isHtml), m_fileName(fileName), m_document(document),
+    m_textEdit(new QTextEdit(this))
 {
     setWindowTitle("quillon Zovozado " + fromText(title));
-    textEdit->setDocument(document);
+    m_textEdit->setDocument(document);
     if (!isHtml) {
-        textEdit->setWordWrapMode(QTextOption::NoWrap);
-        textEdit->setFont(QFont("Courier", 8));
+        m_textEdit->setWordWrapMode(QTextOption::NoWrap);
+        m_textEdit->setFont(QFont("Courier", 8));
     }
 
     auto *buttons = new QWidget(this);
@@ -88,7 +88,7 @@ ReportView::ReportView(IMainWindow *mainWindow, const std::string &title, bool i
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(textEdit);
+    layout->addWidget(m_textEdit);
     layout->addWidget(buttons);
     resize(util::boundedToScreen(this, QSize(700, 900)));
 }
@@ -98,28 +98,28 @@ void ReportView::print()
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog dialog(&printer, this);
     // Documents carry no title of their own, so the caption ends after "Document ".
-    dialog.setWindowTitle("Print Document " + textEdit->document()->metaInformation(QTextDocument::DocumentTitle));
-    if (textEdit->textCursor().hasSelection())
+    dialog.setWindowTitle("Print Document " + m_textEdit->document()->metaInformation(QTextDocument::DocumentTitle));
+    if (m_textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
     if (dialog.exec() == QDialog::Accepted)
-        textEdit->print(&printer);
+        m_textEdit->print(&printer);
 }
 
 void ReportView::save()
 {
-    const QString startPath = QDir(mainWindow->lastDirectory()).filePath(fromText(fileName));
-    const QString chosen = QFileDialog::getSaveFileName(this, "Save " + fromText(title), startPath,
-                                                        isHtml ? "HTML Files (*.html)" : "C code (*.c)");
+    const QString startPath = QDir(m_mainWindow->lastDirectory()).filePath(fromText(m_fileName));
+    const QString chosen = QFileDialog::getSaveFileName(this, "Save " + fromText(m_title), startPath,
+                                                        m_isHtml ? "HTML Files (*.html)" : "C code (*.c)");
     if (chosen.isEmpty())
         return;
     std::string contents;
-    if (isHtml) {
+    if (m_isHtml) {
         // Characters beyond Latin-1 are kept as character references rather than turned into '?'.
-        contents = latin1Html(document->toHtml());
+        contents = latin1Html(m_document->toHtml());
     } else {
-        const QString text = document->toPlainText();
+        const QString text = m_document->toPlainText();
         if (const std::optional<QString> problem = firstNonLatin1(text)) {
-            mainWindow->showError("The document could not be saved.", *problem);
+            m_mainWindow->showError("The document could not be saved.", *problem);
             return;
         }
         contents = toBytes(text);
@@ -127,17 +127,17 @@ void ReportView::save()
     try {
         util::writeFile(chosen, contents);
     } catch (const util::IOException &error) {
-        mainWindow->showError("The document could not be saved.", QString::fromLocal8Bit(error.what()));
+        m_mainWindow->showError("The document could not be saved.", QString::fromLocal8Bit(error.what()));
     }
 }
 
 ReportAction::ReportAction(ChipConfigReportGenerator *generator, QObject *parent) :
-    QAction(fromText(generator->title()), parent), generator(generator)
+    QAction(fromText(generator->title()), parent), m_generator(generator)
 {
     setStatusTip("Show report " + fromText(generator->title()));
     connect(this, &QAction::triggered, this, &ReportAction::emitReportGenerator);
 }
 
-void ReportAction::emitReportGenerator() { Q_EMIT triggered(*generator); }
+void ReportAction::emitReportGenerator() { Q_EMIT triggered(*m_generator); }
 
 } // namespace chip_config

@@ -28,12 +28,12 @@ private Q_SLOTS:
     void save();
 
 private:
-    IMainWindow *mainWindow;
-    std::string title;
-    bool isHtml;
-    std::string fileName;
-    QTextDocument *document; // not owned
-    QTextEdit *textEdit;
+    IMainWindow *m_mainWindow;
+    std::string m_title;
+    bool m_isHtml;
+    std::string m_fileName;
+    QTextDocument *m_document; // not owned
+    QTextEdit *m_textEdit;
 };
 
 // The menu action of one report; hands its generator on when triggered.
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void emitReportGenerator();
 
 private:
-    ChipConfigReportGenerator *generator; // not owned
+    ChipConfigReportGenerator *m_generator; // not owned
 };
 
 // The document's HTML as Latin-1 bytes; characters beyond Latin-1 become numeric character references.

@@ -32,10 +32,10 @@ QString fromText(const std::string &text) { return QString::fromLatin1(text.data
 } // namespace
 
 AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
-    QDialog(parent), mainWindow(mainWindow), scrollArea(nullptr)
+    QDialog(parent), m_mainWindow(mainWindow), m_scrollArea(nullptr)
 {
     auto *outer = new QGridLayout;
-    scrollArea = new QScrollArea(this);
+    m_scrollArea = new QScrollArea(this);
     setWindowTitle("quillon Zovozado Pin Configuration");
     {
         AllConnections connections(mainWindow->chipConfig());
@@ -45,14 +45,14 @@ AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
     auto *closeButton = new QPushButton("Close", this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     outer->setColumnStretch(0, 1);
-    outer->addWidget(scrollArea, 0, 0, 1, 2);
+    outer->addWidget(m_scrollArea, 0, 0, 1, 2);
     outer->addWidget(closeButton, 1, 1);
     setLayout(outer);
 }
 
 void AllPinConfigView::styleColor(AllConnections *connections)
 {
-    const Part *part = mainWindow->chipConfig()->getPart();
+    const Part *part = m_mainWindow->chipConfig()->getPart();
     std::vector<PartPin *> partPins;
     for (PartPin *partPin : part->getPartPins()) {
         if (partPin->isGpio())
@@ -64,19 +64,19 @@ void AllPinConfigView::styleColor(AllConnections *connections)
         return QList<Signal *>(signalList.begin(), signalList.end());
     };
     if (hasRowsFor(partPins)) {
-        for (int index = 0; index < rows.size(); ++index)
-            rows[index]->showSignals(signalsOn(partPins[size_t(index)]));
+        for (int index = 0; index < m_rows.size(); ++index)
+            m_rows[index]->showSignals(signalsOn(partPins[size_t(index)]));
         return;
     }
 
     // The rows of the previous build have no cells left; release them rather than let them pile up.
     qDeleteAll(findChildren<AllPinConfigViewRow *>(QString(), Qt::FindDirectChildrenOnly));
-    rows.clear();
+    m_rows.clear();
 
-    table = new QGridLayout;
-    table->setHorizontalSpacing(10);
-    table->setVerticalSpacing(5);
-    table->setSizeConstraint(QLayout::SetFixedSize);
+    m_table = new QGridLayout;
+    m_table->setHorizontalSpacing(10);
+    m_table->setVerticalSpacing(5);
+    m_table->setSizeConstraint(QLayout::SetFixedSize);
 
     int row = 0;
     int lastPort = -1;
@@ -85,29 +85,29 @@ void AllPinConfigView::styleColor(AllConnections *connections)
             addHeaderRow(row);
             ++row;
         }
-        rows.append(new AllPinConfigViewRow(mainWindow, mainWindow->chipConfig()->getPinConfig(partPin), table, row,
-                                            signalsOn(partPin), this));
+        m_rows.append(new AllPinConfigViewRow(m_mainWindow, m_mainWindow->chipConfig()->getPinConfig(partPin), m_table,
+                                              row, signalsOn(partPin), this));
         ++row;
         lastPort = partPin->getPort();
     }
 
-    tableWidget = new QWidget(this);
-    tableWidget->setLayout(table);
-    QScrollBar *scrollBar = scrollArea->verticalScrollBar();
+    m_tableWidget = new QWidget(this);
+    m_tableWidget->setLayout(m_table);
+    QScrollBar *scrollBar = m_scrollArea->verticalScrollBar();
     if (!scrollBar)
         throw util::IllegalStateException("was expecting a scroll bar...");
     const int position = scrollBar->sliderPosition();
-    scrollArea->setWidget(tableWidget);
+    m_scrollArea->setWidget(m_tableWidget);
     scrollBar->setSliderPosition(position);
 }
 
 bool AllPinConfigView::hasRowsFor(const std::vector<PartPin *> &partPins) const
 {
-    if (!tableWidget || size_t(rows.size()) != partPins.size())
+    if (!m_tableWidget || size_t(m_rows.size()) != partPins.size())
         return false;
-    const ChipConfig *chipConfig = mainWindow->chipConfig();
+    const ChipConfig *chipConfig = m_mainWindow->chipConfig();
     for (size_t index = 0; index < partPins.size(); ++index) {
-        if (rows[int(index)]->getPinConfig() != chipConfig->getPinConfig(partPins[index]))
+        if (m_rows[int(index)]->getPinConfig() != chipConfig->getPinConfig(partPins[index]))
             return false;
     }
     return true;
@@ -124,33 +124,33 @@ void AllPinConfigView::addHeaderRow(int row)
 
 void AllPinConfigView::addHeader(int row, int column, const QString &text, int columnSpan)
 {
-    table->addWidget(new QLabel("<b>" + text + "</b>"), row, column, 1, columnSpan);
+    m_table->addWidget(new QLabel("<b>" + text + "</b>"), row, column, 1, columnSpan);
 }
 
 AllPinConfigViewRow::AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pinConfig, QGridLayout *table, int row,
                                          const QList<Signal *> &signalList, QWidget *parent) :
     QWidget(parent),
-    mainWindow(mainWindow), pinConfig(pinConfig), table(table), row(row),
-    stateDropdown(new PinConfigStateDropdown(mainWindow, pinConfig)), defaultLabel(new QLabel(this)),
-    linkLabel(new QLabel(this)), namesLabel(new QLabel(this))
+    m_mainWindow(mainWindow), m_pinConfig(pinConfig), m_table(table), m_row(row),
+    m_stateDropdown(new PinConfigStateDropdown(mainWindow, pinConfig)), m_defaultLabel(new QLabel(this)),
+    m_linkLabel(new QLabel(this)), m_namesLabel(new QLabel(this))
 {
     const PartPin *partPin = pinConfig->getPartPin();
     table->addWidget(new QLabel(fromText(partPin->getName()), this), row, 1);
     table->addWidget(new QLabel(fromText(partPin->getPin()->getName()), this), row, 2);
-    table->addWidget(stateDropdown, row, 3);
-    table->addWidget(defaultLabel, row, 4);
-    connect(linkLabel, &QLabel::linkActivated, this, &AllPinConfigViewRow::activateLink);
-    table->addWidget(linkLabel, row, 5);
-    table->addWidget(namesLabel, row, 6);
+    table->addWidget(m_stateDropdown, row, 3);
+    table->addWidget(m_defaultLabel, row, 4);
+    connect(m_linkLabel, &QLabel::linkActivated, this, &AllPinConfigViewRow::activateLink);
+    table->addWidget(m_linkLabel, row, 5);
+    table->addWidget(m_namesLabel, row, 6);
     showSignals(signalList);
 }
 
 void AllPinConfigViewRow::showSignals(const QList<Signal *> &signalList)
 {
     // A state chosen elsewhere (a pin dialog) shows here too.
-    stateDropdown->showStoredState();
+    m_stateDropdown->showStoredState();
     util::GcList<Signal> routed(signalList.begin(), signalList.end());
-    defaultLabel->setText(fromText(PinConfigState::getDefaultForSignals(routed)->getDescription()));
+    m_defaultLabel->setText(fromText(PinConfigState::getDefaultForSignals(routed)->getDescription()));
     QString links;
     QString names;
     for (const Signal *signal : signalList) {
@@ -162,14 +162,14 @@ void AllPinConfigViewRow::showSignals(const QList<Signal *> &signalList)
         links += "<a href=\"" + moduleName + "\">" + moduleName + "</a>";
         names += fromText(signal->getName());
     }
-    linkLabel->setText(links);
-    namesLabel->setText(names);
+    m_linkLabel->setText(links);
+    m_namesLabel->setText(names);
 }
 
 void AllPinConfigViewRow::activateLink(const QString &link)
 {
     const QByteArray name = link.toLatin1();
-    mainWindow->showModuleConfig(pinConfig->getPartPin()->getPart()->getModule(name.toStdString()));
+    m_mainWindow->showModuleConfig(m_pinConfig->getPartPin()->getPart()->getModule(name.toStdString()));
 }
 
 } // namespace chip_config

@@ -38,12 +38,12 @@ private:
     void addHeaderRow(int row);
     void addHeader(int row, int column, const QString &text, int columnSpan);
 
-    IMainWindow *mainWindow;
-    QScrollArea *scrollArea;
-    QWidget *tableWidget = nullptr;
-    QGridLayout *table = nullptr;
+    IMainWindow *m_mainWindow;
+    QScrollArea *m_scrollArea;
+    QWidget *m_tableWidget = nullptr;
+    QGridLayout *m_table = nullptr;
     // The rows of the shown table, in table order.
-    QList<AllPinConfigViewRow *> rows;
+    QList<AllPinConfigViewRow *> m_rows;
 };
 
 // One pin's row: puts its cells into the table and opens the modules its links name.
@@ -55,7 +55,7 @@ public:
     AllPinConfigViewRow(IMainWindow *mainWindow, PinConfig *pinConfig, QGridLayout *table, int row,
                         const QList<Signal *> &signalList, QWidget *parent);
 
-    const PinConfig *getPinConfig() const { return pinConfig; }
+    const PinConfig *getPinConfig() const { return m_pinConfig; }
     // The stored state, the default value and the routed signals; unchanged cells stay as they are.
     void showSignals(const QList<Signal *> &signalList);
 
@@ -63,14 +63,14 @@ private Q_SLOTS:
     void activateLink(const QString &link);
 
 private:
-    IMainWindow *mainWindow;
-    PinConfig *pinConfig;
-    QGridLayout *table;
-    int row;
-    PinConfigStateDropdown *stateDropdown;
-    QLabel *defaultLabel;
-    QLabel *linkLabel;
-    QLabel *namesLabel;
+    IMainWindow *m_mainWindow;
+    PinConfig *m_pinConfig;
+    QGridLayout *m_table;
+    int m_row;
+    PinConfigStateDropdown *m_stateDropdown;
+    QLabel *m_defaultLabel;
+    QLabel *m_linkLabel;
+    QLabel *m_namesLabel;
 };
 
 } // namespace chip_config

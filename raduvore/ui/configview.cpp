@@ -14,43 +14,43 @@ namespace chip_config {
 
 ConfigView::ConfigView(QWidget *parent) : QDialog(parent)
 {
-    formLayout = new QFormLayout;
-    contentLayout = new QVBoxLayout;
-    contentLayout->addLayout(formLayout, 0);
-    contentWidget = new QWidget(this);
-    contentWidget->setLayout(contentLayout);
-    scrollArea = new QScrollArea(this);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setWidget(contentWidget);
-    scrollArea->setWidgetResizable(true);
-    contentWidget->installEventFilter(this);
-    mainLayout = new QVBoxLayout;
-    mainLayout->addWidget(scrollArea);
+    m_formLayout = new QFormLayout;
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->addLayout(m_formLayout, 0);
+    m_contentWidget = new QWidget(this);
+    m_contentWidget->setLayout(m_contentLayout);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setWidget(m_contentWidget);
+    m_scrollArea->setWidgetResizable(true);
+    m_contentWidget->installEventFilter(this);
+    m_mainLayout = new QVBoxLayout;
+    m_mainLayout->addWidget(m_scrollArea);
     createButtonBox();
-    setLayout(mainLayout);
+    setLayout(m_mainLayout);
 }
 
 void ConfigView::createButtonBox()
 {
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    mainLayout->addWidget(buttonBox);
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_mainLayout->addWidget(m_buttonBox);
 }
 
 QSize ConfigView::sizeHint() const
 {
-    const QSize l = mainLayout->sizeHint();
-    const QSize s = scrollArea->sizeHint();
-    const QSize c = contentWidget->sizeHint();
+    const QSize l = m_mainLayout->sizeHint();
+    const QSize s = m_scrollArea->sizeHint();
+    const QSize c = m_contentWidget->sizeHint();
     return QSize(l.width() - s.width() + c.width() + 2, l.height() - s.height() + c.height() + 2);
 }
 
 void ConfigView::replaceWidget(QWidget *oldWidget, QWidget *newWidget)
 {
-    const int index = oldWidget ? contentLayout->indexOf(oldWidget) : -1;
+    const int index = oldWidget ? m_contentLayout->indexOf(oldWidget) : -1;
     if (oldWidget)
-        contentLayout->removeWidget(oldWidget);
-    contentLayout->insertWidget(index, newWidget, 0);
+        m_contentLayout->removeWidget(oldWidget);
+    m_contentLayout->insertWidget(index, newWidget, 0);
     delete oldWidget;
 }
 
@@ -60,13 +60,13 @@ void ConfigView::fitToScreen(bool growOnly)
     QSize wanted = sizeHint();
     // A scroll bar takes its room from the content: the dialog grows by it.
     if (wanted.height() > room.height())
-        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea->verticalScrollBar());
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea->verticalScrollBar());
     const bool tooWide = wanted.width() > room.width();
     if (tooWide)
         wanted.rheight() +=
-            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea->horizontalScrollBar());
+            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea->horizontalScrollBar());
     // Cut off is worse than a sideways scroll bar, which only content wider than the screen gets.
-    scrollArea->setHorizontalScrollBarPolicy(tooWide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setHorizontalScrollBarPolicy(tooWide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
     QSize fitted = wanted.boundedTo(room);
     if (growOnly)
@@ -78,12 +78,12 @@ void ConfigView::fitToScreen(bool growOnly)
 bool ConfigView::eventFilter(QObject *watched, QEvent *event)
 {
     // The content asks for a new layout: once it has one, the dialog grows to show it.
-    if (watched == contentWidget && event->type() == QEvent::LayoutRequest && sized && !fitPending) {
-        fitPending = true;
+    if (watched == m_contentWidget && event->type() == QEvent::LayoutRequest && m_sized && !m_fitPending) {
+        m_fitPending = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                fitPending = false;
+                m_fitPending = false;
                 if (isVisible())
                     fitToScreen(true);
             },
@@ -95,8 +95,8 @@ bool ConfigView::eventFilter(QObject *watched, QEvent *event)
 void ConfigView::showAndRaise()
 {
     // Sized before it is shown, so that it is placed for that size.
-    fitToScreen(sized);
-    sized = true;
+    fitToScreen(m_sized);
+    m_sized = true;
     show();
     util::keepOnScreen(this);
     raise();

@@ -30,12 +30,12 @@ protected:
     // oldWidget.
     void replaceWidget(QWidget *oldWidget, QWidget *newWidget);
 
-    QVBoxLayout *mainLayout;
-    QScrollArea *scrollArea;
-    QWidget *contentWidget;
-    QVBoxLayout *contentLayout;
-    QDialogButtonBox *buttonBox = nullptr;
-    QFormLayout *formLayout;
+    QVBoxLayout *m_mainLayout;
+    QScrollArea *m_scrollArea;
+    QWidget *m_contentWidget;
+    QVBoxLayout *m_contentLayout;
+    QDialogButtonBox *m_buttonBox = nullptr;
+    QFormLayout *m_formLayout;
 
 private:
     void createButtonBox();
@@ -44,8 +44,8 @@ private:
     // screen where it grew past an edge. With growOnly it never becomes smaller.
     void fitToScreen(bool growOnly);
 
-    bool sized = false;
-    bool fitPending = false;
+    bool m_sized = false;
+    bool m_fitPending = false;
 };
 
 } // namespace chip_config

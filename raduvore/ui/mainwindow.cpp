@@ -73,9 +73,9 @@ void discard(QPointer<Dialog> &dialog)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), lastDirectoryPath(QDir::homePath())
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_lastDirectoryPath(QDir::homePath())
 {
-    setWindowTitle(appName);
+    setWindowTitle(m_appName);
     createMenus();
     createToolBars();
     setChipConfig(nullptr);
@@ -94,17 +94,17 @@ MainWindow::~MainWindow()
 
 void MainWindow::setChipConfig(ChipConfig *chipConfig)
 {
-    if (config != chipConfig)
+    if (m_config != chipConfig)
         releaseDialogFocus();
     // The old views and dialogs go before the project they show.
-    if (config && config != chipConfig) {
+    if (m_config && m_config != chipConfig) {
         disconnect(this, qOverload<AllConnections *>(&MainWindow::styleColor), nullptr, nullptr);
         closeAllViews();
     }
-    delete config;
-    config = chipConfig;
-    for (QAction *action : configActions)
-        action->setEnabled(config != nullptr);
+    delete m_config;
+    m_config = chipConfig;
+    for (QAction *action : m_configActions)
+        action->setEnabled(m_config != nullptr);
     createViews();
 }
 
@@ -115,11 +115,11 @@ void MainWindow::releaseDialogFocus()
         return;
     QWidget *window = focus->window();
     bool projectDialog = window == matrixDialog() || window == pinListDialog() || window == codeViewer();
-    for (const auto &entry : pinConfigViews)
+    for (const auto &entry : m_pinConfigViews)
         projectDialog = projectDialog || window == entry.second;
-    for (const auto &entry : moduleConfigViews)
+    for (const auto &entry : m_moduleConfigViews)
         projectDialog = projectDialog || window == entry.second;
-    for (const auto &entry : reportViews)
+    for (const auto &entry : m_reportViews)
         projectDialog = projectDialog || window == entry.second;
     if (projectDialog || isAncestorOf(focus))
         focus->clearFocus();
@@ -128,13 +128,13 @@ void MainWindow::releaseDialogFocus()
 void MainWindow::setCurrentFile(const QString &fileName)
 {
     if (!fileName.isEmpty())
-        lastDirectoryPath = QFileInfo(fileName).path();
-    currentFile = fileName;
+        m_lastDirectoryPath = QFileInfo(fileName).path();
+    m_currentFile = fileName;
 }
 
 bool MainWindow::askSaveFileName()
 {
-    const QString start = currentFile.isEmpty() ? lastDirectoryPath : currentFile;
+    const QString start = m_currentFile.isEmpty() ? m_lastDirectoryPath : m_currentFile;
     QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Chip Config"), start,
                                                     QString::fromLatin1(projectFilter));
     if (fileName.isEmpty())
@@ -148,24 +148,24 @@ bool MainWindow::askSaveFileName()
 
 void MainWindow::updateWindowTitle()
 {
-    const QString shownName = QFileInfo(currentFile).fileName();
+    const QString shownName = QFileInfo(m_currentFile).fileName();
     if (shownName.isEmpty())
-        setWindowTitle(appName);
+        setWindowTitle(m_appName);
     else
-        setWindowTitle(appName + QStringLiteral(" - ") + shownName + (modified ? QStringLiteral("*") : QString()));
+        setWindowTitle(m_appName + QStringLiteral(" - ") + shownName + (m_modified ? QStringLiteral("*") : QString()));
 }
 
 void MainWindow::setModified()
 {
-    if (modified)
+    if (m_modified)
         return;
-    modified = true;
+    m_modified = true;
     updateWindowTitle();
 }
 
 void MainWindow::setClean()
 {
-    modified = false;
+    m_modified = false;
     updateWindowTitle();
 }
 
@@ -177,38 +177,38 @@ void MainWindow::configChanged()
 
 void MainWindow::styleColor()
 {
-    if (!config)
+    if (!m_config)
         return;
-    AllConnections connections(config);
+    AllConnections connections(m_config);
     Q_EMIT styleColor(&connections);
 }
 
 void MainWindow::showPinConfig(PartPin *pin)
 {
-    auto found = pinConfigViews.find(pin);
-    if (found != pinConfigViews.end() && found->second) {
+    auto found = m_pinConfigViews.find(pin);
+    if (found != m_pinConfigViews.end() && found->second) {
         found->second->showAndRaise();
         return;
     }
-    if (!config)
+    if (!m_config)
         return;
-    auto *view = new PinConfigView(this, config->getPinConfig(pin), nullptr);
+    auto *view = new PinConfigView(this, m_config->getPinConfig(pin), nullptr);
     connect(this, SIGNAL(styleColor(AllConnections *)), view, SLOT(styleColor(AllConnections *)));
-    pinConfigViews[pin] = view;
+    m_pinConfigViews[pin] = view;
     view->showAndRaise();
 }
 
 void MainWindow::showModuleConfig(Module *module)
 {
-    auto found = moduleConfigViews.find(module);
-    if (found != moduleConfigViews.end() && found->second) {
+    auto found = m_moduleConfigViews.find(module);
+    if (found != m_moduleConfigViews.end() && found->second) {
         found->second->showAndRaise();
         return;
     }
-    if (!config)
+    if (!m_config)
         return;
-    auto *view = new ModuleConfigView(this, config->getModuleConfig(module), this);
-    moduleConfigViews[module] = view;
+    auto *view = new ModuleConfigView(this, m_config->getModuleConfig(module), this);
+    m_moduleConfigViews[module] = view;
     view->showAndRaise();
 }
 
@@ -257,23 +257,23 @@ private:
 
 void MainWindow::createViews()
 {
-    if (config) {
-        moduleOverview = new ModuleOverview(this, this);
-        connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), moduleOverview,
+    if (m_config) {
+        m_moduleOverview = new ModuleOverview(this, this);
+        connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), m_moduleOverview,
                 &ModuleOverview::styleColor);
-        packageView = new PackageView(this, this);
-        connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), packageView, &PackageView::styleColor);
+        m_packageView = new PackageView(this, this);
+        connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), m_packageView, &PackageView::styleColor);
         auto *central = new QWidget(this);
         auto *layout = new QHBoxLayout(central);
         layout->setSpacing(0);
-        layout->addWidget(new BoxList(moduleOverview, central), 0);
-        layout->addWidget(packageView, 0);
+        layout->addWidget(new BoxList(m_moduleOverview, central), 0);
+        layout->addWidget(m_packageView, 0);
         setCentralWidget(central);
         styleColor();
         QTimer::singleShot(0, this, &MainWindow::initialZoomPackage);
     } else {
-        moduleOverview = nullptr;
-        packageView = nullptr;
+        m_moduleOverview = nullptr;
+        m_packageView = nullptr;
         setCentralWidget(nullptr);
         closeAllViews();
     }
@@ -281,110 +281,110 @@ void MainWindow::createViews()
 
 void MainWindow::closeAllViews()
 {
-    for (auto &entry : pinConfigViews)
+    for (auto &entry : m_pinConfigViews)
         discard(entry.second);
-    pinConfigViews.clear();
-    for (auto &entry : moduleConfigViews)
+    m_pinConfigViews.clear();
+    for (auto &entry : m_moduleConfigViews)
         discard(entry.second);
-    moduleConfigViews.clear();
-    for (auto &entry : reportViews)
+    m_moduleConfigViews.clear();
+    for (auto &entry : m_reportViews)
         discard(entry.second);
-    reportViews.clear();
-    discard(codeView);
-    discard(matrixView);
-    discard(allPinConfigView);
+    m_reportViews.clear();
+    discard(m_codeView);
+    discard(m_matrixView);
+    discard(m_allPinConfigView);
 }
 
-MatrixView *MainWindow::matrixDialog() const { return matrixView; }
+MatrixView *MainWindow::matrixDialog() const { return m_matrixView; }
 
-AllPinConfigView *MainWindow::pinListDialog() const { return allPinConfigView; }
+AllPinConfigView *MainWindow::pinListDialog() const { return m_allPinConfigView; }
 
-ReportView *MainWindow::codeViewer() const { return codeView; }
+ReportView *MainWindow::codeViewer() const { return m_codeView; }
 
 ReportView *MainWindow::reportViewer(const std::string &title) const
 {
-    auto found = reportViews.find(title);
-    return found == reportViews.end() ? nullptr : found->second.data();
+    auto found = m_reportViews.find(title);
+    return found == m_reportViews.end() ? nullptr : found->second.data();
 }
 
 PinConfigView *MainWindow::pinConfigDialog(PartPin *pin) const
 {
-    auto found = pinConfigViews.find(pin);
-    return found == pinConfigViews.end() ? nullptr : found->second.data();
+    auto found = m_pinConfigViews.find(pin);
+    return found == m_pinConfigViews.end() ? nullptr : found->second.data();
 }
 
 ModuleConfigView *MainWindow::moduleConfigDialog(Module *module) const
 {
-    auto found = moduleConfigViews.find(module);
-    return found == moduleConfigViews.end() ? nullptr : found->second.data();
+    auto found = m_moduleConfigViews.find(module);
+    return found == m_moduleConfigViews.end() ? nullptr : found->second.data();
 }
 
 void MainWindow::initialZoomPackage()
 {
-    if (!packageView)
+    if (!m_packageView)
         return;
-    packageView->zoomFit();
-    if (modified && !config->getPart()->getPackage()->isBga())
-        packageView->zoom(0.9);
+    m_packageView->zoomFit();
+    if (m_modified && !m_config->getPart()->getPackage()->isBga())
+        m_packageView->zoom(0.9);
 }
 
 void MainWindow::doTurn()
 {
-    if (packageView)
-        packageView->doTurn();
+    if (m_packageView)
+        m_packageView->doTurn();
 }
 
 void MainWindow::print()
 {
-    if (packageView)
-        packageView->print();
+    if (m_packageView)
+        m_packageView->print();
 }
 
 void MainWindow::exportPdf()
 {
-    if (packageView)
-        packageView->exportPdf();
+    if (m_packageView)
+        m_packageView->exportPdf();
 }
 
 void MainWindow::zoomIn()
 {
-    if (packageView)
-        packageView->zoomIn();
+    if (m_packageView)
+        m_packageView->zoomIn();
 }
 
 void MainWindow::zoomFit()
 {
-    if (packageView)
-        packageView->zoomFit();
+    if (m_packageView)
+        m_packageView->zoomFit();
 }
 
 void MainWindow::zoomOut()
 {
-    if (packageView)
-        packageView->zoomOut();
+    if (m_packageView)
+        m_packageView->zoomOut();
 }
 
 void MainWindow::showMatrixView()
 {
-    discard(matrixView);
-    matrixView = new MatrixView(this, this);
-    connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), matrixView.data(), &MatrixView::styleColor);
-    matrixView->show();
+    discard(m_matrixView);
+    m_matrixView = new MatrixView(this, this);
+    connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), m_matrixView.data(), &MatrixView::styleColor);
+    m_matrixView->show();
     // Centred over the window, a tall matrix may reach past the screen's edge.
-    util::keepOnScreen(matrixView);
-    matrixView->raise();
-    matrixView->activateWindow();
+    util::keepOnScreen(m_matrixView);
+    m_matrixView->raise();
+    m_matrixView->activateWindow();
 }
 
 void MainWindow::showAllPinConfigView()
 {
-    discard(allPinConfigView);
-    allPinConfigView = new AllPinConfigView(this, nullptr);
-    connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), allPinConfigView.data(),
+    discard(m_allPinConfigView);
+    m_allPinConfigView = new AllPinConfigView(this, nullptr);
+    connect(this, qOverload<AllConnections *>(&MainWindow::styleColor), m_allPinConfigView.data(),
             &AllPinConfigView::styleColor);
-    allPinConfigView->show();
-    allPinConfigView->raise();
-    allPinConfigView->activateWindow();
+    m_allPinConfigView->show();
+    m_allPinConfigView->raise();
+    m_allPinConfigView->activateWindow();
 }
 
 bool MainWindow::fillReport(QTextDocument *document, ChipConfigReportGenerator &generator)
@@ -396,7 +396,7 @@ bool MainWindow::fillReport(QTextDocument *document, ChipConfigReportGenerator &
         cursor.removeSelectedText();
     }
     try {
-        generator.generate(cursor, config, reportWriter);
+        generator.generate(cursor, m_config, m_reportWriter);
     } catch (const std::exception &e) {
         cursor.endEditBlock();
         // The whole refill is one edit block: undoing it brings the previous report back.
@@ -413,11 +413,11 @@ void MainWindow::showReport(ChipConfigReportGenerator &generator) { presentRepor
 
 bool MainWindow::presentReport(ChipConfigReportGenerator &generator)
 {
-    if (!config)
+    if (!m_config)
         return false;
     const std::string title = generator.title();
-    auto found = reportViews.find(title);
-    if (found != reportViews.end() && found->second) {
+    auto found = m_reportViews.find(title);
+    if (found != m_reportViews.end() && found->second) {
         ReportView *view = found->second;
         if (!fillReport(view->findChild<QTextDocument *>(), generator))
             return false;
@@ -433,7 +433,7 @@ bool MainWindow::presentReport(ChipConfigReportGenerator &generator)
     auto *view = new ReportView(this, title, generator.isHtml(), generator.fileName(), document, nullptr);
     // The viewer only borrows its document; as its child the document goes with it.
     document->setParent(view);
-    reportViews[title] = view;
+    m_reportViews[title] = view;
     view->show();
     return true;
 }
@@ -442,7 +442,7 @@ void MainWindow::showCode() { presentCode(); }
 
 bool MainWindow::presentCode()
 {
-    if (!config)
+    if (!m_config)
         return false;
     QString text;
     try {
@@ -451,17 +451,17 @@ bool MainWindow::presentCode()
         showError(QStringLiteral("The code could not be generated."), QString::fromLocal8Bit(e.what()));
         return false;
     }
-    if (codeView) {
-        codeView->findChild<QTextDocument *>()->setPlainText(text);
-        codeView->show();
-        codeView->activateWindow();
+    if (m_codeView) {
+        m_codeView->findChild<QTextDocument *>()->setPlainText(text);
+        m_codeView->show();
+        m_codeView->activateWindow();
         return true;
     }
     auto *document = new QTextDocument;
     document->setPlainText(text);
-    codeView = new ReportView(this, "C-code Output", false, "startup.c", document, nullptr);
-    document->setParent(codeView);
-    codeView->show();
+    m_codeView = new ReportView(this, "C-code Output", false, "startup.c", document, nullptr);
+    document->setParent(m_codeView);
+    m_codeView->show();
     return true;
 }
 
@@ -469,110 +469,111 @@ void MainWindow::about() { showConfiguratorAbout(); }
 
 QAction *MainWindow::addProjectAction(QAction *action)
 {
-    configActions.append(action);
+    m_configActions.append(action);
     return action;
 }
 
 void MainWindow::createMenus()
 {
-    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    newAct = new QAction(QIcon(QStringLiteral(":/res/filenew.png")), QStringLiteral("&New..."), this);
-    newAct->setShortcuts(QKeySequence::New);
-    newAct->setStatusTip(QStringLiteral("Create a new configuration"));
-    connect(newAct, &QAction::triggered, this, &MainWindow::newConfig);
-    fileMenu->addAction(newAct);
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    m_newAct = new QAction(QIcon(QStringLiteral(":/res/filenew.png")), QStringLiteral("&New..."), this);
+    m_newAct->setShortcuts(QKeySequence::New);
+    m_newAct->setStatusTip(QStringLiteral("Create a new configuration"));
+    connect(m_newAct, &QAction::triggered, this, &MainWindow::newConfig);
+    m_fileMenu->addAction(m_newAct);
 
-    openAct = new QAction(QIcon(QStringLiteral(":/res/fileopen.png")), QStringLiteral("&Open..."), this);
-    openAct->setShortcuts(QKeySequence::Open);
-    openAct->setStatusTip(QStringLiteral("Open a previously saved configuration"));
-    connect(openAct, &QAction::triggered, this, &MainWindow::openConfig);
-    fileMenu->addAction(openAct);
+    m_openAct = new QAction(QIcon(QStringLiteral(":/res/fileopen.png")), QStringLiteral("&Open..."), this);
+    m_openAct->setShortcuts(QKeySequence::Open);
+    m_openAct->setStatusTip(QStringLiteral("Open a previously saved configuration"));
+    connect(m_openAct, &QAction::triggered, this, &MainWindow::openConfig);
+    m_fileMenu->addAction(m_openAct);
 
-    saveAct = addProjectAction(new QAction(QIcon(QStringLiteral(":/res/filesave.png")), QStringLiteral("&Save"), this));
-    saveAct->setShortcuts(QKeySequence::Save);
-    saveAct->setStatusTip(QStringLiteral("Save the current configuration"));
-    connect(saveAct, &QAction::triggered, this, &MainWindow::saveConfig);
-    fileMenu->addAction(saveAct);
+    m_saveAct =
+        addProjectAction(new QAction(QIcon(QStringLiteral(":/res/filesave.png")), QStringLiteral("&Save"), this));
+    m_saveAct->setShortcuts(QKeySequence::Save);
+    m_saveAct->setStatusTip(QStringLiteral("Save the current configuration"));
+    connect(m_saveAct, &QAction::triggered, this, &MainWindow::saveConfig);
+    m_fileMenu->addAction(m_saveAct);
 
-    saveAsAct = addProjectAction(new QAction(QStringLiteral("Save As..."), this));
-    saveAsAct->setStatusTip(QStringLiteral("Save the current configuration with a new file name"));
-    connect(saveAsAct, &QAction::triggered, this, &MainWindow::saveConfigAs);
-    fileMenu->addAction(saveAsAct);
+    m_saveAsAct = addProjectAction(new QAction(QStringLiteral("Save As..."), this));
+    m_saveAsAct->setStatusTip(QStringLiteral("Save the current configuration with a new file name"));
+    connect(m_saveAsAct, &QAction::triggered, this, &MainWindow::saveConfigAs);
+    m_fileMenu->addAction(m_saveAsAct);
 
-    closeAct = addProjectAction(new QAction(QStringLiteral("&Close"), this));
-    closeAct->setShortcuts(QKeySequence::Close);
-    closeAct->setStatusTip(QStringLiteral("Close currently open configuration"));
-    connect(closeAct, &QAction::triggered, this, &MainWindow::closeConfig);
-    fileMenu->addAction(closeAct);
+    m_closeAct = addProjectAction(new QAction(QStringLiteral("&Close"), this));
+    m_closeAct->setShortcuts(QKeySequence::Close);
+    m_closeAct->setStatusTip(QStringLiteral("Close currently open configuration"));
+    connect(m_closeAct, &QAction::triggered, this, &MainWindow::closeConfig);
+    m_fileMenu->addAction(m_closeAct);
 
-    quitAct = new QAction(QStringLiteral("Quit"), this);
-    quitAct->setStatusTip(QStringLiteral("Quit the program"));
-    connect(quitAct, &QAction::triggered, this, &QWidget::close);
-    fileMenu->addAction(quitAct);
+    m_quitAct = new QAction(QStringLiteral("Quit"), this);
+    m_quitAct->setStatusTip(QStringLiteral("Quit the program"));
+    connect(m_quitAct, &QAction::triggered, this, &QWidget::close);
+    m_fileMenu->addAction(m_quitAct);
 
-    viewMenu = menuBar()->addMenu(QStringLiteral("View"));
-    matrixViewAct = addProjectAction(new QAction(QStringLiteral("Show matrix view"), this));
-    matrixViewAct->setStatusTip(QStringLiteral("Show matrix pinout view"));
-    connect(matrixViewAct, &QAction::triggered, this, &MainWindow::showMatrixView);
-    viewMenu->addAction(matrixViewAct);
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("View"));
+    m_matrixViewAct = addProjectAction(new QAction(QStringLiteral("Show matrix view"), this));
+    m_matrixViewAct->setStatusTip(QStringLiteral("Show matrix pinout view"));
+    connect(m_matrixViewAct, &QAction::triggered, this, &MainWindow::showMatrixView);
+    m_viewMenu->addAction(m_matrixViewAct);
 
-    pinConfigViewAct = addProjectAction(new QAction(QStringLiteral("Show pin config view"), this));
-    pinConfigViewAct->setStatusTip(QStringLiteral("Show pin config view"));
-    connect(pinConfigViewAct, &QAction::triggered, this, &MainWindow::showAllPinConfigView);
-    viewMenu->addAction(pinConfigViewAct);
+    m_pinConfigViewAct = addProjectAction(new QAction(QStringLiteral("Show pin config view"), this));
+    m_pinConfigViewAct->setStatusTip(QStringLiteral("Show pin config view"));
+    connect(m_pinConfigViewAct, &QAction::triggered, this, &MainWindow::showAllPinConfigView);
+    m_viewMenu->addAction(m_pinConfigViewAct);
 
-    outputMenu = menuBar()->addMenu(QStringLiteral("Output"));
-    moduleReportGenerator = std::make_unique<ModuleConfigurationReportGenerator>();
-    moduleReportAct = new ReportAction(moduleReportGenerator.get(), this);
-    addProjectAction(moduleReportAct);
-    connect(moduleReportAct, &ReportAction::triggered, this, &MainWindow::showReport);
-    outputMenu->addAction(moduleReportAct);
+    m_outputMenu = menuBar()->addMenu(QStringLiteral("Output"));
+    m_moduleReportGenerator = std::make_unique<ModuleConfigurationReportGenerator>();
+    m_moduleReportAct = new ReportAction(m_moduleReportGenerator.get(), this);
+    addProjectAction(m_moduleReportAct);
+    connect(m_moduleReportAct, &ReportAction::triggered, this, &MainWindow::showReport);
+    m_outputMenu->addAction(m_moduleReportAct);
 
-    pinReportGenerator = std::make_unique<PinConfigurationReportGenerator>();
-    pinReportAct = new ReportAction(pinReportGenerator.get(), this);
-    addProjectAction(pinReportAct);
-    connect(pinReportAct, &ReportAction::triggered, this, &MainWindow::showReport);
-    outputMenu->addAction(pinReportAct);
+    m_pinReportGenerator = std::make_unique<PinConfigurationReportGenerator>();
+    m_pinReportAct = new ReportAction(m_pinReportGenerator.get(), this);
+    addProjectAction(m_pinReportAct);
+    connect(m_pinReportAct, &ReportAction::triggered, this, &MainWindow::showReport);
+    m_outputMenu->addAction(m_pinReportAct);
 
-    codeAct =
+    m_codeAct =
         addProjectAction(new QAction(QIcon(QStringLiteral(":/res/zkp4.png")), QStringLiteral("Generate C-code"), this));
-    codeAct->setStatusTip(QStringLiteral("Create C code to configure device"));
-    connect(codeAct, &QAction::triggered, this, &MainWindow::showCode);
-    outputMenu->addAction(codeAct);
+    m_codeAct->setStatusTip(QStringLiteral("Create C code to configure device"));
+    connect(m_codeAct, &QAction::triggered, this, &MainWindow::showCode);
+    m_outputMenu->addAction(m_codeAct);
 
-    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu->addAction(QStringLiteral("&About quillon Zovozado"), this, &MainWindow::about);
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_helpMenu->addAction(QStringLiteral("&About quillon Zovozado"), this, &MainWindow::about);
 }
 
 void MainWindow::createToolBars()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setMovable(false);
-    toolBar->addAction(newAct);
-    toolBar->addAction(openAct);
-    toolBar->addAction(saveAct);
-    toolBar->addSeparator();
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setMovable(false);
+    m_toolBar->addAction(m_newAct);
+    m_toolBar->addAction(m_openAct);
+    m_toolBar->addAction(m_saveAct);
+    m_toolBar->addSeparator();
 
     const auto toolAction = [this](const char *icon, const char *text, void (MainWindow::*slot)()) {
         auto *action = addProjectAction(new QAction(QIcon(QString::fromLatin1(icon)), QString::fromLatin1(text), this));
         connect(action, &QAction::triggered, this, slot);
-        toolBar->addAction(action);
+        m_toolBar->addAction(action);
         return action;
     };
-    turnAct = toolAction(":/res/turn.png", "Switch between Top or Bottom package view", &MainWindow::doTurn);
-    toolBar->addSeparator();
-    printAct = toolAction(":/res/fileprint.png", "Print package view", &MainWindow::print);
-    pdfAct = toolAction(":/res/exportpdf.png", "Export package view as PDF", &MainWindow::exportPdf);
-    toolBar->addSeparator();
-    zoomInAct = toolAction(":/res/zkp3.png", "Zoom in", &MainWindow::zoomIn);
-    zoomInAct->setShortcut(QKeySequence(tr("Ctrl++")));
-    zoomFitAct = toolAction(":/res/zkp3_2.png", "Zoom fit", &MainWindow::zoomFit);
-    zoomFitAct->setShortcut(QKeySequence(tr("Ctrl+0")));
-    zoomOutAct = toolAction(":/res/zkp3_1.png", "Zoom out", &MainWindow::zoomOut);
-    zoomOutAct->setShortcut(QKeySequence(tr("Ctrl+-")));
-    toolBar->addSeparator();
-    toolBar->addAction(codeAct);
-    addToolBar(Qt::TopToolBarArea, toolBar);
+    m_turnAct = toolAction(":/res/turn.png", "Switch between Top or Bottom package view", &MainWindow::doTurn);
+    m_toolBar->addSeparator();
+    m_printAct = toolAction(":/res/fileprint.png", "Print package view", &MainWindow::print);
+    m_pdfAct = toolAction(":/res/exportpdf.png", "Export package view as PDF", &MainWindow::exportPdf);
+    m_toolBar->addSeparator();
+    m_zoomInAct = toolAction(":/res/zkp3.png", "Zoom in", &MainWindow::zoomIn);
+    m_zoomInAct->setShortcut(QKeySequence(tr("Ctrl++")));
+    m_zoomFitAct = toolAction(":/res/zkp3_2.png", "Zoom fit", &MainWindow::zoomFit);
+    m_zoomFitAct->setShortcut(QKeySequence(tr("Ctrl+0")));
+    m_zoomOutAct = toolAction(":/res/zkp3_1.png", "Zoom out", &MainWindow::zoomOut);
+    m_zoomOutAct->setShortcut(QKeySequence(tr("Ctrl+-")));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_codeAct);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
 void MainWindow::applyStyleSheet()
@@ -583,19 +584,19 @@ void MainWindow::applyStyleSheet()
         "center; }QToolBar {background-color: #F8F8F8;}"));
 }
 
-ChipConfig *MainWindow::chipConfig() { return config; }
+ChipConfig *MainWindow::chipConfig() { return m_config; }
 
-QString MainWindow::lastDirectory() { return lastDirectoryPath; }
+QString MainWindow::lastDirectory() { return m_lastDirectoryPath; }
 
-void MainWindow::setErrorSink(ErrorSink sink) { errorSink = std::move(sink); }
+void MainWindow::setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
 
 void MainWindow::showError(QString text, QString detailedText)
 {
-    if (errorSink) {
-        errorSink(text, detailedText);
+    if (m_errorSink) {
+        m_errorSink(text, detailedText);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, appName, text);
+    QMessageBox box(QMessageBox::Critical, m_appName, text);
     box.setDetailedText(detailedText);
     box.exec();
 }
@@ -628,7 +629,7 @@ void MainWindow::newConfig()
 
 void MainWindow::openConfig()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open Chip Config"), lastDirectoryPath,
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open Chip Config"), m_lastDirectoryPath,
                                                           QString::fromLatin1(projectFilter));
     if (fileName.isEmpty() || !closeConfig())
         return;
@@ -637,10 +638,10 @@ void MainWindow::openConfig()
 
 void MainWindow::saveConfig()
 {
-    if (currentFile.isEmpty() && !askSaveFileName())
+    if (m_currentFile.isEmpty() && !askSaveFileName())
         return;
     try {
-        saveChipConfig(currentFile, config);
+        saveChipConfig(m_currentFile, m_config);
         setClean();
     } catch (const util::IOException &e) {
         showError(QStringLiteral("The document could not be saved."), QString::fromLocal8Bit(e.what()));
@@ -655,14 +656,14 @@ void MainWindow::saveConfigAs()
 
 bool MainWindow::maybeSave()
 {
-    if (!modified)
+    if (!m_modified)
         return true;
     const QMessageBox::StandardButton answer = QMessageBox::warning(
-        this, appName, QStringLiteral("The document has been modified.\nDo you want to save your changes?"),
+        this, m_appName, QStringLiteral("The document has been modified.\nDo you want to save your changes?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
         saveConfig();
-        return !modified;
+        return !m_modified;
     }
     return answer == QMessageBox::Discard;
 }
@@ -739,7 +740,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 QByteArray MainWindow::generateCode()
 {
     const InitCodeGenerator generator;
-    const CCode *root = generator.generate(config);
+    const CCode *root = generator.generate(m_config);
     std::ostringstream text;
     root->print(text, -1);
     const std::string printed = text.str();
@@ -748,7 +749,7 @@ QByteArray MainWindow::generateCode()
 
 void MainWindow::enableAll(bool setLocationsAndSignals)
 {
-    for (ModuleConfig *moduleConfig : config->getModuleConfigs()) {
+    for (ModuleConfig *moduleConfig : m_config->getModuleConfigs()) {
         moduleConfig->setEnabled(true);
         if (!setLocationsAndSignals)
             continue;
@@ -764,14 +765,14 @@ void MainWindow::addStressTestAction()
 {
     auto *action = new QAction(QStringLiteral("Run stress test"), this);
     connect(action, &QAction::triggered, this, &MainWindow::runStressTest);
-    fileMenu->addAction(action);
+    m_fileMenu->addAction(action);
 }
 
 void MainWindow::runStressTest()
 {
     if (!closeConfig())
         return;
-    for (int pass = 1; pass <= stressTestPasses; ++pass) {
+    for (int pass = 1; pass <= m_stressTestPasses; ++pass) {
         QElapsedTimer stopwatch;
         stopwatch.start();
         setChipConfig(nullptr);
@@ -788,7 +789,7 @@ void MainWindow::runStressTest()
         styleColor();
         styleColor();
         processEvents();
-        for (ChipConfigReportGenerator *generator : {pinReportGenerator.get(), moduleReportGenerator.get()}) {
+        for (ChipConfigReportGenerator *generator : {m_pinReportGenerator.get(), m_moduleReportGenerator.get()}) {
             if (!presentReport(*generator))
                 return;
         }

@@ -74,24 +74,24 @@ public:
     void enableAll(bool setLocationsAndSignals);
     void addStressTestAction();
     // Test seam: the number of stress-test passes (1000), fewer where every pass runs much slower.
-    void setStressTestPasses(int passes) { stressTestPasses = passes; }
+    void setStressTestPasses(int passes) { m_stressTestPasses = passes; }
 
-    bool isModified() const { return modified; }
-    QString currentFileName() const { return currentFile; }
-    QString applicationName() const { return appName; }
-    const QList<QAction *> &projectActions() const { return configActions; }
+    bool isModified() const { return m_modified; }
+    QString currentFileName() const { return m_currentFile; }
+    QString applicationName() const { return m_appName; }
+    const QList<QAction *> &projectActions() const { return m_configActions; }
 
     // The views and dialogs of the open project; null where there is none.
-    ModuleOverview *moduleOverviewWidget() const { return moduleOverview; }
-    PackageView *packageDrawing() const { return packageView; }
+    ModuleOverview *moduleOverviewWidget() const { return m_moduleOverview; }
+    PackageView *packageDrawing() const { return m_packageView; }
     MatrixView *matrixDialog() const;
     AllPinConfigView *pinListDialog() const;
     ReportView *codeViewer() const;
     ReportView *reportViewer(const std::string &title) const;
     PinConfigView *pinConfigDialog(PartPin *pin) const;
     ModuleConfigView *moduleConfigDialog(Module *module) const;
-    ReportAction *moduleReportAction() const { return moduleReportAct; }
-    ReportAction *pinReportAction() const { return pinReportAct; }
+    ReportAction *moduleReportAction() const { return m_moduleReportAct; }
+    ReportAction *pinReportAction() const { return m_pinReportAct; }
 
     // Where showError reports instead of the modal box, for a run that has no display; empty for the box.
     using ErrorSink = std::function<void(const QString &text, const QString &detailedText)>;
@@ -149,47 +149,47 @@ private:
     // Pending events, then the deferred deletions, then the window system.
     static void processEvents();
 
-    const QString appName = QStringLiteral("quillon Zovozado");
-    QMenu *fileMenu = nullptr;
-    QAction *newAct = nullptr;
-    QAction *openAct = nullptr;
-    QAction *saveAct = nullptr;
-    QAction *saveAsAct = nullptr;
-    QAction *closeAct = nullptr;
-    QAction *quitAct = nullptr;
-    QMenu *viewMenu = nullptr;
-    QAction *matrixViewAct = nullptr;
-    QAction *pinConfigViewAct = nullptr;
-    QMenu *outputMenu = nullptr;
-    ReportAction *moduleReportAct = nullptr;
-    ReportAction *pinReportAct = nullptr;
-    std::unique_ptr<ChipConfigReportGenerator> moduleReportGenerator;
-    std::unique_ptr<ChipConfigReportGenerator> pinReportGenerator;
-    QAction *codeAct = nullptr;
-    QMenu *helpMenu = nullptr;
-    QToolBar *toolBar = nullptr;
-    QAction *turnAct = nullptr;
-    QAction *printAct = nullptr;
-    QAction *pdfAct = nullptr;
-    QAction *zoomInAct = nullptr;
-    QAction *zoomFitAct = nullptr;
-    QAction *zoomOutAct = nullptr;
-    QList<QAction *> configActions;
-    ReportWriter reportWriter;
-    ModuleOverview *moduleOverview = nullptr;
-    PackageView *packageView = nullptr;
-    QPointer<MatrixView> matrixView;
-    QPointer<AllPinConfigView> allPinConfigView;
-    QPointer<ReportView> codeView;
-    std::map<std::string, QPointer<ReportView>> reportViews;
-    ChipConfig *config = nullptr;
-    bool modified = false;
-    QString currentFile;
-    QString lastDirectoryPath;
-    std::map<PartPin *, QPointer<PinConfigView>> pinConfigViews;
-    std::map<Module *, QPointer<ModuleConfigView>> moduleConfigViews;
-    ErrorSink errorSink;
-    int stressTestPasses = 1000;
+    const QString m_appName = QStringLiteral("quillon Zovozado");
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_newAct = nullptr;
+    QAction *m_openAct = nullptr;
+    QAction *m_saveAct = nullptr;
+    QAction *m_saveAsAct = nullptr;
+    QAction *m_closeAct = nullptr;
+    QAction *m_quitAct = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QAction *m_matrixViewAct = nullptr;
+    QAction *m_pinConfigViewAct = nullptr;
+    QMenu *m_outputMenu = nullptr;
+    ReportAction *m_moduleReportAct = nullptr;
+    ReportAction *m_pinReportAct = nullptr;
+    std::unique_ptr<ChipConfigReportGenerator> m_moduleReportGenerator;
+    std::unique_ptr<ChipConfigReportGenerator> m_pinReportGenerator;
+    QAction *m_codeAct = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QAction *m_turnAct = nullptr;
+    QAction *m_printAct = nullptr;
+    QAction *m_pdfAct = nullptr;
+    QAction *m_zoomInAct = nullptr;
+    QAction *m_zoomFitAct = nullptr;
+    QAction *m_zoomOutAct = nullptr;
+    QList<QAction *> m_configActions;
+    ReportWriter m_reportWriter;
+    ModuleOverview *m_moduleOverview = nullptr;
+    PackageView *m_packageView = nullptr;
+    QPointer<MatrixView> m_matrixView;
+    QPointer<AllPinConfigView> m_allPinConfigView;
+    QPointer<ReportView> m_codeView;
+    std::map<std::string, QPointer<ReportView>> m_reportViews;
+    ChipConfig *m_config = nullptr;
+    bool m_modified = false;
+    QString m_currentFile;
+    QString m_lastDirectoryPath;
+    std::map<PartPin *, QPointer<PinConfigView>> m_pinConfigViews;
+    std::map<Module *, QPointer<ModuleConfigView>> m_moduleConfigViews;
+    ErrorSink m_errorSink;
+    int m_stressTestPasses = 1000;
 };
 
 } // namespace chip_config

@@ -34,24 +34,25 @@
 
 namespace chip_config {
 
-MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(parent), mainWindow(mainWindow)
+MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(parent), m_mainWindow(mainWindow)
 {
     setWindowTitle(QStringLiteral("quillon Zovozado Pin Matrix"));
     initCategories();
-    columnNames = {"Pin #", "Pin Name", "Analog"};
+    m_columnNames = {"Pin #", "Pin Name", "Analog"};
 
-    mainLayout = new QVBoxLayout(this);
-    modeLayout = new QFormLayout;
-    modeSelector = new QComboBox(this);
-    modeSelector->addItem(QIcon(), QStringLiteral("All modules and signals"));
-    modeSelector->addItem(QIcon(), QStringLiteral("Only enabled modules and signals"));
-    connect(modeSelector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MatrixView::modeSelectorChanged);
-    modeLayout->addRow(QStringLiteral("What to show:"), modeSelector);
-    mainLayout->addLayout(modeLayout);
+    m_mainLayout = new QVBoxLayout(this);
+    m_modeLayout = new QFormLayout;
+    m_modeSelector = new QComboBox(this);
+    m_modeSelector->addItem(QIcon(), QStringLiteral("All modules and signals"));
+    m_modeSelector->addItem(QIcon(), QStringLiteral("Only enabled modules and signals"));
+    connect(m_modeSelector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MatrixView::modeSelectorChanged);
+    m_modeLayout->addRow(QStringLiteral("What to show:"), m_modeSelector);
+    m_mainLayout->addLayout(m_modeLayout);
 
-    scrollArea = new QScrollArea(this);
-    scrollArea->setWidgetResizable(true);
-    mainLayout->addWidget(scrollArea);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setWidgetResizable(true);
+    m_mainLayout->addWidget(m_scrollArea);
 
     auto *buttonBar = new QWidget(this);
     auto *buttonLayout = new QHBoxLayout(buttonBar);
@@ -65,7 +66,7 @@ MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(paren
     auto *closeButton = new QPushButton(QStringLiteral("Close"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     buttonLayout->addWidget(closeButton);
-    mainLayout->addWidget(buttonBar);
+    m_mainLayout->addWidget(buttonBar);
 
     rebuild();
     resize(util::boundedToScreen(this, QSize(1150, 1000)));
@@ -74,17 +75,17 @@ MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(paren
 void MatrixView::initCategories()
 {
     for (const char *type : {"LEUART", "I2C", "USART", "UART"})
-        categories[type] = "Communication";
+        m_categories[type] = "Communication";
     for (const char *type : {"PCNT", "LETIMER", "TIMER"})
-        categories[type] = "Timers";
+        m_categories[type] = "Timers";
     for (const char *type : {"CMU", "ACMP"})
-        categories[type] = "Other";
-    categories["DBG"] = "Debug";
+        m_categories[type] = "Other";
+    m_categories["DBG"] = "Debug";
 }
 
 void MatrixView::rebuild()
 {
-    AllConnections connections(mainWindow->chipConfig());
+    AllConnections connections(m_mainWindow->chipConfig());
     styleColor(&connections);
 }
 
@@ -94,16 +95,16 @@ void MatrixView::modeSelectorChanged(int index)
         std::cerr << "Unknown choice for MatrixView modeSelector: " << index << std::endl;
         return;
     }
-    const bool previous = onlyEnabled;
-    onlyEnabled = index == 1;
+    const bool previous = m_onlyEnabled;
+    m_onlyEnabled = index == 1;
     try {
         rebuild();
     } catch (const std::exception &e) {
         // A project whose routing cannot be read keeps the table and the mode it had.
-        onlyEnabled = previous;
-        const QSignalBlocker blocker(modeSelector);
-        modeSelector->setCurrentIndex(previous ? 1 : 0);
-        mainWindow->showError(QStringLiteral("The pin matrix could not be shown."), QString::fromLatin1(e.what()));
+        m_onlyEnabled = previous;
+        const QSignalBlocker blocker(m_modeSelector);
+        m_modeSelector->setCurrentIndex(previous ? 1 : 0);
+        m_mainWindow->showError(QStringLiteral("The pin matrix could not be shown."), QString::fromLatin1(e.what()));
     }
 }
 
@@ -120,32 +121,32 @@ void MatrixView::styleColor(AllConnections *connections)
 
     buildTable(pins, landings);
     showLandings(landings);
-    tableWidget = new QWidget(this);
-    tableWidget->setLayout(table);
-    QScrollBar *vertical = scrollArea->verticalScrollBar();
-    QScrollBar *horizontal = scrollArea->horizontalScrollBar();
+    m_tableWidget = new QWidget(this);
+    m_tableWidget->setLayout(m_table);
+    QScrollBar *vertical = m_scrollArea->verticalScrollBar();
+    QScrollBar *horizontal = m_scrollArea->horizontalScrollBar();
     const int verticalPosition = vertical->sliderPosition();
     const int horizontalPosition = horizontal->sliderPosition();
-    scrollArea->setWidget(tableWidget);
+    m_scrollArea->setWidget(m_tableWidget);
     vertical->setSliderPosition(verticalPosition);
     horizontal->setSliderPosition(horizontalPosition);
 }
 
 void MatrixView::buildGrid(AllConnections *connections, TracedVector<PartPin *> &pins, TracedVector<Landing> &landings)
 {
-    const ChipConfig *chipConfig = mainWindow->chipConfig();
+    const ChipConfig *chipConfig = m_mainWindow->chipConfig();
     const Part *part = chipConfig->getPart();
 
     for (PartPin *partPin : part->getPartPins()) {
         if (!partPin->isGpio())
             continue;
         pins.push_back(partPin);
-        rowOfPin[partPin] = int(pins.size());
+        m_rowOfPin[partPin] = int(pins.size());
     }
 
     for (ModuleConfig *moduleConfig : chipConfig->getModuleConfigs()) {
         const bool enabled = moduleConfig->isEnabled();
-        if (onlyEnabled && !enabled)
+        if (m_onlyEnabled && !enabled)
             continue;
         const Module *module = moduleConfig->getModule();
         const size_t locationCount = module->getPinConfigurations().size();
@@ -160,10 +161,10 @@ void MatrixView::buildGrid(AllConnections *connections, TracedVector<PartPin *> 
                     continue;
                 Signal *signal = connection->getSignal();
                 const bool current = selected && moduleConfig->isSignalEnabled(signal);
-                if (onlyEnabled && !moduleConfig->isSignalEnabled(signal))
+                if (m_onlyEnabled && !moduleConfig->isSignalEnabled(signal))
                     continue;
-                const auto found = rowOfPin.find(partPin);
-                if (found == rowOfPin.end()) {
+                const auto found = m_rowOfPin.find(partPin);
+                if (found == m_rowOfPin.end()) {
                     std::cout << "Trying to use partPin " << partPin->getName() << " for " << module->getName()
                               << std::endl;
                     continue;
@@ -181,14 +182,14 @@ void MatrixView::buildGrid(AllConnections *connections, TracedVector<PartPin *> 
 
 bool MatrixView::hasShapeOf(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings) const
 {
-    if (!tableWidget || tableColumns != columnNames.size() || tablePins != pins)
+    if (!m_tableWidget || m_tableColumns != m_columnNames.size() || m_tablePins != pins)
         return false;
     // Entries are made in the order their signals first land in a cell, so each landing names either
     // an entry already met or the cell's next one.
     std::map<const MatrixViewCell *, int> entriesMet;
     for (const Landing &landing : landings) {
-        const auto found = cellOfPlace.find({landing.row, landing.column});
-        if (found == cellOfPlace.end())
+        const auto found = m_cellOfPlace.find({landing.row, landing.column});
+        if (found == m_cellOfPlace.end())
             return false;
         const QList<MatrixViewCellEntry *> &entries = found->second->cellEntries();
         int &met = entriesMet[found->second];
@@ -201,7 +202,7 @@ bool MatrixView::hasShapeOf(const TracedVector<PartPin *> &pins, const TracedVec
             ++met;
         }
     }
-    if (entriesMet.size() != cellOfPlace.size())
+    if (entriesMet.size() != m_cellOfPlace.size())
         return false;
     for (const auto &cell : entriesMet) {
         if (cell.second != cell.first->cellEntries().size())
@@ -212,25 +213,25 @@ bool MatrixView::hasShapeOf(const TracedVector<PartPin *> &pins, const TracedVec
 
 void MatrixView::buildTable(const TracedVector<PartPin *> &pins, const TracedVector<Landing> &landings)
 {
-    table = new QGridLayout;
-    table->setHorizontalSpacing(10);
-    table->setVerticalSpacing(5);
-    table->setSizeConstraint(QLayout::SetFixedSize);
-    for (int column = 0; column < int(columnNames.size()); ++column)
+    m_table = new QGridLayout;
+    m_table->setHorizontalSpacing(10);
+    m_table->setVerticalSpacing(5);
+    m_table->setSizeConstraint(QLayout::SetFixedSize);
+    for (int column = 0; column < int(m_columnNames.size()); ++column)
         addHeader(column);
-    tableColumns = columnNames.size();
+    m_tableColumns = m_columnNames.size();
 
     int row = 1;
     for (PartPin *partPin : pins) {
-        table->addWidget(new QLabel(fromLatin1Text(partPin->getPin()->getName()), this), row, 0);
-        table->addWidget(new QLabel(fromLatin1Text(partPin->getName()), this), row, 1);
+        m_table->addWidget(new QLabel(fromLatin1Text(partPin->getPin()->getName()), this), row, 0);
+        m_table->addWidget(new QLabel(fromLatin1Text(partPin->getName()), this), row, 1);
         ++row;
     }
-    tablePins = pins;
+    m_tablePins = pins;
 
-    cellOfPlace.clear();
+    m_cellOfPlace.clear();
     for (const Landing &landing : landings) {
-        MatrixViewCell *&cell = cellOfPlace[{landing.row, landing.column}];
+        MatrixViewCell *&cell = m_cellOfPlace[{landing.row, landing.column}];
         if (!cell)
             cell = cellAt(landing.row, landing.column);
     }
@@ -238,38 +239,38 @@ void MatrixView::buildTable(const TracedVector<PartPin *> &pins, const TracedVec
 
 void MatrixView::showLandings(const TracedVector<Landing> &landings)
 {
-    for (const auto &place : cellOfPlace)
+    for (const auto &place : m_cellOfPlace)
         place.second->clearLocations();
     for (const Landing &landing : landings) {
-        cellOfPlace.at({landing.row, landing.column})
+        m_cellOfPlace.at({landing.row, landing.column})
             ->addLocation(landing.signal, landing.location, landing.current, landing.conflict, landing.show);
     }
-    for (const auto &place : cellOfPlace)
+    for (const auto &place : m_cellOfPlace)
         place.second->updateTexts();
 }
 
 int MatrixView::columnFor(const Module *module)
 {
     std::string key = module->getType();
-    const auto category = categories.find(key);
-    if (category != categories.end())
+    const auto category = m_categories.find(key);
+    if (category != m_categories.end())
         key = category->second;
-    const auto found = columnOfName.find(key);
-    if (found != columnOfName.end())
+    const auto found = m_columnOfName.find(key);
+    if (found != m_columnOfName.end())
         return found->second;
     const int column = addColumn(key);
-    columnOfName[key] = column;
+    m_columnOfName[key] = column;
     return column;
 }
 
 int MatrixView::addColumn(const std::string &name)
 {
     // Its header comes with the next table built, which every new column asks for.
-    columnNames.push_back(name);
-    return int(columnNames.size()) - 1;
+    m_columnNames.push_back(name);
+    return int(m_columnNames.size()) - 1;
 }
 
-void MatrixView::addHeader(int column) { table->addWidget(headerLabel(columnNames[size_t(column)]), 0, column); }
+void MatrixView::addHeader(int column) { m_table->addWidget(headerLabel(m_columnNames[size_t(column)]), 0, column); }
 
 QLabel *MatrixView::headerLabel(const std::string &text)
 {
@@ -278,10 +279,10 @@ QLabel *MatrixView::headerLabel(const std::string &text)
 
 MatrixViewCell *MatrixView::cellAt(int row, int column)
 {
-    QLayoutItem *item = table->itemAtPosition(row, column);
+    QLayoutItem *item = m_table->itemAtPosition(row, column);
     if (!item) {
         auto *cell = new MatrixViewCell(this);
-        table->addWidget(cell, row, column);
+        m_table->addWidget(cell, row, column);
         return cell;
     }
     const std::string place = std::to_string(row) + ", " + std::to_string(column);
@@ -300,43 +301,43 @@ bool MatrixView::render(QPrinter *printer)
         return false;
     // The page height in device units (PdmHeight).
     const int pageHeight = printer->height();
-    const int width = tableWidget->width();
-    const int height = tableWidget->height();
+    const int width = m_tableWidget->width();
+    const int height = m_tableWidget->height();
     bool pagesOpened = true;
     for (int y = 0; y < height && pageHeight > 0; y += pageHeight) {
         if (y > 0 && !printer->newPage()) {
             pagesOpened = false;
             break;
         }
-        tableWidget->render(&painter, QPoint(0, 0), QRegion(0, y, width, std::min(pageHeight, height - y)),
-                            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        m_tableWidget->render(&painter, QPoint(0, 0), QRegion(0, y, width, std::min(pageHeight, height - y)),
+                              QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     return painter.end() && pagesOpened;
 }
 
 void MatrixView::print()
 {
-    printWithDialog(this, QStringLiteral("Print Matrix View"), mainWindow,
+    printWithDialog(this, QStringLiteral("Print Matrix View"), m_mainWindow,
                     [this](QPrinter *printer) { return render(printer); });
 }
 
 void MatrixView::exportPdf()
 {
-    exportPdfWithDialog(this, QStringLiteral("Export Matrix as PDF"), QPrinter::ScreenResolution, mainWindow,
+    exportPdfWithDialog(this, QStringLiteral("Export Matrix as PDF"), QPrinter::ScreenResolution, m_mainWindow,
                         [this](QPrinter *printer) { return render(printer); });
 }
 
-MatrixViewCell::MatrixViewCell(QWidget *parent) : QWidget(parent), entryLayout(new QVBoxLayout(this))
+MatrixViewCell::MatrixViewCell(QWidget *parent) : QWidget(parent), m_entryLayout(new QVBoxLayout(this))
 {
-    entryLayout->setSpacing(0);
-    entryLayout->setContentsMargins(0, 0, 0, 0);
-    entryLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_entryLayout->setSpacing(0);
+    m_entryLayout->setContentsMargins(0, 0, 0, 0);
+    m_entryLayout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 MatrixViewCellEntry *MatrixViewCell::entryFor(const Signal *signal) const
 {
-    for (MatrixViewCellEntry *entry : entries) {
-        if (entry->signal == signal)
+    for (MatrixViewCellEntry *entry : m_entries) {
+        if (entry->m_signal == signal)
             return entry;
     }
     return nullptr;
@@ -347,34 +348,34 @@ void MatrixViewCell::addLocation(Signal *signal, int location, bool current, boo
     MatrixViewCellEntry *entry = entryFor(signal);
     if (!entry) {
         entry = new MatrixViewCellEntry(signal, this);
-        entries.append(entry);
-        entryLayout->addWidget(entry);
+        m_entries.append(entry);
+        m_entryLayout->addWidget(entry);
     }
-    entry->locations.append(location);
+    entry->m_locations.append(location);
     if (conflict)
-        entry->conflict = true;
+        entry->m_conflict = true;
     if (current)
-        entry->currentLocation = location;
-    entry->showLocations = show;
+        entry->m_currentLocation = location;
+    entry->m_showLocations = show;
 }
 
 void MatrixViewCell::clearLocations()
 {
-    for (MatrixViewCellEntry *entry : entries) {
-        entry->currentLocation = -1;
-        entry->locations.clear();
-        entry->conflict = false;
-        entry->showLocations = false;
+    for (MatrixViewCellEntry *entry : m_entries) {
+        entry->m_currentLocation = -1;
+        entry->m_locations.clear();
+        entry->m_conflict = false;
+        entry->m_showLocations = false;
     }
 }
 
 void MatrixViewCell::updateTexts()
 {
-    for (MatrixViewCellEntry *entry : entries)
+    for (MatrixViewCellEntry *entry : m_entries)
         entry->updateText();
 }
 
-MatrixViewCellEntry::MatrixViewCellEntry(Signal *signal, QWidget *parent) : QLabel(parent), signal(signal)
+MatrixViewCellEntry::MatrixViewCellEntry(Signal *signal, QWidget *parent) : QLabel(parent), m_signal(signal)
 {
     setContentsMargins(0, 0, 0, 0);
     setTextFormat(Qt::RichText);
@@ -388,18 +389,18 @@ QString MatrixViewCellEntry::boldIf(const QString &text, bool bold)
 
 void MatrixViewCellEntry::updateText()
 {
-    QString text = fromLatin1Text(signal->getFullName());
-    if (showLocations)
+    QString text = fromLatin1Text(m_signal->getFullName());
+    if (m_showLocations)
         text += QStringLiteral(" #");
-    text = boldIf(text, currentLocation >= 0);
-    if (showLocations) {
-        for (int i = 0; i < locations.size(); ++i) {
+    text = boldIf(text, m_currentLocation >= 0);
+    if (m_showLocations) {
+        for (int i = 0; i < m_locations.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char('/');
-            text += boldIf(QString::number(locations[i]), locations[i] == currentLocation);
+            text += boldIf(QString::number(m_locations[i]), m_locations[i] == m_currentLocation);
         }
     }
-    if (conflict)
+    if (m_conflict)
         text = QStringLiteral("<font color=\"red\">") + text + QStringLiteral("</font>");
     setText(text);
 }

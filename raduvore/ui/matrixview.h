@@ -83,25 +83,25 @@ private:
     // The table unscaled in bands of one page height; false when the output failed.
     bool render(QPrinter *printer);
 
-    IMainWindow *mainWindow;
-    bool onlyEnabled = false;
-    QVBoxLayout *mainLayout = nullptr;
-    QFormLayout *modeLayout = nullptr;
-    QComboBox *modeSelector = nullptr;
-    QScrollArea *scrollArea = nullptr;
-    QWidget *tableWidget = nullptr;
-    QGridLayout *table = nullptr;
-    std::vector<std::string> columnNames;
+    IMainWindow *m_mainWindow;
+    bool m_onlyEnabled = false;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QFormLayout *m_modeLayout = nullptr;
+    QComboBox *m_modeSelector = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_tableWidget = nullptr;
+    QGridLayout *m_table = nullptr;
+    std::vector<std::string> m_columnNames;
     // Catalogue pins as keys, traced like every other holder of collected pointers.
     std::map<const PartPin *, int, std::less<const PartPin *>,
              traceable_allocator<std::pair<const PartPin *const, int>>>
-        rowOfPin;
-    std::map<std::string, int> columnOfName;
-    std::map<std::string, std::string> categories;
+        m_rowOfPin;
+    std::map<std::string, int> m_columnOfName;
+    std::map<std::string, std::string> m_categories;
     // What the shown table was built for.
-    TracedVector<PartPin *> tablePins;
-    size_t tableColumns = 0;
-    std::map<std::pair<int, int>, MatrixViewCell *> cellOfPlace;
+    TracedVector<PartPin *> m_tablePins;
+    size_t m_tableColumns = 0;
+    std::map<std::pair<int, int>, MatrixViewCell *> m_cellOfPlace;
 };
 
 class MatrixViewCellEntry;
@@ -121,11 +121,11 @@ public:
     void updateTexts();
     // Null when the signal has no entry here.
     MatrixViewCellEntry *entryFor(const Signal *signal) const;
-    const QList<MatrixViewCellEntry *> &cellEntries() const { return entries; }
+    const QList<MatrixViewCellEntry *> &cellEntries() const { return m_entries; }
 
 private:
-    QVBoxLayout *entryLayout;
-    QList<MatrixViewCellEntry *> entries;
+    QVBoxLayout *m_entryLayout;
+    QList<MatrixViewCellEntry *> m_entries;
 };
 
 // One signal in a cell: its full name and, unless hidden, the locations at which it lands on the pin.
@@ -136,7 +136,7 @@ class MatrixViewCellEntry : public QLabel
 public:
     MatrixViewCellEntry(Signal *signal, QWidget *parent = nullptr);
 
-    const Signal *getSignal() const { return signal; }
+    const Signal *getSignal() const { return m_signal; }
     // Sets the label's text from the fields; an unchanged text costs no new layout.
     void updateText();
     static QString boldIf(const QString &text, bool bold);
@@ -144,11 +144,11 @@ public:
 private:
     friend class MatrixViewCell;
 
-    Signal *signal;
-    int currentLocation = -1;
-    QList<int> locations;
-    bool conflict = false;
-    bool showLocations = false;
+    Signal *m_signal;
+    int m_currentLocation = -1;
+    QList<int> m_locations;
+    bool m_conflict = false;
+    bool m_showLocations = false;
 };
 
 } // namespace chip_config

@@ -33,107 +33,107 @@ const QString settingsError = QStringLiteral("The module settings could not be s
 } // namespace
 
 ModuleConfigView::ModuleConfigView(IMainWindow *mainWindow, ModuleConfig *moduleConfig, QWidget *parent) :
-    ConfigView(parent), mainWindow(mainWindow), moduleConfig(moduleConfig)
+    ConfigView(parent), m_mainWindow(mainWindow), m_moduleConfig(moduleConfig)
 {
     const Module *module = moduleConfig->getModule();
     setWindowTitle(latin1(module->getName()));
     if (module->hasEnable()) {
-        enableBox = new QCheckBox(this);
-        enableBox->setChecked(moduleConfig->isEnabled());
-        formLayout->addRow(QStringLiteral("&Enabled:"), enableBox);
-        connect(enableBox, &QCheckBox::stateChanged, this, &ModuleConfigView::enabledChanged);
+        m_enableBox = new QCheckBox(this);
+        m_enableBox->setChecked(moduleConfig->isEnabled());
+        m_formLayout->addRow(QStringLiteral("&Enabled:"), m_enableBox);
+        connect(m_enableBox, &QCheckBox::stateChanged, this, &ModuleConfigView::enabledChanged);
     }
 
     // A logic or editor that fails leaves the dialog without the editor; the rest stays usable.
     try {
-        customLogic = customLogicFor(this, moduleConfig);
-        if (customLogic) {
-            customWidget = customLogic->createWidget();
-            contentLayout->addWidget(customWidget);
+        m_customLogic = customLogicFor(this, moduleConfig);
+        if (m_customLogic) {
+            m_customWidget = m_customLogic->createWidget();
+            m_contentLayout->addWidget(m_customWidget);
         }
     } catch (const std::exception &e) {
-        customWidget = nullptr;
+        m_customWidget = nullptr;
         mainWindow->showError(settingsError, QString::fromLocal8Bit(e.what()));
     }
 
     const util::GcList<PinConfiguration> &locations = module->getPinConfigurations();
     if (locations.size() > 1) {
-        locationCombo = new QComboBox(this);
-        locationCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_locationCombo = new QComboBox(this);
+        m_locationCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const PinConfiguration *location : locations)
-            locationCombo->addItem(QString::number(location->getLocationValue()), location->getLocationValue());
-        locationCombo->setCurrentIndex(locationCombo->findData(moduleConfig->getPinConfiguration()->getLocationValue(),
-                                                               Qt::UserRole,
-                                                               Qt::MatchExactly | Qt::MatchCaseSensitive));
-        formLayout->addRow(QStringLiteral("Module location:"), locationCombo);
-        connect(locationCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            m_locationCombo->addItem(QString::number(location->getLocationValue()), location->getLocationValue());
+        m_locationCombo->setCurrentIndex(
+            m_locationCombo->findData(moduleConfig->getPinConfiguration()->getLocationValue(), Qt::UserRole,
+                                      Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_formLayout->addRow(QStringLiteral("Module location:"), m_locationCombo);
+        connect(m_locationCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &ModuleConfigView::pinConfigChanged);
     }
     if (!locations.empty()) {
-        pinGridWidget = new QWidget;
-        contentLayout->addWidget(pinGridWidget);
+        m_pinGridWidget = new QWidget;
+        m_contentLayout->addWidget(m_pinGridWidget);
         buildPinGrid();
     }
-    built = true;
+    m_built = true;
 }
 
 void ModuleConfigView::buildPinGrid()
 {
-    delete pinGrid;
-    pinGrid = new QGridLayout;
-    pinGrid->setSizeConstraint(QLayout::SetFixedSize);
+    delete m_pinGrid;
+    m_pinGrid = new QGridLayout;
+    m_pinGrid->setSizeConstraint(QLayout::SetFixedSize);
     // The map values are the mapper's children and go with it.
-    delete pinMapper;
-    pinMapper = new QSignalMapper(this);
+    delete m_pinMapper;
+    m_pinMapper = new QSignalMapper(this);
 
-    pinGrid->addWidget(new QLabel(QStringLiteral("IO"), this), 0, 0);
-    pinGrid->addWidget(new QLabel(QStringLiteral("Pin Name"), this), 0, 1);
-    pinGrid->addWidget(new QLabel(QStringLiteral("Pin #"), this), 0, 2);
-    pinGrid->addWidget(new QLabel(QStringLiteral("Enable"), this), 0, 3);
+    m_pinGrid->addWidget(new QLabel(QStringLiteral("IO"), this), 0, 0);
+    m_pinGrid->addWidget(new QLabel(QStringLiteral("Pin Name"), this), 0, 1);
+    m_pinGrid->addWidget(new QLabel(QStringLiteral("Pin #"), this), 0, 2);
+    m_pinGrid->addWidget(new QLabel(QStringLiteral("Enable"), this), 0, 3);
     int row = 1;
-    for (const PinConnection *connection : moduleConfig->getPinConfiguration()->getConnections()) {
+    for (const PinConnection *connection : m_moduleConfig->getPinConfiguration()->getConnections()) {
         Signal *signal = connection->getSignal();
-        pinGrid->addWidget(new QLabel(latin1(signal->getName()), this), row, 0);
+        m_pinGrid->addWidget(new QLabel(latin1(signal->getName()), this), row, 0);
         const PartPin *partPin = connection->getPartPin();
         if (!partPin) {
-            pinGrid->addWidget(new QLabel(QStringLiteral("Not available"), this), row, 1, 1, 3);
+            m_pinGrid->addWidget(new QLabel(QStringLiteral("Not available"), this), row, 1, 1, 3);
             ++row;
             continue;
         }
-        pinGrid->addWidget(new QLabel(latin1(partPin->getName()), this), row, 1);
+        m_pinGrid->addWidget(new QLabel(latin1(partPin->getName()), this), row, 1);
         auto *link = new QLabel(QStringLiteral("<a href=\"") + latin1(partPin->getId()) + QStringLiteral("\">") +
                                     latin1(partPin->getPin()->getName()) + QStringLiteral("</a>"),
                                 this);
         connect(link, &QLabel::linkActivated, this, &ModuleConfigView::activateLink);
-        pinGrid->addWidget(link, row, 2);
+        m_pinGrid->addWidget(link, row, 2);
         if (signal->isAlwaysEnabled()) {
-            pinGrid->addWidget(new QLabel(QStringLiteral("Required"), this), row, 3);
-        } else if (moduleConfig->isSignalControlledByLogic(signal)) {
-            pinGrid->addWidget(new QLabel(moduleConfig->isSignalEnabled(signal) ? QStringLiteral("Enabled")
-                                                                                : QStringLiteral("Disabled"),
-                                          this),
-                               row, 3);
+            m_pinGrid->addWidget(new QLabel(QStringLiteral("Required"), this), row, 3);
+        } else if (m_moduleConfig->isSignalControlledByLogic(signal)) {
+            m_pinGrid->addWidget(new QLabel(m_moduleConfig->isSignalEnabled(signal) ? QStringLiteral("Enabled")
+                                                                                    : QStringLiteral("Disabled"),
+                                            this),
+                                 row, 3);
         } else {
             auto *box = new QCheckBox(this);
-            box->setChecked(moduleConfig->isSignalEnabled(signal));
-            connect(box, &QCheckBox::stateChanged, pinMapper, QOverload<>::of(&QSignalMapper::map));
-            pinMapper->setMapping(box, new PinGridMapValue(signal, box, pinMapper));
-            pinGrid->addWidget(box, row, 3);
+            box->setChecked(m_moduleConfig->isSignalEnabled(signal));
+            connect(box, &QCheckBox::stateChanged, m_pinMapper, QOverload<>::of(&QSignalMapper::map));
+            m_pinMapper->setMapping(box, new PinGridMapValue(signal, box, m_pinMapper));
+            m_pinGrid->addWidget(box, row, 3);
         }
         ++row;
     }
-    connect(pinMapper, &QSignalMapper::mappedObject, this, &ModuleConfigView::pinEnabledChanged);
+    connect(m_pinMapper, &QSignalMapper::mappedObject, this, &ModuleConfigView::pinEnabledChanged);
 
     auto *widget = new QWidget(this);
-    widget->setLayout(pinGrid);
-    replaceWidget(pinGridWidget, widget);
-    pinGridWidget = widget;
+    widget->setLayout(m_pinGrid);
+    replaceWidget(m_pinGridWidget, widget);
+    m_pinGridWidget = widget;
 }
 
 void ModuleConfigView::enabledChanged()
 {
-    const bool on = enableBox->isChecked();
-    if (!on && moduleConfig->getModule()->isDebug()) {
+    const bool on = m_enableBox->isChecked();
+    if (!on && m_moduleConfig->getModule()->isDebug()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Debug interface disabled"),
                         QStringLiteral("You are disabling the debug interface.\n"
                                        "Please be aware that the chip may be hard to get in touch with. It may be "
@@ -142,19 +142,19 @@ void ModuleConfigView::enabledChanged()
                         QMessageBox::Ok);
         box.exec();
     }
-    moduleConfig->setEnabled(on);
-    mainWindow->configChanged();
+    m_moduleConfig->setEnabled(on);
+    m_mainWindow->configChanged();
 }
 
 void ModuleConfigView::pinConfigChanged()
 {
-    const int index = locationCombo->currentIndex();
+    const int index = m_locationCombo->currentIndex();
     if (index < 0)
         return;
-    const int value = locationCombo->itemData(index).toInt();
-    moduleConfig->setPinConfiguration(moduleConfig->getModule()->getPinConfiguration(value));
+    const int value = m_locationCombo->itemData(index).toInt();
+    m_moduleConfig->setPinConfiguration(m_moduleConfig->getModule()->getPinConfiguration(value));
     buildPinGrid();
-    mainWindow->configChanged();
+    m_mainWindow->configChanged();
 }
 
 void ModuleConfigView::pinEnabledChanged(QObject *object)
@@ -166,30 +166,30 @@ void ModuleConfigView::pinEnabledChanged(QObject *object)
         return;
     }
     const bool on = value->checkBox->isChecked();
-    moduleConfig->setSignalEnabled(value->signal, on);
-    mainWindow->configChanged();
-    if (customLogic)
-        customLogic->signalEnableChanged(value->signal, on);
+    m_moduleConfig->setSignalEnabled(value->signal, on);
+    m_mainWindow->configChanged();
+    if (m_customLogic)
+        m_customLogic->signalEnableChanged(value->signal, on);
 }
 
 void ModuleConfigView::activateLink(const QString &link)
 {
     try {
-        mainWindow->showPinConfig(PartPin::fromId(link.toLatin1().toStdString()));
+        m_mainWindow->showPinConfig(PartPin::fromId(link.toLatin1().toStdString()));
     } catch (const util::BaseException &e) {
-        mainWindow->showError(QStringLiteral("The pin could not be shown."), QString::fromLatin1(e.what()));
+        m_mainWindow->showError(QStringLiteral("The pin could not be shown."), QString::fromLatin1(e.what()));
     }
 }
 
 void ModuleConfigView::customValueChanged()
 {
-    if (built)
-        mainWindow->configChanged();
+    if (m_built)
+        m_mainWindow->configChanged();
 }
 
 void ModuleConfigView::signalsChanged()
 {
-    if (built && pinGridWidget)
+    if (m_built && m_pinGridWidget)
         buildPinGrid();
 }
 

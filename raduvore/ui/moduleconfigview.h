@@ -38,12 +38,12 @@ public:
     void customValueChanged() override;
     void signalsChanged() override;
 
-    QCheckBox *enableCheckBox() const { return enableBox; }
-    QComboBox *locationComboBox() const { return locationCombo; }
-    QWidget *customEditor() const { return customWidget; }
-    QWidget *pinGridContainer() const { return pinGridWidget; }
-    QGridLayout *pinGridLayout() const { return pinGrid; }
-    QSignalMapper *pinGridMapper() const { return pinMapper; }
+    QCheckBox *enableCheckBox() const { return m_enableBox; }
+    QComboBox *locationComboBox() const { return m_locationCombo; }
+    QWidget *customEditor() const { return m_customWidget; }
+    QWidget *pinGridContainer() const { return m_pinGridWidget; }
+    QGridLayout *pinGridLayout() const { return m_pinGrid; }
+    QSignalMapper *pinGridMapper() const { return m_pinMapper; }
 
 private Q_SLOTS:
     void enabledChanged();
@@ -54,16 +54,16 @@ private Q_SLOTS:
 private:
     void buildPinGrid();
 
-    IMainWindow *mainWindow;
-    ModuleConfig *moduleConfig;
-    CustomLogic *customLogic = nullptr;
-    bool built = false;
-    QCheckBox *enableBox = nullptr;
-    QWidget *customWidget = nullptr;
-    QComboBox *locationCombo = nullptr;
-    QGridLayout *pinGrid = nullptr;
-    QSignalMapper *pinMapper = nullptr;
-    QWidget *pinGridWidget = nullptr;
+    IMainWindow *m_mainWindow;
+    ModuleConfig *m_moduleConfig;
+    CustomLogic *m_customLogic = nullptr;
+    bool m_built = false;
+    QCheckBox *m_enableBox = nullptr;
+    QWidget *m_customWidget = nullptr;
+    QComboBox *m_locationCombo = nullptr;
+    QGridLayout *m_pinGrid = nullptr;
+    QSignalMapper *m_pinMapper = nullptr;
+    QWidget *m_pinGridWidget = nullptr;
 };
 
 } // namespace chip_config

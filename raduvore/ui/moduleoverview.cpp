@@ -17,13 +17,13 @@
 namespace chip_config {
 
 ModuleView::ModuleView(IMainWindow *mainWindow, Module *module, QWidget *parent) :
-    QFrame(parent), mainWindow(mainWindow), module(module)
+    QFrame(parent), m_mainWindow(mainWindow), m_module(module)
 {
     setMaximumHeight(50);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromLatin1(module->getName().c_str()), this));
-    stateLabel = new QLabel(this);
-    layout->addWidget(stateLabel);
+    m_stateLabel = new QLabel(this);
+    layout->addWidget(m_stateLabel);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
 }
@@ -31,21 +31,21 @@ ModuleView::ModuleView(IMainWindow *mainWindow, Module *module, QWidget *parent)
 void ModuleView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    mainWindow->showModuleConfig(module);
+    m_mainWindow->showModuleConfig(m_module);
 }
 
-ModuleConfig *ModuleView::moduleConfig() const { return mainWindow->chipConfig()->getModuleConfig(module); }
+ModuleConfig *ModuleView::moduleConfig() const { return m_mainWindow->chipConfig()->getModuleConfig(m_module); }
 
 void ModuleView::styleColor(AllConnections *connections)
 {
     QColor color = okColor;
-    if (module->hasEnable()) {
+    if (m_module->hasEnable()) {
         if (!moduleConfig()->isEnabled()) {
             color = disabledColor;
-            stateLabel->setText(QStringLiteral("Disabled"));
+            m_stateLabel->setText(QStringLiteral("Disabled"));
         } else {
-            stateLabel->setText(QStringLiteral("Enabled"));
-            for (const Signal *signal : module->getSignals()) {
+            m_stateLabel->setText(QStringLiteral("Enabled"));
+            for (const Signal *signal : m_module->getSignals()) {
                 const PartPin *partPin = connections->getPartPin(signal);
                 if (partPin && connections->getSignals(partPin).size() > 1) {
                     color = conflictColor;
@@ -59,7 +59,7 @@ void ModuleView::styleColor(AllConnections *connections)
                       .arg(QColor(Qt::white).name(), color.name(), QColor(Qt::black).name()));
 }
 
-ModuleOverview::ModuleOverview(IMainWindow *mainWindow, QWidget *parent) : QWidget(parent), mainWindow(mainWindow)
+ModuleOverview::ModuleOverview(IMainWindow *mainWindow, QWidget *parent) : QWidget(parent), m_mainWindow(mainWindow)
 {
     auto *grid = new QGridLayout(this);
     grid->setSpacing(0);

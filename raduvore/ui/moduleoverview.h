@@ -22,8 +22,8 @@ class ModuleView : public QFrame
 public:
     ModuleView(IMainWindow *mainWindow, Module *module, QWidget *parent);
 
-    Module *getModule() const { return module; }
-    QLabel *stateLabelWidget() const { return stateLabel; }
+    Module *getModule() const { return m_module; }
+    QLabel *stateLabelWidget() const { return m_stateLabel; }
 
 public Q_SLOTS:
     void styleColor(AllConnections *connections);
@@ -34,9 +34,9 @@ protected:
 private:
     ModuleConfig *moduleConfig() const;
 
-    IMainWindow *mainWindow;
-    Module *module;
-    QLabel *stateLabel;
+    IMainWindow *m_mainWindow;
+    Module *m_module;
+    QLabel *m_stateLabel;
 };
 
 // The boxes of all modules of the open project's part but "DEC", filling two columns.
@@ -52,7 +52,7 @@ Q_SIGNALS:
     void styleColor(AllConnections *connections);
 
 private:
-    IMainWindow *mainWindow;
+    IMainWindow *m_mainWindow;
 };
 
 } // namespace chip_config

@@ -63,58 +63,58 @@ QSizeF ballLabelRoom(const Part *part)
 } // namespace
 
 PackageView::PackageView(IMainWindow *mainWindow, QWidget *parent) :
-    QFrame(parent), mainWindow(mainWindow), view(new PackageGraphicsView(nullptr)),
-    labelFont(QStringLiteral("Calibri"), 80, QFont::Bold, false)
+    QFrame(parent), m_mainWindow(mainWindow), m_view(new PackageGraphicsView(nullptr)),
+    m_labelFont(QStringLiteral("Calibri"), 80, QFont::Bold, false)
 {
-    view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    view->setScene(&scene);
-    view->setDragMode(QGraphicsView::ScrollHandDrag);
-    view->setInteractive(true);
+    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    m_view->setScene(&m_scene);
+    m_view->setDragMode(QGraphicsView::ScrollHandDrag);
+    m_view->setInteractive(true);
 
     Part *part = mainWindow->chipConfig()->getPart();
     const double x = part->getPackage()->getDimensionX();
     const double y = part->getPackage()->getDimensionY();
-    outline = scene.addRect(QRectF(-x / 2, -y / 2, x, y), packagePen, Qt::NoBrush);
+    m_outline = m_scene.addRect(QRectF(-x / 2, -y / 2, x, y), packagePen, Qt::NoBrush);
     for (PartPin *partPin : part->getPartPins()) {
-        auto *pinView = new PinView(mainWindow, partPin, outline);
-        pinView->createLabels(labelFont);
-        pinViews[partPin] = pinView;
+        auto *pinView = new PinView(mainWindow, partPin, m_outline);
+        pinView->createLabels(m_labelFont);
+        m_pinViews[partPin] = pinView;
     }
     if (part->getPackage()->isBga()) {
         const QSizeF room = ballLabelRoom(part);
-        for (const auto &entry : pinViews)
+        for (const auto &entry : m_pinViews)
             entry.second->setLabelRoom(room);
     }
     refreshColors();
     createOrientationMark();
     placePins();
 
-    titleLabel = new QLabel(this);
+    m_titleLabel = new QLabel(this);
     updateTitle();
-    titleFrame = new QFrame(this);
-    auto *titleLayout = new QVBoxLayout(titleFrame);
+    m_titleFrame = new QFrame(this);
+    auto *titleLayout = new QVBoxLayout(m_titleFrame);
     titleLayout->setSpacing(0);
-    titleLayout->addWidget(titleLabel);
+    titleLayout->addWidget(m_titleLabel);
 
-    layout = new QVBoxLayout;
-    layout->setSpacing(0);
-    layout->addWidget(titleFrame);
-    layout->addWidget(view);
-    setLayout(layout);
+    m_layout = new QVBoxLayout;
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_titleFrame);
+    m_layout->addWidget(m_view);
+    setLayout(m_layout);
 }
 
 // The view goes before the scene it shows.
-PackageView::~PackageView() { delete view; }
+PackageView::~PackageView() { delete m_view; }
 
 PinView *PackageView::pinView(PartPin *partPin) const
 {
-    auto found = pinViews.find(partPin);
-    return found == pinViews.end() ? nullptr : found->second;
+    auto found = m_pinViews.find(partPin);
+    return found == m_pinViews.end() ? nullptr : found->second;
 }
 
 void PackageView::placePins()
 {
-    for (const auto &entry : pinViews) {
+    for (const auto &entry : m_pinViews) {
         PinView *pinView = entry.second;
         pinView->placeSignalLabel();
         const Location *location = entry.first->getPin()->getLocation();
@@ -128,34 +128,34 @@ void PackageView::placePins()
     followDrawing();
 }
 
-void PackageView::followDrawing() { scene.setSceneRect(scene.itemsBoundingRect()); }
+void PackageView::followDrawing() { m_scene.setSceneRect(m_scene.itemsBoundingRect()); }
 
 void PackageView::createOrientationMark()
 {
-    pin1Mark = new QGraphicsEllipseItem(-50, -50, 100, 100);
-    pin1Mark->setBrush(solidBrush);
+    m_pin1Mark = new QGraphicsEllipseItem(-50, -50, 100, 100);
+    m_pin1Mark->setBrush(solidBrush);
     placeOrientationMark();
-    scene.addItem(pin1Mark);
+    m_scene.addItem(m_pin1Mark);
 }
 
 void PackageView::placeOrientationMark()
 {
-    const QRectF r = outline->rect();
+    const QRectF r = m_outline->rect();
     if (topView)
-        pin1Mark->setPos(r.left() + 150, r.top() + 150);
+        m_pin1Mark->setPos(r.left() + 150, r.top() + 150);
     else
-        pin1Mark->setPos(r.left() + r.width() - 150, r.top() + 150);
+        m_pin1Mark->setPos(r.left() + r.width() - 150, r.top() + 150);
 }
 
 void PackageView::updateTitle()
 {
-    const ChipConfig *config = mainWindow->chipConfig();
+    const ChipConfig *config = m_mainWindow->chipConfig();
     if (!config)
         return;
     const Part *part = config->getPart();
-    title = latin1(part->getName()) + QStringLiteral(", package ") + latin1(part->getPackage()->getName()) +
-            QStringLiteral(" - ") + (topView ? QStringLiteral("Top view") : QStringLiteral("Bottom view"));
-    titleLabel->setText(QStringLiteral("<b>") + title + QStringLiteral("</b>"));
+    m_title = latin1(part->getName()) + QStringLiteral(", package ") + latin1(part->getPackage()->getName()) +
+              QStringLiteral(" - ") + (topView ? QStringLiteral("Top view") : QStringLiteral("Bottom view"));
+    m_titleLabel->setText(QStringLiteral("<b>") + m_title + QStringLiteral("</b>"));
 }
 
 void PackageView::doTurn()
@@ -167,7 +167,7 @@ void PackageView::doTurn()
 
 void PackageView::styleColor(AllConnections *connections)
 {
-    for (const auto &entry : pinViews)
+    for (const auto &entry : m_pinViews)
         entry.second->styleColor(connections);
     // New signal texts may reach further out.
     followDrawing();
@@ -175,20 +175,20 @@ void PackageView::styleColor(AllConnections *connections)
 
 void PackageView::refreshColors()
 {
-    const ChipConfig *config = mainWindow->chipConfig();
+    const ChipConfig *config = m_mainWindow->chipConfig();
     if (!config)
         return;
     AllConnections connections(config);
     styleColor(&connections);
 }
 
-void PackageView::zoom(double factor) { view->scale(factor, factor); }
+void PackageView::zoom(double factor) { m_view->scale(factor, factor); }
 
 void PackageView::zoomIn() { zoom(1.4); }
 
 void PackageView::zoomOut() { zoom(1 / 1.4); }
 
-void PackageView::zoomFit() { view->fitInView(scene.itemsBoundingRect(), Qt::KeepAspectRatio); }
+void PackageView::zoomFit() { m_view->fitInView(m_scene.itemsBoundingRect(), Qt::KeepAspectRatio); }
 
 bool PackageView::render(QPaintDevice *device)
 {
@@ -198,21 +198,21 @@ bool PackageView::render(QPaintDevice *device)
     const int w = device->width();
     const int h = device->height();
     QRect b;
-    painter.drawText(QRect(0, 0, w, h), 0, title, &b);
-    scene.render(&painter, QRectF(b.left(), b.bottom(), (w - 1) - b.left(), (h - 1) - b.bottom()), QRectF(),
-                 Qt::KeepAspectRatio);
+    painter.drawText(QRect(0, 0, w, h), 0, m_title, &b);
+    m_scene.render(&painter, QRectF(b.left(), b.bottom(), (w - 1) - b.left(), (h - 1) - b.bottom()), QRectF(),
+                   Qt::KeepAspectRatio);
     return painter.end();
 }
 
 void PackageView::print()
 {
-    printWithDialog(this, QStringLiteral("Print Package View"), mainWindow,
+    printWithDialog(this, QStringLiteral("Print Package View"), m_mainWindow,
                     [this](QPrinter *printer) { return render(printer); });
 }
 
 void PackageView::exportPdf()
 {
-    exportPdfWithDialog(this, QStringLiteral("Export PDF"), QPrinter::HighResolution, mainWindow,
+    exportPdfWithDialog(this, QStringLiteral("Export PDF"), QPrinter::HighResolution, m_mainWindow,
                         [this](QPrinter *printer) { return render(printer); });
 }
 

@@ -35,12 +35,12 @@ public:
     // Scales the view by the factor in both directions.
     void zoom(double factor);
 
-    const QString &titleText() const { return title; }
-    QLabel *titleLabelWidget() const { return titleLabel; }
-    PackageGraphicsView *graphicsView() const { return view; }
-    QGraphicsScene *graphicsScene() { return &scene; }
-    QGraphicsRectItem *outlineItem() const { return outline; }
-    QGraphicsEllipseItem *pin1MarkItem() const { return pin1Mark; }
+    const QString &titleText() const { return m_title; }
+    QLabel *titleLabelWidget() const { return m_titleLabel; }
+    PackageGraphicsView *graphicsView() const { return m_view; }
+    QGraphicsScene *graphicsScene() { return &m_scene; }
+    QGraphicsRectItem *outlineItem() const { return m_outline; }
+    QGraphicsEllipseItem *pin1MarkItem() const { return m_pin1Mark; }
     // Null for a pin of another part.
     PinView *pinView(PartPin *partPin) const;
 
@@ -65,17 +65,17 @@ private:
     // Title at the top left, the drawing below it as large as fits; false when the painter did not open.
     bool render(QPaintDevice *device);
 
-    IMainWindow *mainWindow;
-    QVBoxLayout *layout = nullptr;
-    QFrame *titleFrame = nullptr;
-    QLabel *titleLabel = nullptr;
-    QString title;
-    QGraphicsScene scene;
-    PackageGraphicsView *view;
-    QFont labelFont;
-    QGraphicsRectItem *outline = nullptr;
-    QGraphicsEllipseItem *pin1Mark = nullptr;
-    std::map<PartPin *, PinView *> pinViews;
+    IMainWindow *m_mainWindow;
+    QVBoxLayout *m_layout = nullptr;
+    QFrame *m_titleFrame = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QString m_title;
+    QGraphicsScene m_scene;
+    PackageGraphicsView *m_view;
+    QFont m_labelFont;
+    QGraphicsRectItem *m_outline = nullptr;
+    QGraphicsEllipseItem *m_pin1Mark = nullptr;
+    std::map<PartPin *, PinView *> m_pinViews;
 };
 
 } // namespace chip_config

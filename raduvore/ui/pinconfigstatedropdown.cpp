@@ -10,7 +10,7 @@
 namespace chip_config {
 
 PinConfigStateDropdown::PinConfigStateDropdown(IMainWindow *mainWindow, PinConfig *pinConfig) :
-    QComboBox(nullptr), mainWindow(mainWindow), pinConfig(pinConfig)
+    QComboBox(nullptr), m_mainWindow(mainWindow), m_pinConfig(pinConfig)
 {
     addItem(QIcon(), QStringLiteral("Use default value"));
     for (const PinConfigState *state : PinConfigState::getAll())
@@ -25,7 +25,7 @@ void PinConfigStateDropdown::selectDefault() { setCurrentIndex(0); }
 
 void PinConfigStateDropdown::showStoredState()
 {
-    const PinConfigState *chosen = pinConfig->getPinConfigState();
+    const PinConfigState *chosen = m_pinConfig->getPinConfigState();
     const int index = chosen ? findData(QString::fromLatin1(chosen->getKey().c_str()), Qt::UserRole,
                                         Qt::MatchExactly | Qt::MatchCaseSensitive)
                              : 0;
@@ -39,10 +39,10 @@ void PinConfigStateDropdown::pinConfigStateChanged()
         return;
     const QVariant data = currentData();
     if (data.isValid())
-        pinConfig->setPinConfigState(PinConfigState::getByKey(data.toString().toLatin1().toStdString()));
+        m_pinConfig->setPinConfigState(PinConfigState::getByKey(data.toString().toLatin1().toStdString()));
     else
-        pinConfig->setPinConfigState(nullptr);
-    mainWindow->configChanged();
+        m_pinConfig->setPinConfigState(nullptr);
+    m_mainWindow->configChanged();
 }
 
 } // namespace chip_config

@@ -26,8 +26,8 @@ private Q_SLOTS:
     void pinConfigStateChanged();
 
 private:
-    IMainWindow *mainWindow;
-    PinConfig *pinConfig;
+    IMainWindow *m_mainWindow;
+    PinConfig *m_pinConfig;
 };
 
 } // namespace chip_config

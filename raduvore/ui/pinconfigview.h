@@ -24,7 +24,7 @@ public:
     ~PinConfigView() override;
 
     // Null for a pin that is no GPIO pin.
-    PinConfigStateDropdown *dropdown() const { return stateDropdown; }
+    PinConfigStateDropdown *dropdown() const { return m_stateDropdown; }
 
 private Q_SLOTS:
     void styleColor(AllConnections *connections);
@@ -33,11 +33,11 @@ private Q_SLOTS:
 private:
     void showSignals(const util::GcList<Signal> &signalList);
 
-    IMainWindow *mainWindow;
-    PinConfig *pinConfig;
-    PinConfigStateDropdown *stateDropdown = nullptr;
-    QGridLayout *signalGrid = nullptr;
-    QWidget *signalWidget = nullptr;
+    IMainWindow *m_mainWindow;
+    PinConfig *m_pinConfig;
+    PinConfigStateDropdown *m_stateDropdown = nullptr;
+    QGridLayout *m_signalGrid = nullptr;
+    QWidget *m_signalWidget = nullptr;
 };
 
 } // namespace chip_config

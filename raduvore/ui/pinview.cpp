@@ -40,87 +40,87 @@ void MousePressListener::mousePressEvent(QGraphicsSceneMouseEvent *event)
 }
 
 PinView::PinView(IMainWindow *mainWindow, PartPin *partPin, QGraphicsItem *parent) :
-    QGraphicsWidget(parent), mainWindow(mainWindow), partPin(partPin)
+    QGraphicsWidget(parent), m_mainWindow(mainWindow), m_partPin(partPin)
 {
-    listener = new MousePressListener(this);
-    rectShape = !partPin->getPart()->getPackage()->isBga();
+    m_listener = new MousePressListener(this);
+    m_rectShape = !partPin->getPart()->getPackage()->isBga();
     const Location *location = partPin->getPin()->getLocation();
     const double w = location->dimensionX;
     const double h = location->dimensionY;
     const QRectF pad(-w / 2, -h / 2, w, h);
-    if (rectShape)
-        shape = new QGraphicsRectItem(pad, this);
+    if (m_rectShape)
+        m_shape = new QGraphicsRectItem(pad, this);
     else
-        shape = new QGraphicsEllipseItem(pad, this);
-    shape->setPen(packagePen);
-    shape->setBrush(whiteBrush);
-    listener->addToGroup(shape);
-    connect(listener, &MousePressListener::mousePressed, this, &PinView::mousePressed);
+        m_shape = new QGraphicsEllipseItem(pad, this);
+    m_shape->setPen(packagePen);
+    m_shape->setBrush(whiteBrush);
+    m_listener->addToGroup(m_shape);
+    connect(m_listener, &MousePressListener::mousePressed, this, &PinView::mousePressed);
 }
 
 void PinView::createLabels(const QFont &font)
 {
-    nameLabel = new QGraphicsTextItem(this);
-    signalLabel = new QGraphicsTextItem(this);
-    nameLabel->setFont(font);
-    signalLabel->setFont(font);
-    const QString first = latin1(partPin->getPin()->getName());
-    const QString second = partPin->isGpio() ? latin1(partPin->getName()) : latin1(partPin->getShortType());
-    if (rectShape) {
-        nameLabel->setPlainText(first + QStringLiteral(" / ") + second);
+    m_nameLabel = new QGraphicsTextItem(this);
+    m_signalLabel = new QGraphicsTextItem(this);
+    m_nameLabel->setFont(font);
+    m_signalLabel->setFont(font);
+    const QString first = latin1(m_partPin->getPin()->getName());
+    const QString second = m_partPin->isGpio() ? latin1(m_partPin->getName()) : latin1(m_partPin->getShortType());
+    if (m_rectShape) {
+        m_nameLabel->setPlainText(first + QStringLiteral(" / ") + second);
         const QRectF pad = shapeRect();
         if (pad.height() > pad.width()) {
             QTransform turn;
             turn.rotate(270);
-            nameLabel->setTransform(turn);
-            signalLabel->setTransform(turn);
+            m_nameLabel->setTransform(turn);
+            m_signalLabel->setTransform(turn);
         }
     } else {
-        nameLabel->setHtml(QStringLiteral("<center>") + first + QStringLiteral("<br/>") + second +
-                           QStringLiteral("</center>"));
-        nameLabel->setTextWidth(-1);
-        nameLabel->setTextWidth(nameLabel->boundingRect().width());
+        m_nameLabel->setHtml(QStringLiteral("<center>") + first + QStringLiteral("<br/>") + second +
+                             QStringLiteral("</center>"));
+        m_nameLabel->setTextWidth(-1);
+        m_nameLabel->setTextWidth(m_nameLabel->boundingRect().width());
     }
     centerNameLabel();
-    listener->addToGroup(nameLabel);
+    m_listener->addToGroup(m_nameLabel);
 }
 
 void PinView::centerNameLabel()
 {
-    nameLabel->setPos(0, 0);
-    const QPointF centre = nameLabel->transform().map(nameLabel->boundingRect().center());
-    nameLabel->setPos(-centre);
+    m_nameLabel->setPos(0, 0);
+    const QPointF centre = m_nameLabel->transform().map(m_nameLabel->boundingRect().center());
+    m_nameLabel->setPos(-centre);
 }
 
 QRectF PinView::shapeRect() const
 {
-    if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(shape))
+    if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(m_shape))
         return rect->rect();
-    return static_cast<QGraphicsEllipseItem *>(shape)->rect();
+    return static_cast<QGraphicsEllipseItem *>(m_shape)->rect();
 }
 
 PinConfigState *PinView::pinConfigState() const
 {
-    return mainWindow->chipConfig()->getPinConfig(partPin)->getPinConfigState();
+    return m_mainWindow->chipConfig()->getPinConfig(m_partPin)->getPinConfigState();
 }
 
 void PinView::styleColor(AllConnections *connections)
 {
-    if (!partPin->isGpio())
+    if (!m_partPin->isGpio())
         return;
-    const util::GcList<Signal> &signalList = connections->getSignals(partPin);
+    const util::GcList<Signal> &signalList = connections->getSignals(m_partPin);
     const size_t n = signalList.size();
     if (n >= 2)
-        shape->setBrush(conflictBrush);
+        m_shape->setBrush(conflictBrush);
     else if (pinConfigState())
-        shape->setBrush(explicitStateBrush);
+        m_shape->setBrush(explicitStateBrush);
     else if (n == 1)
-        shape->setBrush(okBrush);
+        m_shape->setBrush(okBrush);
     else
-        shape->setBrush(disabledBrush);
+        m_shape->setBrush(disabledBrush);
 
     QString text;
-    if (rectShape) {
+    if (m_rectShape) {
         QStringList names;
         for (const Signal *signal : signalList)
             names << latin1(signal->getFullName());
@@ -130,27 +130,27 @@ void PinView::styleColor(AllConnections *connections)
     } else if (n == 1) {
         text = latin1(signalList.front()->getFullName());
     }
-    if (text != signalText) {
-        signalLabel->setPlainText(text);
-        signalText = text;
+    if (text != m_signalText) {
+        m_signalLabel->setPlainText(text);
+        m_signalText = text;
         placeSignalLabel();
     }
 }
 
 void PinView::placeSignalLabel()
 {
-    if (signalLabel->group() == listener)
-        listener->removeFromGroup(signalLabel);
-    signalLabel->setPos(0, 0);
-    if (!labelRoom.isEmpty()) {
-        const QRectF natural = signalLabel->boundingRect();
+    if (m_signalLabel->group() == m_listener)
+        m_listener->removeFromGroup(m_signalLabel);
+    m_signalLabel->setPos(0, 0);
+    if (!m_labelRoom.isEmpty()) {
+        const QRectF natural = m_signalLabel->boundingRect();
         const double scale =
-            std::min({1.0, labelRoom.width() / natural.width(), labelRoom.height() / natural.height()});
-        signalLabel->setTransform(QTransform::fromScale(scale, scale));
+            std::min({1.0, m_labelRoom.width() / natural.width(), m_labelRoom.height() / natural.height()});
+        m_signalLabel->setTransform(QTransform::fromScale(scale, scale));
     }
-    const QRectF l = mappedRect(signalLabel);
+    const QRectF l = mappedRect(m_signalLabel);
     const QRectF s = shapeRect();
-    Pin::LocationType side = partPin->getPin()->getLocationType();
+    Pin::LocationType side = m_partPin->getPin()->getLocationType();
     if (side == Pin::BGA)
         side = Pin::BOTTOM;
     const double centredX = -(l.left() + l.width() / 2);
@@ -166,10 +166,10 @@ void PinView::placeSignalLabel()
     case Pin::BOTTOM: y = s.top() + s.height() - l.top() + 20; break;
     default: break;
     }
-    signalLabel->setPos(x, y);
-    listener->addToGroup(signalLabel);
+    m_signalLabel->setPos(x, y);
+    m_listener->addToGroup(m_signalLabel);
 }
 
-void PinView::mousePressed() { mainWindow->showPinConfig(partPin); }
+void PinView::mousePressed() { m_mainWindow->showPinConfig(m_partPin); }
 
 } // namespace chip_config

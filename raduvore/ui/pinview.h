@@ -54,12 +54,12 @@ public:
     void placeSignalLabel();
     // The room a label below a ball has between the neighbouring balls and their labels: a longer or
     // taller signal label is drawn smaller to fit it. Empty (the default): labels keep their size.
-    void setLabelRoom(const QSizeF &room) { labelRoom = room; }
+    void setLabelRoom(const QSizeF &room) { m_labelRoom = room; }
 
-    PartPin *getPartPin() const { return partPin; }
-    QAbstractGraphicsShapeItem *shapeItem() const { return shape; }
-    QGraphicsTextItem *nameLabelItem() const { return nameLabel; }
-    QGraphicsTextItem *signalLabelItem() const { return signalLabel; }
+    PartPin *getPartPin() const { return m_partPin; }
+    QAbstractGraphicsShapeItem *shapeItem() const { return m_shape; }
+    QGraphicsTextItem *nameLabelItem() const { return m_nameLabel; }
+    QGraphicsTextItem *signalLabelItem() const { return m_signalLabel; }
 
 private Q_SLOTS:
     void mousePressed();
@@ -69,15 +69,15 @@ private:
     QRectF shapeRect() const;
     PinConfigState *pinConfigState() const;
 
-    IMainWindow *mainWindow;
-    PartPin *partPin;
-    MousePressListener *listener;
-    bool rectShape;
-    QAbstractGraphicsShapeItem *shape = nullptr;
-    QGraphicsTextItem *nameLabel = nullptr;
-    QGraphicsTextItem *signalLabel = nullptr;
-    QString signalText;
-    QSizeF labelRoom;
+    IMainWindow *m_mainWindow;
+    PartPin *m_partPin;
+    MousePressListener *m_listener;
+    bool m_rectShape;
+    QAbstractGraphicsShapeItem *m_shape = nullptr;
+    QGraphicsTextItem *m_nameLabel = nullptr;
+    QGraphicsTextItem *m_signalLabel = nullptr;
+    QString m_signalText;
+    QSizeF m_labelRoom;
 };
 
 } // namespace chip_config

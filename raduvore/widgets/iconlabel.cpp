@@ -9,9 +9,9 @@ IconLabel::IconLabel(const QPixmap &icon, const QString &text, QWidget *parent) 
     auto *layout = new QHBoxLayout(this);
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icon);
-    textLabel = new QLabel(text);
-    textLabel->setWordWrap(true);
+    m_textLabel = new QLabel(text);
+    m_textLabel->setWordWrap(true);
     layout->addWidget(iconLabel);
-    layout->addWidget(textLabel);
+    layout->addWidget(m_textLabel);
     layout->setStretch(1, 1);
 }

@@ -14,8 +14,8 @@ public:
     IconLabel(const QPixmap &icon, const QString &text, QWidget *parent = nullptr);
 
     // The text label; connect its linkActivated(QString).
-    QLabel *label() const { return textLabel; }
+    QLabel *label() const { return m_textLabel; }
 
 private:
-    QLabel *textLabel;
+    QLabel *m_textLabel;
 };

@@ -10,26 +10,26 @@ SvgDiagram::SvgDiagram() = default;
 
 SvgDiagram::~SvgDiagram()
 {
-    elements.clear();
-    document.reset();
+    m_elements.clear();
+    m_document.reset();
 }
 
 void SvgDiagram::setDocument(std::unique_ptr<QDomDocument> newDocument)
 {
-    if (newDocument.get() != document.get()) {
-        elements.clear();
-        document = std::move(newDocument);
+    if (newDocument.get() != m_document.get()) {
+        m_elements.clear();
+        m_document = std::move(newDocument);
     } else {
         // Already ours: keep one owner.
         newDocument.release();
-        elements.clear();
+        m_elements.clear();
     }
-    widget = nullptr;
-    if (!document)
+    m_widget = nullptr;
+    if (!m_document)
         return;
     // Breadth first, so that of repeated ids the last one in level order wins.
     QQueue<QDomElement> queue;
-    queue.enqueue(document->documentElement());
+    queue.enqueue(m_document->documentElement());
     while (!queue.isEmpty()) {
         const QDomElement element = queue.dequeue();
         if (element.isNull())
@@ -38,35 +38,35 @@ void SvgDiagram::setDocument(std::unique_ptr<QDomDocument> newDocument)
             queue.enqueue(child);
         const QString id = element.attribute(QStringLiteral("id"));
         if (!id.isEmpty())
-            elements.insert(id, element);
+            m_elements.insert(id, element);
     }
 }
 
 QSvgWidget *SvgDiagram::createWidget(int height)
 {
-    widget = new QSvgWidget;
+    m_widget = new QSvgWidget;
     reload();
-    const QSize hint = widget->sizeHint();
+    const QSize hint = m_widget->sizeHint();
     if (hint.height() > 0) {
         const double r = double(height) / hint.height();
-        widget->setFixedSize(int(std::floor(r * hint.width() + 0.5)), int(std::floor(r * hint.height() + 0.5)));
+        m_widget->setFixedSize(int(std::floor(r * hint.width() + 0.5)), int(std::floor(r * hint.height() + 0.5)));
     } else {
         // Nothing to scale by: keep the requested height.
-        widget->setFixedHeight(height);
+        m_widget->setFixedHeight(height);
     }
-    return widget;
+    return m_widget;
 }
 
 void SvgDiagram::reload()
 {
-    if (!widget || !document)
+    if (!m_widget || !m_document)
         return;
-    widget->load(document->toByteArray(1));
+    m_widget->load(m_document->toByteArray(1));
 }
 
 void SvgDiagram::setStyleProperty(QString id, QString property, QString value)
 {
-    QDomElement element = elements.value(id);
+    QDomElement element = m_elements.value(id);
     if (element.isNull())
         return;
     QString style = element.attribute(QStringLiteral("style"));

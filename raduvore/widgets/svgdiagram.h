@@ -31,12 +31,12 @@ public:
     // Makes property:value; the first declaration of the element's style.
     void setStyleProperty(QString id, QString property, QString value);
 
-    QDomDocument *getDocument() const { return document.get(); }
-    QSvgWidget *getWidget() const { return widget.data(); }
+    QDomDocument *getDocument() const { return m_document.get(); }
+    QSvgWidget *getWidget() const { return m_widget.data(); }
 
 private:
-    std::unique_ptr<QDomDocument> document;
-    QHash<QString, QDomElement> elements;
+    std::unique_ptr<QDomDocument> m_document;
+    QHash<QString, QDomElement> m_elements;
     // Owned by the layout it was put in; clears itself when that goes.
-    QPointer<QSvgWidget> widget;
+    QPointer<QSvgWidget> m_widget;
 };

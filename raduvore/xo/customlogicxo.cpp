@@ -41,23 +41,23 @@ bool toNumber(const std::string &text, double &number)
 
 CustomLogicXO::CustomLogicXO(CustomLogicDelegate *delegate, ModuleConfig *config) :
     CustomLogic(delegate, config),
-    oscillatorConfig(std::make_unique<OscillatorConfig>(fromLatin1Text(config->getModule()->getName()),
-                                                        fromLatin1Text(config->getModule()->getPart()->getName())))
+    m_oscillatorConfig(std::make_unique<OscillatorConfig>(fromLatin1Text(config->getModule()->getName()),
+                                                          fromLatin1Text(config->getModule()->getPart()->getName())))
 {
     applyStoredValues();
 }
 
 CustomLogicXO::~CustomLogicXO() = default;
 
-bool CustomLogicXO::offersRevisionChoice() const { return oscillatorConfig->revisions().size() >= 2; }
+bool CustomLogicXO::offersRevisionChoice() const { return m_oscillatorConfig->revisions().size() >= 2; }
 
 // The calculation ends where building the panel and restoring the store would leave it; a stored
 // text that its setting cannot take leaves the calculation's value as it is.
 void CustomLogicXO::applyStoredValues()
 {
     using namespace xo_settings;
-    OscillatorConfig *calculation = oscillatorConfig.get();
-    const std::string revision = storedText(moduleConfig, revisionId);
+    OscillatorConfig *calculation = m_oscillatorConfig.get();
+    const std::string revision = storedText(m_moduleConfig, revisionId);
     if (offersRevisionChoice() && calculation->revisions().contains(fromLatin1Text(revision)) &&
         fromLatin1Text(revision) != calculation->revision())
         calculation->setRevision(fromLatin1Text(revision));
@@ -65,7 +65,7 @@ void CustomLogicXO::applyStoredValues()
     // The stored number as its spin box would show it, or the value the panel starts with.
     auto value = [this](const NumberSetting &setting, double initial) {
         double number;
-        const std::string text = storedText(moduleConfig, setting.id);
+        const std::string text = storedText(m_moduleConfig, setting.id);
         return shownValue(setting, !text.empty() && toNumber(text, number) ? number : initial);
     };
     const struct
@@ -80,7 +80,7 @@ void CustomLogicXO::applyStoredValues()
     };
     for (const auto &row : crystal) {
         double number;
-        const std::string text = storedText(moduleConfig, row.setting.id);
+        const std::string text = storedText(m_moduleConfig, row.setting.id);
         if (text.empty() || !toNumber(text, number))
             continue;
         const double shown = shownValue(row.setting, number);
@@ -101,14 +101,14 @@ void CustomLogicXO::checkStoredValues() const
 {
     using namespace xo_settings;
     if (offersRevisionChoice()) {
-        const std::string revision = storedText(moduleConfig, revisionId);
-        if (!revision.empty() && !oscillatorConfig->revisions().contains(fromLatin1Text(revision)))
+        const std::string revision = storedText(m_moduleConfig, revisionId);
+        if (!revision.empty() && !m_oscillatorConfig->revisions().contains(fromLatin1Text(revision)))
             throw util::IllegalStateException("Did not find an enum value with id " + revision + " in enum " +
                                               revisionId);
     }
     for (const NumberSetting *setting : {&frequency, &esr, &c0, &parasitic, &c1, &c2}) {
         double number;
-        const std::string text = storedText(moduleConfig, setting->id);
+        const std::string text = storedText(m_moduleConfig, setting->id);
         if (!text.empty() && !toNumber(text, number))
             throw util::IllegalStateException("The stored value " + text + " of " + setting->id + " is not a number");
     }
@@ -118,20 +118,20 @@ QWidget *CustomLogicXO::createWidget()
 {
     // A panel asked for again replaces the settings of the one before; that one, if it is still
     // shown, no longer drives the calculation.
-    if (!settings.empty()) {
-        if (panel) {
-            panel->setEnabled(false);
-            for (QObject *child : panel->findChildren<QObject *>())
-                disconnect(child, nullptr, oscillatorConfig.get(), nullptr);
-            disconnect(oscillatorConfig.get(), nullptr, panel, nullptr);
+    if (!m_settings.empty()) {
+        if (m_panel) {
+            m_panel->setEnabled(false);
+            for (QObject *child : m_panel->findChildren<QObject *>())
+                disconnect(child, nullptr, m_oscillatorConfig.get(), nullptr);
+            disconnect(m_oscillatorConfig.get(), nullptr, m_panel, nullptr);
         }
-        for (CustomSetting *setting : settings)
+        for (CustomSetting *setting : m_settings)
             delete setting;
-        settings.clear();
+        m_settings.clear();
     }
-    auto widget = std::make_unique<CustomLogicXOWidget>(this, oscillatorConfig.get(), nullptr);
+    auto widget = std::make_unique<CustomLogicXOWidget>(this, m_oscillatorConfig.get(), nullptr);
     loadValues();
-    panel = widget.get();
+    m_panel = widget.get();
     return widget.release();
 }
 
@@ -141,7 +141,7 @@ CCode *CustomLogicXO::generateCode()
     CCode *base = CustomLogic::generateCode();
     auto *container = new CCodeContainer;
     container->add(base);
-    container->add(new CHardCode(toLatin1Text(oscillatorConfig->code())));
+    container->add(new CHardCode(toLatin1Text(m_oscillatorConfig->code())));
     return container;
 }
 

@@ -32,7 +32,7 @@ public:
     // while a stored text that no setting can take is still stored: the first one in panel order.
     CCode *generateCode() override;
 
-    OscillatorConfig *getOscillatorConfig() const { return oscillatorConfig.get(); }
+    OscillatorConfig *getOscillatorConfig() const { return m_oscillatorConfig.get(); }
 
 private:
     friend class CustomLogicXOWidget;
@@ -42,9 +42,9 @@ private:
     void applyStoredValues();
     void checkStoredValues() const;
 
-    std::unique_ptr<OscillatorConfig> oscillatorConfig;
+    std::unique_ptr<OscillatorConfig> m_oscillatorConfig;
     // The settings in the list belong to this panel's editors.
-    QPointer<CustomLogicXOWidget> panel;
+    QPointer<CustomLogicXOWidget> m_panel;
 };
 
 } // namespace chip_config

@@ -32,7 +32,7 @@ CustomSettingDouble *numberSetting(const xo_settings::NumberSetting &table, doub
 } // namespace
 
 CustomLogicXOWidget::CustomLogicXOWidget(CustomLogicXO *logic, OscillatorConfig *oscillatorConfig, QWidget *parent) :
-    QWidget(parent), oscillatorConfig(oscillatorConfig)
+    QWidget(parent), m_oscillatorConfig(oscillatorConfig)
 {
     using namespace xo_settings;
     connect(oscillatorConfig, &OscillatorConfig::calculationComplete, this, &CustomLogicXOWidget::updateConclusion);
@@ -55,7 +55,7 @@ CustomLogicXOWidget::CustomLogicXOWidget(CustomLogicXO *logic, OscillatorConfig 
             if (!text.isEmpty())
                 oscillatorConfig->setRevision(text);
         });
-        logic->settings.push_back(revision);
+        logic->m_settings.push_back(revision);
         grid->setColumnStretch(0, 1);
         addSettingRow(grid, revision, 0, QString());
     }
@@ -76,7 +76,7 @@ CustomLogicXOWidget::CustomLogicXOWidget(CustomLogicXO *logic, OscillatorConfig 
     for (int i = 0; i < 3; ++i) {
         crystal[i] = numberSetting(crystalRows[i].table, crystalRows[i].initial);
         crystal[i]->connectChanged(oscillatorConfig, crystalRows[i].setter);
-        logic->settings.push_back(crystal[i]);
+        logic->m_settings.push_back(crystal[i]);
     }
     crystalGrid->setColumnStretch(0, 1);
     addSettingRow(crystalGrid, crystal[0], 0, QString());
@@ -85,28 +85,28 @@ CustomLogicXOWidget::CustomLogicXOWidget(CustomLogicXO *logic, OscillatorConfig 
 
     auto *circuitBox = new QGroupBox(QStringLiteral("Circuit characteristics"), this);
     auto *circuitGrid = new QGridLayout(circuitBox);
-    parasiticSetting = numberSetting(parasitic, initialParasitic);
-    loadCapacitor1Setting = numberSetting(c1, oscillatorConfig->c1() - loadCapacitorOffset);
-    loadCapacitor2Setting = numberSetting(c2, oscillatorConfig->c2() - loadCapacitorOffset);
+    m_parasiticSetting = numberSetting(parasitic, initialParasitic);
+    m_loadCapacitor1Setting = numberSetting(c1, oscillatorConfig->c1() - loadCapacitorOffset);
+    m_loadCapacitor2Setting = numberSetting(c2, oscillatorConfig->c2() - loadCapacitorOffset);
     for (CustomSettingDouble *setting :
-         {parasiticSetting.data(), loadCapacitor1Setting.data(), loadCapacitor2Setting.data()}) {
+         {m_parasiticSetting.data(), m_loadCapacitor1Setting.data(), m_loadCapacitor2Setting.data()}) {
         setting->connectChanged(this, SLOT(updateCL()));
-        logic->settings.push_back(setting);
+        logic->m_settings.push_back(setting);
     }
     auto *caption = new QLabel(QStringLiteral("Calculated C<sub>L</sub>"), this);
-    loadCapacitanceLabel = new QLabel(this);
+    m_loadCapacitanceLabel = new QLabel(this);
     circuitGrid->setColumnStretch(0, 1);
-    addSettingRow(circuitGrid, parasiticSetting, 0, QString::fromLatin1(parasiticTooltip));
-    addSettingRow(circuitGrid, loadCapacitor1Setting, 1, QString());
-    addSettingRow(circuitGrid, loadCapacitor2Setting, 2, QString());
+    addSettingRow(circuitGrid, m_parasiticSetting, 0, QString::fromLatin1(parasiticTooltip));
+    addSettingRow(circuitGrid, m_loadCapacitor1Setting, 1, QString());
+    addSettingRow(circuitGrid, m_loadCapacitor2Setting, 2, QString());
     circuitGrid->addWidget(caption, 3, 0);
-    circuitGrid->addWidget(loadCapacitanceLabel, 3, 1);
+    circuitGrid->addWidget(m_loadCapacitanceLabel, 3, 1);
 
     auto *resultBox = new QGroupBox(QStringLiteral("Result"), this);
     auto *resultGrid = new QGridLayout(resultBox);
-    conclusionLabel = new QLabel(this);
-    conclusionLabel->setWordWrap(true);
-    resultGrid->addWidget(conclusionLabel, 1, 0, 1, 2);
+    m_conclusionLabel = new QLabel(this);
+    m_conclusionLabel->setWordWrap(true);
+    resultGrid->addWidget(m_conclusionLabel, 1, 0, 1, 2);
 
     mainGrid->setColumnStretch(0, 1);
     if (revisionBox)
@@ -130,22 +130,22 @@ void CustomLogicXOWidget::addSettingRow(QGridLayout *grid, CustomSetting *settin
 
 void CustomLogicXOWidget::updateConclusion()
 {
-    if (oscillatorConfig)
-        conclusionLabel->setText(oscillatorConfig->conclusion());
+    if (m_oscillatorConfig)
+        m_conclusionLabel->setText(m_oscillatorConfig->conclusion());
 }
 
 void CustomLogicXOWidget::updateCL()
 {
-    if (!oscillatorConfig || !parasiticSetting || !loadCapacitor1Setting || !loadCapacitor2Setting)
+    if (!m_oscillatorConfig || !m_parasiticSetting || !m_loadCapacitor1Setting || !m_loadCapacitor2Setting)
         return;
-    const double c1 = loadCapacitor1Setting->doubleValue() + parasiticSetting->doubleValue();
-    const double c2 = loadCapacitor2Setting->doubleValue() + parasiticSetting->doubleValue();
-    oscillatorConfig->setC2(c2);
-    oscillatorConfig->setC1(c1);
+    const double c1 = m_loadCapacitor1Setting->doubleValue() + m_parasiticSetting->doubleValue();
+    const double c2 = m_loadCapacitor2Setting->doubleValue() + m_parasiticSetting->doubleValue();
+    m_oscillatorConfig->setC2(c2);
+    m_oscillatorConfig->setC1(c1);
     // Both at 0 would divide 0 by 0: no load capacitance at all.
     const double sum = c1 + c2;
     const double loadCapacitance = sum == 0 ? 0 : c1 * c2 / sum;
-    loadCapacitanceLabel->setText(QStringLiteral("%1 pF").arg(loadCapacitance, 0, 'g', 3));
+    m_loadCapacitanceLabel->setText(QStringLiteral("%1 pF").arg(loadCapacitance, 0, 'g', 3));
 }
 
 } // namespace chip_config

@@ -36,12 +36,12 @@ private Q_SLOTS:
 
 private:
     // The logic owns the calculation and the settings; either may go before the panel.
-    QPointer<OscillatorConfig> oscillatorConfig;
-    QPointer<CustomSettingDouble> parasiticSetting;
-    QPointer<CustomSettingDouble> loadCapacitor1Setting;
-    QPointer<CustomSettingDouble> loadCapacitor2Setting;
-    QLabel *loadCapacitanceLabel;
-    QLabel *conclusionLabel;
+    QPointer<OscillatorConfig> m_oscillatorConfig;
+    QPointer<CustomSettingDouble> m_parasiticSetting;
+    QPointer<CustomSettingDouble> m_loadCapacitor1Setting;
+    QPointer<CustomSettingDouble> m_loadCapacitor2Setting;
+    QLabel *m_loadCapacitanceLabel;
+    QLabel *m_conclusionLabel;
 };
 
 } // namespace chip_config

@@ -129,21 +129,21 @@ protected:
     void SetUp() override
     {
         if (const char *value = std::getenv("LC_ALL")) {
-            hadLcAll = true;
-            savedLcAll = value;
+            m_hadLcAll = true;
+            m_savedLcAll = value;
         }
     }
     void TearDown() override
     {
-        if (hadLcAll)
-            setenv("LC_ALL", savedLcAll.c_str(), 1);
+        if (m_hadLcAll)
+            setenv("LC_ALL", m_savedLcAll.c_str(), 1);
         else
             unsetenv("LC_ALL");
     }
 
 private:
-    bool hadLcAll = false;
-    std::string savedLcAll;
+    bool m_hadLcAll = false;
+    std::string m_savedLcAll;
 };
 
 TEST_F(WindowsCodePages, AnswerFromTheEnvironmentsLocale)

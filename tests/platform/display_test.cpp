@@ -52,29 +52,29 @@ class WindowStart : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : names) {
+        for (const char *name : m_names) {
             const char *value = std::getenv(name);
-            saved.emplace_back(value ? value : "");
-            wasSet.push_back(value != nullptr);
+            m_saved.emplace_back(value ? value : "");
+            m_wasSet.push_back(value != nullptr);
             unsetenv(name);
         }
     }
     void TearDown() override
     {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (wasSet[i])
-                setenv(names[i], saved[i].c_str(), 1);
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            if (m_wasSet[i])
+                setenv(m_names[i], m_saved[i].c_str(), 1);
             else
-                unsetenv(names[i]);
+                unsetenv(m_names[i]);
         }
     }
 
     // Keeps the argument texts alive for the start made from them.
     std::vector<char *> arguments(std::vector<std::string> texts)
     {
-        storage = std::move(texts);
+        m_storage = std::move(texts);
         std::vector<char *> argv;
-        for (std::string &s : storage)
+        for (std::string &s : m_storage)
             argv.push_back(s.data());
         return argv;
     }
@@ -88,10 +88,10 @@ protected:
         return result;
     }
 
-    const std::vector<const char *> names{"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
-    std::vector<std::string> saved;
-    std::vector<bool> wasSet;
-    std::vector<std::string> storage;
+    const std::vector<const char *> m_names{"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::string> m_saved;
+    std::vector<bool> m_wasSet;
+    std::vector<std::string> m_storage;
 };
 
 TEST_F(WindowStart, WithoutDisplayTheVariableAsksForOffscreen)

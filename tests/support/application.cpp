@@ -10,7 +10,7 @@ ApplicationEnvironment::~ApplicationEnvironment()
 {
     // Still here when the process ends inside a test (exit() from the code under test, a death test's child):
     // the windows of that test are alive, and taking the application down under them crashes the exit.
-    (void)application.release();
+    (void)m_application.release();
 }
 
 void ApplicationEnvironment::SetUp()
@@ -19,10 +19,10 @@ void ApplicationEnvironment::SetUp()
     static char name[] = "zk-test";
     static char *argv[] = {name, nullptr};
     if (!QApplication::instance())
-        application = std::make_unique<QApplication>(argc, argv);
+        m_application = std::make_unique<QApplication>(argc, argv);
 }
 
-void ApplicationEnvironment::TearDown() { application.reset(); }
+void ApplicationEnvironment::TearDown() { m_application.reset(); }
 
 bool processUntil(const std::function<bool()> &done, int limitMs)
 {

@@ -20,7 +20,7 @@ public:
     void TearDown() override;
 
 private:
-    std::unique_ptr<QApplication> application;
+    std::unique_ptr<QApplication> m_application;
 };
 
 // Runs the event loop until `done` holds; false when it still does not after `limitMs` of real time, so a

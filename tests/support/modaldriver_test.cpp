@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Roles, MessageBoxByRole,
 class FileDialogDriver : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    QString path(const char *name) const { return folder.filePath(QString::fromUtf8(name)); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+    QString path(const char *name) const { return m_folder.filePath(QString::fromUtf8(name)); }
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 TEST_F(FileDialogDriver, SaveOntoAnExistingFileAnswersTheQuestion)
@@ -166,7 +166,7 @@ TEST_F(FileDialogDriver, SaveOntoAnExistingFileAnswersTheQuestion)
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.overwriteAsked);
     EXPECT_EQ(seen.title, QStringLiteral("Save C code"));
-    EXPECT_EQ(seen.directory, folder.path());
+    EXPECT_EQ(seen.directory, m_folder.path());
     EXPECT_EQ(seen.initialName, QStringLiteral("startup.c"));
     EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("C files (*.c)")});
 }
@@ -175,7 +175,7 @@ TEST_F(FileDialogDriver, SaveUnderANewNameAsksNothing)
 {
     SeenFileDialog seen;
     zktest::answerNextFileDialog(path("new.zdc"), &seen);
-    EXPECT_EQ(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), folder.path()), path("new.zdc"));
+    EXPECT_EQ(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), m_folder.path()), path("new.zdc"));
     EXPECT_FALSE(seen.overwriteAsked);
 }
 
@@ -185,7 +185,7 @@ TEST_F(FileDialogDriver, KeepingTheExistingFileCancelsTheSave)
     ASSERT_TRUE(writeBytes(existing, "old"));
     SeenFileDialog seen;
     zktest::answerNextFileDialog(existing, &seen, Overwrite::Keep);
-    EXPECT_TRUE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), folder.path()).isEmpty());
+    EXPECT_TRUE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), m_folder.path()).isEmpty());
     EXPECT_TRUE(seen.overwriteAsked);
 }
 
@@ -193,7 +193,7 @@ TEST_F(FileDialogDriver, RejectedSaveGivesAnEmptyText)
 {
     SeenFileDialog seen;
     zktest::rejectNextFileDialog(&seen);
-    EXPECT_TRUE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), folder.path()).isEmpty());
+    EXPECT_TRUE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), m_folder.path()).isEmpty());
     EXPECT_TRUE(seen.shown);
 }
 
@@ -202,7 +202,7 @@ TEST_F(FileDialogDriver, OpenReturnsTheTypedPath)
     const QString existing = path("project.zdc");
     ASSERT_TRUE(writeBytes(existing, "<xml/>"));
     zktest::answerNextFileDialog(existing);
-    EXPECT_EQ(QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), folder.path(),
+    EXPECT_EQ(QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), m_folder.path(),
                                            QStringLiteral("Projects (*.zdc)")),
               existing);
 }

@@ -27,27 +27,27 @@ class LimitedProcess : public QProcess
 {
 public:
     LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions) :
-        fileSize_(fileSize), addressSpace_(addressSpace), honourPermissions_(honourPermissions)
+        m_fileSize(fileSize), m_addressSpace(addressSpace), m_honourPermissions(honourPermissions)
     {}
 
 protected:
     void setupChildProcess() override
     {
         // Dropped from the bounding set, the capability stays lost across exec, also for root.
-        if (honourPermissions_)
+        if (m_honourPermissions)
             prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-        if (addressSpace_ >= 0)
-            setLimit(RLIMIT_AS, addressSpace_);
-        if (fileSize_ >= 0) {
-            setLimit(RLIMIT_FSIZE, fileSize_);
+        if (m_addressSpace >= 0)
+            setLimit(RLIMIT_AS, m_addressSpace);
+        if (m_fileSize >= 0) {
+            setLimit(RLIMIT_FSIZE, m_fileSize);
             signal(SIGXFSZ, SIG_IGN);
         }
     }
 
 private:
-    qint64 fileSize_;
-    qint64 addressSpace_;
-    bool honourPermissions_;
+    qint64 m_fileSize;
+    qint64 m_addressSpace;
+    bool m_honourPermissions;
 };
 
 } // namespace

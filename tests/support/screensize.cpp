@@ -16,12 +16,12 @@ void setScreenSize(const QSize &size, const QSize &available)
 }
 
 ScreenSize::ScreenSize(const QSize &size, const QSize &available) :
-    previous(QGuiApplication::primaryScreen()->geometry().size()),
-    previousAvailable(QGuiApplication::primaryScreen()->availableGeometry().size())
+    m_previous(QGuiApplication::primaryScreen()->geometry().size()),
+    m_previousAvailable(QGuiApplication::primaryScreen()->availableGeometry().size())
 {
     setScreenSize(size, available);
 }
 
-ScreenSize::~ScreenSize() { setScreenSize(previous, previousAvailable); }
+ScreenSize::~ScreenSize() { setScreenSize(m_previous, m_previousAvailable); }
 
 } // namespace zktest

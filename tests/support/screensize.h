@@ -23,8 +23,8 @@ public:
     ScreenSize &operator=(const ScreenSize &) = delete;
 
 private:
-    QSize previous;
-    QSize previousAvailable;
+    QSize m_previous;
+    QSize m_previousAvailable;
 };
 
 } // namespace zktest

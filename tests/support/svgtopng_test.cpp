@@ -23,11 +23,11 @@ const char drawing[] = R"(<?xml version="1.0"?>
 class SvgToPng : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
     QString write(const char *name, const QByteArray &bytes)
     {
-        const QString path = folder.filePath(QString::fromUtf8(name));
+        const QString path = m_folder.filePath(QString::fromUtf8(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         return path;
@@ -38,12 +38,12 @@ protected:
         return zktest::runProgram(converter, {width, height, input, output});
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 TEST_F(SvgToPng, WidthAloneKeepsTheAspectRatio)
 {
-    const QString picture = folder.filePath(QStringLiteral("out.png"));
+    const QString picture = m_folder.filePath(QStringLiteral("out.png"));
     const zktest::ProgramRun run = convert(QStringLiteral("80"), QStringLiteral("0"), write("d.svg", drawing), picture);
     ASSERT_EQ(run.exitCode, 0) << run;
     const QImage image(picture);
@@ -54,7 +54,7 @@ TEST_F(SvgToPng, WidthAloneKeepsTheAspectRatio)
 
 TEST_F(SvgToPng, GivenHeightIsUsed)
 {
-    const QString picture = folder.filePath(QStringLiteral("out.png"));
+    const QString picture = m_folder.filePath(QStringLiteral("out.png"));
     const zktest::ProgramRun run =
         convert(QStringLiteral("64"), QStringLiteral("64"), write("d.svg", drawing), picture);
     ASSERT_EQ(run.exitCode, 0) << run;
@@ -66,7 +66,7 @@ TEST_F(SvgToPng, FileThatIsNoDrawingFailsNamingIt)
     for (const QByteArray &bytes : {QByteArray("just some text\n"), QByteArray("<svg><rect"), QByteArray()}) {
         SCOPED_TRACE(bytes.constData());
         const QString input = write("broken.svg", bytes);
-        const QString picture = folder.filePath(QStringLiteral("broken.png"));
+        const QString picture = m_folder.filePath(QStringLiteral("broken.png"));
         const zktest::ProgramRun run = convert(QStringLiteral("64"), QStringLiteral("0"), input, picture);
         ASSERT_TRUE(run.finished) << run;
         EXPECT_FALSE(run.crashed) << run;
@@ -78,8 +78,8 @@ TEST_F(SvgToPng, FileThatIsNoDrawingFailsNamingIt)
 
 TEST_F(SvgToPng, MissingFileAndBadSizeFail)
 {
-    const QString picture = folder.filePath(QStringLiteral("out.png"));
-    const QString missing = folder.filePath(QStringLiteral("missing.svg"));
+    const QString picture = m_folder.filePath(QStringLiteral("out.png"));
+    const QString missing = m_folder.filePath(QStringLiteral("missing.svg"));
     const zktest::ProgramRun run = convert(QStringLiteral("64"), QStringLiteral("0"), missing, picture);
     EXPECT_NE(run.exitCode, 0) << run;
     EXPECT_TRUE(run.err.contains(missing.toUtf8())) << run;

@@ -114,17 +114,17 @@ protected:
     void SetUp() override
     {
         util::useFileNamesAsGiven();
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(m_dir.isValid());
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 // What the programs do with a name that is not valid UTF-8: it is found, read, listed in a folder
 // (as a file dialog lists it) and saved under the same bytes.
 TEST_F(NamedFiles, ANameThatIsNotUtf8OpensListsAndSaves)
 {
-    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9 \xff.zdc";
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/caf\xe9 \xff.zdc";
     makeFile(bytes, "old");
 
     const QString name = util::fileNameFromBytes(bytes);
@@ -134,10 +134,10 @@ TEST_F(NamedFiles, ANameThatIsNotUtf8OpensListsAndSaves)
     EXPECT_EQ(file.readAll(), QByteArray("old"));
     file.close();
 
-    const QStringList listed = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList listed = QDir(m_dir.path()).entryList(QDir::Files);
     EXPECT_EQ(listed, QStringList{QStringLiteral("caf") + QChar(0xEFE9) + QStringLiteral(" ") + QChar(0xEFFF) +
                                   QStringLiteral(".zdc")});
-    EXPECT_EQ(QDir(dir.path()).filePath(listed.value(0)), name);
+    EXPECT_EQ(QDir(m_dir.path()).filePath(listed.value(0)), name);
 
     QSaveFile save(name);
     ASSERT_TRUE(save.open(QIODevice::WriteOnly));
@@ -149,22 +149,22 @@ TEST_F(NamedFiles, ANameThatIsNotUtf8OpensListsAndSaves)
     EXPECT_EQ(std::fread(content, 1, sizeof content, raw), 3u);
     std::fclose(raw);
     EXPECT_STREQ(content, "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), listed);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), listed);
 }
 
 // The programs' Open dialogs: the name is listed, and the dialog hands back the name that opens the file.
 TEST_F(NamedFiles, AFileDialogListsTheNameAndHandsItBack)
 {
-    const QByteArray bytes = QFile::encodeName(dir.path()) + "/pl\xe4ne.zdc";
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/pl\xe4ne.zdc";
     makeFile(bytes, "project");
     const QString name = util::fileNameFromBytes(bytes);
 
-    QFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path(), QStringLiteral("*.zdc"));
+    QFileDialog dialog(nullptr, QStringLiteral("Open"), m_dir.path(), QStringLiteral("*.zdc"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
-    const QModelIndex folder = model->index(dir.path());
+    const QModelIndex folder = model->index(m_dir.path());
     ASSERT_TRUE(zktest::processUntil([&] { return model->rowCount(folder) == 1; }, 10000));
     EXPECT_EQ(model->filePath(model->index(0, 0, folder)), name);
 

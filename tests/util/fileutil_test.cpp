@@ -24,7 +24,7 @@ void collectDebugLines(QtMsgType type, const QMessageLogContext &, const QString
 class FileHelpers : public testing::Test
 {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
     void put(const QString &name, const QByteArray &bytes) const
     {
@@ -51,7 +51,7 @@ protected:
         return "<nothing thrown>";
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(FileHelpers, ReadsEveryByteUnchanged)
@@ -110,7 +110,7 @@ TEST_F(FileHelpers, MissingResourceFails)
 
 TEST_F(FileHelpers, RefusesFolderAndFifo)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
     const std::string folder = ioMessage([&] { util::readFile(path("folder")); });
     EXPECT_EQ(folder.rfind("IOException: Could not open file " + path("folder").toStdString() + " due to ", 0), 0u)
         << folder;
@@ -151,7 +151,7 @@ TEST_F(FileHelpers, WriteCreatesFileAndLeavesNoTemporaryBehind)
 {
     util::writeFile(path("new.bin"), "abc");
     EXPECT_EQ(content("new.bin"), QByteArray("abc"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.bin"});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.bin"});
 }
 
 TEST_F(FileHelpers, WriteIntoMissingFolderNamesFileAndReason)
@@ -165,7 +165,7 @@ TEST_F(FileHelpers, WriteIntoMissingFolderNamesFileAndReason)
 
 TEST_F(FileHelpers, FailedWriteOverAFolderLeavesItAlone)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("target/inner"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("target/inner"));
     EXPECT_THROW(util::writeFile(path("target"), "abc"), util::IOException);
     EXPECT_TRUE(QDir(path("target/inner")).exists());
 }

@@ -24,14 +24,14 @@ public:
     // Sets the available well so that the cell computes exactly the depth x.
     void setDepth(double x)
     {
-        const double full = availableFraction * fullCharge;
+        const double full = m_availableFraction * m_fullCharge;
         double a = full * (1.0 - x);
         for (int i = 0; i < 64 && 1.0 - a / full != x; ++i)
             a = std::nextafter(a, 1.0 - a / full < x ? -HUGE_VAL : HUGE_VAL);
-        availableWell = a;
+        m_availableWell = a;
     }
-    void setAvailable(double a) { availableWell = a; }
-    double bound() const { return boundWell; }
+    void setAvailable(double a) { m_availableWell = a; }
+    double bound() const { return m_boundWell; }
 };
 
 const XmlElement *cellDefinition(const char *name)
@@ -155,13 +155,13 @@ protected:
                            "<diffusion_coefficient>0.0</diffusion_coefficient>"
                            "<available_charge_fraction>1.0</available_charge_fraction>%1</batterycell>")
                 .arg(segments);
-        EXPECT_TRUE(document.setContent(xml));
-        element = std::make_unique<XmlElement>(document.documentElement());
-        return element.get();
+        EXPECT_TRUE(m_document.setContent(xml));
+        m_element = std::make_unique<XmlElement>(m_document.documentElement());
+        return m_element.get();
     }
 
-    QDomDocument document;
-    std::unique_ptr<XmlElement> element;
+    QDomDocument m_document;
+    std::unique_ptr<XmlElement> m_element;
 };
 
 TEST_F(CellDefinition, GapsAreReportedWithMinusOneVolt)

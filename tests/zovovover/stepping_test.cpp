@@ -50,8 +50,8 @@ class ScriptedCell : public DezuruvCell
 public:
     ScriptedCell(double selfDischarge, double diffusion, double start, std::vector<double> script,
                  std::vector<CellStep> *log) :
-        start(start),
-        script(std::move(script)), log(log)
+        m_start(start),
+        m_script(std::move(script)), m_log(log)
     {
         initialize(SIValue(1e6, QStringLiteral("A")), SIValue(selfDischarge, QStringLiteral("A")), 1e-4, diffusion,
                    SIValue(QStringLiteral("1 years")), SIValue(QStringLiteral("1 AH")));
@@ -59,26 +59,26 @@ public:
 
     void step(Period &period, double dt) override
     {
-        log->push_back({period.current, dt});
+        m_log->push_back({period.current, dt});
         if (dt > 0.0) {
-            availableWell -= (period.current + selfDischarge) * dt;
-            ++taken;
+            m_availableWell -= (period.current + m_selfDischarge) * dt;
+            ++m_taken;
         }
         period.voltage = openCircuitVoltage();
     }
 
     double openCircuitVoltage() const override
     {
-        if (taken == 0)
-            return start;
-        return script.at(std::min(taken, script.size()) - 1);
+        if (m_taken == 0)
+            return m_start;
+        return m_script.at(std::min(m_taken, m_script.size()) - 1);
     }
 
 private:
-    double start;
-    std::vector<double> script;
-    std::vector<CellStep> *log;
-    size_t taken = 0;
+    double m_start;
+    std::vector<double> m_script;
+    std::vector<CellStep> *m_log;
+    size_t m_taken = 0;
 };
 
 struct Case

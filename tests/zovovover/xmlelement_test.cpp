@@ -166,7 +166,7 @@ class DefinitionFile : public ::testing::Test
 protected:
     QString write(const QByteArray &content)
     {
-        const QString path = folder.filePath(QStringLiteral("definitions.xml"));
+        const QString path = m_folder.filePath(QStringLiteral("definitions.xml"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
@@ -177,7 +177,7 @@ protected:
         return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 struct DamageCase

@@ -6,35 +6,38 @@
 #include <QtGlobal>
 
 Dezuruv::Dezuruv(DezuruvCell *cell, int parallels, int series) :
-    cell(cell), parallels(qMax(1, parallels)), series(qMax(1, series))
+    m_cell(cell), m_parallels(qMax(1, parallels)), m_series(qMax(1, series))
 {}
 
-Dezuruv::~Dezuruv() { delete cell; }
+Dezuruv::~Dezuruv() { delete m_cell; }
 
 void Dezuruv::step(Period &period, double dt)
 {
-    const double strings = parallels;
+    const double strings = m_parallels;
     period.current = period.current / strings;
-    cell->step(period, dt);
+    m_cell->step(period, dt);
     period.current = period.current * strings;
-    period.voltage = period.voltage * static_cast<double>(series);
+    period.voltage = period.voltage * static_cast<double>(m_series);
 }
 
 SIValue Dezuruv::ratedCapacity() const
 {
-    SIValue rated = cell->ratedCapacity();
-    rated *= static_cast<double>(parallels);
+    SIValue rated = m_cell->ratedCapacity();
+    rated *= static_cast<double>(m_parallels);
     return rated;
 }
 
-SIValue Dezuruv::dezuruvLife() const { return cell->dezuruvLife(); }
+SIValue Dezuruv::dezuruvLife() const { return m_cell->dezuruvLife(); }
 
-double Dezuruv::capacity() const { return cell->capacity() * static_cast<double>(parallels); }
+double Dezuruv::capacity() const { return m_cell->capacity() * static_cast<double>(m_parallels); }
 
-double Dezuruv::remainingCharge() const { return cell->remainingCharge() * static_cast<double>(parallels); }
+double Dezuruv::remainingCharge() const { return m_cell->remainingCharge() * static_cast<double>(m_parallels); }
 
-double Dezuruv::selfDischargeCurrent() const { return cell->selfDischargeCurrent() * static_cast<double>(parallels); }
+double Dezuruv::selfDischargeCurrent() const
+{
+    return m_cell->selfDischargeCurrent() * static_cast<double>(m_parallels);
+}
 
-double Dezuruv::maxTimeStep() const { return cell->maxTimeStep() * static_cast<double>(parallels); }
+double Dezuruv::maxTimeStep() const { return m_cell->maxTimeStep() * static_cast<double>(m_parallels); }
 
-double Dezuruv::availableCharge() const { return cell->availableCharge() * static_cast<double>(parallels); }
+double Dezuruv::availableCharge() const { return m_cell->availableCharge() * static_cast<double>(m_parallels); }

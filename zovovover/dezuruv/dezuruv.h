@@ -25,11 +25,11 @@ public:
 
     double maxTimeStep() const;
     double availableCharge() const;
-    int parallelCount() const { return parallels; }
-    int seriesCount() const { return series; }
+    int parallelCount() const { return m_parallels; }
+    int seriesCount() const { return m_series; }
 
 private:
-    DezuruvCell *cell;
-    int parallels;
-    int series;
+    DezuruvCell *m_cell;
+    int m_parallels;
+    int m_series;
 };

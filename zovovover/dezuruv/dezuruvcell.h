@@ -12,11 +12,11 @@ public:
     ~DezuruvCell() override = 0;
 
     void step(Period &period, double dt) override;
-    SIValue ratedCapacity() const override { return ratedCapacityValue; }
-    SIValue dezuruvLife() const override { return shelfLife; }
-    double capacity() const override { return fullCharge; }
-    double remainingCharge() const override { return boundWell + availableWell; }
-    double selfDischargeCurrent() const override { return selfDischarge; }
+    SIValue ratedCapacity() const override { return m_ratedCapacityValue; }
+    SIValue dezuruvLife() const override { return m_shelfLife; }
+    double capacity() const override { return m_fullCharge; }
+    double remainingCharge() const override { return m_boundWell + m_availableWell; }
+    double selfDischargeCurrent() const override { return m_selfDischarge; }
 
     virtual double openCircuitVoltage() const = 0;
 
@@ -24,19 +24,19 @@ public:
                     double diffusionCoefficient, const SIValue &dezuruvLife, const SIValue &ratedCapacity);
     // The longest step the diffusion allows: 0.001 / k, infinite without diffusion.
     double maxTimeStep() const;
-    double availableCharge() const { return availableWell; }
-    double availableFractionValue() const { return availableFraction; }
-    double diffusionRate() const { return diffusion; }
+    double availableCharge() const { return m_availableWell; }
+    double availableFractionValue() const { return m_availableFraction; }
+    double diffusionRate() const { return m_diffusion; }
 
 protected:
     DezuruvCell() = default;
 
-    double fullCharge = 0.0;
-    double selfDischarge = 0.0;
-    double availableFraction = 0.0;
-    double diffusion = 0.0;
-    double boundWell = 0.0;
-    double availableWell = 0.0;
-    SIValue shelfLife;
-    SIValue ratedCapacityValue;
+    double m_fullCharge = 0.0;
+    double m_selfDischarge = 0.0;
+    double m_availableFraction = 0.0;
+    double m_diffusion = 0.0;
+    double m_boundWell = 0.0;
+    double m_availableWell = 0.0;
+    SIValue m_shelfLife;
+    SIValue m_ratedCapacityValue;
 };

@@ -60,7 +60,7 @@ RationalCell::RationalCell(const XmlElement *definition)
         segment.upper = upper->text().toFloat();
         segment.numerator = coefficients(numerator);
         segment.denominator = coefficients(denominator);
-        segments.append(segment);
+        m_segments.append(segment);
     }
 }
 
@@ -68,10 +68,10 @@ RationalCell::~RationalCell() = default;
 
 double RationalCell::openCircuitVoltage() const
 {
-    const double x = 1.0 - availableWell / (availableFraction * fullCharge);
+    const double x = 1.0 - m_availableWell / (m_availableFraction * m_fullCharge);
     if (x > 1.0)
         return 0.0;
-    for (const RationalSegment &segment : segments) {
+    for (const RationalSegment &segment : m_segments) {
         if (static_cast<double>(segment.lower) <= x && x <= static_cast<double>(segment.upper))
             return polynomial(segment.numerator, x) / polynomial(segment.denominator, x);
     }

@@ -24,9 +24,9 @@ public:
     ~RationalCell() override;
 
     double openCircuitVoltage() const override;
-    const QList<RationalSegment> &voltageSegments() const { return segments; }
+    const QList<RationalSegment> &voltageSegments() const { return m_segments; }
 
 private:
     // Segments in reverse file order: the last "rational" element first.
-    QList<RationalSegment> segments;
+    QList<RationalSegment> m_segments;
 };

@@ -20,27 +20,28 @@ Component::Component() = default;
 Component::Component(XmlElement *definitionElement) { Component::setUp(definitionElement); }
 
 Component::Component(const Component &other) :
-    QObject(nullptr), texts(other.texts), configuration(other.configuration), definition(other.definition),
-    baseCurrent(other.baseCurrent), frequencyCoefficient(other.frequencyCoefficient), configured(other.configured)
+    QObject(nullptr), m_texts(other.m_texts), m_configuration(other.m_configuration), m_definition(other.m_definition),
+    m_baseCurrent(other.m_baseCurrent), m_frequencyCoefficient(other.m_frequencyCoefficient),
+    m_configured(other.m_configured)
 {}
 
 Component::~Component() = default;
 
 void Component::setUp(XmlElement *definitionElement)
 {
-    definition = definitionElement;
+    m_definition = definitionElement;
     // The definition's texts are shared, not copied: a session of many states makes many components.
-    texts = definition ? definition->textTable() : QHash<QString, QString>();
-    baseCurrent = SIValue(texts.value(fieldBaseCurrent)).value();
-    frequencyCoefficient = texts.value(fieldFrequencyCoefficient).toDouble();
-    configuration.clear();
-    configured = false;
-    if (!definition)
+    m_texts = m_definition ? m_definition->textTable() : QHash<QString, QString>();
+    m_baseCurrent = SIValue(m_texts.value(fieldBaseCurrent)).value();
+    m_frequencyCoefficient = m_texts.value(fieldFrequencyCoefficient).toDouble();
+    m_configuration.clear();
+    m_configured = false;
+    if (!m_definition)
         return;
-    const QList<XmlElement *> settings = definition->children(fieldConfiguration);
+    const QList<XmlElement *> settings = m_definition->children(fieldConfiguration);
     for (const XmlElement *setting : settings) {
-        configured = true;
-        configuration.insert(childText(setting, fieldName).trimmed(), childText(setting, fieldDefault));
+        m_configured = true;
+        m_configuration.insert(childText(setting, fieldName).trimmed(), childText(setting, fieldDefault));
     }
 }
 
@@ -48,7 +49,7 @@ Component *Component::clone() { return new Component(*this); }
 
 void Component::fillPeriod(Period &period)
 {
-    period.current = (period.current + baseCurrent) + frequencyCoefficient * period.frequency;
+    period.current = (period.current + m_baseCurrent) + m_frequencyCoefficient * period.frequency;
 }
 
 QLayoutItem *Component::configurationWidget(QObject *receiver)
@@ -60,7 +61,8 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
         return nullptr;
     }
     QList<ChoiceSetting> choices;
-    const QList<XmlElement *> settings = definition ? definition->children(fieldConfiguration) : QList<XmlElement *>();
+    const QList<XmlElement *> settings =
+        m_definition ? m_definition->children(fieldConfiguration) : QList<XmlElement *>();
     for (const XmlElement *setting : settings) {
         if (childText(setting, fieldType).trimmed() != QLatin1String("enum"))
             continue;
@@ -70,33 +72,33 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
             choice.options.append(option->text());
         choices.append(choice);
     }
-    return builder->buildPanel(this, &configuration, choices, receiver);
+    return builder->buildPanel(this, &m_configuration, choices, receiver);
 }
 
-QString Component::text(const QString &tag) const { return texts.value(tag); }
+QString Component::text(const QString &tag) const { return m_texts.value(tag); }
 
-QVariant Component::configurationValue(const QString &name) const { return configuration.value(name); }
+QVariant Component::configurationValue(const QString &name) const { return m_configuration.value(name); }
 
 void Component::setEnabled(bool enabled)
 {
-    configuration.insert(fieldEnabled, enabled);
+    m_configuration.insert(fieldEnabled, enabled);
     emit valueChanged();
 }
 
 bool Component::isEnabled() const
 {
-    const auto it = configuration.constFind(fieldEnabled);
-    return it != configuration.constEnd() && it->toBool();
+    const auto it = m_configuration.constFind(fieldEnabled);
+    return it != m_configuration.constEnd() && it->toBool();
 }
 
 QDomElement Component::toXml(QDomDocument &document) const
 {
     QDomElement element = document.createElement(QStringLiteral("Component"));
-    element.setAttribute(QStringLiteral("name"), texts.value(componentName));
-    if (configuration.isEmpty())
+    element.setAttribute(QStringLiteral("name"), m_texts.value(componentName));
+    if (m_configuration.isEmpty())
         return element;
     QDomElement settings = document.createElement(QStringLiteral("Configuration"));
-    for (auto it = configuration.constBegin(); it != configuration.constEnd(); ++it)
+    for (auto it = m_configuration.constBegin(); it != m_configuration.constEnd(); ++it)
         settings.setAttribute(it.key(), it.value().toString());
     element.appendChild(settings);
     return element;
@@ -106,10 +108,10 @@ void Component::loadConfiguration(const QDomElement &element)
 {
     setEnabled(true);
     const QDomElement settings = element.firstChildElement(QStringLiteral("Configuration"));
-    const QStringList names = configuration.keys();
+    const QStringList names = m_configuration.keys();
     for (const QString &name : names) {
         const QString text = settings.attribute(name, missingAttribute);
         if (text != missingAttribute)
-            configuration.insert(name, text);
+            m_configuration.insert(name, text);
     }
 }

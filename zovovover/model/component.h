@@ -37,10 +37,10 @@ public:
     QVariant configurationValue(const QString &name) const;
     void setEnabled(bool enabled);
     bool isEnabled() const;
-    bool hasConfiguration() const { return configured; }
-    double baseCurrentValue() const { return baseCurrent; }
-    double frequencyCoefficientValue() const { return frequencyCoefficient; }
-    XmlElement *definitionElement() const { return definition; }
+    bool hasConfiguration() const { return m_configured; }
+    double baseCurrentValue() const { return m_baseCurrent; }
+    double frequencyCoefficientValue() const { return m_frequencyCoefficient; }
+    XmlElement *definitionElement() const { return m_definition; }
 
     QDomElement toXml(QDomDocument &document) const;
     void loadConfiguration(const QDomElement &element);
@@ -49,10 +49,10 @@ signals:
     void valueChanged();
 
 protected:
-    QHash<QString, QString> texts;
-    QHash<QString, QVariant> configuration;
-    XmlElement *definition = nullptr;
-    double baseCurrent = 0.0;
-    double frequencyCoefficient = 0.0;
-    bool configured = false;
+    QHash<QString, QString> m_texts;
+    QHash<QString, QVariant> m_configuration;
+    XmlElement *m_definition = nullptr;
+    double m_baseCurrent = 0.0;
+    double m_frequencyCoefficient = 0.0;
+    bool m_configured = false;
 };

@@ -22,35 +22,35 @@ DefinitionManager::DefinitionManager()
     theInstance = this;
     initDefinitionResources();
 
-    dezuruvCells = loadTree(cellsFile);
-    components = loadTree(componentsFile);
-    energyModeTree = loadTree(energyModesFile);
+    m_dezuruvCells = loadTree(cellsFile);
+    m_components = loadTree(componentsFile);
+    m_energyModeTree = loadTree(energyModesFile);
 
     // children() lists the last element first, so the first definition of a name stays.
-    const QList<XmlElement *> cells = dezuruvCells->children(cellElement);
+    const QList<XmlElement *> cells = m_dezuruvCells->children(cellElement);
     for (XmlElement *cell : cells)
-        cellsByName.insert(childText(cell, cellName), cell);
+        m_cellsByName.insert(childText(cell, cellName), cell);
 
-    const QList<XmlElement *> definitions = components->children(componentElement);
+    const QList<XmlElement *> definitions = m_components->children(componentElement);
     for (XmlElement *definition : definitions) {
-        componentsByFamily[childText(definition, componentFamily)].insert(childText(definition, componentName),
-                                                                          definition);
+        m_componentsByFamily[childText(definition, componentFamily)].insert(childText(definition, componentName),
+                                                                            definition);
     }
 
     // Inserting from the last to the first, each in front, leaves the modes in document order.
-    const QList<XmlElement *> modes = energyModeTree->children(energyModeElement);
+    const QList<XmlElement *> modes = m_energyModeTree->children(energyModeElement);
     for (XmlElement *mode : modes)
-        modesByFamily.insert(childText(mode, energyModeFamily), mode);
+        m_modesByFamily.insert(childText(mode, energyModeFamily), mode);
 }
 
 DefinitionManager::~DefinitionManager()
 {
-    cellsByName.clear();
-    componentsByFamily.clear();
-    modesByFamily.clear();
-    delete components;
-    delete dezuruvCells;
-    delete energyModeTree;
+    m_cellsByName.clear();
+    m_componentsByFamily.clear();
+    m_modesByFamily.clear();
+    delete m_components;
+    delete m_dezuruvCells;
+    delete m_energyModeTree;
     theInstance = nullptr;
 }
 
@@ -58,23 +58,23 @@ DefinitionManager *DefinitionManager::instance() { return theInstance; }
 
 XmlElement *DefinitionManager::dezuruvCell(const QString &name)
 {
-    return theInstance ? theInstance->cellsByName.value(name) : nullptr;
+    return theInstance ? theInstance->m_cellsByName.value(name) : nullptr;
 }
 
 QStringList DefinitionManager::dezuruvCellNames()
 {
-    return theInstance ? theInstance->cellsByName.keys() : QStringList();
+    return theInstance ? theInstance->m_cellsByName.keys() : QStringList();
 }
 
 XmlElement *DefinitionManager::component(const QString &family, const QString &name)
 {
     if (!theInstance)
         return nullptr;
-    const auto definitions = theInstance->componentsByFamily.constFind(family);
-    return definitions == theInstance->componentsByFamily.constEnd() ? nullptr : definitions->value(name);
+    const auto definitions = theInstance->m_componentsByFamily.constFind(family);
+    return definitions == theInstance->m_componentsByFamily.constEnd() ? nullptr : definitions->value(name);
 }
 
 QList<XmlElement *> DefinitionManager::energyModes(const QString &family)
 {
-    return theInstance ? theInstance->modesByFamily.values(family) : QList<XmlElement *>();
+    return theInstance ? theInstance->m_modesByFamily.values(family) : QList<XmlElement *>();
 }

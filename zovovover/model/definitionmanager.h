@@ -30,13 +30,13 @@ public:
 private:
     static XmlElement *loadTree(const QString &path);
 
-    XmlElement *components = nullptr;
-    XmlElement *dezuruvCells = nullptr;
-    XmlElement *energyModeTree = nullptr;
-    QHash<QString, XmlElement *> cellsByName;
+    XmlElement *m_components = nullptr;
+    XmlElement *m_dezuruvCells = nullptr;
+    XmlElement *m_energyModeTree = nullptr;
+    QHash<QString, XmlElement *> m_cellsByName;
     // By family, then by name: a state looks up every component of its energy mode.
-    QHash<QString, QHash<QString, XmlElement *>> componentsByFamily;
-    QMultiHash<QString, XmlElement *> modesByFamily;
+    QHash<QString, QHash<QString, XmlElement *>> m_componentsByFamily;
+    QMultiHash<QString, XmlElement *> m_modesByFamily;
 
     static DefinitionManager *theInstance;
 };

@@ -5,29 +5,29 @@
 #include "zovovover/model/period.h"
 #include "zovovover/model/state.h"
 
-Part::Part(double cutoffVoltage) : cutoff(cutoffVoltage) {}
+Part::Part(double cutoffVoltage) : m_cutoff(cutoffVoltage) {}
 
-Part::~Part() { qDeleteAll(states); }
+Part::~Part() { qDeleteAll(m_states); }
 
 void Part::appendState(State *state)
 {
-    states.append(state);
-    cursor = 0;
+    m_states.append(state);
+    m_cursor = 0;
 }
 
 void Part::nextState()
 {
-    if (states.isEmpty())
+    if (m_states.isEmpty())
         return;
-    cursor = (cursor + 1) % states.size();
+    m_cursor = (m_cursor + 1) % m_states.size();
 }
 
 void Part::fillPeriod(Period &period)
 {
     period.current = 0.0;
-    if (states.isEmpty()) {
+    if (m_states.isEmpty()) {
         qCritical() << "No states to simulate";
         return;
     }
-    states.at(cursor)->fillPeriod(period);
+    m_states.at(m_cursor)->fillPeriod(period);
 }

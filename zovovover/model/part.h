@@ -18,8 +18,8 @@ public:
 
     void appendState(State *state);
     void nextState();
-    double cutoffVoltage() const { return cutoff; }
-    int stateCount() const { return states.size(); }
+    double cutoffVoltage() const { return m_cutoff; }
+    int stateCount() const { return m_states.size(); }
 
     // Clears the current, then lets the current state fill the period.
     void fillPeriod(Period &period) override;
@@ -29,7 +29,7 @@ public:
     QLayoutItem *configurationWidget(QObject *) override { return nullptr; }
 
 private:
-    double cutoff;
-    QList<State *> states;
-    int cursor = -1;
+    double m_cutoff;
+    QList<State *> m_states;
+    int m_cursor = -1;
 };

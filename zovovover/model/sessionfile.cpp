@@ -66,14 +66,14 @@ QByteArray readAll(QIODevice *device)
 class MarkupCounter
 {
 public:
-    explicit MarkupCounter(const QByteArray &bytes) : p(bytes.constData()), end(p + bytes.size()) {}
+    explicit MarkupCounter(const QByteArray &bytes) : m_p(bytes.constData()), m_end(m_p + bytes.size()) {}
 
     void check()
     {
-        while (p < end) {
-            if (*p == '\n')
-                ++line;
-            if (*p++ != '<')
+        while (m_p < m_end) {
+            if (*m_p == '\n')
+                ++m_line;
+            if (*m_p++ != '<')
                 continue;
             if (startsWith("!--")) {
                 skipPast("-->");
@@ -95,16 +95,16 @@ private:
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
-        return static_cast<size_t>(end - p) >= length && std::memcmp(p, text, length) == 0;
+        return static_cast<size_t>(m_end - m_p) >= length && std::memcmp(m_p, text, length) == 0;
     }
 
     void skipPast(const char *text)
     {
-        while (p < end && !startsWith(text)) {
-            if (*p++ == '\n')
-                ++line;
+        while (m_p < m_end && !startsWith(text)) {
+            if (*m_p++ == '\n')
+                ++m_line;
         }
-        p = std::min(end, p + std::strlen(text));
+        m_p = std::min(m_end, m_p + std::strlen(text));
     }
 
     // Steps past the '>' that ends the markup, outside quoted values, and in a declaration also
@@ -115,10 +115,10 @@ private:
     {
         int brackets = 0;
         char quote = 0;
-        for (; p < end; ++p) {
-            const char c = *p;
+        for (; m_p < m_end; ++m_p) {
+            const char c = *m_p;
             if (c == '\n')
-                ++line;
+                ++m_line;
             if (quote) {
                 if (c == quote)
                     quote = 0;
@@ -129,7 +129,7 @@ private:
             } else if (declaration && (c == '[' || c == ']')) {
                 brackets += c == '[' ? 1 : -1;
             } else if ((c == '>' && brackets <= 0) || (c == '<' && !declaration)) {
-                ++p;
+                ++m_p;
                 return;
             }
         }
@@ -138,12 +138,12 @@ private:
     // A start tag: its name, then one '=' per attribute.
     void startTag()
     {
-        const int tagLine = line;
-        const char *name = p;
-        while (p < end && !std::isspace(static_cast<unsigned char>(*p)) && *p != '/' && *p != '>')
-            ++p;
-        const int nameLength = static_cast<int>(std::min<ptrdiff_t>(p - name, 64));
-        if (++elements > SessionFile::maxElements)
+        const int tagLine = m_line;
+        const char *name = m_p;
+        while (m_p < m_end && !std::isspace(static_cast<unsigned char>(*m_p)) && *m_p != '/' && *m_p != '>')
+            ++m_p;
+        const int nameLength = static_cast<int>(std::min<ptrdiff_t>(m_p - name, 64));
+        if (++m_elements > SessionFile::maxElements)
             refuse(SessionFile::notXml,
                    QStringLiteral("The file holds more than %1 elements.").arg(SessionFile::maxElements));
         int attributes = 0;
@@ -156,10 +156,10 @@ private:
         });
     }
 
-    const char *p;
-    const char *end;
-    int line = 1;
-    int elements = 0;
+    const char *m_p;
+    const char *m_end;
+    int m_line = 1;
+    int m_elements = 0;
 };
 
 // Where the parser stands, for a reason.

@@ -35,7 +35,7 @@ SIValue::SIValue(double number, const QString &unit) { setNumberAndUnit(number, 
 
 SIValue &SIValue::operator*=(const double &factor)
 {
-    baseValue *= factor;
+    m_baseValue *= factor;
     return *this;
 }
 
@@ -125,15 +125,15 @@ void SIValue::parse(const QString &text)
 
 void SIValue::setNumberAndUnit(double number, QString unitText)
 {
-    unit = unitText.trimmed();
-    baseValue = number;
-    if (unit.isEmpty()) {
-        isUnitless = true;
-        unit = QStringLiteral(" ");
+    m_unit = unitText.trimmed();
+    m_baseValue = number;
+    if (m_unit.isEmpty()) {
+        m_isUnitless = true;
+        m_unit = QStringLiteral(" ");
         return;
     }
-    QString copy = unit;
-    baseValue = unitScale(copy) * number;
+    QString copy = m_unit;
+    m_baseValue = unitScale(copy) * number;
 }
 
 double SIValue::unitScale(QString &u) const
@@ -142,7 +142,7 @@ double SIValue::unitScale(QString &u) const
     if (!u.isEmpty() && isPrefix(u.at(0))) {
         factor = prefixFactor(u.at(0));
         u.remove(0, 1);
-        unit = u;
+        m_unit = u;
     }
     double scale = (u == QLatin1String("years") || u == QLatin1String("year")) ? 31536000.0 : 1.0;
     if (u == QLatin1String("days"))
@@ -150,7 +150,7 @@ double SIValue::unitScale(QString &u) const
     if (u == QLatin1String("hours"))
         scale *= 3600.0;
     if (scale > 1.0 || u == QLatin1String("s"))
-        isTime = true;
+        m_isTime = true;
     if (u == QLatin1String("AH") || u == QLatin1String("Ah"))
         scale *= 3600.0;
     return scale * factor;
@@ -158,22 +158,22 @@ double SIValue::unitScale(QString &u) const
 
 QString SIValue::unitText() const
 {
-    if (isTime)
-        return timeUnitText(baseValue);
-    QString copy = unit;
+    if (m_isTime)
+        return timeUnitText(m_baseValue);
+    QString copy = m_unit;
     const double scale = unitScale(copy);
-    return prefixFor(baseValue / scale) + unit;
+    return prefixFor(m_baseValue / scale) + m_unit;
 }
 
 double SIValue::displayValue() const
 {
     QString text = unitText();
-    return baseValue / unitScale(text);
+    return m_baseValue / unitScale(text);
 }
 
 QString SIValue::toString(int precision) const
 {
-    if (isUnitless)
+    if (m_isUnitless)
         return QStringLiteral("NaN");
     const QString unitPart = unitText();
     const double number = displayValue();

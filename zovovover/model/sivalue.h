@@ -12,7 +12,7 @@ public:
     explicit SIValue(const QString &text);
     SIValue(double number, const QString &unit);
 
-    double value() const { return baseValue; }
+    double value() const { return m_baseValue; }
     SIValue &operator*=(const double &factor);
 
     // Number and unit text; precision is the number of decimals, -1 for six.
@@ -20,9 +20,9 @@ public:
     QString unitText() const;
     double displayValue() const;
 
-    bool unitless() const { return isUnitless; }
-    bool timeValue() const { return isTime; }
-    QString unitName() const { return unit; }
+    bool unitless() const { return m_isUnitless; }
+    bool timeValue() const { return m_isTime; }
+    QString unitName() const { return m_unit; }
 
     static double prefixFactor(QChar c);
     static bool isPrefix(QChar c);
@@ -35,9 +35,9 @@ public:
     double unitScale(QString &unit) const;
 
 private:
-    bool isUnitless = false;
-    double baseValue = 0.0;
+    bool m_isUnitless = false;
+    double m_baseValue = 0.0;
     // The unit text may be rewritten while a value is written out.
-    mutable QString unit;
-    mutable bool isTime = false;
+    mutable QString m_unit;
+    mutable bool m_isTime = false;
 };

@@ -33,28 +33,28 @@ double readNumber(const QDomElement &element, const QString &name, const QString
 
 State::State(const QString &energyMode, const QString &family, const QString &description, double duration,
              bool useExternalCurrent, double externalCurrent) :
-    modeName(energyMode),
-    familyText(family), descriptionText(description), durationSeconds(duration),
-    externalCurrentUsed(useExternalCurrent), externalCurrentAmperes(externalCurrent)
+    m_modeName(energyMode),
+    m_familyText(family), m_descriptionText(description), m_durationSeconds(duration),
+    m_externalCurrentUsed(useExternalCurrent), m_externalCurrentAmperes(externalCurrent)
 {
-    XmlElement *mode = findEnergyMode(modeName, familyText);
+    XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
     Component::setEnabled(true);
-    for (Component *clock : qAsConst(clockList)) {
+    for (Component *clock : qAsConst(m_clockList)) {
         if (clock->text(componentName) == hfrcoName)
             clock->setEnabled(true);
     }
 }
 
-State::State(const QDomElement &element, const QString &family) : familyText(family)
+State::State(const QDomElement &element, const QString &family) : m_familyText(family)
 {
-    modeName = element.attribute(QStringLiteral("energyMode"), QStringLiteral("EM0"));
-    descriptionText = element.attribute(QStringLiteral("description"), QString());
-    externalCurrentUsed =
+    m_modeName = element.attribute(QStringLiteral("energyMode"), QStringLiteral("EM0"));
+    m_descriptionText = element.attribute(QStringLiteral("description"), QString());
+    m_externalCurrentUsed =
         element.attribute(QStringLiteral("useExternalCurrent"), QStringLiteral("0")) == QLatin1String("1");
-    externalCurrentAmperes = readNumber(element, QStringLiteral("externalCurrent"), QStringLiteral("0.001"));
-    durationSeconds = readNumber(element, QStringLiteral("stateDuration"), QStringLiteral("1"));
-    XmlElement *mode = findEnergyMode(modeName, familyText);
+    m_externalCurrentAmperes = readNumber(element, QStringLiteral("externalCurrent"), QStringLiteral("0.001"));
+    m_durationSeconds = readNumber(element, QStringLiteral("stateDuration"), QStringLiteral("1"));
+    XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
     Component::setEnabled(true);
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -62,11 +62,11 @@ State::State(const QDomElement &element, const QString &family) : familyText(fam
         if (child.isNull() || child.tagName() != QLatin1String("Component"))
             continue;
         const QString name = child.attribute(QStringLiteral("name"), QStringLiteral("NONAME"));
-        for (Component *peripheral : qAsConst(peripheralList)) {
+        for (Component *peripheral : qAsConst(m_peripheralList)) {
             if (peripheral->text(componentName) == name)
                 peripheral->loadConfiguration(child);
         }
-        for (Component *clock : qAsConst(clockList)) {
+        for (Component *clock : qAsConst(m_clockList)) {
             if (clock->text(componentName) == name)
                 clock->loadConfiguration(child);
         }
@@ -74,16 +74,16 @@ State::State(const QDomElement &element, const QString &family) : familyText(fam
 }
 
 State::State(const State &other) :
-    Component(other), QStandardItem(), modeName(other.modeName), familyText(other.familyText),
-    descriptionText(other.descriptionText), durationSeconds(other.durationSeconds)
+    Component(other), QStandardItem(), m_modeName(other.m_modeName), m_familyText(other.m_familyText),
+    m_descriptionText(other.m_descriptionText), m_durationSeconds(other.m_durationSeconds)
 {
-    for (Component *peripheral : other.peripheralList)
-        peripheralList.append(peripheral->clone());
-    for (Component *clock : other.clockList)
-        clockList.append(clock->clone());
+    for (Component *peripheral : other.m_peripheralList)
+        m_peripheralList.append(peripheral->clone());
+    for (Component *clock : other.m_clockList)
+        m_clockList.append(clock->clone());
     Component::setEnabled(true);
-    externalCurrentUsed = other.externalCurrentUsed;
-    externalCurrentAmperes = other.externalCurrentAmperes;
+    m_externalCurrentUsed = other.m_externalCurrentUsed;
+    m_externalCurrentAmperes = other.m_externalCurrentAmperes;
 }
 
 State::~State() { deleteComponents(); }
@@ -101,10 +101,10 @@ XmlElement *State::findEnergyMode(const QString &name, const QString &family) co
 
 void State::deleteComponents()
 {
-    qDeleteAll(clockList);
-    clockList.clear();
-    qDeleteAll(peripheralList);
-    peripheralList.clear();
+    qDeleteAll(m_clockList);
+    m_clockList.clear();
+    qDeleteAll(m_peripheralList);
+    m_peripheralList.clear();
 }
 
 void State::setPicture()
@@ -129,8 +129,8 @@ void State::setUp(XmlElement *mode)
     setPicture();
     if (!mode)
         return;
-    addComponents(mode->child(energyModeClocks), clockList, true);
-    addComponents(mode->child(energyModePeripherals), peripheralList, false);
+    addComponents(mode->child(energyModeClocks), m_clockList, true);
+    addComponents(mode->child(energyModePeripherals), m_peripheralList, false);
 }
 
 void State::addComponents(const XmlElement *list, QList<Component *> &components, bool clocks)
@@ -156,7 +156,7 @@ State *State::clone() { return new State(*this); }
 void State::findClockFrequency(Period &period)
 {
     period.frequency = 32768.0;
-    for (const Component *clock : qAsConst(clockList)) {
+    for (const Component *clock : qAsConst(m_clockList)) {
         if (clock->isEnabled() && clock->text(componentName).startsWith(QLatin1String("HF"))) {
             period.frequency = SIValue(clock->configurationValue(frequencySetting).toString()).value();
             return;
@@ -166,46 +166,46 @@ void State::findClockFrequency(Period &period)
 
 void State::fillPeriod(Period &period)
 {
-    period.duration = durationSeconds;
+    period.duration = m_durationSeconds;
     findClockFrequency(period);
     Component::fillPeriod(period);
 
     Period scratch;
     scratch.voltage = period.voltage;
     scratch.frequency = period.frequency;
-    for (Component *peripheral : qAsConst(peripheralList)) {
+    for (Component *peripheral : qAsConst(m_peripheralList)) {
         if (peripheral->isEnabled())
             peripheral->fillPeriod(scratch);
     }
     period.current = period.current + scratch.current;
 
     scratch.current = 0.0;
-    for (Component *clock : qAsConst(clockList)) {
+    for (Component *clock : qAsConst(m_clockList)) {
         if (clock->isEnabled())
             clock->fillPeriod(scratch);
     }
     period.current = period.current + scratch.current;
 
-    if (externalCurrentUsed)
-        period.current = period.current + externalCurrentAmperes;
+    if (m_externalCurrentUsed)
+        period.current = period.current + m_externalCurrentAmperes;
 }
 
 QDomElement State::toXml(QDomDocument &document) const
 {
     QDomElement element = document.createElement(QStringLiteral("State"));
-    element.setAttribute(QStringLiteral("description"), descriptionText);
-    element.setAttribute(QStringLiteral("energyMode"), modeName);
-    element.setAttribute(QStringLiteral("stateDuration"), QString::number(durationSeconds, 'g', 16));
+    element.setAttribute(QStringLiteral("description"), m_descriptionText);
+    element.setAttribute(QStringLiteral("energyMode"), m_modeName);
+    element.setAttribute(QStringLiteral("stateDuration"), QString::number(m_durationSeconds, 'g', 16));
     element.setAttribute(QStringLiteral("useExternalCurrent"),
-                         externalCurrentUsed ? QStringLiteral("1") : QStringLiteral("0"));
-    if (externalCurrentUsed) {
-        element.setAttribute(QStringLiteral("externalCurrent"), QString::number(externalCurrentAmperes, 'g', 16));
+                         m_externalCurrentUsed ? QStringLiteral("1") : QStringLiteral("0"));
+    if (m_externalCurrentUsed) {
+        element.setAttribute(QStringLiteral("externalCurrent"), QString::number(m_externalCurrentAmperes, 'g', 16));
     }
-    for (const Component *clock : clockList) {
+    for (const Component *clock : m_clockList) {
         if (clock->isEnabled())
             element.appendChild(clock->toXml(document));
     }
-    for (const Component *peripheral : peripheralList) {
+    for (const Component *peripheral : m_peripheralList) {
         if (peripheral->isEnabled())
             element.appendChild(peripheral->toXml(document));
     }
@@ -214,9 +214,9 @@ QDomElement State::toXml(QDomDocument &document) const
 
 void State::setEnergyMode(const QString &name)
 {
-    if (name == modeName)
+    if (name == m_modeName)
         return;
-    modeName = name;
+    m_modeName = name;
     applyEnergyMode();
 }
 
@@ -224,7 +224,7 @@ void State::applyEnergyMode()
 {
     const QList<XmlElement *> modes = DefinitionManager::energyModes(Component::text(energyModeFamily));
     for (XmlElement *mode : modes) {
-        if (childText(mode, energyModeName) == modeName) {
+        if (childText(mode, energyModeName) == m_modeName) {
             setUp(mode);
             setPicture();
         }
@@ -235,32 +235,32 @@ void State::applyEnergyMode()
 
 void State::setDuration(double seconds)
 {
-    if (!(seconds == durationSeconds)) {
-        durationSeconds = seconds;
+    if (!(seconds == m_durationSeconds)) {
+        m_durationSeconds = seconds;
         emit valueChanged();
     }
 }
 
 void State::setExternalCurrent(double amperes)
 {
-    if (!(amperes == externalCurrentAmperes)) {
-        externalCurrentAmperes = amperes;
+    if (!(amperes == m_externalCurrentAmperes)) {
+        m_externalCurrentAmperes = amperes;
         emit valueChanged();
     }
 }
 
 void State::setUseExternalCurrent(bool use)
 {
-    if (use != externalCurrentUsed) {
-        externalCurrentUsed = use;
+    if (use != m_externalCurrentUsed) {
+        m_externalCurrentUsed = use;
         emit valueChanged();
     }
 }
 
 void State::setDescription(QString description)
 {
-    if (description != descriptionText) {
-        descriptionText = description;
+    if (description != m_descriptionText) {
+        m_descriptionText = description;
         emit valueChanged();
     }
 }
@@ -271,7 +271,7 @@ QVariant State::data(int role) const
 {
     switch (role) {
     case Qt::DisplayRole: return data(Qt::EditRole).toString();
-    case Qt::EditRole: return descriptionText;
+    case Qt::EditRole: return m_descriptionText;
     case currentRole: {
         Period period;
         period.voltage = supplyVoltage.value();
@@ -289,7 +289,7 @@ void State::setData(const QVariant &value, int role)
     case currentRole: return;
     case Qt::EditRole:
         if (value.canConvert<QString>())
-            descriptionText = value.toString();
+            m_descriptionText = value.toString();
         return;
     default: QStandardItem::setData(value, role);
     }

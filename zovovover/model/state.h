@@ -35,14 +35,14 @@ public:
     void setEnergyMode(const QString &name);
     void applyEnergyMode();
 
-    QString energyMode() const { return modeName; }
-    QString family() const { return familyText; }
-    QString description() const { return descriptionText; }
-    double duration() const { return durationSeconds; }
-    double externalCurrent() const { return externalCurrentAmperes; }
-    bool useExternalCurrent() const { return externalCurrentUsed; }
-    QList<Component *> &peripherals() { return peripheralList; }
-    QList<Component *> &clocks() { return clockList; }
+    QString energyMode() const { return m_modeName; }
+    QString family() const { return m_familyText; }
+    QString description() const { return m_descriptionText; }
+    double duration() const { return m_durationSeconds; }
+    double externalCurrent() const { return m_externalCurrentAmperes; }
+    bool useExternalCurrent() const { return m_externalCurrentUsed; }
+    QList<Component *> &peripherals() { return m_peripheralList; }
+    QList<Component *> &clocks() { return m_clockList; }
 
     void setDuration(double seconds);
     void setExternalCurrent(double amperes);
@@ -70,12 +70,12 @@ private:
     void deleteComponents();
     void setPicture();
 
-    QList<Component *> peripheralList;
-    QList<Component *> clockList;
-    QString modeName;
-    QString familyText;
-    QString descriptionText;
-    double durationSeconds = 0.0;
-    bool externalCurrentUsed = false;
-    double externalCurrentAmperes = 0.0;
+    QList<Component *> m_peripheralList;
+    QList<Component *> m_clockList;
+    QString m_modeName;
+    QString m_familyText;
+    QString m_descriptionText;
+    double m_durationSeconds = 0.0;
+    bool m_externalCurrentUsed = false;
+    double m_externalCurrentAmperes = 0.0;
 };

@@ -6,52 +6,52 @@ XmlElement::XmlElement(const QDomElement &element) : QDomElement(element) { wrap
 
 XmlElement::XmlElement(const QDomNode &node) : QDomElement(node.toElement()) { wrapChildren(); }
 
-XmlElement::~XmlElement() { qDeleteAll(byPosition); }
+XmlElement::~XmlElement() { qDeleteAll(m_byPosition); }
 
 void XmlElement::wrapChildren()
 {
-    textElement = !isNull() && firstChild().nodeType() == QDomNode::TextNode;
-    if (textElement)
-        ownText = QDomElement::text();
+    m_textElement = !isNull() && firstChild().nodeType() == QDomNode::TextNode;
+    if (m_textElement)
+        m_ownText = QDomElement::text();
     // One walk along the siblings: once the document that parsed the tree is gone, every
     // access to a child list by index walks the whole list again.
     for (QDomNode node = firstChild(); !node.isNull(); node = node.nextSibling()) {
         ++visits;
         auto *child = new XmlElement(node);
-        byPosition.append(child);
-        byTag[child->tagName()].prepend(child);
+        m_byPosition.append(child);
+        m_byTag[child->tagName()].prepend(child);
         if (child->isTextElement())
-            texts.insert(child->tagName(), child->ownText);
+            m_texts.insert(child->tagName(), child->m_ownText);
     }
 }
 
-QList<XmlElement *> XmlElement::children(const QString &tag) const { return byTag.value(tag); }
+QList<XmlElement *> XmlElement::children(const QString &tag) const { return m_byTag.value(tag); }
 
 XmlElement *XmlElement::child(const QString &tag) const
 {
-    const auto it = byTag.constFind(tag);
-    return it == byTag.constEnd() || it->isEmpty() ? nullptr : it->first();
+    const auto it = m_byTag.constFind(tag);
+    return it == m_byTag.constEnd() || it->isEmpty() ? nullptr : it->first();
 }
 
 XmlElement *XmlElement::childAt(int position) const
 {
-    return position >= 0 && position < byPosition.size() ? byPosition.at(position) : nullptr;
+    return position >= 0 && position < m_byPosition.size() ? m_byPosition.at(position) : nullptr;
 }
 
-bool XmlElement::isTextElement() const { return textElement; }
+bool XmlElement::isTextElement() const { return m_textElement; }
 
 QString XmlElement::text() const
 {
-    if (textElement)
-        return ownText;
+    if (m_textElement)
+        return m_ownText;
     return QStringLiteral("%1 not a text node").arg(tagName());
 }
 
 QStringList XmlElement::numberList() const
 {
-    if (!textElement)
+    if (!m_textElement)
         return QStringList();
-    return ownText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return m_ownText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 QString XmlElement::tagName() const { return isNull() ? QStringLiteral("Not an element") : QDomElement::tagName(); }

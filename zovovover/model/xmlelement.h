@@ -36,7 +36,7 @@ public:
     QDomElement element() const { return *this; }
     // The texts of the child elements that are text elements, by tag; of several children of one
     // tag the last one's.
-    const QHash<QString, QString> &textTable() const { return texts; }
+    const QHash<QString, QString> &textTable() const { return m_texts; }
 
     // Child nodes taken from the DOM by all wrappers built so far in this process: one per
     // child node of every wrapped element.
@@ -47,12 +47,12 @@ private:
 
     static std::atomic<quint64> visits;
 
-    QVector<XmlElement *> byPosition;
-    QHash<QString, QList<XmlElement *>> byTag;
-    QHash<QString, QString> texts;
+    QVector<XmlElement *> m_byPosition;
+    QHash<QString, QList<XmlElement *>> m_byTag;
+    QHash<QString, QString> m_texts;
     // A text element's own text, read once: the definitions are looked at many times.
-    bool textElement = false;
-    QString ownText;
+    bool m_textElement = false;
+    QString m_ownText;
 };
 
 // The text of the last child with that tag; empty when the element or the child is missing.

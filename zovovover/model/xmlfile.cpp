@@ -31,13 +31,13 @@ XmlFile::XmlFile(const QString &path)
     case Reading::Damaged: qFatal("%s", qPrintable(error)); return;
     case Reading::Parsed: break;
     }
-    root = new XmlElement(document.documentElement());
+    m_root = new XmlElement(document.documentElement());
     fillTexts();
 }
 
-XmlFile::XmlFile(const QDomElement &element) : root(new XmlElement(element)) { fillTexts(); }
+XmlFile::XmlFile(const QDomElement &element) : m_root(new XmlElement(element)) { fillTexts(); }
 
-XmlFile::~XmlFile() { delete root; }
+XmlFile::~XmlFile() { delete m_root; }
 
 XmlFile::Reading XmlFile::read(const QString &path, QDomDocument &document, QString *error)
 {
@@ -62,8 +62,8 @@ XmlFile::Reading XmlFile::read(const QString &path, QDomDocument &document, QStr
     return Reading::Parsed;
 }
 
-void XmlFile::fillTexts() { texts = root->textTable(); }
+void XmlFile::fillTexts() { m_texts = m_root->textTable(); }
 
-QString XmlFile::value(const QString &tag) const { return texts.value(tag); }
+QString XmlFile::value(const QString &tag) const { return m_texts.value(tag); }
 
-QDomElement XmlFile::rootElement() const { return root ? root->element() : QDomElement(); }
+QDomElement XmlFile::rootElement() const { return m_root ? m_root->element() : QDomElement(); }

@@ -33,11 +33,11 @@ public:
 
     QString value(const QString &tag) const;
     QDomElement rootElement() const;
-    const QHash<QString, QString> &textTable() const { return texts; }
+    const QHash<QString, QString> &textTable() const { return m_texts; }
 
 private:
     void fillTexts();
 
-    XmlElement *root = nullptr;
-    QHash<QString, QString> texts;
+    XmlElement *m_root = nullptr;
+    QHash<QString, QString> m_texts;
 };

@@ -9,15 +9,15 @@
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
 QtGroupBoxPropertyBrowser::QtGroupBoxPropertyBrowser(QWidget *parent) :
-    QWidget(parent), mainLayout(new QGridLayout(this))
+    QWidget(parent), m_mainLayout(new QGridLayout(this))
 {
-    mainLayout->setAlignment(Qt::AlignTop);
+    m_mainLayout->setAlignment(Qt::AlignTop);
 }
 
 QtGroupBoxPropertyBrowser::~QtGroupBoxPropertyBrowser()
 {
     // The widgets go with this widget; only the bookkeeping is ours.
-    for (const QList<Item *> &items : qAsConst(itemsByProperty))
+    for (const QList<Item *> &items : qAsConst(m_itemsByProperty))
         qDeleteAll(items);
 }
 
@@ -25,16 +25,16 @@ void QtGroupBoxPropertyBrowser::setFactoryForManager(QtVariantPropertyManager *m
 {
     if (!manager || !factory)
         return;
-    if (!factories.contains(manager)) {
+    if (!m_factories.contains(manager)) {
         connect(manager, &QtVariantPropertyManager::propertyInserted, this,
                 [this](QtProperty *property, QtProperty *parent) { propertyInserted(property, parent); });
         connect(manager, &QtVariantPropertyManager::propertyRemoved, this,
                 [this](QtProperty *property, QtProperty *parent) { propertyRemoved(property, parent); });
         connect(manager, &QtVariantPropertyManager::propertyDestroyed, this,
                 [this](QtProperty *property) { propertyDestroyed(property); });
-        connect(manager, &QObject::destroyed, this, [this, manager]() { factories.remove(manager); });
+        connect(manager, &QObject::destroyed, this, [this, manager]() { m_factories.remove(manager); });
     }
-    factories.insert(manager, factory);
+    m_factories.insert(manager, factory);
     factory->addPropertyManager(manager);
 }
 
@@ -47,9 +47,9 @@ bool QtGroupBoxPropertyBrowser::isGroup(QtProperty *property) const
 
 void QtGroupBoxPropertyBrowser::addProperty(QtProperty *property)
 {
-    if (!property || topLevel.contains(property))
+    if (!property || m_topLevel.contains(property))
         return;
-    topLevel.append(property);
+    m_topLevel.append(property);
     insertItem(property, nullptr);
 }
 
@@ -59,7 +59,7 @@ void QtGroupBoxPropertyBrowser::insertItem(QtProperty *property, Item *parent)
     item->property = property;
     item->parent = parent;
     QWidget *host = parent ? static_cast<QWidget *>(parent->groupBox) : this;
-    QGridLayout *layout = parent ? parent->childLayout : mainLayout;
+    QGridLayout *layout = parent ? parent->childLayout : m_mainLayout;
     const int row = layout->rowCount();
     if (isGroup(property)) {
         item->groupBox = new QGroupBox(property->propertyName(), host);
@@ -67,7 +67,7 @@ void QtGroupBoxPropertyBrowser::insertItem(QtProperty *property, Item *parent)
         layout->addWidget(item->groupBox, row, 0, 1, 2);
     } else {
         item->label = new QLabel(property->propertyName(), host);
-        QtVariantEditorFactory *factory = factories.value(property->propertyManager());
+        QtVariantEditorFactory *factory = m_factories.value(property->propertyManager());
         if (factory)
             item->editor = factory->createEditor(property, host);
         if (!item->editor)
@@ -79,8 +79,8 @@ void QtGroupBoxPropertyBrowser::insertItem(QtProperty *property, Item *parent)
     if (parent)
         parent->children.append(item);
     else
-        topItems.append(item);
-    itemsByProperty[property].append(item);
+        m_topItems.append(item);
+    m_itemsByProperty[property].append(item);
     if (item->groupBox) {
         const QList<QtProperty *> subProperties = property->subProperties();
         for (QtProperty *sub : subProperties)
@@ -90,7 +90,7 @@ void QtGroupBoxPropertyBrowser::insertItem(QtProperty *property, Item *parent)
 
 void QtGroupBoxPropertyBrowser::propertyInserted(QtProperty *property, QtProperty *parent)
 {
-    const QList<Item *> parents = itemsByProperty.value(parent);
+    const QList<Item *> parents = m_itemsByProperty.value(parent);
     for (Item *parentItem : parents) {
         if (!parentItem->groupBox) {
             // A plain row gains its first sub-property: show it again as a group.
@@ -105,7 +105,7 @@ void QtGroupBoxPropertyBrowser::propertyInserted(QtProperty *property, QtPropert
 
 void QtGroupBoxPropertyBrowser::propertyRemoved(QtProperty *property, QtProperty *parent)
 {
-    const QList<Item *> items = itemsByProperty.value(property);
+    const QList<Item *> items = m_itemsByProperty.value(property);
     for (Item *item : items) {
         if (item->parent && item->parent->property == parent)
             removeItem(item);
@@ -114,8 +114,8 @@ void QtGroupBoxPropertyBrowser::propertyRemoved(QtProperty *property, QtProperty
 
 void QtGroupBoxPropertyBrowser::propertyDestroyed(QtProperty *property)
 {
-    topLevel.removeAll(property);
-    const QList<Item *> items = itemsByProperty.value(property);
+    m_topLevel.removeAll(property);
+    const QList<Item *> items = m_itemsByProperty.value(property);
     for (Item *item : items)
         removeItem(item);
 }
@@ -128,12 +128,12 @@ void QtGroupBoxPropertyBrowser::removeItem(Item *item)
     if (item->parent)
         item->parent->children.removeAll(item);
     else
-        topItems.removeAll(item);
-    auto it = itemsByProperty.find(item->property);
-    if (it != itemsByProperty.end()) {
+        m_topItems.removeAll(item);
+    auto it = m_itemsByProperty.find(item->property);
+    if (it != m_itemsByProperty.end()) {
         it->removeAll(item);
         if (it->isEmpty())
-            itemsByProperty.erase(it);
+            m_itemsByProperty.erase(it);
     }
     delete item->label;
     delete item->editor;

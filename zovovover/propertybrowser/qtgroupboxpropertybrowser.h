@@ -26,7 +26,7 @@ public:
 
     // Adds a property at the top level; a property shown already is not added twice.
     void addProperty(QtProperty *property);
-    QList<QtProperty *> properties() const { return topLevel; }
+    QList<QtProperty *> properties() const { return m_topLevel; }
 
 private:
     struct Item
@@ -47,9 +47,9 @@ private:
     void removeItem(Item *item);
     bool isGroup(QtProperty *property) const;
 
-    QGridLayout *mainLayout;
-    QList<QtProperty *> topLevel;
-    QList<Item *> topItems;
-    QHash<QtProperty *, QList<Item *>> itemsByProperty;
-    QHash<QtVariantPropertyManager *, QtVariantEditorFactory *> factories;
+    QGridLayout *m_mainLayout;
+    QList<QtProperty *> m_topLevel;
+    QList<Item *> m_topItems;
+    QHash<QtProperty *, QList<Item *>> m_itemsByProperty;
+    QHash<QtVariantPropertyManager *, QtVariantEditorFactory *> m_factories;
 };

@@ -2,19 +2,19 @@
 
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
-QtProperty::QtProperty(QtVariantPropertyManager *manager, const QString &name) : manager(manager), name(name) {}
+QtProperty::QtProperty(QtVariantPropertyManager *manager, const QString &name) : m_manager(manager), m_name(name) {}
 
 QtProperty::~QtProperty()
 {
-    for (QtProperty *parent : qAsConst(parents))
-        parent->children.removeAll(this);
-    for (QtProperty *child : qAsConst(children))
-        child->parents.removeAll(this);
+    for (QtProperty *parent : qAsConst(m_parents))
+        parent->m_children.removeAll(this);
+    for (QtProperty *child : qAsConst(m_children))
+        child->m_parents.removeAll(this);
 }
 
 bool QtProperty::isAncestorOf(const QtProperty *property) const
 {
-    for (const QtProperty *child : children) {
+    for (const QtProperty *child : m_children) {
         if (child == property || child->isAncestorOf(property))
             return true;
     }
@@ -24,25 +24,25 @@ bool QtProperty::isAncestorOf(const QtProperty *property) const
 void QtProperty::addSubProperty(QtProperty *property)
 {
     // A cycle would make every walk over the tree endless.
-    if (!property || property == this || children.contains(property) || property->isAncestorOf(this))
+    if (!property || property == this || m_children.contains(property) || property->isAncestorOf(this))
         return;
-    QtProperty *after = children.isEmpty() ? nullptr : children.last();
-    children.append(property);
-    property->parents.append(this);
-    if (manager)
-        manager->notifyInserted(property, this, after);
+    QtProperty *after = m_children.isEmpty() ? nullptr : m_children.last();
+    m_children.append(property);
+    property->m_parents.append(this);
+    if (m_manager)
+        m_manager->notifyInserted(property, this, after);
 }
 
 void QtProperty::removeSubProperty(QtProperty *property)
 {
-    if (!children.removeOne(property))
+    if (!m_children.removeOne(property))
         return;
-    property->parents.removeAll(this);
-    if (manager)
-        manager->notifyRemoved(property, this);
+    property->m_parents.removeAll(this);
+    if (m_manager)
+        m_manager->notifyRemoved(property, this);
 }
 
-QString QtProperty::valueText() const { return manager ? manager->valueText(this) : QString(); }
+QString QtProperty::valueText() const { return m_manager ? m_manager->valueText(this) : QString(); }
 
 QtVariantProperty::QtVariantProperty(QtVariantPropertyManager *manager, const QString &name) : QtProperty(manager, name)
 {}

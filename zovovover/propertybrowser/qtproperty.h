@@ -13,10 +13,10 @@ class QtProperty
 public:
     virtual ~QtProperty();
 
-    QString propertyName() const { return name; }
-    QtVariantPropertyManager *propertyManager() const { return manager; }
+    QString propertyName() const { return m_name; }
+    QtVariantPropertyManager *propertyManager() const { return m_manager; }
 
-    QList<QtProperty *> subProperties() const { return children; }
+    QList<QtProperty *> subProperties() const { return m_children; }
     // Appends a sub-property; a property that is already a child, or the property itself, is ignored.
     void addSubProperty(QtProperty *property);
     void removeSubProperty(QtProperty *property);
@@ -30,10 +30,10 @@ private:
     friend class QtVariantPropertyManager;
     bool isAncestorOf(const QtProperty *property) const;
 
-    QtVariantPropertyManager *manager;
-    QString name;
-    QList<QtProperty *> children;
-    QList<QtProperty *> parents;
+    QtVariantPropertyManager *m_manager;
+    QString m_name;
+    QList<QtProperty *> m_children;
+    QList<QtProperty *> m_parents;
 };
 
 // A property whose value and attributes are QVariants of one property type.

@@ -14,28 +14,28 @@ QtVariantEditorFactory::QtVariantEditorFactory(QObject *parent) : QObject(parent
 QtVariantEditorFactory::~QtVariantEditorFactory()
 {
     // Editors belong to their browser and may outlive the factory; they must no longer call it.
-    for (auto it = propertyByEditor.constBegin(); it != propertyByEditor.constEnd(); ++it)
+    for (auto it = m_propertyByEditor.constBegin(); it != m_propertyByEditor.constEnd(); ++it)
         disconnect(it.key(), nullptr, this, nullptr);
 }
 
 void QtVariantEditorFactory::addPropertyManager(QtVariantPropertyManager *manager)
 {
-    if (!manager || managers.contains(manager))
+    if (!manager || m_managers.contains(manager))
         return;
-    managers.insert(manager);
+    m_managers.insert(manager);
     connect(manager, &QtVariantPropertyManager::valueChanged, this,
             [this](QtProperty *property) { updateEditors(property); });
     connect(manager, &QtVariantPropertyManager::attributeChanged, this,
             [this](QtProperty *property) { updateEditors(property); });
     connect(manager, &QtVariantPropertyManager::propertyDestroyed, this,
             [this](QtProperty *property) { forgetProperty(property); });
-    connect(manager, &QObject::destroyed, this, [this, manager]() { managers.remove(manager); });
+    connect(manager, &QObject::destroyed, this, [this, manager]() { m_managers.remove(manager); });
 }
 
 QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *parent)
 {
     QtVariantPropertyManager *manager = property ? property->propertyManager() : nullptr;
-    if (!manager || !managers.contains(manager))
+    if (!manager || !m_managers.contains(manager))
         return nullptr;
     const int type = manager->propertyType(property);
     QWidget *editor = nullptr;
@@ -66,8 +66,8 @@ QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *par
     } else {
         return nullptr;
     }
-    editorsByProperty[property].append(editor);
-    propertyByEditor.insert(editor, property);
+    m_editorsByProperty[property].append(editor);
+    m_propertyByEditor.insert(editor, property);
     connect(editor, &QObject::destroyed, this, [this](QObject *object) { forgetEditor(object); });
     fillEditor(editor, property);
     return editor;
@@ -109,16 +109,16 @@ void QtVariantEditorFactory::fillEditor(QWidget *editor, QtProperty *property)
 
 void QtVariantEditorFactory::updateEditors(QtProperty *property)
 {
-    const QList<QWidget *> editors = editorsByProperty.value(property);
+    const QList<QWidget *> editors = m_editorsByProperty.value(property);
     for (QWidget *editor : editors)
         fillEditor(editor, property);
 }
 
 void QtVariantEditorFactory::forgetProperty(QtProperty *property)
 {
-    const QList<QWidget *> editors = editorsByProperty.take(property);
+    const QList<QWidget *> editors = m_editorsByProperty.take(property);
     for (QWidget *editor : editors) {
-        propertyByEditor.remove(editor);
+        m_propertyByEditor.remove(editor);
         // The editor stays on screen with its last value but no longer edits anything.
         disconnect(editor, nullptr, this, nullptr);
         editor->setEnabled(false);
@@ -127,13 +127,13 @@ void QtVariantEditorFactory::forgetProperty(QtProperty *property)
 
 void QtVariantEditorFactory::forgetEditor(QObject *editor)
 {
-    QtProperty *property = propertyByEditor.take(editor);
+    QtProperty *property = m_propertyByEditor.take(editor);
     if (!property)
         return;
-    auto it = editorsByProperty.find(property);
-    if (it != editorsByProperty.end()) {
+    auto it = m_editorsByProperty.find(property);
+    if (it != m_editorsByProperty.end()) {
         it->removeAll(static_cast<QWidget *>(editor));
         if (it->isEmpty())
-            editorsByProperty.erase(it);
+            m_editorsByProperty.erase(it);
     }
 }

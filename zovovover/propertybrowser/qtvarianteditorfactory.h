@@ -30,7 +30,7 @@ private:
     void forgetEditor(QObject *editor);
     void fillEditor(QWidget *editor, QtProperty *property);
 
-    QSet<QtVariantPropertyManager *> managers;
-    QHash<QtProperty *, QList<QWidget *>> editorsByProperty;
-    QHash<QObject *, QtProperty *> propertyByEditor;
+    QSet<QtVariantPropertyManager *> m_managers;
+    QHash<QtProperty *, QList<QWidget *>> m_editorsByProperty;
+    QHash<QObject *, QtProperty *> m_propertyByEditor;
 };

@@ -72,14 +72,14 @@ QtVariantProperty *QtVariantPropertyManager::addProperty(int propertyType, const
     d.type = propertyType;
     d.value = initialValue(propertyType);
     d.attributes = defaultAttributes(propertyType);
-    data.insert(property, d);
-    ordered.append(property);
+    m_data.insert(property, d);
+    m_ordered.append(property);
     return property;
 }
 
 QtVariantProperty *QtVariantPropertyManager::variantProperty(const QtProperty *property) const
 {
-    for (QtVariantProperty *p : ordered) {
+    for (QtVariantProperty *p : m_ordered) {
         if (p == property)
             return p;
     }
@@ -89,37 +89,37 @@ QtVariantProperty *QtVariantPropertyManager::variantProperty(const QtProperty *p
 QList<QtProperty *> QtVariantPropertyManager::properties() const
 {
     QList<QtProperty *> result;
-    for (QtVariantProperty *p : ordered)
+    for (QtVariantProperty *p : m_ordered)
         result.append(p);
     return result;
 }
 
 void QtVariantPropertyManager::clear()
 {
-    const QList<QtVariantProperty *> all = ordered;
+    const QList<QtVariantProperty *> all = m_ordered;
     for (QtVariantProperty *property : all)
         emit propertyDestroyed(property);
-    ordered.clear();
-    data.clear();
+    m_ordered.clear();
+    m_data.clear();
     qDeleteAll(all);
 }
 
-QVariant QtVariantPropertyManager::value(const QtProperty *property) const { return data.value(property).value; }
+QVariant QtVariantPropertyManager::value(const QtProperty *property) const { return m_data.value(property).value; }
 
 int QtVariantPropertyManager::propertyType(const QtProperty *property) const
 {
-    return data.contains(property) ? data.value(property).type : 0;
+    return m_data.contains(property) ? m_data.value(property).type : 0;
 }
 
 QVariant QtVariantPropertyManager::attributeValue(const QtProperty *property, const QString &attribute) const
 {
-    return data.value(property).attributes.value(attribute);
+    return m_data.value(property).attributes.value(attribute);
 }
 
 QString QtVariantPropertyManager::valueText(const QtProperty *property) const
 {
-    auto it = data.constFind(property);
-    if (it == data.constEnd())
+    auto it = m_data.constFind(property);
+    if (it == m_data.constEnd())
         return QString();
     const Data &d = it.value();
     if (d.type == QVariant::Int)
@@ -159,8 +159,8 @@ bool QtVariantPropertyManager::clampValue(Data &d)
 
 void QtVariantPropertyManager::setValue(QtProperty *property, const QVariant &value)
 {
-    auto it = data.find(property);
-    if (it == data.end())
+    auto it = m_data.find(property);
+    if (it == m_data.end())
         return;
     Data &d = it.value();
     QVariant next;
@@ -201,8 +201,8 @@ void QtVariantPropertyManager::setValue(QtProperty *property, const QVariant &va
 
 void QtVariantPropertyManager::setAttribute(QtProperty *property, const QString &attribute, const QVariant &value)
 {
-    auto it = data.find(property);
-    if (it == data.end())
+    auto it = m_data.find(property);
+    if (it == m_data.end())
         return;
     Data &d = it.value();
     if (!d.attributes.contains(attribute))

@@ -67,6 +67,6 @@ private:
     // Brings the value into the range of the attributes; true when it changed.
     bool clampValue(Data &data);
 
-    QHash<const QtProperty *, Data> data;
-    QList<QtVariantProperty *> ordered;
+    QHash<const QtProperty *, Data> m_data;
+    QList<QtVariantProperty *> m_ordered;
 };

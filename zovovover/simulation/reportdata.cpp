@@ -4,29 +4,29 @@
 
 ReportData::ReportData(const QString &name, const SIValue &dezuruvLife, const SIValue &ratedCapacity,
                        double initialCharge, double selfDischargeCurrent) :
-    reportName(name),
-    life(dezuruvLife), rated(ratedCapacity), initial(initialCharge), selfDischarge(selfDischargeCurrent)
+    m_reportName(name),
+    m_life(dezuruvLife), m_rated(ratedCapacity), m_initial(initialCharge), m_selfDischarge(selfDischargeCurrent)
 {}
 
 void ReportData::setSeries(QVector<double> voltages, QVector<double> times, int count, double remainingCharge)
 {
-    voltageSeries = std::move(voltages);
-    timeSeries = std::move(times);
+    m_voltageSeries = std::move(voltages);
+    m_timeSeries = std::move(times);
     // Never more points than either series holds.
-    pointCount = qBound(0, count, qMin(voltageSeries.size(), timeSeries.size()));
-    remaining = remainingCharge;
+    m_pointCount = qBound(0, count, qMin(m_voltageSeries.size(), m_timeSeries.size()));
+    m_remaining = remainingCharge;
 }
 
-double ReportData::usedCharge() const { return initial - remaining; }
+double ReportData::usedCharge() const { return m_initial - m_remaining; }
 
-double ReportData::utilizedCharge() const { return (initial - remaining) - selfDischarge * operatingTime(); }
+double ReportData::utilizedCharge() const { return (m_initial - m_remaining) - m_selfDischarge * operatingTime(); }
 
 double ReportData::averageCurrent() const
 {
     // A run that ended at its start has no time to average over.
     if (!(operatingTime() > 0.0))
         return 0.0;
-    return (initial - remaining) / operatingTime() - selfDischarge;
+    return (m_initial - m_remaining) / operatingTime() - m_selfDischarge;
 }
 
-double ReportData::operatingTime() const { return pointCount > 0 ? timeSeries.at(pointCount - 1) : 0.0; }
+double ReportData::operatingTime() const { return m_pointCount > 0 ? m_timeSeries.at(m_pointCount - 1) : 0.0; }

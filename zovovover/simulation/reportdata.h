@@ -18,15 +18,15 @@ public:
 
     void setSeries(QVector<double> voltages, QVector<double> times, int count, double remainingCharge);
 
-    QString name() const { return reportName; }
-    SIValue dezuruvLife() const { return life; }
-    SIValue ratedCapacity() const { return rated; }
-    double initialCharge() const { return initial; }
-    double selfDischargeCurrent() const { return selfDischarge; }
-    int count() const { return pointCount; }
-    double remainingCharge() const { return remaining; }
-    const double *voltages() const { return voltageSeries.constData(); }
-    const double *times() const { return timeSeries.constData(); }
+    QString name() const { return m_reportName; }
+    SIValue dezuruvLife() const { return m_life; }
+    SIValue ratedCapacity() const { return m_rated; }
+    double initialCharge() const { return m_initial; }
+    double selfDischargeCurrent() const { return m_selfDischarge; }
+    int count() const { return m_pointCount; }
+    double remainingCharge() const { return m_remaining; }
+    const double *voltages() const { return m_voltageSeries.constData(); }
+    const double *times() const { return m_timeSeries.constData(); }
 
     // Derived values; they need at least one point.
     double usedCharge() const;
@@ -35,15 +35,15 @@ public:
     double operatingTime() const;
 
 private:
-    QString reportName;
-    SIValue life;
-    SIValue rated;
-    double initial;
-    double selfDischarge;
-    QVector<double> voltageSeries;
-    QVector<double> timeSeries;
-    int pointCount = 0;
-    double remaining = 0.0;
+    QString m_reportName;
+    SIValue m_life;
+    SIValue m_rated;
+    double m_initial;
+    double m_selfDischarge;
+    QVector<double> m_voltageSeries;
+    QVector<double> m_timeSeries;
+    int m_pointCount = 0;
+    double m_remaining = 0.0;
 };
 
 Q_DECLARE_METATYPE(ReportData)

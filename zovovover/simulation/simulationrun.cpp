@@ -98,7 +98,7 @@ QString problemOf(LoadPeriodTable table, const Dezuruv &dezuruv)
 } // namespace
 
 SimulationRun::SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportData, QObject *report, QObject *parent) :
-    QThread(parent), part(part), dezuruv(dezuruv), reportData(reportData), report(report)
+    QThread(parent), m_part(part), m_dezuruv(dezuruv), m_reportData(reportData), m_report(report)
 {
     qRegisterMetaType<ReportData>("ReportData");
     connect(report, SIGNAL(destroyed()), this, SLOT(abortSimulation()));
@@ -107,7 +107,7 @@ SimulationRun::SimulationRun(Part *part, Dezuruv *dezuruv, ReportData *reportDat
     connect(this, SIGNAL(simulationDone(ReportData)), report, SLOT(saveReport(ReportData)));
     // The run asks for its deletion from its own thread; it happens here, once that has ended.
     connect(this, &QThread::finished, this, [this]() {
-        if (deletionRequested)
+        if (m_deletionRequested)
             deleteLater();
     });
 }
@@ -118,15 +118,15 @@ SimulationRun::~SimulationRun()
         // Only an owner that skipped the hand-shake gets here; do not pull the data from under
         // a running thread.
         {
-            QMutexLocker locker(&mutex);
-            abortRequested = true;
-            waitCondition.wakeAll();
+            QMutexLocker locker(&m_mutex);
+            m_abortRequested = true;
+            m_waitCondition.wakeAll();
         }
         wait();
     }
-    delete dezuruv;
-    delete part;
-    delete reportData;
+    delete m_dezuruv;
+    delete m_part;
+    delete m_reportData;
 }
 
 QString SimulationRun::loadProblem(Part &part, Dezuruv &dezuruv)
@@ -136,114 +136,114 @@ QString SimulationRun::loadProblem(Part &part, Dezuruv &dezuruv)
 
 void SimulationRun::continueTermination()
 {
-    QMutexLocker locker(&mutex);
-    continueRequested = true;
-    waitCondition.wakeAll();
+    QMutexLocker locker(&m_mutex);
+    m_continueRequested = true;
+    m_waitCondition.wakeAll();
 }
 
 void SimulationRun::abortSimulation()
 {
     {
-        QMutexLocker locker(&mutex);
-        abortRequested = true;
-        waitCondition.wakeAll();
+        QMutexLocker locker(&m_mutex);
+        m_abortRequested = true;
+        m_waitCondition.wakeAll();
     }
     wait();
 }
 
-void SimulationRun::buildPeriodTable() { table = LoadPeriodTable::fromPart(*part); }
+void SimulationRun::buildPeriodTable() { m_table = LoadPeriodTable::fromPart(*m_part); }
 
-void SimulationRun::mergeSmallPeriods() { table.mergeSmallPeriods(mergeShare * dezuruv->availableCharge()); }
+void SimulationRun::mergeSmallPeriods() { m_table.mergeSmallPeriods(mergeShare * m_dezuruv->availableCharge()); }
 
 void SimulationRun::stretchSinglePeriod()
 {
-    table.stretchSinglePeriod(mergeShare * dezuruv->availableCharge(), dezuruv->selfDischargeCurrent());
+    m_table.stretchSinglePeriod(mergeShare * m_dezuruv->availableCharge(), m_dezuruv->selfDischargeCurrent());
 }
 
 void SimulationRun::run()
 {
     try {
-        const double cutoff = part->cutoffVoltage();
-        workingPeriod = Period();
-        dezuruv->step(workingPeriod, 0.0);
-        const double startVoltage = workingPeriod.voltage;
+        const double cutoff = m_part->cutoffVoltage();
+        m_workingPeriod = Period();
+        m_dezuruv->step(m_workingPeriod, 0.0);
+        const double startVoltage = m_workingPeriod.voltage;
         const double span = (startVoltage - cutoff) / voltageResolution;
         const int k = span > 0.0 ? static_cast<int>(std::min(span, maxReservedSpan)) : 0;
-        pointReserve = 2 * k + 1;
-        times.fill(0.0, pointReserve);
-        voltages.fill(0.0, pointReserve);
-        times[0] = 0.0;
-        voltages[0] = startVoltage;
-        pointIndex = 0;
-        stepCount = 0;
-        periodStart = 0.0;
-        timeStep = 0.0;
+        m_pointReserve = 2 * k + 1;
+        m_times.fill(0.0, m_pointReserve);
+        m_voltages.fill(0.0, m_pointReserve);
+        m_times[0] = 0.0;
+        m_voltages[0] = startVoltage;
+        m_pointIndex = 0;
+        m_stepCount = 0;
+        m_periodStart = 0.0;
+        m_timeStep = 0.0;
 
         buildPeriodTable();
         // A load that cannot be stepped, or not to its end, ends the run where it starts.
-        const QString refusal = problemOf(table, *dezuruv);
+        const QString refusal = problemOf(m_table, *m_dezuruv);
         if (!refusal.isEmpty()) {
             qWarning().noquote() << "Simulation refused:" << refusal;
             endRun();
             return;
         }
 
-        maxStep = dezuruv->maxTimeStep();
-        part->fillPeriod(workingPeriod);
-        timeStep = chargeBoundStep(*dezuruv, workingPeriod.current, maxStep);
+        m_maxStep = m_dezuruv->maxTimeStep();
+        m_part->fillPeriod(m_workingPeriod);
+        m_timeStep = chargeBoundStep(*m_dezuruv, m_workingPeriod.current, m_maxStep);
 
         mergeSmallPeriods();
         stretchSinglePeriod();
 
         int i = 0;
-        workingPeriod.current = table.currents.at(0);
-        workingPeriod.duration = table.durations.at(0);
-        if (!std::isfinite(timeStep) || !(timeStep > 0.0))
-            timeStep = periodStep(*dezuruv, workingPeriod.current, workingPeriod.duration, maxStep);
+        m_workingPeriod.current = m_table.currents.at(0);
+        m_workingPeriod.duration = m_table.durations.at(0);
+        if (!std::isfinite(m_timeStep) || !(m_timeStep > 0.0))
+            m_timeStep = periodStep(*m_dezuruv, m_workingPeriod.current, m_workingPeriod.duration, m_maxStep);
 
         for (;;) {
-            if (!(workingPeriod.voltage > cutoff)) {
+            if (!(m_workingPeriod.voltage > cutoff)) {
                 endRun();
                 return;
             }
-            const double steps = workingPeriod.duration / timeStep;
+            const double steps = m_workingPeriod.duration / m_timeStep;
             const double whole = std::floor(steps);
             const double remainder = steps - whole;
-            stepCount = 0;
-            while (static_cast<double>(stepCount) < whole) {
-                if (!(workingPeriod.voltage > cutoff)) {
+            m_stepCount = 0;
+            while (static_cast<double>(m_stepCount) < whole) {
+                if (!(m_workingPeriod.voltage > cutoff)) {
                     endRun();
                     return;
                 }
-                if (abortRequested) {
+                if (m_abortRequested) {
                     abortRun();
                     return;
                 }
-                while (std::fabs(workingPeriod.voltage - voltages.at(pointIndex)) < voltageResolution &&
-                       static_cast<double>(stepCount) < whole && !abortRequested) {
-                    dezuruv->step(workingPeriod, timeStep);
-                    ++stepCount;
+                while (std::fabs(m_workingPeriod.voltage - m_voltages.at(m_pointIndex)) < voltageResolution &&
+                       static_cast<double>(m_stepCount) < whole && !m_abortRequested) {
+                    m_dezuruv->step(m_workingPeriod, m_timeStep);
+                    ++m_stepCount;
                 }
-                if (abortRequested) {
+                if (m_abortRequested) {
                     abortRun();
                     return;
                 }
-                if (static_cast<double>(stepCount) < whole)
+                if (static_cast<double>(m_stepCount) < whole)
                     recordPoint();
             }
-            dezuruv->step(workingPeriod, remainder * timeStep);
-            periodStart += workingPeriod.duration;
-            stepCount = 0;
-            if (std::fabs(workingPeriod.voltage - voltages.at(pointIndex)) > voltageResolution)
+            m_dezuruv->step(m_workingPeriod, remainder * m_timeStep);
+            m_periodStart += m_workingPeriod.duration;
+            m_stepCount = 0;
+            if (std::fabs(m_workingPeriod.voltage - m_voltages.at(m_pointIndex)) > voltageResolution)
                 recordPoint();
 
-            i = (i + 1) % table.size();
-            workingPeriod.current = table.currents.at(i);
-            workingPeriod.duration = table.durations.at(i);
-            timeStep = periodStep(*dezuruv, workingPeriod.current, workingPeriod.duration, maxStep);
+            i = (i + 1) % m_table.size();
+            m_workingPeriod.current = m_table.currents.at(i);
+            m_workingPeriod.duration = m_table.durations.at(i);
+            m_timeStep = periodStep(*m_dezuruv, m_workingPeriod.current, m_workingPeriod.duration, m_maxStep);
 
-            QMutexLocker locker(&mutex);
-            if (abortRequested) {
+            QMutexLocker locker(&m_mutex);
+            if (m_abortRequested) {
                 locker.unlock();
                 abortRun();
                 return;
@@ -251,49 +251,49 @@ void SimulationRun::run()
         }
     } catch (const std::exception &e) {
         qCritical() << "Simulation stopped:" << e.what();
-        deletionRequested = true;
+        m_deletionRequested = true;
     }
 }
 
 void SimulationRun::recordPoint()
 {
-    const int j = pointIndex + 1;
-    pointIndex = j;
+    const int j = m_pointIndex + 1;
+    m_pointIndex = j;
     // Keep a free slot behind every point for the closing point.
-    while (j >= voltages.size() - 2) {
-        voltages.resize(voltages.size() + pointReserve);
-        times.resize(times.size() + pointReserve);
+    while (j >= m_voltages.size() - 2) {
+        m_voltages.resize(m_voltages.size() + m_pointReserve);
+        m_times.resize(m_times.size() + m_pointReserve);
     }
-    voltages[j] = workingPeriod.voltage;
-    times[j] = static_cast<double>(stepCount) * timeStep + periodStart;
-    reportData->setSeries(voltages, times, j + 1, dezuruv->remainingCharge());
-    emit simulationUpdate(*reportData);
+    m_voltages[j] = m_workingPeriod.voltage;
+    m_times[j] = static_cast<double>(m_stepCount) * m_timeStep + m_periodStart;
+    m_reportData->setSeries(m_voltages, m_times, j + 1, m_dezuruv->remainingCharge());
+    emit simulationUpdate(*m_reportData);
 }
 
 void SimulationRun::endRun()
 {
     recordPoint();
-    ++pointIndex;
-    voltages[pointIndex] = 0.0;
-    times[pointIndex] = times.at(pointIndex - 1);
-    reportData->setSeries(voltages, times, pointIndex + 1, dezuruv->remainingCharge());
+    ++m_pointIndex;
+    m_voltages[m_pointIndex] = 0.0;
+    m_times[m_pointIndex] = m_times.at(m_pointIndex - 1);
+    m_reportData->setSeries(m_voltages, m_times, m_pointIndex + 1, m_dezuruv->remainingCharge());
 
-    QMutexLocker locker(&mutex);
-    if (abortRequested) {
+    QMutexLocker locker(&m_mutex);
+    if (m_abortRequested) {
         locker.unlock();
         abortRun();
         return;
     }
-    emit simulationDone(*reportData);
-    while (!continueRequested && !abortRequested)
-        waitCondition.wait(&mutex);
-    if (abortRequested) {
+    emit simulationDone(*m_reportData);
+    while (!m_continueRequested && !m_abortRequested)
+        m_waitCondition.wait(&m_mutex);
+    if (m_abortRequested) {
         locker.unlock();
         abortRun();
         return;
     }
     // Only this run's connections: other listeners of the report keep theirs.
-    if (!QObject::disconnect(report, nullptr, this, nullptr)) {
+    if (!QObject::disconnect(m_report, nullptr, this, nullptr)) {
         qCritical() << "Could not disconnect destroy signal. Unlocking mutex";
         return;
     }
@@ -301,6 +301,6 @@ void SimulationRun::endRun()
     finish();
 }
 
-void SimulationRun::abortRun() { deletionRequested = true; }
+void SimulationRun::abortRun() { m_deletionRequested = true; }
 
-void SimulationRun::finish() { deletionRequested = true; }
+void SimulationRun::finish() { m_deletionRequested = true; }

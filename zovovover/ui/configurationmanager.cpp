@@ -6,82 +6,82 @@
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
 ConfigurationManager::ConfigurationManager(QHash<QString, QVariant> *values, QWidget *parent) :
-    QtGroupBoxPropertyBrowser(parent), values(values), ownsValues(false)
+    QtGroupBoxPropertyBrowser(parent), m_values(values), m_ownsValues(false)
 {
     setUp();
 }
 
 ConfigurationManager::ConfigurationManager(QWidget *parent) :
-    QtGroupBoxPropertyBrowser(parent), values(new QHash<QString, QVariant>), ownsValues(true)
+    QtGroupBoxPropertyBrowser(parent), m_values(new QHash<QString, QVariant>), m_ownsValues(true)
 {
     setUp();
 }
 
 void ConfigurationManager::setUp()
 {
-    propertyManager = new QtVariantPropertyManager;
-    editorFactory = new QtVariantEditorFactory;
-    setFactoryForManager(propertyManager, editorFactory);
-    connect(propertyManager, &QtVariantPropertyManager::valueChanged, this, &ConfigurationManager::updateProperty);
+    m_propertyManager = new QtVariantPropertyManager;
+    m_editorFactory = new QtVariantEditorFactory;
+    setFactoryForManager(m_propertyManager, m_editorFactory);
+    connect(m_propertyManager, &QtVariantPropertyManager::valueChanged, this, &ConfigurationManager::updateProperty);
 }
 
 ConfigurationManager::~ConfigurationManager()
 {
-    delete editorFactory;
-    delete propertyManager;
-    if (ownsValues)
-        delete values;
+    delete m_editorFactory;
+    delete m_propertyManager;
+    if (m_ownsValues)
+        delete m_values;
 }
 
 void ConfigurationManager::addGroup(const QString &name)
 {
-    currentGroup = propertyManager->addProperty(QtVariantPropertyManager::groupTypeId(), name);
-    if (!groupStack.empty())
-        groupStack.back()->addSubProperty(currentGroup);
+    m_currentGroup = m_propertyManager->addProperty(QtVariantPropertyManager::groupTypeId(), name);
+    if (!m_groupStack.empty())
+        m_groupStack.back()->addSubProperty(m_currentGroup);
 }
 
 void ConfigurationManager::addSubGroup(const QString &name)
 {
-    if (!currentGroup) {
+    if (!m_currentGroup) {
         qWarning() << "Tried to add subGroup to configurationManager without groups";
         return;
     }
-    groupStack.push_back(currentGroup);
-    currentGroup = propertyManager->addProperty(QtVariantPropertyManager::groupTypeId(), name);
-    groupStack.back()->addSubProperty(currentGroup);
+    m_groupStack.push_back(m_currentGroup);
+    m_currentGroup = m_propertyManager->addProperty(QtVariantPropertyManager::groupTypeId(), name);
+    m_groupStack.back()->addSubProperty(m_currentGroup);
 }
 
 void ConfigurationManager::endGroup()
 {
-    if (!currentGroup)
+    if (!m_currentGroup)
         return;
-    if (groupStack.empty()) {
-        addProperty(currentGroup);
-        currentGroup = nullptr;
+    if (m_groupStack.empty()) {
+        addProperty(m_currentGroup);
+        m_currentGroup = nullptr;
         return;
     }
-    currentGroup = groupStack.back();
-    groupStack.pop_back();
+    m_currentGroup = m_groupStack.back();
+    m_groupStack.pop_back();
 }
 
 void ConfigurationManager::finalise()
 {
-    while (currentGroup)
+    while (m_currentGroup)
         endGroup();
 }
 
 void ConfigurationManager::placeProperty(QtProperty *property)
 {
-    if (currentGroup)
-        currentGroup->addSubProperty(property);
+    if (m_currentGroup)
+        m_currentGroup->addSubProperty(property);
     else
         addProperty(property);
 }
 
 void ConfigurationManager::addEnum(const QString &name, const QString &defaultText, const QStringList &options)
 {
-    QtVariantProperty *property = propertyManager->addProperty(QtVariantPropertyManager::enumTypeId(), name);
-    values->insert(name, defaultText);
+    QtVariantProperty *property = m_propertyManager->addProperty(QtVariantPropertyManager::enumTypeId(), name);
+    m_values->insert(name, defaultText);
     // Setting the names moves the choice to option 0, which is reported and stored.
     property->setAttribute(QStringLiteral("enumNames"), options);
     property->setValue(options.indexOf(defaultText));
@@ -91,12 +91,12 @@ void ConfigurationManager::addEnum(const QString &name, const QString &defaultTe
 void ConfigurationManager::addValue(const QString &name, int propertyType, const QVariant &value,
                                     const QHash<QString, QVariant> &attributes)
 {
-    QtVariantProperty *property = propertyManager->addProperty(propertyType, name);
+    QtVariantProperty *property = m_propertyManager->addProperty(propertyType, name);
     if (!property) {
         qWarning() << "Unsupported configuration type" << propertyType << "for" << name;
         return;
     }
-    values->insert(name, value);
+    m_values->insert(name, value);
     property->setValue(value);
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
         property->setAttribute(it.key(), it.value());
@@ -105,15 +105,15 @@ void ConfigurationManager::addValue(const QString &name, int propertyType, const
 
 QVariant ConfigurationManager::value(const QString &name)
 {
-    if (currentGroup) {
+    if (m_currentGroup) {
         qWarning() << "Value retrieved with unfinalised configuration";
         finalise();
     }
-    return values->value(name);
+    return m_values->value(name);
 }
 
 void ConfigurationManager::updateProperty(QtProperty *property, const QVariant &)
 {
-    values->insert(property->propertyName(), property->valueText());
+    m_values->insert(property->propertyName(), property->valueText());
     emit configurationUpdate(this);
 }

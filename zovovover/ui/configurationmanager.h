@@ -47,10 +47,10 @@ private:
     void setUp();
     void placeProperty(QtProperty *property);
 
-    std::vector<QtProperty *> groupStack;
-    QtProperty *currentGroup = nullptr;
-    QHash<QString, QVariant> *values;
-    QtVariantPropertyManager *propertyManager = nullptr;
-    QtVariantEditorFactory *editorFactory = nullptr;
-    bool ownsValues;
+    std::vector<QtProperty *> m_groupStack;
+    QtProperty *m_currentGroup = nullptr;
+    QHash<QString, QVariant> *m_values;
+    QtVariantPropertyManager *m_propertyManager = nullptr;
+    QtVariantEditorFactory *m_editorFactory = nullptr;
+    bool m_ownsValues;
 };

@@ -19,12 +19,12 @@ DemoDialog::DemoDialog(QWidget *parent) : QDialog(parent)
     setFixedWidth(500);
 
     auto *groupBox = new QGroupBox(QStringLiteral("Demos"), this);
-    demoTree = new QTreeWidget(groupBox);
-    demoTree->setColumnCount(2);
-    demoTree->setAnimated(true);
-    demoTree->setColumnWidth(0, 150);
-    demoTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description")});
-    demoTree->setSortingEnabled(true);
+    m_demoTree = new QTreeWidget(groupBox);
+    m_demoTree->setColumnCount(2);
+    m_demoTree->setAnimated(true);
+    m_demoTree->setColumnWidth(0, 150);
+    m_demoTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description")});
+    m_demoTree->setSortingEnabled(true);
 
     loadDemoList();
 
@@ -38,7 +38,7 @@ DemoDialog::DemoDialog(QWidget *parent) : QDialog(parent)
 
     auto *groupLayout = new QGridLayout(groupBox);
     groupLayout->setColumnStretch(0, 1);
-    groupLayout->addWidget(demoTree, 0, 0, 1, -1);
+    groupLayout->addWidget(m_demoTree, 0, 0, 1, -1);
 
     auto *buttonRow = new QGridLayout;
     buttonRow->setColumnStretch(0, 1);
@@ -51,9 +51,9 @@ DemoDialog::DemoDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttonRow);
     layout->addStretch(1);
 
-    setTabOrder(demoTree, startButton);
+    setTabOrder(m_demoTree, startButton);
     setTabOrder(startButton, cancelButton);
-    demoTree->setFocus();
+    m_demoTree->setFocus();
 }
 
 void DemoDialog::loadDemoList()
@@ -71,7 +71,7 @@ void DemoDialog::loadDemoList()
         const QStringList fields = stream.readLine().split(QLatin1Char(';'));
         if (fields.size() < 3)
             continue;
-        auto *item = new QTreeWidgetItem(demoTree);
+        auto *item = new QTreeWidgetItem(m_demoTree);
         item->setIcon(0, icon);
         item->setText(0, fields.at(0));
         item->setText(1, fields.at(1));
@@ -81,7 +81,7 @@ void DemoDialog::loadDemoList()
 
 void DemoDialog::startDemo()
 {
-    if (QTreeWidgetItem *item = demoTree->currentItem())
-        selectedPath = item->data(0, Qt::UserRole).toString();
+    if (QTreeWidgetItem *item = m_demoTree->currentItem())
+        m_selectedPath = item->data(0, Qt::UserRole).toString();
     accept();
 }

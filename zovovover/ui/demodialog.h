@@ -12,7 +12,7 @@ class DemoDialog : public QDialog
 public:
     explicit DemoDialog(QWidget *parent = nullptr);
 
-    QString selectedDemo() const { return selectedPath; }
+    QString selectedDemo() const { return m_selectedPath; }
 
 public slots:
     // Takes the current entry, if any, and accepts.
@@ -22,6 +22,6 @@ private:
     // Lines of fewer than three fields are skipped.
     void loadDemoList();
 
-    QTreeWidget *demoTree;
-    QString selectedPath;
+    QTreeWidget *m_demoTree;
+    QString m_selectedPath;
 };

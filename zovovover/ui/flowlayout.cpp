@@ -19,7 +19,7 @@ int pushButtonSpacing(QLayoutItem *item, Qt::Orientation orientation)
 } // namespace
 
 FlowLayout::FlowLayout(QWidget *parent, int margin, int horizontalSpacing, int verticalSpacing) :
-    QLayout(parent), horizontalSpace(horizontalSpacing), verticalSpace(verticalSpacing)
+    QLayout(parent), m_horizontalSpace(horizontalSpacing), m_verticalSpace(verticalSpacing)
 {
     setContentsMargins(margin, margin, margin, margin);
 }
@@ -30,14 +30,14 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem *item) { items.append(item); }
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
 
 Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 
 QSize FlowLayout::minimumSize() const
 {
     QSize size(-1, -1);
-    for (const QLayoutItem *item : items)
+    for (const QLayoutItem *item : m_items)
         size = size.expandedTo(item->minimumSize());
     // The single-margin query: the shared value when all four margins agree, else -1.
     const QMargins margins = contentsMargins();
@@ -55,15 +55,15 @@ void FlowLayout::setGeometry(const QRect &rect)
 
 QLayoutItem *FlowLayout::itemAt(int index) const
 {
-    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
 }
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
-int FlowLayout::count() const { return items.size(); }
+int FlowLayout::count() const { return m_items.size(); }
 
 bool FlowLayout::hasHeightForWidth() const { return true; }
 
@@ -73,12 +73,12 @@ QSize FlowLayout::sizeHint() const { return minimumSize(); }
 
 int FlowLayout::horizontalSpacing() const
 {
-    return horizontalSpace >= 0 ? horizontalSpace : styleSpacing(QStyle::PM_LayoutHorizontalSpacing);
+    return m_horizontalSpace >= 0 ? m_horizontalSpace : styleSpacing(QStyle::PM_LayoutHorizontalSpacing);
 }
 
 int FlowLayout::verticalSpacing() const
 {
-    return verticalSpace >= 0 ? verticalSpace : styleSpacing(QStyle::PM_LayoutVerticalSpacing);
+    return m_verticalSpace >= 0 ? m_verticalSpace : styleSpacing(QStyle::PM_LayoutVerticalSpacing);
 }
 
 int FlowLayout::styleSpacing(QStyle::PixelMetric metric) const
@@ -106,7 +106,7 @@ int FlowLayout::arrangeItems(const QRect &rect, bool testOnly) const
     int y = rect.y() + top;
     int rowHeight = 0;
 
-    for (QLayoutItem *item : items) {
+    for (QLayoutItem *item : m_items) {
         int horizontalGap = horizontalSpacing();
         if (horizontalGap == -1)
             horizontalGap = pushButtonSpacing(item, Qt::Horizontal);

@@ -35,7 +35,7 @@ public:
     int arrangeItems(const QRect &rect, bool testOnly) const;
 
 private:
-    QList<QLayoutItem *> items;
-    int horizontalSpace;
-    int verticalSpace;
+    QList<QLayoutItem *> m_items;
+    int m_horizontalSpace;
+    int m_verticalSpace;
 };

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-LogoMdiArea::LogoMdiArea(const QString &logoPath, QWidget *parent) : QMdiArea(parent), logoPath(logoPath) {}
+LogoMdiArea::LogoMdiArea(const QString &logoPath, QWidget *parent) : QMdiArea(parent), m_logoPath(logoPath) {}
 
 QPoint LogoMdiArea::logoPosition(const QSize &area, const QSize &picture)
 {
@@ -17,13 +17,13 @@ QPoint LogoMdiArea::logoPosition(const QSize &area, const QSize &picture)
 void LogoMdiArea::paintEvent(QPaintEvent *event)
 {
     QMdiArea::paintEvent(event);
-    QFile file(logoPath);
+    QFile file(m_logoPath);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "Could not open logo";
         return;
     }
     file.close();
-    const QImage image(logoPath);
+    const QImage image(m_logoPath);
     QPainter painter(viewport());
     painter.setClipRegion(event->region());
     painter.drawImage(logoPosition(size(), image.size()), image);

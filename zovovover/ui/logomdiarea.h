@@ -24,5 +24,5 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString logoPath;
+    QString m_logoPath;
 };

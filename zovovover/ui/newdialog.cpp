@@ -23,21 +23,21 @@ NewDialog::NewDialog(QWidget *parent) : QDialog(parent)
 
     const QString proposed = QStringLiteral("Untitled%1").arg(untitledCounter);
     ++untitledCounter;
-    projectNameEdit = new QLineEdit(proposed, this);
-    familyCombo = new QComboBox(this);
-    familyCombo->addItem(QStringLiteral("Pellow"));
+    m_projectNameEdit = new QLineEdit(proposed, this);
+    m_familyCombo = new QComboBox(this);
+    m_familyCombo->addItem(QStringLiteral("Pellow"));
 
     grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(projectNameEdit, 0, 1, 1, 2);
+    grid->addWidget(m_projectNameEdit, 0, 1, 1, 2);
     grid->addWidget(familyLabel, 1, 0);
-    grid->addWidget(familyCombo, 1, 1, 1, 2);
+    grid->addWidget(m_familyCombo, 1, 1, 1, 2);
     grid->addWidget(cancelButton, 2, 1);
     grid->addWidget(okButton, 2, 2);
 
     // Focus follows creation order: Ok, Cancel, the name, the family.
     setTabOrder(okButton, cancelButton);
-    setTabOrder(cancelButton, projectNameEdit);
-    setTabOrder(projectNameEdit, familyCombo);
+    setTabOrder(cancelButton, m_projectNameEdit);
+    setTabOrder(m_projectNameEdit, m_familyCombo);
     okButton->setDefault(true);
 
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -46,6 +46,6 @@ NewDialog::NewDialog(QWidget *parent) : QDialog(parent)
 
 NewDialog::~NewDialog() = default;
 
-QString NewDialog::projectName() const { return projectNameEdit->text(); }
+QString NewDialog::projectName() const { return m_projectNameEdit->text(); }
 
-QString NewDialog::familyName() const { return familyCombo->currentText(); }
+QString NewDialog::familyName() const { return m_familyCombo->currentText(); }

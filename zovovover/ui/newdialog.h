@@ -18,8 +18,8 @@ public:
     QString familyName() const;
 
 private:
-    QLineEdit *projectNameEdit;
-    QComboBox *familyCombo;
+    QLineEdit *m_projectNameEdit;
+    QComboBox *m_familyCombo;
 
     // Numbers the proposed names of one program run; grows with every dialog made.
     static int untitledCounter;

@@ -19,51 +19,51 @@
 #include "zovovover/model/state.h"
 
 ComponentBox::ComponentBox(Component *component, State *state, QWidget *parent) :
-    QFrame(parent), component(component), state(state)
+    QFrame(parent), m_component(component), m_state(state)
 {
-    boxLayout = new QVBoxLayout;
+    m_boxLayout = new QVBoxLayout;
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    currentLabel = new QLabel(this);
-    currentLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_currentLabel = new QLabel(this);
+    m_currentLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    enableCheck = new QCheckBox(component->text(componentName), this);
-    enableCheck->setChecked(component->isEnabled());
+    m_enableCheck = new QCheckBox(component->text(componentName), this);
+    m_enableCheck->setChecked(component->isEnabled());
 
-    configurationButton = new QToolButton(this);
-    configurationButton->setIcon(QIcon(QStringLiteral(":/graphics/arrows.png")));
-    configurationButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(configurationButton);
-    configurationButton->setMenu(menu);
+    m_configurationButton = new QToolButton(this);
+    m_configurationButton->setIcon(QIcon(QStringLiteral(":/graphics/arrows.png")));
+    m_configurationButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_configurationButton);
+    m_configurationButton->setMenu(menu);
     auto *action = new QWidgetAction(menu);
     std::unique_ptr<QLayoutItem> item(component->configurationWidget(this));
     if (item && item->widget())
         action->setDefaultWidget(item->widget());
     menu->addAction(action);
 
-    texts->addWidget(enableCheck);
-    texts->addWidget(currentLabel);
+    texts->addWidget(m_enableCheck);
+    texts->addWidget(m_currentLabel);
     row->addLayout(texts);
     if (component->hasConfiguration())
-        row->addWidget(configurationButton);
+        row->addWidget(m_configurationButton);
     else
-        configurationButton->hide();
-    boxLayout->addLayout(row);
-    boxLayout->setSizeConstraint(QLayout::SetFixedSize);
+        m_configurationButton->hide();
+    m_boxLayout->addLayout(row);
+    m_boxLayout->setSizeConstraint(QLayout::SetFixedSize);
     setObjectName(QStringLiteral("component_box"));
-    setLayout(boxLayout);
+    setLayout(m_boxLayout);
 
     setEnabled(component->isEnabled() ? Qt::Checked : Qt::Unchecked);
     refresh();
-    connect(enableCheck, &QCheckBox::stateChanged, this, &ComponentBox::setEnabled);
+    connect(m_enableCheck, &QCheckBox::stateChanged, this, &ComponentBox::setEnabled);
 }
 
 void ComponentBox::setEnabled(int checkState)
 {
     const bool on = checkState != Qt::Unchecked;
-    component->setEnabled(on);
-    currentLabel->setEnabled(on);
-    configurationButton->setEnabled(on);
+    m_component->setEnabled(on);
+    m_currentLabel->setEnabled(on);
+    m_configurationButton->setEnabled(on);
     emit configurationChanged();
 }
 
@@ -71,8 +71,8 @@ void ComponentBox::refresh()
 {
     Period period;
     period.voltage = supplyVoltage.value();
-    state->findClockFrequency(period);
-    component->fillPeriod(period);
-    currentLabel->setText(SIValue(period.current, QStringLiteral("A")).toString(3));
+    m_state->findClockFrequency(period);
+    m_component->fillPeriod(period);
+    m_currentLabel->setText(SIValue(period.current, QStringLiteral("A")).toString(3));
     emit configurationChanged();
 }

@@ -19,7 +19,7 @@ class ComponentBox : public QFrame
 public:
     ComponentBox(Component *component, State *state, QWidget *parent = nullptr);
 
-    QCheckBox *checkBox() const { return enableCheck; }
+    QCheckBox *checkBox() const { return m_enableCheck; }
 
 signals:
     void configurationChanged();
@@ -31,10 +31,10 @@ public slots:
     void refresh();
 
 private:
-    QCheckBox *enableCheck;
-    QVBoxLayout *boxLayout;
-    Component *component;
-    QLabel *currentLabel;
-    QToolButton *configurationButton;
-    State *state;
+    QCheckBox *m_enableCheck;
+    QVBoxLayout *m_boxLayout;
+    Component *m_component;
+    QLabel *m_currentLabel;
+    QToolButton *m_configurationButton;
+    State *m_state;
 };

@@ -25,49 +25,49 @@ QHash<QString, QVariant> countLimits() { return {{QStringLiteral("minimum"), 1},
 
 DezuruvManager::DezuruvManager(const QString &cellType, int parallels, int series, QWidget *parent) : QWidget(parent)
 {
-    dezuruvWidget = new DezuruvWidget(series, parallels, this);
-    configuration = new ConfigurationManager;
-    layout = new QHBoxLayout(this);
+    m_dezuruvWidget = new DezuruvWidget(series, parallels, this);
+    m_configuration = new ConfigurationManager;
+    m_layout = new QHBoxLayout(this);
 
     QStringList names = DefinitionManager::dezuruvCellNames();
     names.sort();
-    configuration->addGroup(QStringLiteral("Dezuruv setup"));
-    configuration->addEnum(cellTypeName, cellType, names);
-    configuration->addValue(parallelsName, QVariant::Int, parallels, countLimits());
-    configuration->addValue(seriesName, QVariant::Int, series, countLimits());
-    configuration->finalise();
+    m_configuration->addGroup(QStringLiteral("Dezuruv setup"));
+    m_configuration->addEnum(cellTypeName, cellType, names);
+    m_configuration->addValue(parallelsName, QVariant::Int, parallels, countLimits());
+    m_configuration->addValue(seriesName, QVariant::Int, series, countLimits());
+    m_configuration->finalise();
     // 250 pixels wide, or wider where the labels and editors need more in this font.
-    configuration->setFixedWidth(std::max(250, configuration->minimumSizeHint().width()));
+    m_configuration->setFixedWidth(std::max(250, m_configuration->minimumSizeHint().width()));
 
-    layout->addWidget(configuration);
-    layout->addWidget(dezuruvWidget);
+    m_layout->addWidget(m_configuration);
+    m_layout->addWidget(m_dezuruvWidget);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    updateDezuruvGraphic(configuration);
-    connect(configuration, &ConfigurationManager::configurationUpdate, this, &DezuruvManager::updateDezuruvGraphic);
+    updateDezuruvGraphic(m_configuration);
+    connect(m_configuration, &ConfigurationManager::configurationUpdate, this, &DezuruvManager::updateDezuruvGraphic);
 }
 
 Dezuruv *DezuruvManager::createDezuruv()
 {
-    const QString cellType = configuration->value(cellTypeName).toString();
+    const QString cellType = m_configuration->value(cellTypeName).toString();
     auto *cell = new RationalCell(DefinitionManager::dezuruvCell(cellType));
-    return new Dezuruv(cell, configuration->value(parallelsName).toInt(), configuration->value(seriesName).toInt());
+    return new Dezuruv(cell, m_configuration->value(parallelsName).toInt(), m_configuration->value(seriesName).toInt());
 }
 
 QDomElement DezuruvManager::toXml(QDomDocument &document)
 {
     QDomElement element = document.createElement(QStringLiteral("Dezuruv"));
-    element.setAttribute(QStringLiteral("type"), configuration->value(cellTypeName).toString());
-    element.setAttribute(QStringLiteral("parallel"), configuration->value(parallelsName).toString());
-    element.setAttribute(QStringLiteral("series"), configuration->value(seriesName).toString());
+    element.setAttribute(QStringLiteral("type"), m_configuration->value(cellTypeName).toString());
+    element.setAttribute(QStringLiteral("parallel"), m_configuration->value(parallelsName).toString());
+    element.setAttribute(QStringLiteral("series"), m_configuration->value(seriesName).toString());
     return element;
 }
 
 QString DezuruvManager::dezuruvDescription()
 {
-    const QString cellType = configuration->value(cellTypeName).toString();
-    const QVariant series = configuration->value(seriesName);
-    const QVariant parallels = configuration->value(parallelsName);
+    const QString cellType = m_configuration->value(cellTypeName).toString();
+    const QVariant series = m_configuration->value(seriesName);
+    const QVariant parallels = m_configuration->value(parallelsName);
     if (series == QVariant(1) && parallels == QVariant(1))
         return cellType;
     return QStringLiteral("%1x%2 %3").arg(parallels.toString(), series.toString(), cellType);
@@ -75,6 +75,6 @@ QString DezuruvManager::dezuruvDescription()
 
 void DezuruvManager::updateDezuruvGraphic(ConfigurationManager *)
 {
-    dezuruvWidget->updateConfiguration(configuration->value(seriesName).toInt(),
-                                       configuration->value(parallelsName).toInt());
+    m_dezuruvWidget->updateConfiguration(m_configuration->value(seriesName).toInt(),
+                                         m_configuration->value(parallelsName).toInt());
 }

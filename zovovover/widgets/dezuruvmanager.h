@@ -32,7 +32,7 @@ private slots:
     void updateDezuruvGraphic(ConfigurationManager *changed);
 
 private:
-    DezuruvWidget *dezuruvWidget;
-    ConfigurationManager *configuration;
-    QHBoxLayout *layout;
+    DezuruvWidget *m_dezuruvWidget;
+    ConfigurationManager *m_configuration;
+    QHBoxLayout *m_layout;
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 DezuruvWidget::DezuruvWidget(int series, int parallels, QWidget *parent) :
-    QWidget(parent), picture(QStringLiteral(":/graphics/dezuruv3.png")), seriesCount(series), parallelCount(parallels)
+    QWidget(parent), m_picture(QStringLiteral(":/graphics/dezuruv3.png")), m_seriesCount(series),
+    m_parallelCount(parallels)
 {
     setMinimumSize(150, 150);
     update();
@@ -38,8 +39,8 @@ QVector<QRect> DezuruvWidget::tiles(const QSize &area, const QSize &picture, int
 
 void DezuruvWidget::updateConfiguration(int series, int parallels)
 {
-    seriesCount = series;
-    parallelCount = parallels;
+    m_seriesCount = series;
+    m_parallelCount = parallels;
     update();
 }
 
@@ -47,6 +48,6 @@ void DezuruvWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const QRect &tile : tiles(size(), picture.size(), seriesCount, parallelCount))
-        painter.drawPixmap(tile, picture);
+    for (const QRect &tile : tiles(size(), m_picture.size(), m_seriesCount, m_parallelCount))
+        painter.drawPixmap(tile, m_picture);
 }

@@ -15,8 +15,8 @@ class DezuruvWidget : public QWidget
 public:
     DezuruvWidget(int series, int parallels, QWidget *parent = nullptr);
 
-    int series() const { return seriesCount; }
-    int parallels() const { return parallelCount; }
+    int series() const { return m_seriesCount; }
+    int parallels() const { return m_parallelCount; }
 
     // The tiles of the grid in an area of the given size, column by column: each keeps the
     // picture's proportions, and as many as the larger count fit along the limiting side. None
@@ -30,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap picture;
-    int seriesCount;
-    int parallelCount;
+    QPixmap m_picture;
+    int m_seriesCount;
+    int m_parallelCount;
 };

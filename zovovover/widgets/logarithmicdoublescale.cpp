@@ -16,13 +16,13 @@
 LogarithmicDoubleScale::LogarithmicDoubleScale(double minimum, double maximum, double value, double *target,
                                                const QString &unit, QWidget *parent) :
     QWidget(parent),
-    unit(unit), target(target)
+    m_unit(unit), m_target(target)
 {
-    mainLayout = new QVBoxLayout;
+    m_mainLayout = new QVBoxLayout;
 
-    valueEdit = new QLineEdit(this);
-    valueEdit->setFixedWidth(100);
-    valueEdit->setAlignment(Qt::AlignRight);
+    m_valueEdit = new QLineEdit(this);
+    m_valueEdit->setFixedWidth(100);
+    m_valueEdit->setAlignment(Qt::AlignRight);
 
     if (value > 0) {
         setLogarithmicValue(std::log10(value));
@@ -33,84 +33,84 @@ LogarithmicDoubleScale::LogarithmicDoubleScale(double minimum, double maximum, d
         emit valueChanged();
     }
 
-    scaleDraw = new SIScaleDraw(unit, 1);
+    m_scaleDraw = new SIScaleDraw(unit, 1);
 
     // The slider holds the quantity itself on a logarithmic scale; 1000 steps from end to end
     // lie evenly on that scale.
-    slider = new QwtSlider(Qt::Horizontal, this);
-    slider->setScalePosition(QwtSlider::LeadingScale);
-    slider->setTrough(true);
-    slider->setGroove(false);
-    slider->setScaleEngine(new QwtLogScaleEngine);
-    slider->setScaleDraw(scaleDraw);
-    slider->setBorderWidth(1);
+    m_slider = new QwtSlider(Qt::Horizontal, this);
+    m_slider->setScalePosition(QwtSlider::LeadingScale);
+    m_slider->setTrough(true);
+    m_slider->setGroove(false);
+    m_slider->setScaleEngine(new QwtLogScaleEngine);
+    m_slider->setScaleDraw(m_scaleDraw);
+    m_slider->setBorderWidth(1);
     // The scale leaves no room below its labels for descenders ("days", "years").
-    slider->setContentsMargins(0, 0, 0, QFontMetrics(slider->font()).descent());
-    slider->setScale(minimum, maximum);
-    slider->setTotalSteps(1000);
-    slider->setPageSteps(1);
-    slider->setValue(value);
-    slider->setScaleMaxMinor(10);
-    slider->setScaleMaxMajor(8);
+    m_slider->setContentsMargins(0, 0, 0, QFontMetrics(m_slider->font()).descent());
+    m_slider->setScale(minimum, maximum);
+    m_slider->setTotalSteps(1000);
+    m_slider->setPageSteps(1);
+    m_slider->setValue(value);
+    m_slider->setScaleMaxMinor(10);
+    m_slider->setScaleMaxMajor(8);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(valueEdit);
+    row->addWidget(m_valueEdit);
     row->addStretch(0);
-    mainLayout->addLayout(row);
-    mainLayout->addWidget(slider);
+    m_mainLayout->addLayout(row);
+    m_mainLayout->addWidget(m_slider);
 
-    connect(slider, &QwtSlider::valueChanged, this, &LogarithmicDoubleScale::setSliderValue);
-    connect(valueEdit, &QLineEdit::editingFinished, this, &LogarithmicDoubleScale::setValue);
-    setLayout(mainLayout);
+    connect(m_slider, &QwtSlider::valueChanged, this, &LogarithmicDoubleScale::setSliderValue);
+    connect(m_valueEdit, &QLineEdit::editingFinished, this, &LogarithmicDoubleScale::setValue);
+    setLayout(m_mainLayout);
     setText();
 }
 
 void LogarithmicDoubleScale::setControlsEnabled(bool enabled)
 {
-    valueEdit->setEnabled(enabled);
-    slider->setEnabled(enabled);
+    m_valueEdit->setEnabled(enabled);
+    m_slider->setEnabled(enabled);
 }
 
 void LogarithmicDoubleScale::setScalePrecision(int precision)
 {
-    scaleDraw->setPrecision(precision);
+    m_scaleDraw->setPrecision(precision);
     // The labels' extent sets the slider's layout.
-    slider->updateGeometry();
-    slider->update();
+    m_slider->updateGeometry();
+    m_slider->update();
 }
 
 void LogarithmicDoubleScale::setText()
 {
-    valueEdit->setText(QStringLiteral("%1").arg(SIValue(*target, unit).toString(2)));
+    m_valueEdit->setText(QStringLiteral("%1").arg(SIValue(*m_target, m_unit).toString(2)));
     markRefused(QString());
 }
 
 void LogarithmicDoubleScale::setValue()
 {
-    const double typed = SIValue(valueEdit->text()).value();
+    const double typed = SIValue(m_valueEdit->text()).value();
     if (typed > 0) {
         // The slider stops at its ends; the target takes the typed value.
-        slider->setValue(typed);
+        m_slider->setValue(typed);
         setLogarithmicValue(std::log10(typed));
     } else {
         // The refused text stays for the user to mend; the field says that it was not taken.
         markRefused(typed < 0 ? QStringLiteral("Not taken: the value is negative; it must be greater than 0.")
                               : QStringLiteral("Not taken: the value must be a number greater than 0, such as "
                                                "1.5m%1.")
-                                    .arg(unit));
+                                    .arg(m_unit));
     }
     emit valueChanged();
 }
 
 void LogarithmicDoubleScale::markRefused(const QString &why)
 {
-    valueEdit->setToolTip(why);
-    valueEdit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background-color: #FFD6D6; }"));
+    m_valueEdit->setToolTip(why);
+    m_valueEdit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background-color: #FFD6D6; }"));
 }
 
 void LogarithmicDoubleScale::setLogarithmicValue(double logarithm)
 {
-    *target = std::pow(10.0, logarithm);
+    *m_target = std::pow(10.0, logarithm);
     setText();
     emit valueChanged();
 }

@@ -42,10 +42,10 @@ private:
     // Marks the field as holding a refused text, with `why` as its tool tip; empty: as taken.
     void markRefused(const QString &why);
 
-    QwtSlider *slider;
-    QVBoxLayout *mainLayout;
-    SIScaleDraw *scaleDraw;
-    QLineEdit *valueEdit;
-    QString unit;
-    double *target;
+    QwtSlider *m_slider;
+    QVBoxLayout *m_mainLayout;
+    SIScaleDraw *m_scaleDraw;
+    QLineEdit *m_valueEdit;
+    QString m_unit;
+    double *m_target;
 };

@@ -42,31 +42,31 @@ MainWindow *MainWindow::instance = nullptr;
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     instance = this;
-    definitions = std::make_unique<DefinitionManager>();
+    m_definitions = std::make_unique<DefinitionManager>();
     setMinimumSize(550, 650);
     setWindowIcon(QIcon(QStringLiteral(":/icons/dezuruv256.ico")));
 
-    mdiArea = new LogoMdiArea(QStringLiteral(":/graphics/logo.png"), this);
-    const QSize hint = mdiArea->sizeHint();
-    backgroundGradient = std::make_unique<QLinearGradient>(QPointF(0, 0), QPointF(hint.width(), hint.height()));
-    backgroundGradient->setColorAt(0, QColor(56, 172, 236));
-    backgroundGradient->setColorAt(1, Qt::white);
-    backgroundGradient->setCoordinateMode(QGradient::LogicalMode);
-    mdiArea->setBackground(QBrush(*backgroundGradient));
+    m_mdiArea = new LogoMdiArea(QStringLiteral(":/graphics/logo.png"), this);
+    const QSize hint = m_mdiArea->sizeHint();
+    m_backgroundGradient = std::make_unique<QLinearGradient>(QPointF(0, 0), QPointF(hint.width(), hint.height()));
+    m_backgroundGradient->setColorAt(0, QColor(56, 172, 236));
+    m_backgroundGradient->setColorAt(1, Qt::white);
+    m_backgroundGradient->setCoordinateMode(QGradient::LogicalMode);
+    m_mdiArea->setBackground(QBrush(*m_backgroundGradient));
 
-    mdiArea->setViewMode(QMdiArea::TabbedView);
-    mdiArea->setDocumentMode(false);
-    connect(mdiArea, &LogoMdiArea::sizeChanged, this, &MainWindow::updateLogoArea);
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setDocumentMode(false);
+    connect(m_mdiArea, &LogoMdiArea::sizeChanged, this, &MainWindow::updateLogoArea);
 
-    if (auto *tabBar = mdiArea->findChild<QTabBar *>()) {
+    if (auto *tabBar = m_mdiArea->findChild<QTabBar *>()) {
         tabBar->setTabsClosable(true);
         tabBar->setMovable(true);
         // Only closeTab decides whether a tab closes.
         disconnect(tabBar, &QTabBar::tabCloseRequested, nullptr, nullptr);
         connect(tabBar, &QTabBar::tabCloseRequested, this, &MainWindow::closeTab);
     }
-    mdiArea->setTabPosition(QTabWidget::North);
-    setCentralWidget(mdiArea);
+    m_mdiArea->setTabPosition(QTabWidget::North);
+    setCentralWidget(m_mdiArea);
 
     createActions();
     createToolBar();
@@ -76,9 +76,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The tabs go first: reports abort their runs, states release their definitions.
-    session = nullptr;
-    delete mdiArea;
-    mdiArea = nullptr;
+    m_session = nullptr;
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
     if (instance == this)
         instance = nullptr;
 }
@@ -92,34 +92,35 @@ void MainWindow::createActions()
         fileMenu->addAction(action);
         return action;
     };
-    newAction = fileAction(QStringLiteral("&New..."), QStringLiteral(":/graphics/filenew.png"),
-                           QStringLiteral("New simulation"));
-    newAction->setShortcut(QKeySequence::New);
-    connect(newAction, &QAction::triggered, this, &MainWindow::newSession);
-    openAction = fileAction(QStringLiteral("&Open..."), QStringLiteral(":/graphics/fileopen.png"),
-                            QStringLiteral("Continue from saved session"));
-    openAction->setShortcut(QKeySequence::Open);
-    connect(openAction, &QAction::triggered, this, &MainWindow::openSession);
-    saveAction = fileAction(QStringLiteral("&Save"), QStringLiteral(":/graphics/filesave.png"),
-                            QStringLiteral("Save current session"));
-    saveAction->setShortcut(QKeySequence::Save);
-    connect(saveAction, &QAction::triggered, this, &MainWindow::saveSession);
-    saveAsAction = fileAction(QStringLiteral("Save As..."), QString(),
-                              QStringLiteral("Save current session with a new file name"));
-    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveSessionAs);
-    closeAction = fileAction(QStringLiteral("&Close"), QString(), QStringLiteral("Close currently open configuration"));
-    closeAction->setToolTip(QStringLiteral("Close currently open configuration"));
-    closeAction->setShortcut(QKeySequence::Close);
-    closeAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(closeAction, &QAction::triggered, this, &MainWindow::closeSessionAction);
-    quitAction = fileAction(QStringLiteral("Quit"), QString(), QStringLiteral("Quit the program"));
-    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    m_newAction = fileAction(QStringLiteral("&New..."), QStringLiteral(":/graphics/filenew.png"),
+                             QStringLiteral("New simulation"));
+    m_newAction->setShortcut(QKeySequence::New);
+    connect(m_newAction, &QAction::triggered, this, &MainWindow::newSession);
+    m_openAction = fileAction(QStringLiteral("&Open..."), QStringLiteral(":/graphics/fileopen.png"),
+                              QStringLiteral("Continue from saved session"));
+    m_openAction->setShortcut(QKeySequence::Open);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openSession);
+    m_saveAction = fileAction(QStringLiteral("&Save"), QStringLiteral(":/graphics/filesave.png"),
+                              QStringLiteral("Save current session"));
+    m_saveAction->setShortcut(QKeySequence::Save);
+    connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveSession);
+    m_saveAsAction = fileAction(QStringLiteral("Save As..."), QString(),
+                                QStringLiteral("Save current session with a new file name"));
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveSessionAs);
+    m_closeAction =
+        fileAction(QStringLiteral("&Close"), QString(), QStringLiteral("Close currently open configuration"));
+    m_closeAction->setToolTip(QStringLiteral("Close currently open configuration"));
+    m_closeAction->setShortcut(QKeySequence::Close);
+    m_closeAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_closeAction, &QAction::triggered, this, &MainWindow::closeSessionAction);
+    m_quitAction = fileAction(QStringLiteral("Quit"), QString(), QStringLiteral("Quit the program"));
+    connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
 
     QMenu *simulationMenu = menuBar()->addMenu(QStringLiteral("&Simulation"));
-    startSimulationAction =
+    m_startSimulationAction =
         simulationMenu->addAction(QIcon(QStringLiteral(":/graphics/play.png")), QStringLiteral("Start Simulation"));
-    startSimulationAction->setToolTip(QStringLiteral("Start Simulation"));
-    connect(startSimulationAction, &QAction::triggered, this, &MainWindow::startSimulation);
+    m_startSimulationAction->setToolTip(QStringLiteral("Start Simulation"));
+    connect(m_startSimulationAction, &QAction::triggered, this, &MainWindow::startSimulation);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction *demoAction = helpMenu->addAction(QStringLiteral("&Demo mode"));
@@ -134,21 +135,21 @@ void MainWindow::createToolBar()
 {
     QToolBar *fileBar = addToolBar(QString());
     fileBar->setMovable(false);
-    fileBar->addAction(newAction);
-    fileBar->addAction(openAction);
-    fileBar->addAction(saveAction);
+    fileBar->addAction(m_newAction);
+    fileBar->addAction(m_openAction);
+    fileBar->addAction(m_saveAction);
     QToolBar *simulationBar = addToolBar(QString());
     simulationBar->setMovable(false);
-    simulationBar->addAction(startSimulationAction);
+    simulationBar->addAction(m_startSimulationAction);
 }
 
 void MainWindow::updateActions()
 {
-    const bool open = session != nullptr;
-    saveAction->setEnabled(open);
-    saveAsAction->setEnabled(open);
-    closeAction->setEnabled(open);
-    startSimulationAction->setEnabled(open);
+    const bool open = m_session != nullptr;
+    m_saveAction->setEnabled(open);
+    m_saveAsAction->setEnabled(open);
+    m_closeAction->setEnabled(open);
+    m_startSimulationAction->setEnabled(open);
 }
 
 void MainWindow::updateStyleSheet()
@@ -168,24 +169,24 @@ void MainWindow::updateStyleSheet()
 
 void MainWindow::updateLogoArea(QSize size)
 {
-    backgroundGradient->setFinalStop(size.width(), size.height());
-    mdiArea->setBackground(QBrush(*backgroundGradient));
+    m_backgroundGradient->setFinalStop(size.width(), size.height());
+    m_mdiArea->setBackground(QBrush(*m_backgroundGradient));
 }
 
 QMdiSubWindow *MainWindow::addMdiWindow(QWidget *widget, const QIcon &icon)
 {
-    QMdiSubWindow *window = instance->mdiArea->addSubWindow(widget, Qt::WindowFlags());
+    QMdiSubWindow *window = instance->m_mdiArea->addSubWindow(widget, Qt::WindowFlags());
     widget->show();
     if (!icon.isNull())
         window->setWindowIcon(icon);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    instance->mdiArea->setActiveSubWindow(window);
+    instance->m_mdiArea->setActiveSubWindow(window);
     return window;
 }
 
 bool MainWindow::confirmCloseSession()
 {
-    if (!session)
+    if (!m_session)
         return true;
     const auto answer = QMessageBox::warning(
         this, productName,
@@ -210,9 +211,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::showSession(SimulationManager *newSession)
 {
-    session = newSession;
+    m_session = newSession;
     connect(newSession, &QObject::destroyed, this, [this](QObject *gone) {
-        if (gone == session)
+        if (gone == m_session)
             closeSession();
     });
     addMdiWindow(newSession, QIcon(QStringLiteral(":/graphics/edit.png")));
@@ -227,7 +228,7 @@ void MainWindow::newSession()
         return;
     closeSession();
     showSession(new SimulationManager(dialog.projectName(), dialog.familyName(), this));
-    fileName.clear();
+    m_fileName.clear();
     updateActions();
 }
 
@@ -248,8 +249,8 @@ bool MainWindow::openSessionFile(const QString &path)
         QMessageBox::warning(this, productName, QStringLiteral("Failed to open file."), QMessageBox::Ok);
         return false;
     }
-    if (session)
-        delete session;
+    if (m_session)
+        delete m_session;
     QApplication::processEvents();
     SimulationManager *opened = nullptr;
     QString refusal;
@@ -264,7 +265,7 @@ bool MainWindow::openSessionFile(const QString &path)
     }
     showSession(opened);
     updateActions();
-    fileName = path;
+    m_fileName = path;
     return true;
 }
 
@@ -274,24 +275,25 @@ void MainWindow::startDemoMode()
     if (dialog.exec() != QDialog::Accepted)
         return;
     openSessionFile(dialog.selectedDemo());
-    fileName.clear();
+    m_fileName.clear();
 }
 
 bool MainWindow::writeSession()
 {
-    if (session->saveToFile(fileName))
+    if (m_session->saveToFile(m_fileName))
         return true;
-    if (!fileName.isEmpty())
-        QMessageBox::critical(this, productName, QStringLiteral("Could not save session file.\nFile: %1").arg(fileName),
+    if (!m_fileName.isEmpty())
+        QMessageBox::critical(this, productName,
+                              QStringLiteral("Could not save session file.\nFile: %1").arg(m_fileName),
                               QMessageBox::Ok);
     return false;
 }
 
 bool MainWindow::saveSession()
 {
-    if (fileName.isEmpty())
+    if (m_fileName.isEmpty())
         return saveSessionAs();
-    if (!session) {
+    if (!m_session) {
         QMessageBox::critical(this, productName, QStringLiteral("Cannot save without a project!"), QMessageBox::Ok);
         return false;
     }
@@ -300,12 +302,12 @@ bool MainWindow::saveSession()
 
 bool MainWindow::saveSessionAs()
 {
-    if (!session) {
+    if (!m_session) {
         QMessageBox::critical(this, productName, QStringLiteral("Cannot save without a project!"), QMessageBox::Ok);
         return false;
     }
-    fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Session"), QString(), fileFilter);
-    if (fileName.isEmpty())
+    m_fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Session"), QString(), fileFilter);
+    if (m_fileName.isEmpty())
         return false;
     return writeSession();
 }
@@ -313,10 +315,10 @@ bool MainWindow::saveSessionAs()
 bool MainWindow::closeSession()
 {
     // Forget the session first: its destruction must not close again.
-    session = nullptr;
-    for (QMdiSubWindow *window : mdiArea->subWindowList(QMdiArea::CreationOrder))
+    m_session = nullptr;
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
         window->close();
-    fileName.clear();
+    m_fileName.clear();
     updateActions();
     return true;
 }
@@ -357,8 +359,8 @@ void MainWindow::about()
 
 void MainWindow::startSimulation()
 {
-    if (session)
-        session->startSimulation();
+    if (m_session)
+        m_session->startSimulation();
 }
 
 void MainWindow::showCurrentConfiguration() {}
@@ -368,17 +370,17 @@ void MainWindow::showCurrentReport() {}
 void MainWindow::closeTab(int index)
 {
     // The workspace keeps its creation-order list in step with moved tabs.
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow *target = windows.value(index, nullptr);
     if (!target)
         return;
-    if (target->widget() == session) {
+    if (target->widget() == m_session) {
         if (confirmCloseSession())
             closeSession();
         return;
     }
-    mdiArea->setActiveSubWindow(target);
-    mdiArea->closeActiveSubWindow();
+    m_mdiArea->setActiveSubWindow(target);
+    m_mdiArea->closeActiveSubWindow();
 }
 
 void MainWindow::closeSessionAction()

@@ -62,18 +62,18 @@ private:
     // Writes the session to fileName; a failure with a name is told.
     bool writeSession();
 
-    SimulationManager *session = nullptr;
-    QAction *newAction = nullptr;
-    QAction *openAction = nullptr;
-    QAction *saveAction = nullptr;
-    QAction *saveAsAction = nullptr;
-    QAction *closeAction = nullptr;
-    QAction *quitAction = nullptr;
-    QAction *startSimulationAction = nullptr;
-    LogoMdiArea *mdiArea = nullptr;
-    std::unique_ptr<QLinearGradient> backgroundGradient;
-    QString fileName;
-    std::unique_ptr<DefinitionManager> definitions;
+    SimulationManager *m_session = nullptr;
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_closeAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    QAction *m_startSimulationAction = nullptr;
+    LogoMdiArea *m_mdiArea = nullptr;
+    std::unique_ptr<QLinearGradient> m_backgroundGradient;
+    QString m_fileName;
+    std::unique_ptr<DefinitionManager> m_definitions;
 
     static MainWindow *instance;
 };

@@ -37,12 +37,12 @@ QPen markerPen() { return QPen(QColor(QStringLiteral("#C84E00")), 1.0, Qt::DashL
 } // namespace
 
 Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
-    QwtPlot(parent), curve(new QwtPlotCurve), shelfLifeMarker(new QwtPlotMarker),
-    minimumVoltageMarker(new QwtPlotMarker)
+    QwtPlot(parent), m_curve(new QwtPlotCurve), m_shelfLifeMarker(new QwtPlotMarker),
+    m_minimumVoltageMarker(new QwtPlotMarker)
 {
     setAutoReplot(false);
     setTitle(data.name());
-    titleFont = titleLabel()->font();
+    m_titleFont = titleLabel()->font();
     setCanvasBackground(QBrush(QColor(0, 0, 0)));
 
     auto *grid = new QwtPlotGrid;
@@ -58,31 +58,31 @@ Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
     setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
     setAxisAutoScale(QwtPlot::xBottom, true);
 
-    shelfLifeMarker->setLineStyle(QwtPlotMarker::VLine);
-    shelfLifeMarker->setValue(data.dezuruvLife().value(), cutoffVoltage.value());
-    shelfLifeMarker->setLabel(QwtText(tr("Dezuruv shelf life")));
-    shelfLifeMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    shelfLifeMarker->setLinePen(markerPen());
-    shelfLifeMarker->attach(this);
+    m_shelfLifeMarker->setLineStyle(QwtPlotMarker::VLine);
+    m_shelfLifeMarker->setValue(data.dezuruvLife().value(), cutoffVoltage.value());
+    m_shelfLifeMarker->setLabel(QwtText(tr("Dezuruv shelf life")));
+    m_shelfLifeMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_shelfLifeMarker->setLinePen(markerPen());
+    m_shelfLifeMarker->attach(this);
 
-    minimumVoltageMarker->setLineStyle(QwtPlotMarker::HLine);
-    minimumVoltageMarker->setYValue(cutoffVoltage.value());
-    minimumVoltageMarker->setLabel(QwtText(tr("Minimum operating voltage")));
-    minimumVoltageMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
-    minimumVoltageMarker->setLinePen(markerPen());
-    minimumVoltageMarker->attach(this);
+    m_minimumVoltageMarker->setLineStyle(QwtPlotMarker::HLine);
+    m_minimumVoltageMarker->setYValue(cutoffVoltage.value());
+    m_minimumVoltageMarker->setLabel(QwtText(tr("Minimum operating voltage")));
+    m_minimumVoltageMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_minimumVoltageMarker->setLinePen(markerPen());
+    m_minimumVoltageMarker->attach(this);
 
-    curve->setRenderHint(QwtPlotItem::RenderAntialiased, true);
-    curve->setPen(QPen(QColor(QStringLiteral("#BED600")), 1.5, Qt::SolidLine));
-    curve->setYAxis(QwtPlot::yLeft);
-    curve->attach(this);
+    m_curve->setRenderHint(QwtPlotItem::RenderAntialiased, true);
+    m_curve->setPen(QPen(QColor(QStringLiteral("#BED600")), 1.5, Qt::SolidLine));
+    m_curve->setYAxis(QwtPlot::yLeft);
+    m_curve->attach(this);
 
     setMinimumSize(350, 200);
 }
 
 void Plot::setData(const ReportData &data)
 {
-    curve->setSamples(data.times(), data.voltages(), data.count());
+    m_curve->setSamples(data.times(), data.voltages(), data.count());
     updateTimeAxis(data);
     replot();
 }
@@ -90,8 +90,8 @@ void Plot::setData(const ReportData &data)
 void Plot::setRawData(const ReportData &data)
 {
     // The copy shares the data's series and keeps them alive while the curve points into them.
-    shownData = data;
-    curve->setRawSamples(shownData.times(), shownData.voltages(), shownData.count());
+    m_shownData = data;
+    m_curve->setRawSamples(m_shownData.times(), m_shownData.voltages(), m_shownData.count());
     updateTimeAxis(data);
     replot();
 }
@@ -119,7 +119,7 @@ void Plot::fitTitle(int width)
         return widest;
     };
     const int margins = titleLabel()->margin() * 2 + titleLabel()->indent() * 2 + 4;
-    QFont font = titleFont;
+    QFont font = m_titleFont;
     while (font.pointSizeF() > 7.0 && widestWord(font) > width - margins)
         font.setPointSizeF(std::max(7.0, font.pointSizeF() - 0.5));
     if (text.usedFont(titleLabel()->font()) == font)

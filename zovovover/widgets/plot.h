@@ -36,9 +36,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QwtPlotCurve *curve;
-    QwtPlotMarker *shelfLifeMarker;
-    QwtPlotMarker *minimumVoltageMarker;
-    ReportData shownData;
-    QFont titleFont;
+    QwtPlotCurve *m_curve;
+    QwtPlotMarker *m_shelfLifeMarker;
+    QwtPlotMarker *m_minimumVoltageMarker;
+    ReportData m_shownData;
+    QFont m_titleFont;
 };

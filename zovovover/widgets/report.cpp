@@ -74,42 +74,43 @@ QwtThermo *chargeBar(double fullCharge, QWidget *parent)
 } // namespace
 
 Report::Report(const ReportData &data, double startVoltage, QWidget *parent) :
-    QWidget(parent), plot(new Plot(data, startVoltage, this)), refreshTimer(this)
+    QWidget(parent), m_plot(new Plot(data, startVoltage, this)), m_refreshTimer(this)
 {
     setWindowTitle(data.name());
 
     auto *mcuBox = new QGroupBox(tr("MCU"), this);
-    averageCurrentLabel = new QLabel(mcuBox);
-    averageCurrentLabel->setAlignment(Qt::AlignLeft);
-    operatingTimeLabel = new QLabel(mcuBox);
-    operatingTimeLabel->setAlignment(Qt::AlignLeft);
+    m_averageCurrentLabel = new QLabel(mcuBox);
+    m_averageCurrentLabel->setAlignment(Qt::AlignLeft);
+    m_operatingTimeLabel = new QLabel(mcuBox);
+    m_operatingTimeLabel->setAlignment(Qt::AlignLeft);
     auto *mcuLayout = new QVBoxLayout(mcuBox);
-    mcuLayout->addWidget(averageCurrentLabel);
-    mcuLayout->addWidget(operatingTimeLabel);
+    mcuLayout->addWidget(m_averageCurrentLabel);
+    mcuLayout->addWidget(m_operatingTimeLabel);
 
     auto *dezuruvBox = new QGroupBox(tr("Dezuruv"), this);
     auto *ratedCapacityLabel = new QLabel(tr("Rated capacity:  %1").arg(data.ratedCapacity().toString(-1)), dezuruvBox);
-    usedCapacityLabel = new QLabel(dezuruvBox);
-    usedCapacityLabel->setToolTip(tr("Charge which has been drawn from the battery including self discharge."));
-    usedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
-    utilizedCapacityLabel = new QLabel(dezuruvBox);
-    utilizedCapacityLabel->setToolTip(tr("Charge used by MCU and peripherals"));
-    utilizedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
-    warningLabel = new QLabel(tr("The simulation ran for more than %1 which is the expiration date as provided by the "
-                                 "manufacturer.Be advised that battery might stop to operate earlier than quoted. ")
-                                  .arg(data.dezuruvLife().toString(-1)),
-                              dezuruvBox);
-    warningLabel->setWordWrap(true);
-    warningLabel->setObjectName(QStringLiteral("warning"));
-    warningLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    warningLabel->hide();
+    m_usedCapacityLabel = new QLabel(dezuruvBox);
+    m_usedCapacityLabel->setToolTip(tr("Charge which has been drawn from the battery including self discharge."));
+    m_usedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
+    m_utilizedCapacityLabel = new QLabel(dezuruvBox);
+    m_utilizedCapacityLabel->setToolTip(tr("Charge used by MCU and peripherals"));
+    m_utilizedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
+    m_warningLabel =
+        new QLabel(tr("The simulation ran for more than %1 which is the expiration date as provided by the "
+                      "manufacturer.Be advised that battery might stop to operate earlier than quoted. ")
+                       .arg(data.dezuruvLife().toString(-1)),
+                   dezuruvBox);
+    m_warningLabel->setWordWrap(true);
+    m_warningLabel->setObjectName(QStringLiteral("warning"));
+    m_warningLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_warningLabel->hide();
     auto *dezuruvLayout = new QVBoxLayout(dezuruvBox);
     dezuruvLayout->addWidget(ratedCapacityLabel);
-    dezuruvLayout->addWidget(usedCapacityLabel);
-    dezuruvLayout->addWidget(usedCapacityBar);
-    dezuruvLayout->addWidget(utilizedCapacityLabel);
-    dezuruvLayout->addWidget(utilizedCapacityBar);
-    dezuruvLayout->addWidget(warningLabel);
+    dezuruvLayout->addWidget(m_usedCapacityLabel);
+    dezuruvLayout->addWidget(m_usedCapacityBar);
+    dezuruvLayout->addWidget(m_utilizedCapacityLabel);
+    dezuruvLayout->addWidget(m_utilizedCapacityBar);
+    dezuruvLayout->addWidget(m_warningLabel);
 
     auto *column = new QVBoxLayout;
     column->addWidget(mcuBox);
@@ -117,51 +118,51 @@ Report::Report(const ReportData &data, double startVoltage, QWidget *parent) :
     column->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(column, 0);
-    layout->addWidget(plot, 3);
+    layout->addWidget(m_plot, 3);
 
-    connect(&refreshTimer, &QTimer::timeout, this, &Report::updateReport);
-    refreshTimer.start(refreshInterval);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &Report::updateReport);
+    m_refreshTimer.start(refreshInterval);
 }
 
-Report::~Report() { refreshTimer.stop(); }
+Report::~Report() { m_refreshTimer.stop(); }
 
 void Report::showReportData(const ReportData &data)
 {
-    averageCurrentLabel->setText(
+    m_averageCurrentLabel->setText(
         tr("Average current: %1").arg(SIValue(data.averageCurrent(), QStringLiteral("A")).toString(3)));
-    operatingTimeLabel->setText(
+    m_operatingTimeLabel->setText(
         tr("Estimated system operating time: %1").arg(SIValue(data.operatingTime(), QStringLiteral("s")).toString(3)));
-    usedCapacityLabel->setText(tr("Used capacity: %1").arg(chargeText(data.usedCharge(), 3)));
-    usedCapacityBar->setValue(data.usedCharge());
-    utilizedCapacityLabel->setText(tr("Utilized capacity: %1").arg(chargeText(data.utilizedCharge(), 3)));
-    utilizedCapacityBar->setValue(data.utilizedCharge());
+    m_usedCapacityLabel->setText(tr("Used capacity: %1").arg(chargeText(data.usedCharge(), 3)));
+    m_usedCapacityBar->setValue(data.usedCharge());
+    m_utilizedCapacityLabel->setText(tr("Utilized capacity: %1").arg(chargeText(data.utilizedCharge(), 3)));
+    m_utilizedCapacityBar->setValue(data.utilizedCharge());
     show();
     // Once shown, the warning stays.
     if (data.operatingTime() > data.dezuruvLife().value())
-        warningLabel->show();
+        m_warningLabel->show();
 }
 
 void Report::updateCurrentReportData(ReportData data)
 {
     // Drawn on the next tick: updates faster than the timer show only the newest.
-    reportData = data;
-    isUpToDate = false;
+    m_reportData = data;
+    m_isUpToDate = false;
 }
 
 void Report::updateReport()
 {
-    if (isUpToDate)
+    if (m_isUpToDate)
         return;
-    plot->setRawData(reportData);
-    showReportData(reportData);
-    isUpToDate = true;
+    m_plot->setRawData(m_reportData);
+    showReportData(m_reportData);
+    m_isUpToDate = true;
 }
 
 void Report::saveReport(ReportData data)
 {
-    refreshTimer.stop();
+    m_refreshTimer.stop();
     // The copy comes first: the run may release everything it owns once it hears dataSaved().
-    plot->setData(data);
+    m_plot->setData(data);
     QPointer<Report> self(this);
     emit dataSaved();
     // A listener may have closed the tab.

@@ -36,15 +36,15 @@ private slots:
     void updateReport();
 
 private:
-    ReportData reportData;
-    bool isUpToDate = true;
-    Plot *plot;
-    QTimer refreshTimer;
-    QLabel *averageCurrentLabel;
-    QLabel *operatingTimeLabel;
-    QLabel *warningLabel;
-    QLabel *usedCapacityLabel;
-    QLabel *utilizedCapacityLabel;
-    QwtThermo *usedCapacityBar;
-    QwtThermo *utilizedCapacityBar;
+    ReportData m_reportData;
+    bool m_isUpToDate = true;
+    Plot *m_plot;
+    QTimer m_refreshTimer;
+    QLabel *m_averageCurrentLabel;
+    QLabel *m_operatingTimeLabel;
+    QLabel *m_warningLabel;
+    QLabel *m_usedCapacityLabel;
+    QLabel *m_utilizedCapacityLabel;
+    QwtThermo *m_usedCapacityBar;
+    QwtThermo *m_utilizedCapacityBar;
 };

@@ -17,7 +17,7 @@
 #include "zovovover/widgets/siscaledraw.h"
 
 SequencePlotter::SequencePlotter(QItemSelectionModel *selectionModel, QWidget *parent) :
-    QwtPlot(parent), selectionModel(selectionModel), histogram(new QwtPlotHistogram)
+    QwtPlot(parent), m_selectionModel(selectionModel), m_histogram(new QwtPlotHistogram)
 {
     setCanvasBackground(QBrush(QColor(QStringLiteral("#B2B4B3"))));
     setTitle(tr("Current consumption profile"));
@@ -29,27 +29,27 @@ SequencePlotter::SequencePlotter(QItemSelectionModel *selectionModel, QWidget *p
     setAxisAutoScale(QwtPlot::xBottom, true);
 
     // Columns rise from 10 nA on the logarithmic axis.
-    histogram->setBaseline(SIValue(10.0, QStringLiteral("nA")).value());
-    histogram->setPen(QPen(QColor(QStringLiteral("#BD8A5E"))));
+    m_histogram->setBaseline(SIValue(10.0, QStringLiteral("nA")).value());
+    m_histogram->setPen(QPen(QColor(QStringLiteral("#BD8A5E"))));
     // Logical coordinates: the gradient spans one pixel, so the columns show its end colour.
     QLinearGradient gradient(QPointF(0.0, 0.0), QPointF(1.0, 1.0));
     gradient.setColorAt(0.0, QColor(QStringLiteral("#007EA3")));
     gradient.setColorAt(1.0, QColor(QStringLiteral("#BED600")));
     gradient.setCoordinateMode(QGradient::LogicalMode);
     gradient.setSpread(QGradient::PadSpread);
-    histogram->setBrush(QBrush(gradient));
-    histogram->setStyle(QwtPlotHistogram::Columns);
-    histogram->attach(this);
+    m_histogram->setBrush(QBrush(gradient));
+    m_histogram->setStyle(QwtPlotHistogram::Columns);
+    m_histogram->attach(this);
 }
 
 void SequencePlotter::refresh()
 {
-    auto *model = selectionModel ? qobject_cast<QStandardItemModel *>(selectionModel->model()) : nullptr;
+    auto *model = m_selectionModel ? qobject_cast<QStandardItemModel *>(m_selectionModel->model()) : nullptr;
     if (!model) {
         qCritical() << "The current profile needs the state list's QStandardItemModel";
         return;
     }
-    samples.clear();
+    m_samples.clear();
     Period period;
     period.voltage = supplyVoltage.value();
     double start = 0.0;
@@ -60,19 +60,19 @@ void SequencePlotter::refresh()
             continue;
         period.current = 0.0;
         state->fillPeriod(period);
-        samples.append(QwtIntervalSample(period.current, QwtInterval(start, start + period.duration)));
+        m_samples.append(QwtIntervalSample(period.current, QwtInterval(start, start + period.duration)));
         start += period.duration;
     }
-    histogram->setData(new QwtIntervalSeriesData(samples));
+    m_histogram->setData(new QwtIntervalSeriesData(m_samples));
     // Without states there is nothing to scale: the axes show no ticks and no labels. States
     // without any time get a time axis from 0, where an automatic scale would centre on 0 and
     // label negative times.
     for (const int axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
         QwtScaleDraw *draw = axisScaleDraw(axis);
-        draw->enableComponent(QwtAbstractScaleDraw::Ticks, !samples.isEmpty());
-        draw->enableComponent(QwtAbstractScaleDraw::Labels, !samples.isEmpty());
+        draw->enableComponent(QwtAbstractScaleDraw::Ticks, !m_samples.isEmpty());
+        draw->enableComponent(QwtAbstractScaleDraw::Labels, !m_samples.isEmpty());
     }
-    if (start > 0.0 || samples.isEmpty())
+    if (start > 0.0 || m_samples.isEmpty())
         setAxisAutoScale(QwtPlot::xBottom, true);
     else
         setAxisScale(QwtPlot::xBottom, 0.0, 1.0);

@@ -23,7 +23,7 @@ public slots:
     void refresh();
 
 private:
-    QVector<QwtIntervalSample> samples;
-    QItemSelectionModel *selectionModel;
-    QwtPlotHistogram *histogram;
+    QVector<QwtIntervalSample> m_samples;
+    QItemSelectionModel *m_selectionModel;
+    QwtPlotHistogram *m_histogram;
 };

@@ -82,7 +82,7 @@ SimulationManager::~SimulationManager() = default;
 void SimulationManager::setUpUi()
 {
     setWindowTitle(sessionName);
-    layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(this);
     stateModel = new QStandardItemModel(this);
     stateView = new QListView(this);
     stateView->setModel(stateModel);
@@ -108,16 +108,16 @@ void SimulationManager::setUpUi()
     stateView->setLayoutMode(QListView::Batched);
     stateView->setBatchSize(500);
 
-    plotter = new SequencePlotter(stateView->selectionModel(), this);
-    plotter->setMinimumHeight(150);
+    m_plotter = new SequencePlotter(stateView->selectionModel(), this);
+    m_plotter->setMinimumHeight(150);
 
-    layout->addWidget(stateView, 0);
-    layout->addWidget(plotter, 0);
-    layout->addWidget(dezuruvManager, 0);
+    m_layout->addWidget(stateView, 0);
+    m_layout->addWidget(m_plotter, 0);
+    m_layout->addWidget(dezuruvManager, 0);
 
     auto *addItem = new QStandardItem(QIcon(QStringLiteral(":/graphics/ADD_EM.png")), addStateText);
     stateModel->appendRow(addItem);
-    nextStateNumber = 1;
+    m_nextStateNumber = 1;
 }
 
 void SimulationManager::showMessage(const QString &text)
@@ -127,7 +127,7 @@ void SimulationManager::showMessage(const QString &text)
 
 State *SimulationManager::createState(const QString &energyMode)
 {
-    const QString description = QStringLiteral("State %1").arg(nextStateNumber);
+    const QString description = QStringLiteral("State %1").arg(m_nextStateNumber);
     State *state = nullptr;
     try {
         state = new State(energyMode, familyName, description, 1.0, false, 0.001);
@@ -136,7 +136,7 @@ State *SimulationManager::createState(const QString &energyMode)
         return nullptr;
     }
     addStateWidget(state, energyMode);
-    ++nextStateNumber;
+    ++m_nextStateNumber;
     return state;
 }
 
@@ -192,7 +192,7 @@ void SimulationManager::refresh()
     // A hidden strip paints nothing; asking it for a cell's place would lay out every state.
     if (stateView->isVisible())
         stateView->update(stateView->currentIndex());
-    plotter->refresh();
+    m_plotter->refresh();
 }
 
 void SimulationManager::removeRow(int row)

@@ -69,7 +69,7 @@ private:
     bool isAddStateRow(int row) const;
     void showMessage(const QString &text);
 
-    QVBoxLayout *layout = nullptr;
-    SequencePlotter *plotter = nullptr;
-    int nextStateNumber = 1;
+    QVBoxLayout *m_layout = nullptr;
+    SequencePlotter *m_plotter = nullptr;
+    int m_nextStateNumber = 1;
 };

@@ -12,16 +12,16 @@
 
 #include "zovovover/model/sivalue.h"
 
-SIScaleDraw::SIScaleDraw(const QString &unit, int precision) : unit(unit), precision(precision) {}
+SIScaleDraw::SIScaleDraw(const QString &unit, int precision) : m_unit(unit), m_precision(precision) {}
 
 void SIScaleDraw::setPrecision(int newPrecision)
 {
-    precision = newPrecision;
+    m_precision = newPrecision;
     // Labels written with the old precision are cached.
     invalidateCache();
 }
 
-QwtText SIScaleDraw::label(double value) const { return QwtText(SIValue(value, unit).toString(precision)); }
+QwtText SIScaleDraw::label(double value) const { return QwtText(SIValue(value, m_unit).toString(m_precision)); }
 
 QList<double> SIScaleDraw::labelledTicks(const QFont &font) const
 {

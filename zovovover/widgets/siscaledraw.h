@@ -24,6 +24,6 @@ protected:
     void drawLabel(QPainter *painter, double value) const override;
 
 private:
-    QString unit;
-    int precision;
+    QString m_unit;
+    int m_precision;
 };

@@ -24,47 +24,47 @@
 #include "zovovover/widgets/logarithmicdoublescale.h"
 
 StateDialog::StateDialog(State *state, QWidget *parent) :
-    QDialog(parent), state(state), externalCurrent(state->externalCurrent()), stateDuration(state->duration())
+    QDialog(parent), m_state(state), m_externalCurrent(state->externalCurrent()), m_stateDuration(state->duration())
 {
-    energyModeBox = new QGroupBox(this);
+    m_energyModeBox = new QGroupBox(this);
     connect(state, &State::valueChanged, this, &StateDialog::updateEnergyModeBox);
     updateEnergyModeBox();
 
-    energyModeLayout = new QGridLayout(energyModeBox);
+    m_energyModeLayout = new QGridLayout(m_energyModeBox);
     auto *headLayout = new QGridLayout;
     headLayout->setColumnStretch(1, 1);
     auto *nameLayout = new QGridLayout;
     nameLayout->setColumnStretch(1, 1);
-    descriptionEdit = new QLineEdit(this);
+    m_descriptionEdit = new QLineEdit(this);
     // Room for a description of a few words beside the wide duration scale.
-    descriptionEdit->setMinimumWidth(180);
-    connect(descriptionEdit, &QLineEdit::textChanged, state, &State::setDescription);
+    m_descriptionEdit->setMinimumWidth(180);
+    connect(m_descriptionEdit, &QLineEdit::textChanged, state, &State::setDescription);
 
-    energyModeCombo = new QComboBox(this);
+    m_energyModeCombo = new QComboBox(this);
     fillEnergyModeList();
-    connect(energyModeCombo, &QComboBox::textActivated, this, &StateDialog::updateEnergyMode);
+    connect(m_energyModeCombo, &QComboBox::textActivated, this, &StateDialog::updateEnergyMode);
 
-    descriptionEdit->setText(state->description());
+    m_descriptionEdit->setText(state->description());
 
     auto *durationScale = new LogarithmicDoubleScale(SIValue(QStringLiteral("1.0us")).value(),
-                                                     SIValue(QStringLiteral("15.0 years")).value(), stateDuration,
-                                                     &stateDuration, QStringLiteral("s"), this);
+                                                     SIValue(QStringLiteral("15.0 years")).value(), m_stateDuration,
+                                                     &m_stateDuration, QStringLiteral("s"), this);
     durationScale->setScalePrecision(1);
     connect(durationScale, &LogarithmicDoubleScale::valueChanged, this, &StateDialog::updateStateDuration);
 
-    externalCurrentScale =
+    m_externalCurrentScale =
         new LogarithmicDoubleScale(SIValue(QStringLiteral("1.0 nA")).value(), SIValue(QStringLiteral("100 mA")).value(),
-                                   externalCurrent, &externalCurrent, QStringLiteral("A"), this);
-    externalCurrentScale->setControlsEnabled(state->useExternalCurrent());
-    connect(externalCurrentScale, &LogarithmicDoubleScale::valueChanged, this, &StateDialog::updateExternalCurrent);
+                                   m_externalCurrent, &m_externalCurrent, QStringLiteral("A"), this);
+    m_externalCurrentScale->setControlsEnabled(state->useExternalCurrent());
+    connect(m_externalCurrentScale, &LogarithmicDoubleScale::valueChanged, this, &StateDialog::updateExternalCurrent);
 
-    externalCurrentBox = new QGroupBox(tr("External Current"), this);
-    externalCurrentCheck = new QCheckBox(tr("Enable external component current"), this);
-    externalCurrentCheck->setChecked(state->useExternalCurrent());
-    connect(externalCurrentCheck, &QCheckBox::clicked, this, &StateDialog::updateEnableExternalCurrent);
-    auto *externalLayout = new QGridLayout(externalCurrentBox);
-    externalLayout->addWidget(externalCurrentCheck, 0, 0);
-    externalLayout->addWidget(externalCurrentScale, 1, 0);
+    m_externalCurrentBox = new QGroupBox(tr("External Current"), this);
+    m_externalCurrentCheck = new QCheckBox(tr("Enable external component current"), this);
+    m_externalCurrentCheck->setChecked(state->useExternalCurrent());
+    connect(m_externalCurrentCheck, &QCheckBox::clicked, this, &StateDialog::updateEnableExternalCurrent);
+    auto *externalLayout = new QGridLayout(m_externalCurrentBox);
+    externalLayout->addWidget(m_externalCurrentCheck, 0, 0);
+    externalLayout->addWidget(m_externalCurrentScale, 1, 0);
 
     auto *closeButton = new QPushButton(tr("Close"), this);
     connect(closeButton, &QPushButton::clicked, this, &StateDialog::close);
@@ -73,22 +73,22 @@ StateDialog::StateDialog(State *state, QWidget *parent) :
     buildPeripheralPanel();
 
     nameLayout->addWidget(new QLabel(tr("Description"), this), 0, 0);
-    nameLayout->addWidget(descriptionEdit, 0, 1);
+    nameLayout->addWidget(m_descriptionEdit, 0, 1);
     nameLayout->addWidget(new QLabel(tr("Energy Mode"), this), 1, 0);
-    nameLayout->addWidget(energyModeCombo, 1, 1);
+    nameLayout->addWidget(m_energyModeCombo, 1, 1);
     headLayout->addLayout(nameLayout, 0, 0);
     headLayout->addWidget(durationScale, 0, 1);
-    energyModeLayout->addLayout(headLayout, 0, 0);
-    energyModeLayout->addWidget(clockPanel, 2, 0);
-    energyModeLayout->addWidget(peripheralPanel, 3, 0);
-    energyModeLayout->addWidget(externalCurrentBox, 4, 0);
+    m_energyModeLayout->addLayout(headLayout, 0, 0);
+    m_energyModeLayout->addWidget(m_clockPanel, 2, 0);
+    m_energyModeLayout->addWidget(m_peripheralPanel, 3, 0);
+    m_energyModeLayout->addWidget(m_externalCurrentBox, 4, 0);
 
     auto *buttonLayout = new QGridLayout;
     buttonLayout->setColumnStretch(0, 1);
     buttonLayout->addWidget(closeButton, 0, 1);
 
     auto *dialogLayout = new QVBoxLayout(this);
-    dialogLayout->addWidget(energyModeBox);
+    dialogLayout->addWidget(m_energyModeBox);
     dialogLayout->addLayout(buttonLayout);
     fitContents();
 }
@@ -102,41 +102,41 @@ void StateDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void StateDialog::updateStateDuration() { state->setDuration(stateDuration); }
+void StateDialog::updateStateDuration() { m_state->setDuration(m_stateDuration); }
 
-void StateDialog::updateExternalCurrent() { state->setExternalCurrent(externalCurrent); }
+void StateDialog::updateExternalCurrent() { m_state->setExternalCurrent(m_externalCurrent); }
 
 void StateDialog::updateEnableExternalCurrent()
 {
-    const bool on = externalCurrentCheck->isChecked();
-    externalCurrentScale->setControlsEnabled(on);
-    state->setUseExternalCurrent(on);
-    state->setExternalCurrent(externalCurrent);
+    const bool on = m_externalCurrentCheck->isChecked();
+    m_externalCurrentScale->setControlsEnabled(on);
+    m_state->setUseExternalCurrent(on);
+    m_state->setExternalCurrent(m_externalCurrent);
 }
 
 void StateDialog::updateEnergyMode(const QString &mode)
 {
     // The boxes point at the state's components, which a new mode deletes.
-    qDeleteAll(componentBoxes);
-    componentBoxes.clear();
-    if (clockPanel)
-        clockPanel->deleteLater();
-    if (peripheralPanel)
-        peripheralPanel->deleteLater();
-    clockPanel = nullptr;
-    peripheralPanel = nullptr;
-    highFrequencyClockBox = nullptr;
-    lowFrequencyClockBox = nullptr;
-    peripheralBox = nullptr;
+    qDeleteAll(m_componentBoxes);
+    m_componentBoxes.clear();
+    if (m_clockPanel)
+        m_clockPanel->deleteLater();
+    if (m_peripheralPanel)
+        m_peripheralPanel->deleteLater();
+    m_clockPanel = nullptr;
+    m_peripheralPanel = nullptr;
+    m_highFrequencyClockBox = nullptr;
+    m_lowFrequencyClockBox = nullptr;
+    m_peripheralBox = nullptr;
 
-    state->setEnergyMode(mode);
+    m_state->setEnergyMode(mode);
 
     buildClockPanel();
     buildPeripheralPanel();
-    energyModeLayout->addWidget(clockPanel, 2, 0);
-    energyModeLayout->addWidget(peripheralPanel, 3, 0);
-    clockPanel->show();
-    peripheralPanel->show();
+    m_energyModeLayout->addWidget(m_clockPanel, 2, 0);
+    m_energyModeLayout->addWidget(m_peripheralPanel, 3, 0);
+    m_clockPanel->show();
+    m_peripheralPanel->show();
     fitContents();
 }
 
@@ -154,46 +154,46 @@ void StateDialog::fitContents()
 void StateDialog::updateEnergyModeBox()
 {
     Period period;
-    state->fillPeriod(period);
-    energyModeBox->setTitle(
-        QStringLiteral("%1 - %2").arg(state->energyMode(), SIValue(period.current, QStringLiteral("A")).toString(2)));
+    m_state->fillPeriod(period);
+    m_energyModeBox->setTitle(
+        QStringLiteral("%1 - %2").arg(m_state->energyMode(), SIValue(period.current, QStringLiteral("A")).toString(2)));
 }
 
 void StateDialog::fillEnergyModeList()
 {
-    energyModeCombo->clear();
+    m_energyModeCombo->clear();
     QStringList names;
-    const QList<XmlElement *> modes = DefinitionManager::energyModes(state->family());
+    const QList<XmlElement *> modes = DefinitionManager::energyModes(m_state->family());
     for (const XmlElement *mode : modes) {
         const XmlElement *name = mode->child(energyModeName);
         names.append(name ? name->text() : QString());
     }
     names.sort();
-    energyModeCombo->addItems(names);
-    const int shown = energyModeCombo->findText(state->energyMode(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_energyModeCombo->addItems(names);
+    const int shown = m_energyModeCombo->findText(m_state->energyMode(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (shown >= 0)
-        energyModeCombo->setCurrentIndex(shown);
+        m_energyModeCombo->setCurrentIndex(shown);
 }
 
 void StateDialog::buildClockPanel()
 {
-    clockPanel = new QWidget(this);
-    auto *panelLayout = new QVBoxLayout(clockPanel);
-    if (state->clocks().isEmpty())
+    m_clockPanel = new QWidget(this);
+    auto *panelLayout = new QVBoxLayout(m_clockPanel);
+    if (m_state->clocks().isEmpty())
         return;
 
-    auto *highFrequencyGroup = new QButtonGroup(clockPanel);
+    auto *highFrequencyGroup = new QButtonGroup(m_clockPanel);
     highFrequencyGroup->setExclusive(true);
-    auto *lowFrequencyGroup = new QButtonGroup(clockPanel);
+    auto *lowFrequencyGroup = new QButtonGroup(m_clockPanel);
     lowFrequencyGroup->setExclusive(false);
-    highFrequencyClockBox = new QGroupBox(tr("High Frequency Clocks"), clockPanel);
-    auto *highFrequencyLayout = new FlowLayout(highFrequencyClockBox);
-    lowFrequencyClockBox = new QGroupBox(tr("Low Frequency Clocks"), clockPanel);
-    auto *lowFrequencyLayout = new FlowLayout(lowFrequencyClockBox);
+    m_highFrequencyClockBox = new QGroupBox(tr("High Frequency Clocks"), m_clockPanel);
+    auto *highFrequencyLayout = new FlowLayout(m_highFrequencyClockBox);
+    m_lowFrequencyClockBox = new QGroupBox(tr("Low Frequency Clocks"), m_clockPanel);
+    auto *lowFrequencyLayout = new FlowLayout(m_lowFrequencyClockBox);
 
-    for (Component *clock : state->clocks()) {
-        auto *box = new ComponentBox(clock, state, clockPanel);
-        componentBoxes.append(box);
+    for (Component *clock : m_state->clocks()) {
+        auto *box = new ComponentBox(clock, m_state, m_clockPanel);
+        m_componentBoxes.append(box);
         // Adding a checked box to the exclusive group unchecks the one before, which then
         // disables its clock.
         if (clock->text(componentName).startsWith(QLatin1String("HF"))) {
@@ -205,7 +205,7 @@ void StateDialog::buildClockPanel()
         }
     }
 
-    for (QGroupBox **group : {&highFrequencyClockBox, &lowFrequencyClockBox}) {
+    for (QGroupBox **group : {&m_highFrequencyClockBox, &m_lowFrequencyClockBox}) {
         if ((*group)->layout()->count() == 0) {
             delete *group;
             *group = nullptr;
@@ -217,19 +217,19 @@ void StateDialog::buildClockPanel()
 
 void StateDialog::buildPeripheralPanel()
 {
-    peripheralPanel = new QWidget(this);
-    auto *panelLayout = new QVBoxLayout(peripheralPanel);
-    if (state->peripherals().isEmpty())
+    m_peripheralPanel = new QWidget(this);
+    auto *panelLayout = new QVBoxLayout(m_peripheralPanel);
+    if (m_state->peripherals().isEmpty())
         return;
 
-    peripheralBox = new QGroupBox(tr("Peripherals"), peripheralPanel);
-    auto *layout = new FlowLayout(peripheralBox);
-    for (Component *peripheral : state->peripherals()) {
-        auto *box = new ComponentBox(peripheral, state, peripheralPanel);
-        componentBoxes.append(box);
+    m_peripheralBox = new QGroupBox(tr("Peripherals"), m_peripheralPanel);
+    auto *layout = new FlowLayout(m_peripheralBox);
+    for (Component *peripheral : m_state->peripherals()) {
+        auto *box = new ComponentBox(peripheral, m_state, m_peripheralPanel);
+        m_componentBoxes.append(box);
         layout->addWidget(box);
         // A peripheral's current depends on the clock frequency.
-        connect(state, &State::clockChanged, box, &ComponentBox::refresh);
+        connect(m_state, &State::clockChanged, box, &ComponentBox::refresh);
     }
-    panelLayout->addWidget(peripheralBox);
+    panelLayout->addWidget(m_peripheralBox);
 }

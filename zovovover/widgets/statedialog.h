@@ -42,20 +42,20 @@ private:
     // Sizes the dialog to its contents, tall enough for the boxes to wrap at its width.
     void fitContents();
 
-    State *state;
-    QGroupBox *energyModeBox;
-    QGroupBox *highFrequencyClockBox = nullptr;
-    QGroupBox *lowFrequencyClockBox = nullptr;
-    QGroupBox *peripheralBox = nullptr;
-    QGroupBox *externalCurrentBox;
-    QWidget *clockPanel = nullptr;
-    QWidget *peripheralPanel = nullptr;
-    LogarithmicDoubleScale *externalCurrentScale;
-    QCheckBox *externalCurrentCheck;
-    double externalCurrent;
-    double stateDuration;
-    QLineEdit *descriptionEdit;
-    QComboBox *energyModeCombo;
-    QList<ComponentBox *> componentBoxes;
-    QGridLayout *energyModeLayout;
+    State *m_state;
+    QGroupBox *m_energyModeBox;
+    QGroupBox *m_highFrequencyClockBox = nullptr;
+    QGroupBox *m_lowFrequencyClockBox = nullptr;
+    QGroupBox *m_peripheralBox = nullptr;
+    QGroupBox *m_externalCurrentBox;
+    QWidget *m_clockPanel = nullptr;
+    QWidget *m_peripheralPanel = nullptr;
+    LogarithmicDoubleScale *m_externalCurrentScale;
+    QCheckBox *m_externalCurrentCheck;
+    double m_externalCurrent;
+    double m_stateDuration;
+    QLineEdit *m_descriptionEdit;
+    QComboBox *m_energyModeCombo;
+    QList<ComponentBox *> m_componentBoxes;
+    QGridLayout *m_energyModeLayout;
 };

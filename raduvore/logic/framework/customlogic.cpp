@@ -14,14 +14,14 @@
 namespace chip_config {
 
 CustomLogic::CustomLogic(CustomLogicDelegate *delegate, ModuleConfig *moduleConfig) :
-    delegate(nullptr), moduleConfig(moduleConfig)
+    m_delegate(nullptr), m_moduleConfig(moduleConfig)
 {
     setDelegate(delegate);
 }
 
 CustomLogic::~CustomLogic()
 {
-    for (CustomSetting *setting : settings)
+    for (CustomSetting *setting : m_settings)
         delete setting;
 }
 
@@ -29,7 +29,7 @@ QWidget *CustomLogic::createWidget()
 {
     auto *layout = new QFormLayout;
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    for (CustomSetting *setting : settings)
+    for (CustomSetting *setting : m_settings)
         layout->addRow(fromLatin1Text(setting->label()), setting->widget());
     auto *widget = new QWidget;
     widget->setLayout(layout);
@@ -39,19 +39,19 @@ QWidget *CustomLogic::createWidget()
 CCode *CustomLogic::generateCode()
 {
     auto *container = new CCodeContainer;
-    for (CustomSetting *setting : settings)
+    for (CustomSetting *setting : m_settings)
         container->add(setting->code());
     return container;
 }
 
 void CustomLogic::setDelegate(CustomLogicDelegate *newDelegate)
 {
-    delegate = newDelegate;
-    disconnect(delegateWatch);
+    m_delegate = newDelegate;
+    disconnect(m_delegateWatch);
     if (auto *object = dynamic_cast<QObject *>(newDelegate)) {
-        delegateWatch = connect(object, &QObject::destroyed, this, [this, newDelegate] {
-            if (delegate == newDelegate)
-                delegate = nullptr;
+        m_delegateWatch = connect(object, &QObject::destroyed, this, [this, newDelegate] {
+            if (m_delegate == newDelegate)
+                m_delegate = nullptr;
         });
     }
 }
@@ -62,18 +62,18 @@ void CustomLogic::editorClosed() {}
 
 void CustomLogic::signalEnableChanged(Signal *, bool) {}
 
-std::string CustomLogic::loadValue(const std::string &key) { return moduleConfig->getCustomValue(key); }
+std::string CustomLogic::loadValue(const std::string &key) { return m_moduleConfig->getCustomValue(key); }
 
 void CustomLogic::storeValue(const std::string &key, const std::string &value)
 {
-    moduleConfig->setCustomValue(key, value);
-    if (delegate)
-        delegate->customValueChanged();
+    m_moduleConfig->setCustomValue(key, value);
+    if (m_delegate)
+        m_delegate->customValueChanged();
 }
 
 void CustomLogic::loadValues()
 {
-    for (CustomSetting *setting : settings) {
+    for (CustomSetting *setting : m_settings) {
         const std::string stored = loadValue(setting->id());
         bool keepStored = false;
         if (!stored.empty()) {
@@ -88,29 +88,32 @@ void CustomLogic::loadValues()
             }
         }
         connect(setting, qOverload<CustomSetting *>(&CustomSetting::valueChanged), this, &CustomLogic::saveValue);
-        keepingStoredValue = keepStored ? setting : nullptr;
+        m_keepingStoredValue = keepStored ? setting : nullptr;
         Q_EMIT setting->valueChanged(setting);
-        keepingStoredValue = nullptr;
+        m_keepingStoredValue = nullptr;
     }
 }
 
 void CustomLogic::saveValue(CustomSetting *setting)
 {
-    if (setting == keepingStoredValue)
+    if (setting == m_keepingStoredValue)
         return;
     storeValue(setting->id(), setting->value());
 }
 
-Signal *CustomLogic::signalByName(const std::string &name) const { return moduleConfig->getModule()->getSignal(name); }
+Signal *CustomLogic::signalByName(const std::string &name) const
+{
+    return m_moduleConfig->getModule()->getSignal(name);
+}
 
 void CustomLogic::setSignalEnabled(const std::string &name, bool enabled)
 {
-    moduleConfig->setSignalEnabled(signalByName(name), enabled);
+    m_moduleConfig->setSignalEnabled(signalByName(name), enabled);
 }
 
 void CustomLogic::setSignalControlledByLogic(const std::string &name, bool controlled)
 {
-    moduleConfig->setSignalControlledByLogic(signalByName(name), controlled);
+    m_moduleConfig->setSignalControlledByLogic(signalByName(name), controlled);
 }
 
 } // namespace chip_config

@@ -49,11 +49,11 @@ public:
     // Called after the user switched one of the module's signals in the module dialog.
     virtual void signalEnableChanged(Signal *signal, bool enabled);
 
-    CustomLogicDelegate *getDelegate() const { return delegate; }
+    CustomLogicDelegate *getDelegate() const { return m_delegate; }
     // A delegate that is a QObject (the module dialog) is forgotten when it is destroyed.
     void setDelegate(CustomLogicDelegate *delegate);
-    ModuleConfig *getModuleConfig() const { return moduleConfig; }
-    const std::vector<CustomSetting *> &getSettings() const { return settings; }
+    ModuleConfig *getModuleConfig() const { return m_moduleConfig; }
+    const std::vector<CustomSetting *> &getSettings() const { return m_settings; }
 
     // The stored value; a missing key is entered with the empty value.
     std::string loadValue(const std::string &key);
@@ -73,17 +73,17 @@ protected:
     void disableSignal(const std::string &name) { setSignalEnabled(name, false); }
     void setSignalControlledByLogic(const std::string &name, bool controlled);
 
-    CustomLogicDelegate *delegate;
-    ModuleConfig *const moduleConfig;
-    std::vector<CustomSetting *> settings;
+    CustomLogicDelegate *m_delegate;
+    ModuleConfig *const m_moduleConfig;
+    std::vector<CustomSetting *> m_settings;
 
 private Q_SLOTS:
     void saveValue(CustomSetting *setting);
 
 private:
-    QMetaObject::Connection delegateWatch;
+    QMetaObject::Connection m_delegateWatch;
     // While restoring: a setting that could not take its stored value; that value is kept.
-    CustomSetting *keepingStoredValue = nullptr;
+    CustomSetting *m_keepingStoredValue = nullptr;
 };
 
 } // namespace chip_config

@@ -10,7 +10,7 @@
 
 namespace chip_config {
 
-CustomModuleLogic::CustomModuleLogic(ModuleConfig *config) : config(config) {}
+CustomModuleLogic::CustomModuleLogic(ModuleConfig *config) : m_config(config) {}
 
 CustomModuleLogic::~CustomModuleLogic() = default;
 
@@ -38,7 +38,7 @@ QGroupBox *CustomModuleLogic::createGroupBox(const QString &title, Parameter *co
 
 bool CustomModuleLogic::isSignalEnabled(const QString &signalName) const
 {
-    return config->isSignalEnabled(config->getModule()->getSignal(toLatin1Text(signalName)));
+    return m_config->isSignalEnabled(m_config->getModule()->getSignal(toLatin1Text(signalName)));
 }
 
 void CustomModuleLogic::parameterChanged(Parameter *) {}

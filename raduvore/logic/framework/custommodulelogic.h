@@ -28,7 +28,7 @@ public:
     // The setup function's body: lines indented by two blanks, each ended by a line feed.
     virtual QString generateCode() = 0;
 
-    ModuleConfig *moduleConfig() const { return config; }
+    ModuleConfig *moduleConfig() const { return m_config; }
 
     // A new editor for p, recorded in p.
     ParameterWidget *createParameterWidget(Parameter *p);
@@ -45,7 +45,7 @@ public Q_SLOTS:
     virtual void parameterChanged(Parameter *p);
 
 private:
-    ModuleConfig *const config;
+    ModuleConfig *const m_config;
 };
 
 } // namespace chip_config

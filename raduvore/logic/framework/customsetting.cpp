@@ -4,7 +4,7 @@
 
 namespace chip_config {
 
-CustomSetting::CustomSetting(const std::string &key, const std::string &label) : key(key), labelText(label) {}
+CustomSetting::CustomSetting(const std::string &key, const std::string &label) : m_key(key), m_labelText(label) {}
 
 CustomSetting::~CustomSetting() = default;
 

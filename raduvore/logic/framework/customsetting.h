@@ -22,9 +22,9 @@ public:
     ~CustomSetting() override;
 
     // Key in the module's store.
-    virtual std::string id() const { return key; }
+    virtual std::string id() const { return m_key; }
     // Label of the editor row.
-    virtual std::string label() const { return labelText; }
+    virtual std::string label() const { return m_labelText; }
     virtual std::string value() const = 0;
     virtual void setValue(const std::string &value) = 0;
     virtual QWidget *widget() = 0;
@@ -42,8 +42,8 @@ public Q_SLOTS:
 
 protected:
     // Set once by the constructor.
-    const std::string key;
-    const std::string labelText;
+    const std::string m_key;
+    const std::string m_labelText;
 };
 
 } // namespace chip_config

@@ -14,39 +14,42 @@ CustomSettingCheckBox::CustomSettingCheckBox(const std::string &key, const std::
 
 CustomSettingCheckBox::~CustomSettingCheckBox()
 {
-    if (checkBox && !checkBox->parent())
-        delete checkBox;
+    if (m_checkBox && !m_checkBox->parent())
+        delete m_checkBox;
 }
 
 void CustomSettingCheckBox::createCheckBox()
 {
-    checkBox = new QCheckBox;
-    checkBox->setChecked(checked);
-    QCheckBox *box = checkBox;
-    connect(box, &QCheckBox::stateChanged, this, [this](int state) { checked = state == Qt::Checked; });
+    m_checkBox = new QCheckBox;
+    m_checkBox->setChecked(m_checked);
+    QCheckBox *box = m_checkBox;
+    connect(box, &QCheckBox::stateChanged, this, [this](int state) { m_checked = state == Qt::Checked; });
     connectChanged(this, SLOT(valueChanged()));
 }
 
-bool CustomSettingCheckBox::isChecked() const { return checkBox ? checkBox->checkState() == Qt::Checked : checked; }
+bool CustomSettingCheckBox::isChecked() const
+{
+    return m_checkBox ? m_checkBox->checkState() == Qt::Checked : m_checked;
+}
 
 std::string CustomSettingCheckBox::value() const { return isChecked() ? "1" : "0"; }
 
 void CustomSettingCheckBox::setValue(const std::string &value)
 {
     const bool on = value == "1";
-    if (checkBox) {
-        checkBox->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    } else if (on != checked) {
-        checked = on;
+    if (m_checkBox) {
+        m_checkBox->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    } else if (on != m_checked) {
+        m_checked = on;
         valueChanged();
     }
 }
 
 QWidget *CustomSettingCheckBox::widget()
 {
-    if (!checkBox)
+    if (!m_checkBox)
         createCheckBox();
-    return checkBox;
+    return m_checkBox;
 }
 
 CCode *CustomSettingCheckBox::code()
@@ -57,7 +60,7 @@ CCode *CustomSettingCheckBox::code()
 
 void CustomSettingCheckBox::connectChanged(QObject *receiver, const char *slot)
 {
-    connect(checkBox, SIGNAL(stateChanged(int)), receiver, slot);
+    connect(m_checkBox, SIGNAL(stateChanged(int)), receiver, slot);
 }
 
 } // namespace chip_config

@@ -33,9 +33,9 @@ public:
 private:
     void createCheckBox();
 
-    QPointer<QCheckBox> checkBox;
+    QPointer<QCheckBox> m_checkBox;
     // The box's state, kept for when the editor is gone.
-    bool checked = false;
+    bool m_checked = false;
 };
 
 } // namespace chip_config

@@ -13,55 +13,55 @@
 namespace chip_config {
 
 CustomSettingDouble::CustomSettingDouble(const std::string &key, const std::string &label, const std::string &suffix) :
-    CustomSetting(key, label), suffix(suffix)
+    CustomSetting(key, label), m_suffix(suffix)
 {
     createSpinBox();
 }
 
 CustomSettingDouble::~CustomSettingDouble()
 {
-    if (spinBox && !spinBox->parent())
-        delete spinBox;
+    if (m_spinBox && !m_spinBox->parent())
+        delete m_spinBox;
 }
 
 void CustomSettingDouble::createSpinBox()
 {
-    spinBox = new QDoubleSpinBox;
-    spinBox->setSuffix(fromLatin1Text(suffix));
-    if (minimum != spinBox->minimum() || maximum != spinBox->maximum())
-        spinBox->setRange(minimum, maximum);
-    spinBox->setValue(current);
-    QDoubleSpinBox *box = spinBox;
-    connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) { current = v; });
+    m_spinBox = new QDoubleSpinBox;
+    m_spinBox->setSuffix(fromLatin1Text(m_suffix));
+    if (m_minimum != m_spinBox->minimum() || m_maximum != m_spinBox->maximum())
+        m_spinBox->setRange(m_minimum, m_maximum);
+    m_spinBox->setValue(m_current);
+    QDoubleSpinBox *box = m_spinBox;
+    connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) { m_current = v; });
     connectChanged(this, SLOT(valueChanged()));
 }
 
 void CustomSettingDouble::setRange(double minimum, double maximum)
 {
-    this->minimum = minimum;
-    this->maximum = std::max(minimum, maximum);
-    if (spinBox) {
-        spinBox->setRange(minimum, maximum);
+    this->m_minimum = minimum;
+    this->m_maximum = std::max(minimum, maximum);
+    if (m_spinBox) {
+        m_spinBox->setRange(minimum, maximum);
     } else {
-        setValue(current);
+        setValue(m_current);
     }
 }
 
 void CustomSettingDouble::setValue(double number)
 {
-    if (spinBox) {
-        spinBox->setValue(number);
+    if (m_spinBox) {
+        m_spinBox->setValue(number);
         return;
     }
     // As the spin box would: clamp, then round to its two decimals.
-    const double shown = QString::number(std::min(std::max(number, minimum), maximum), 'f', 2).toDouble();
-    if (shown != current) {
-        current = shown;
+    const double shown = QString::number(std::min(std::max(number, m_minimum), m_maximum), 'f', 2).toDouble();
+    if (shown != m_current) {
+        m_current = shown;
         valueChanged();
     }
 }
 
-double CustomSettingDouble::doubleValue() const { return spinBox ? spinBox->value() : current; }
+double CustomSettingDouble::doubleValue() const { return m_spinBox ? m_spinBox->value() : m_current; }
 
 std::string CustomSettingDouble::value() const { return boost::lexical_cast<std::string>(doubleValue()); }
 
@@ -76,16 +76,16 @@ void CustomSettingDouble::setValue(const std::string &value)
 
 QWidget *CustomSettingDouble::widget()
 {
-    if (!spinBox)
+    if (!m_spinBox)
         createSpinBox();
-    return spinBox;
+    return m_spinBox;
 }
 
 CCode *CustomSettingDouble::code() { return CHardCode::EMPTY; }
 
 void CustomSettingDouble::connectChanged(QObject *receiver, const char *slot)
 {
-    connect(spinBox, SIGNAL(valueChanged(double)), receiver, slot);
+    connect(m_spinBox, SIGNAL(valueChanged(double)), receiver, slot);
 }
 
 } // namespace chip_config

@@ -31,12 +31,12 @@ public:
 private:
     void createSpinBox();
 
-    std::string suffix;
-    QPointer<QDoubleSpinBox> spinBox;
+    std::string m_suffix;
+    QPointer<QDoubleSpinBox> m_spinBox;
     // The spin box's state, kept for when the editor is gone.
-    double minimum = 0.0;
-    double maximum = 99.99;
-    double current = 0.0;
+    double m_minimum = 0.0;
+    double m_maximum = 99.99;
+    double m_current = 0.0;
 };
 
 } // namespace chip_config

@@ -33,24 +33,24 @@ CustomSettingEnum::~CustomSettingEnum()
     for (EnumValue *value : values)
         delete value;
     // An editor never placed in a dialog has nobody else to delete it.
-    if (comboBox && !comboBox->parent())
-        delete comboBox;
+    if (m_comboBox && !m_comboBox->parent())
+        delete m_comboBox;
 }
 
 void CustomSettingEnum::createComboBox() { buildComboBox(values.empty() ? -1 : 0); }
 
 void CustomSettingEnum::buildComboBox(int index)
 {
-    comboBox = new QComboBox;
+    m_comboBox = new QComboBox;
     for (const EnumValue *value : values)
-        comboBox->addItem(fromLatin1Text(value->label), fromLatin1Text(value->id));
-    comboBox->setCurrentIndex(index);
-    currentIndex = comboBox->currentIndex();
-    QComboBox *box = comboBox;
+        m_comboBox->addItem(fromLatin1Text(value->label), fromLatin1Text(value->id));
+    m_comboBox->setCurrentIndex(index);
+    m_currentIndex = m_comboBox->currentIndex();
+    QComboBox *box = m_comboBox;
     connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        currentIndex = i;
+        m_currentIndex = i;
         if (i >= 0)
-            unmatchedValue.clear();
+            m_unmatchedValue.clear();
     });
     connectChanged(this, SLOT(valueChanged()));
 }
@@ -66,44 +66,45 @@ int CustomSettingEnum::indexOf(const std::string &id) const
 
 std::string CustomSettingEnum::value() const
 {
-    if (comboBox) {
-        if (comboBox->currentIndex() < 0)
+    if (m_comboBox) {
+        if (m_comboBox->currentIndex() < 0)
             return std::string();
-        return toLatin1Text(comboBox->itemData(comboBox->currentIndex(), Qt::UserRole).toString());
+        return toLatin1Text(m_comboBox->itemData(m_comboBox->currentIndex(), Qt::UserRole).toString());
     }
-    return currentIndex < 0 || currentIndex >= int(values.size()) ? std::string() : values[size_t(currentIndex)]->id;
+    return m_currentIndex < 0 || m_currentIndex >= int(values.size()) ? std::string()
+                                                                      : values[size_t(m_currentIndex)]->id;
 }
 
 void CustomSettingEnum::setValue(const std::string &value)
 {
     if (indexOf(value) < 0)
-        unmatchedValue = value;
-    if (comboBox) {
-        comboBox->setCurrentIndex(
-            comboBox->findData(fromLatin1Text(value), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_unmatchedValue = value;
+    if (m_comboBox) {
+        m_comboBox->setCurrentIndex(
+            m_comboBox->findData(fromLatin1Text(value), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
         return;
     }
     const int index = indexOf(value);
     if (index >= 0)
-        unmatchedValue.clear();
-    if (index != currentIndex) {
-        currentIndex = index;
+        m_unmatchedValue.clear();
+    if (index != m_currentIndex) {
+        m_currentIndex = index;
         valueChanged();
     }
 }
 
 QWidget *CustomSettingEnum::widget()
 {
-    if (!comboBox)
-        buildComboBox(currentIndex);
-    return comboBox;
+    if (!m_comboBox)
+        buildComboBox(m_currentIndex);
+    return m_comboBox;
 }
 
 CCode *CustomSettingEnum::code() { return valueById()->getCode(); }
 
 void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
 {
-    connect(comboBox, SIGNAL(currentIndexChanged(QString)), receiver, slot);
+    connect(m_comboBox, SIGNAL(currentIndexChanged(QString)), receiver, slot);
 }
 
 EnumValue *CustomSettingEnum::currentChoice() const
@@ -116,7 +117,8 @@ EnumValue *CustomSettingEnum::valueById() const
 {
     EnumValue *choice = currentChoice();
     if (!choice)
-        throw util::IllegalStateException("Did not find an enum value with id " + unmatchedValue + " in enum " + key);
+        throw util::IllegalStateException("Did not find an enum value with id " + m_unmatchedValue + " in enum " +
+                                          m_key);
     return choice;
 }
 

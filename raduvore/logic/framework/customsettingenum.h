@@ -61,11 +61,11 @@ private:
     void buildComboBox(int currentIndex);
     int indexOf(const std::string &id) const;
 
-    QPointer<QComboBox> comboBox;
+    QPointer<QComboBox> m_comboBox;
     // The editor's current index, kept for when the editor is gone.
-    int currentIndex = -1;
+    int m_currentIndex = -1;
     // The last text set that matched no choice; kept until a choice is made.
-    std::string unmatchedValue;
+    std::string m_unmatchedValue;
 };
 
 } // namespace chip_config

@@ -13,7 +13,7 @@
 namespace chip_config {
 
 LogicAdaptor::LogicAdaptor(CustomLogicDelegate *delegate, CustomModuleLogic *logic) :
-    CustomLogic(delegate, logic->moduleConfig()), logic(logic)
+    CustomLogic(delegate, logic->moduleConfig()), m_logic(logic)
 {
     for (Parameter *parameter : logic->parameters()) {
         const std::string stored = loadValue(toLatin1Text(parameter->name()));
@@ -22,12 +22,12 @@ LogicAdaptor::LogicAdaptor(CustomLogicDelegate *delegate, CustomModuleLogic *log
     }
 }
 
-LogicAdaptor::~LogicAdaptor() { delete logic; }
+LogicAdaptor::~LogicAdaptor() { delete m_logic; }
 
 QWidget *LogicAdaptor::createWidget()
 {
     auto *widget = new QWidget;
-    logic->createWidget(widget);
+    m_logic->createWidget(widget);
     widget->setFixedSize(widget->sizeHint());
     connectParameters();
     return widget;
@@ -35,7 +35,7 @@ QWidget *LogicAdaptor::createWidget()
 
 void LogicAdaptor::connectParameters()
 {
-    for (Parameter *parameter : logic->parameters()) {
+    for (Parameter *parameter : m_logic->parameters()) {
         ParameterWidget *editor = parameter->widget();
         if (!editor) {
             qDebug() << "Parameter is not used in the GUI" << parameter->name();
@@ -43,9 +43,9 @@ void LogicAdaptor::connectParameters()
         }
         connect(editor, qOverload<Parameter *>(&ParameterWidget::changed), this, &LogicAdaptor::saveValue);
         if (parameter->notifies()) {
-            connect(editor, qOverload<Parameter *>(&ParameterWidget::changed), logic,
+            connect(editor, qOverload<Parameter *>(&ParameterWidget::changed), m_logic,
                     &CustomModuleLogic::parameterChanged);
-            logic->parameterChanged(parameter);
+            m_logic->parameterChanged(parameter);
         }
     }
 }
@@ -54,10 +54,10 @@ void LogicAdaptor::saveValue(Parameter *p) { storeValue(toLatin1Text(p->name()),
 
 CCode *LogicAdaptor::generateCode()
 {
-    const Module *module = moduleConfig->getModule();
+    const Module *module = m_moduleConfig->getModule();
     const QString name = fromLatin1Text(module->getName());
     const QString header = QStringLiteral("qx_") + fromLatin1Text(module->getType()).toLower() + QStringLiteral(".h");
-    const QString body = logic->generateCode();
+    const QString body = m_logic->generateCode();
 
     const QString definition =
         QStringLiteral("/") + QString(75, QLatin1Char('*')) + QStringLiteral("//**\n") + QStringLiteral(" * @brief\n") +

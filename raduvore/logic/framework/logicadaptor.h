@@ -23,7 +23,7 @@ public:
     // definition of "void N_setup(void)", with the include "qx_<type>.h".
     CCode *generateCode() override;
 
-    CustomModuleLogic *getLogic() const { return logic; }
+    CustomModuleLogic *getLogic() const { return m_logic; }
 
 private Q_SLOTS:
     void saveValue(Parameter *p);
@@ -31,7 +31,7 @@ private Q_SLOTS:
 private:
     void connectParameters();
 
-    CustomModuleLogic *const logic;
+    CustomModuleLogic *const m_logic;
 };
 
 } // namespace chip_config

@@ -4,70 +4,70 @@
 
 namespace chip_config {
 
-Parameter::Parameter(const QString &name, const QString &label) : nameText(name), labelText(label) {}
+Parameter::Parameter(const QString &name, const QString &label) : m_nameText(name), m_labelText(label) {}
 
 Parameter::~Parameter()
 {
-    if (editor)
-        editor->parameterDestroyed();
+    if (m_editor)
+        m_editor->parameterDestroyed();
 }
 
 Parameter *Parameter::addOption(const QString &value, const QString &text)
 {
-    optionList.append(ParameterOption{value, text});
+    m_optionList.append(ParameterOption{value, text});
     return this;
 }
 
 Parameter *Parameter::addOptionUnless(bool excluded, const QString &value, const QString &text)
 {
     if (excluded) {
-        if (defaultText == value)
-            defaultText = QLatin1String("");
+        if (m_defaultText == value)
+            m_defaultText = QLatin1String("");
         return this;
     }
-    optionList.append(ParameterOption{value, text});
-    if (defaultText.isEmpty())
-        defaultText = value;
+    m_optionList.append(ParameterOption{value, text});
+    if (m_defaultText.isEmpty())
+        m_defaultText = value;
     return this;
 }
 
 Parameter *Parameter::setTooltip(const QString &tooltip)
 {
-    tooltipText = tooltip;
+    m_tooltipText = tooltip;
     return this;
 }
 
 Parameter *Parameter::setMin(const QString &min)
 {
-    minText = min;
+    m_minText = min;
     return this;
 }
 
 Parameter *Parameter::setMax(const QString &max)
 {
-    maxText = max;
+    m_maxText = max;
     return this;
 }
 
 Parameter *Parameter::setDefault(const QString &defaultValue)
 {
-    defaultText = defaultValue;
+    m_defaultText = defaultValue;
     return this;
 }
 
 Parameter *Parameter::setNotify()
 {
-    notify = true;
+    m_notify = true;
     return this;
 }
 
-void Parameter::setWidget(ParameterWidget *widget) { editor = widget; }
+void Parameter::setWidget(ParameterWidget *widget) { m_editor = widget; }
 
-ParameterWidget *Parameter::widget() const { return editor.data(); }
+ParameterWidget *Parameter::widget() const { return m_editor.data(); }
 
 ParameterHolder::~ParameterHolder()
 {
-    for (Parameter *parameter : parameterList)
+    for (Parameter *parameter : m_parameterList)
         delete parameter;
 }
 
@@ -75,9 +75,9 @@ Parameter *ParameterHolder::add(const QString &name, const QString &label, const
                                 const QString &defaultValue)
 {
     auto *parameter = new Parameter(name, label);
-    parameter->typeText = type;
-    parameter->defaultText = defaultValue;
-    parameterList.append(parameter);
+    parameter->m_typeText = type;
+    parameter->m_defaultText = defaultValue;
+    m_parameterList.append(parameter);
     return parameter;
 }
 

@@ -38,40 +38,40 @@ public:
     Parameter *setDefault(const QString &defaultValue);
     Parameter *setNotify();
 
-    void setLabel(const QString &label) { labelText = label; }
-    void setValue(const QString &value) { currentValue = value; }
+    void setLabel(const QString &label) { m_labelText = label; }
+    void setValue(const QString &value) { m_currentValue = value; }
     // The editor now editing this Parameter; the reference clears itself when the editor dies.
     void setWidget(ParameterWidget *widget);
 
-    QString name() const { return nameText; }
-    QString label() const { return labelText; }
-    QString tooltip() const { return tooltipText; }
-    QString defaultValue() const { return defaultText; }
-    QString type() const { return typeText; }
-    QString min() const { return minText; }
-    QString max() const { return maxText; }
-    QString step() const { return stepText; }
+    QString name() const { return m_nameText; }
+    QString label() const { return m_labelText; }
+    QString tooltip() const { return m_tooltipText; }
+    QString defaultValue() const { return m_defaultText; }
+    QString type() const { return m_typeText; }
+    QString min() const { return m_minText; }
+    QString max() const { return m_maxText; }
+    QString step() const { return m_stepText; }
     // The set value, or the default while none is set.
-    QString value() const { return currentValue.isNull() ? defaultText : currentValue; }
-    const QList<ParameterOption> &options() const { return optionList; }
-    bool notifies() const { return notify; }
+    QString value() const { return m_currentValue.isNull() ? m_defaultText : m_currentValue; }
+    const QList<ParameterOption> &options() const { return m_optionList; }
+    bool notifies() const { return m_notify; }
     ParameterWidget *widget() const;
 
 private:
     friend class ParameterHolder;
 
-    QString nameText;
-    QString labelText;
-    QString tooltipText;
-    QString defaultText;
-    QString currentValue;
-    QString typeText;
-    QString minText;
-    QString maxText;
-    QString stepText;
-    QList<ParameterOption> optionList;
-    QPointer<ParameterWidget> editor;
-    bool notify = false;
+    QString m_nameText;
+    QString m_labelText;
+    QString m_tooltipText;
+    QString m_defaultText;
+    QString m_currentValue;
+    QString m_typeText;
+    QString m_minText;
+    QString m_maxText;
+    QString m_stepText;
+    QList<ParameterOption> m_optionList;
+    QPointer<ParameterWidget> m_editor;
+    bool m_notify = false;
 };
 
 // Owns the Parameters of one module logic, in declaration order.
@@ -88,14 +88,14 @@ public:
     Parameter *addInt(const QString &name, const QString &label, int defaultValue);
     Parameter *addBool(const QString &name, const QString &label, bool defaultValue);
 
-    QList<Parameter *> parameters() const { return parameterList; }
+    QList<Parameter *> parameters() const { return m_parameterList; }
 
 protected:
     // A Parameter of any type text; the builders above use it.
     Parameter *add(const QString &name, const QString &label, const QString &type, const QString &defaultValue);
 
 private:
-    QList<Parameter *> parameterList;
+    QList<Parameter *> m_parameterList;
 };
 
 } // namespace chip_config

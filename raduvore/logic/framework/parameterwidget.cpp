@@ -26,7 +26,7 @@ int findOption(const QComboBox *comboBox, const QString &value)
 
 } // namespace
 
-ParameterWidget::ParameterWidget(Parameter *p) : param(p)
+ParameterWidget::ParameterWidget(Parameter *p) : m_param(p)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,98 +44,98 @@ ParameterWidget *ParameterWidget::create(Parameter *p) { return new ParameterWid
 void ParameterWidget::buildInput()
 {
     auto *layout = static_cast<QGridLayout *>(this->layout());
-    const QString type = param->type().toLower();
-    const QString value = param->value();
+    const QString type = m_param->type().toLower();
+    const QString value = m_param->value();
     bool ok = false;
     if (type == QLatin1String("bool")) {
-        checkBox = new QCheckBox;
-        checkBox->setChecked(value == QLatin1String("1"));
-        layout->addWidget(checkBox, 0, 1);
-        connect(checkBox, &QCheckBox::stateChanged, this, qOverload<>(&ParameterWidget::changed));
+        m_checkBox = new QCheckBox;
+        m_checkBox->setChecked(value == QLatin1String("1"));
+        layout->addWidget(m_checkBox, 0, 1);
+        connect(m_checkBox, &QCheckBox::stateChanged, this, qOverload<>(&ParameterWidget::changed));
     } else if (type == QLatin1String("enum")) {
-        comboBox = new QComboBox;
-        for (const ParameterOption &option : param->options())
-            comboBox->addItem(option.text, option.value);
-        const int index = findOption(comboBox, value);
+        m_comboBox = new QComboBox;
+        for (const ParameterOption &option : m_param->options())
+            m_comboBox->addItem(option.text, option.value);
+        const int index = findOption(m_comboBox, value);
         if (index >= 0)
-            comboBox->setCurrentIndex(index);
-        layout->addWidget(comboBox, 0, 1);
-        connect(comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            m_comboBox->setCurrentIndex(index);
+        layout->addWidget(m_comboBox, 0, 1);
+        connect(m_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 qOverload<>(&ParameterWidget::changed));
     } else if (type == QLatin1String("int")) {
-        spinBox = new QSpinBox;
-        const int min = param->min().toInt(&ok, 10);
+        m_spinBox = new QSpinBox;
+        const int min = m_param->min().toInt(&ok, 10);
         if (ok)
-            spinBox->setMinimum(min);
-        const int max = param->max().toInt(&ok, 10);
+            m_spinBox->setMinimum(min);
+        const int max = m_param->max().toInt(&ok, 10);
         if (ok)
-            spinBox->setMaximum(max);
+            m_spinBox->setMaximum(max);
         const int number = value.toInt(&ok, 10);
         if (ok)
-            spinBox->setValue(number);
-        const int step = param->step().toInt(&ok, 10);
+            m_spinBox->setValue(number);
+        const int step = m_param->step().toInt(&ok, 10);
         if (ok && step != 0)
-            spinBox->setSingleStep(step);
-        layout->addWidget(spinBox, 0, 1);
-        connect(spinBox, qOverload<int>(&QSpinBox::valueChanged), this, qOverload<>(&ParameterWidget::changed));
+            m_spinBox->setSingleStep(step);
+        layout->addWidget(m_spinBox, 0, 1);
+        connect(m_spinBox, qOverload<int>(&QSpinBox::valueChanged), this, qOverload<>(&ParameterWidget::changed));
     } else if (type == QLatin1String("float")) {
-        doubleSpinBox = new QDoubleSpinBox;
-        const double min = param->min().toDouble(&ok);
+        m_doubleSpinBox = new QDoubleSpinBox;
+        const double min = m_param->min().toDouble(&ok);
         if (ok)
-            doubleSpinBox->setMinimum(min);
-        const double max = param->max().toDouble(&ok);
+            m_doubleSpinBox->setMinimum(min);
+        const double max = m_param->max().toDouble(&ok);
         if (ok)
-            doubleSpinBox->setMaximum(max);
+            m_doubleSpinBox->setMaximum(max);
         const double number = value.toDouble(&ok);
         if (ok)
-            doubleSpinBox->setValue(number);
-        const double step = param->step().toDouble(&ok);
+            m_doubleSpinBox->setValue(number);
+        const double step = m_param->step().toDouble(&ok);
         if (ok)
-            doubleSpinBox->setSingleStep(step);
-        layout->addWidget(doubleSpinBox, 0, 1);
-        connect(doubleSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            m_doubleSpinBox->setSingleStep(step);
+        layout->addWidget(m_doubleSpinBox, 0, 1);
+        connect(m_doubleSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
                 qOverload<>(&ParameterWidget::changed));
     }
 }
 
 void ParameterWidget::parameterDestroyed()
 {
-    param = nullptr;
+    m_param = nullptr;
     setEnabled(false);
 }
 
 void ParameterWidget::changed()
 {
-    if (!param)
+    if (!m_param)
         return;
     QString text = QLatin1String("");
-    if (checkBox) {
-        text = checkBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    } else if (comboBox) {
-        text = comboBox->currentIndex() < 0 ? QString() : comboBox->currentData(Qt::UserRole).toString();
-    } else if (spinBox) {
-        text = QString::number(spinBox->value(), 10);
-    } else if (doubleSpinBox) {
-        text = QString::number(doubleSpinBox->value(), 'g', 6);
+    if (m_checkBox) {
+        text = m_checkBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (m_comboBox) {
+        text = m_comboBox->currentIndex() < 0 ? QString() : m_comboBox->currentData(Qt::UserRole).toString();
+    } else if (m_spinBox) {
+        text = QString::number(m_spinBox->value(), 10);
+    } else if (m_doubleSpinBox) {
+        text = QString::number(m_doubleSpinBox->value(), 'g', 6);
     }
-    param->setValue(text);
+    m_param->setValue(text);
     // A store or a logic rule that fails must not unwind into the input's event handling.
-    runReportingErrors([this] { Q_EMIT changed(param); });
+    runReportingErrors([this] { Q_EMIT changed(m_param); });
 }
 
 void ParameterWidget::reloadParam()
 {
-    if (!param)
+    if (!m_param)
         return;
-    const QString value = param->value();
-    if (checkBox) {
-        checkBox->setChecked(value == QLatin1String("1"));
-    } else if (comboBox) {
-        comboBox->setCurrentIndex(findOption(comboBox, value));
-    } else if (spinBox) {
-        spinBox->setValue(value.toInt(nullptr, 10));
-    } else if (doubleSpinBox) {
-        doubleSpinBox->setValue(value.toDouble());
+    const QString value = m_param->value();
+    if (m_checkBox) {
+        m_checkBox->setChecked(value == QLatin1String("1"));
+    } else if (m_comboBox) {
+        m_comboBox->setCurrentIndex(findOption(m_comboBox, value));
+    } else if (m_spinBox) {
+        m_spinBox->setValue(value.toInt(nullptr, 10));
+    } else if (m_doubleSpinBox) {
+        m_doubleSpinBox->setValue(value.toDouble());
     }
 }
 

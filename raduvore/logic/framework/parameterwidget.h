@@ -23,7 +23,7 @@ public:
     static ParameterWidget *create(Parameter *p);
 
     // Null once the Parameter has been destroyed.
-    Parameter *parameter() const { return param; }
+    Parameter *parameter() const { return m_param; }
 
     // Called by a Parameter that is destroyed while its editor lives: the editor goes inert.
     void parameterDestroyed();
@@ -41,11 +41,11 @@ private Q_SLOTS:
 private:
     void buildInput();
 
-    Parameter *param;
-    QCheckBox *checkBox = nullptr;
-    QComboBox *comboBox = nullptr;
-    QSpinBox *spinBox = nullptr;
-    QDoubleSpinBox *doubleSpinBox = nullptr;
+    Parameter *m_param;
+    QCheckBox *m_checkBox = nullptr;
+    QComboBox *m_comboBox = nullptr;
+    QSpinBox *m_spinBox = nullptr;
+    QDoubleSpinBox *m_doubleSpinBox = nullptr;
 };
 
 } // namespace chip_config

@@ -11,28 +11,28 @@ template<class T>
 class TracedPointer
 {
 public:
-    TracedPointer() : cell(static_cast<T **>(GC_MALLOC_UNCOLLECTABLE(sizeof(T *)))) { *cell = nullptr; }
-    TracedPointer(T *pointer) : TracedPointer() { *cell = pointer; }
+    TracedPointer() : m_cell(static_cast<T **>(GC_MALLOC_UNCOLLECTABLE(sizeof(T *)))) { *m_cell = nullptr; }
+    TracedPointer(T *pointer) : TracedPointer() { *m_cell = pointer; }
     TracedPointer(const TracedPointer &other) : TracedPointer(other.get()) {}
-    ~TracedPointer() { GC_FREE(cell); }
+    ~TracedPointer() { GC_FREE(m_cell); }
 
     TracedPointer &operator=(T *pointer)
     {
-        *cell = pointer;
+        *m_cell = pointer;
         return *this;
     }
     TracedPointer &operator=(const TracedPointer &other)
     {
-        *cell = other.get();
+        *m_cell = other.get();
         return *this;
     }
 
-    T *get() const { return *cell; }
-    operator T *() const { return *cell; }
-    T *operator->() const { return *cell; }
+    T *get() const { return *m_cell; }
+    operator T *() const { return *m_cell; }
+    T *operator->() const { return *m_cell; }
 
 private:
-    T **cell;
+    T **m_cell;
 };
 
 } // namespace chip_config

@@ -25,7 +25,7 @@ public:
     // Whether mode is exactly "capsense".
     bool isCapsenseMode() const;
     // Bias current in uA to the comparator's 6-bit bias index.
-    const QMap<double, char> &getBiasMap() const { return biasMap; }
+    const QMap<double, char> &getBiasMap() const { return m_biasMap; }
 
 public Q_SLOTS:
     void parameterChanged(Parameter *p) override;
@@ -38,21 +38,21 @@ private:
     void applyChannelRule();
     int biasIndex() const;
 
-    QMap<double, char> biasMap;
-    Parameter *mode;
-    Parameter *bias;
-    Parameter *interruptOnFallingEdge;
-    Parameter *interruptOnRisingEdge;
-    Parameter *warmTime;
-    Parameter *hysteresisLevel;
-    Parameter *resistor;
-    Parameter *inactiveValue;
-    Parameter *lowPowerReferenceEnabled;
-    Parameter *vddLevel;
-    Parameter *negSel;
-    Parameter *posSel;
+    QMap<double, char> m_biasMap;
+    Parameter *m_mode;
+    Parameter *m_bias;
+    Parameter *m_interruptOnFallingEdge;
+    Parameter *m_interruptOnRisingEdge;
+    Parameter *m_warmTime;
+    Parameter *m_hysteresisLevel;
+    Parameter *m_resistor;
+    Parameter *m_inactiveValue;
+    Parameter *m_lowPowerReferenceEnabled;
+    Parameter *m_vddLevel;
+    Parameter *m_negSel;
+    Parameter *m_posSel;
     // Belongs to the editor; null before the first editor and once the editor is gone.
-    QPointer<QGroupBox> channelGroup;
+    QPointer<QGroupBox> m_channelGroup;
 };
 
 } // namespace chip_config

@@ -23,15 +23,16 @@ const QString differentialPrefix = QStringLiteral("diff_");
 
 AdcLogic::AdcLogic(ModuleConfig *config) : CustomModuleLogic(config)
 {
-    ovsRateSel = addEnum(QStringLiteral("ovsRateSel"), QStringLiteral("Oversampling"), QStringLiteral("adcOvsRateSel2"))
-                     ->setTooltip(QStringLiteral("Samples per conversion result (in order to have any effect, "
-                                                 "oversampling must be enabled for single sample or scan mode)"));
+    m_ovsRateSel =
+        addEnum(QStringLiteral("ovsRateSel"), QStringLiteral("Oversampling"), QStringLiteral("adcOvsRateSel2"))
+            ->setTooltip(QStringLiteral("Samples per conversion result (in order to have any effect, "
+                                        "oversampling must be enabled for single sample or scan mode)"));
     for (int i = 0; i < 12; ++i) {
         const int n = 2 << i;
-        ovsRateSel->addOption(QStringLiteral("adcOvsRateSel%1").arg(n), QStringLiteral("%1x").arg(n));
+        m_ovsRateSel->addOption(QStringLiteral("adcOvsRateSel%1").arg(n), QStringLiteral("%1x").arg(n));
     }
 
-    lpfMode =
+    m_lpfMode =
         addEnum(QStringLiteral("lpfMode"), QStringLiteral("Low pass filter mode"), QStringLiteral("adcLPFilterBypass"))
             ->setTooltip(QStringLiteral("Run the input signal through an internal filter (more details can be "
                                         "found in the datasheet)"))
@@ -39,7 +40,7 @@ AdcLogic::AdcLogic(ModuleConfig *config) : CustomModuleLogic(config)
             ->addOption(QStringLiteral("adcLPFilterRC"), QStringLiteral("On-chip RC filter"))
             ->addOption(QStringLiteral("adcLPFilterDeCap"), QStringLiteral("On-chip decoupling capacitor"));
 
-    warmUpMode =
+    m_warmUpMode =
         addEnum(QStringLiteral("warmUpMode"), QStringLiteral("Warmup mode"), QStringLiteral("adcWarmupNormal"))
             ->setTooltip(QStringLiteral("Reduce warm-up time at the cost of power consumption"))
             ->addOption(QStringLiteral("adcWarmupNormal"), QStringLiteral("Shut down after each conversion"))
@@ -47,29 +48,30 @@ AdcLogic::AdcLogic(ModuleConfig *config) : CustomModuleLogic(config)
             ->addOption(QStringLiteral("adcWarmupKeepScanRefWarm"), QStringLiteral("Keep scan reference warm"))
             ->addOption(QStringLiteral("adcWarmupKeepADCWarm"), QStringLiteral("Keep ADC and scan reference warm"));
 
-    prescale = addInt(QStringLiteral("prescale"), QStringLiteral("ADC frequency (Hz)"), 7000000)
-                   ->setTooltip(QStringLiteral("Desired ADC frequency (will be automatically adjusted to be within "
-                                               "valid range according to the reference manual)"))
-                   ->setMin(QStringLiteral("32000"))
-                   ->setMax(QStringLiteral("13000000"));
+    m_prescale = addInt(QStringLiteral("prescale"), QStringLiteral("ADC frequency (Hz)"), 7000000)
+                     ->setTooltip(QStringLiteral("Desired ADC frequency (will be automatically adjusted to be within "
+                                                 "valid range according to the reference manual)"))
+                     ->setMin(QStringLiteral("32000"))
+                     ->setMax(QStringLiteral("13000000"));
 
-    tailgate = addBool(QStringLiteral("tailgate"), QStringLiteral("Conversion tailgating"), false)
-                   ->setTooltip(QStringLiteral("Makes sure a single sample does not delay the periodic scan sequence"));
+    m_tailgate =
+        addBool(QStringLiteral("tailgate"), QStringLiteral("Conversion tailgating"), false)
+            ->setTooltip(QStringLiteral("Makes sure a single sample does not delay the periodic scan sequence"));
 
     // Channels without a pin at the selected location are not offered; the lists stay as made here.
     const QSet<QString> unconnected = unconnectedSignalNames(moduleConfig());
     auto lacksPin = [&unconnected](int channel) { return unconnected.contains(QStringLiteral("CH%1").arg(channel)); };
 
-    singleMode_input =
+    m_singleMode_input =
         addEnum(QStringLiteral("singleMode_input"), QStringLiteral("Input"), QStringLiteral("adcSingleInpCh0"))
             ->setTooltip(
                 QStringLiteral("Single sample input (make sure the corresponding signals are enabled as well)"));
     for (int n = 0; n < 8; ++n)
-        singleMode_input->addOptionUnless(lacksPin(n), QStringLiteral("adcSingleInpCh%1").arg(n),
-                                          QStringLiteral("Channel %1").arg(n));
+        m_singleMode_input->addOptionUnless(lacksPin(n), QStringLiteral("adcSingleInpCh%1").arg(n),
+                                            QStringLiteral("Channel %1").arg(n));
     // With no channel pinned, the first internal input is the default, so the code never writes an
     // empty input.
-    singleMode_input
+    m_singleMode_input
         ->addOptionUnless(false, QStringLiteral("adcSingleInpTemp"), QStringLiteral("Temperature reference"))
         ->addOption(QStringLiteral("adcSingleInpVDDDiv3"), QStringLiteral("VDD/3"))
         ->addOption(QStringLiteral("adcSingleInpVDD"), QStringLiteral("VDD"))
@@ -78,15 +80,16 @@ AdcLogic::AdcLogic(ModuleConfig *config) : CustomModuleLogic(config)
         ->addOption(QStringLiteral("adcSingleInpDACOut0"), QStringLiteral("DAC0 output 0"))
         ->addOption(QStringLiteral("adcSingleInpDACOut1"), QStringLiteral("DAC0 output 1"));
     for (int n = 0; n < 8; n += 2)
-        singleMode_input->addOptionUnless(lacksPin(n),
-                                          differentialPrefix + QStringLiteral("adcSingleInpCh%1Ch%2").arg(n).arg(n + 1),
-                                          QStringLiteral("(Diff) Channels %1/%2").arg(n).arg(n + 1));
+        m_singleMode_input->addOptionUnless(
+            lacksPin(n), differentialPrefix + QStringLiteral("adcSingleInpCh%1Ch%2").arg(n).arg(n + 1),
+            QStringLiteral("(Diff) Channels %1/%2").arg(n).arg(n + 1));
 
-    scanMode_diff = addEnum(QStringLiteral("scanMode_diff"), QStringLiteral("Input mode"), QStringLiteral("single"))
-                        ->setTooltip(QStringLiteral("Determines whether differential input should be used. The actual "
-                                                    "inputs are determined by which signals are enabled"))
-                        ->addOption(QStringLiteral("single"), QStringLiteral("Singe-ended"))
-                        ->addOption(QStringLiteral("diff"), QStringLiteral("Differential"));
+    m_scanMode_diff =
+        addEnum(QStringLiteral("scanMode_diff"), QStringLiteral("Input mode"), QStringLiteral("single"))
+            ->setTooltip(QStringLiteral("Determines whether differential input should be used. The actual "
+                                        "inputs are determined by which signals are enabled"))
+            ->addOption(QStringLiteral("single"), QStringLiteral("Singe-ended"))
+            ->addOption(QStringLiteral("diff"), QStringLiteral("Differential"));
 
     addModeParameters(0);
     addModeParameters(1);
@@ -95,7 +98,7 @@ AdcLogic::AdcLogic(ModuleConfig *config) : CustomModuleLogic(config)
 void AdcLogic::addModeParameters(int mode)
 {
     const QString prefix = QStringLiteral("ch%1.").arg(mode);
-    ModeParameters &m = modes[mode];
+    ModeParameters &m = m_modes[mode];
 
     m.prsSel = addEnum(prefix + QStringLiteral("prsSel"), QStringLiteral("PRS input"), QStringLiteral("adcPRSSELNone"))
                    ->setTooltip(QStringLiteral("Trigger conversions by the selected PRS channel"))
@@ -145,7 +148,7 @@ void AdcLogic::createWidget(QWidget *parent)
     auto *layout = new QGridLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    Parameter *const general[] = {ovsRateSel, lpfMode, warmUpMode, prescale, tailgate, nullptr};
+    Parameter *const general[] = {m_ovsRateSel, m_lpfMode, m_warmUpMode, m_prescale, m_tailgate, nullptr};
     layout->addWidget(createGroupBox(QStringLiteral("Settings"), general), 0, 0);
 
     // Unchecked mode boxes disable their editors and leave their mode out of the code.
@@ -157,34 +160,35 @@ void AdcLogic::createWidget(QWidget *parent)
         layout->addWidget(box, 0, column);
         return box;
     };
-    const ModeParameters &single = modes[0];
-    Parameter *const singleList[] = {single.prsSel,    single.acqTime,    single.reference, single.resolution,
-                                     singleMode_input, single.leftAdjust, single.rep,       nullptr};
-    singleModeBox = addModeBox(QStringLiteral("Single sample mode"), singleList,
-                               QStringLiteral("Check to generate initialization code for single sample mode"), 1);
-    const ModeParameters &scan = modes[1];
-    Parameter *const scanList[] = {scan.prsSel,   scan.acqTime,    scan.reference, scan.resolution,
-                                   scanMode_diff, scan.leftAdjust, scan.rep,       nullptr};
-    scanModeBox = addModeBox(QStringLiteral("Scan mode"), scanList,
-                             QStringLiteral("Check to generate initialization code for scan mode"), 2);
+    const ModeParameters &single = m_modes[0];
+    Parameter *const singleList[] = {single.prsSel,      single.acqTime,    single.reference, single.resolution,
+                                     m_singleMode_input, single.leftAdjust, single.rep,       nullptr};
+    m_singleModeBox = addModeBox(QStringLiteral("Single sample mode"), singleList,
+                                 QStringLiteral("Check to generate initialization code for single sample mode"), 1);
+    const ModeParameters &scan = m_modes[1];
+    Parameter *const scanList[] = {scan.prsSel,     scan.acqTime,    scan.reference, scan.resolution,
+                                   m_scanMode_diff, scan.leftAdjust, scan.rep,       nullptr};
+    m_scanModeBox = addModeBox(QStringLiteral("Scan mode"), scanList,
+                               QStringLiteral("Check to generate initialization code for scan mode"), 2);
 
-    if (ParameterWidget *editor = ovsRateSel->widget())
+    if (ParameterWidget *editor = m_ovsRateSel->widget())
         editor->setEnabled(false);
 }
 
 void AdcLogic::parameterChanged(Parameter *p)
 {
-    if (p != modes[0].resolution && p != modes[1].resolution)
+    if (p != m_modes[0].resolution && p != m_modes[1].resolution)
         return;
     const QLatin1String oversampling("adcResOVS");
-    const bool enabled = modes[0].resolution->value() == oversampling || modes[1].resolution->value() == oversampling;
-    if (ParameterWidget *editor = ovsRateSel->widget())
+    const bool enabled =
+        m_modes[0].resolution->value() == oversampling || m_modes[1].resolution->value() == oversampling;
+    if (ParameterWidget *editor = m_ovsRateSel->widget())
         editor->setEnabled(enabled);
 }
 
 bool AdcLogic::modeChecked(int mode) const
 {
-    const QPointer<QGroupBox> &box = mode == 0 ? singleModeBox : scanModeBox;
+    const QPointer<QGroupBox> &box = mode == 0 ? m_singleModeBox : m_scanModeBox;
     return box && box->isChecked();
 }
 
@@ -222,7 +226,7 @@ QString AdcLogic::scanInputMask(bool differential, unsigned char channelMask)
 
 QString AdcLogic::generateModeCode(int mode, const QString &moduleName)
 {
-    const ModeParameters &m = modes[mode];
+    const ModeParameters &m = m_modes[mode];
     const QString word = mode == 0 ? QStringLiteral("Single") : QStringLiteral("Scan");
     const int width = 16 + word.size();
 
@@ -230,13 +234,13 @@ QString AdcLogic::generateModeCode(int mode, const QString &moduleName)
     QString input;
     QString differential;
     if (mode == 0) {
-        input = singleMode_input->value();
+        input = m_singleMode_input->value();
         const bool diff = input.startsWith(differentialPrefix);
         if (diff)
             input = input.mid(differentialPrefix.size());
         differential = diff ? QStringLiteral("1") : QStringLiteral("0");
     } else {
-        const bool diff = scanMode_diff->value() == QLatin1String("diff");
+        const bool diff = m_scanMode_diff->value() == QLatin1String("diff");
         differential = diff ? QStringLiteral("1") : QStringLiteral("0");
         input = scanInputMask(diff, enabledChannels());
     }
@@ -263,13 +267,13 @@ QString AdcLogic::generateCode()
     const QString name = fromLatin1Text(moduleConfig()->getModule()->getName());
     const int width = 16;
     QString code = QStringLiteral("  ADC_Init_TypeDef init = ADC_INIT_DEFAULT;\n\n");
-    code += initField(QString(), QStringLiteral("ovsRateSel"), ovsRateSel->value(), width);
-    code += initField(QString(), QStringLiteral("lpfMode"), lpfMode->value(), width);
-    code += initField(QString(), QStringLiteral("warmUpMode"), warmUpMode->value(), width);
+    code += initField(QString(), QStringLiteral("ovsRateSel"), m_ovsRateSel->value(), width);
+    code += initField(QString(), QStringLiteral("lpfMode"), m_lpfMode->value(), width);
+    code += initField(QString(), QStringLiteral("warmUpMode"), m_warmUpMode->value(), width);
     code += initField(QString(), QStringLiteral("timebase"), QStringLiteral("ADC_TimebaseCalc(0)"), width);
     code += initField(QString(), QStringLiteral("prescale"),
-                      QStringLiteral("ADC_PrescaleCalc(") + prescale->value() + QStringLiteral(", 0)"), width);
-    code += initField(QString(), QStringLiteral("tailgate"), tailgate->value(), width);
+                      QStringLiteral("ADC_PrescaleCalc(") + m_prescale->value() + QStringLiteral(", 0)"), width);
+    code += initField(QString(), QStringLiteral("tailgate"), m_tailgate->value(), width);
     code += QStringLiteral("\n  ADC_Init(") + name + QStringLiteral(", &init);\n");
 
     if (modeChecked(0)) {

@@ -44,17 +44,17 @@ private:
     bool modeChecked(int mode) const;
     unsigned char enabledChannels() const;
 
-    Parameter *ovsRateSel;
-    Parameter *lpfMode;
-    Parameter *warmUpMode;
-    Parameter *prescale;
-    Parameter *tailgate;
-    Parameter *singleMode_input;
-    Parameter *scanMode_diff;
-    ModeParameters modes[2];
+    Parameter *m_ovsRateSel;
+    Parameter *m_lpfMode;
+    Parameter *m_warmUpMode;
+    Parameter *m_prescale;
+    Parameter *m_tailgate;
+    Parameter *m_singleMode_input;
+    Parameter *m_scanMode_diff;
+    ModeParameters m_modes[2];
     // Belong to the latest editor; null before the first editor and once it is gone.
-    QPointer<QGroupBox> singleModeBox;
-    QPointer<QGroupBox> scanModeBox;
+    QPointer<QGroupBox> m_singleModeBox;
+    QPointer<QGroupBox> m_scanModeBox;
 };
 
 } // namespace chip_config

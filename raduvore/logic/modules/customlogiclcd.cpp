@@ -51,15 +51,15 @@ CustomLogicLCD::CustomLogicLCD(CustomLogicDelegate *delegate, ModuleConfig *conf
     voltageReference = voltage.get();
     multiplexing = mux.get();
 
-    groupCount = countSegmentGroups();
-    groupCheckBoxes.assign(size_t(groupCount), nullptr);
+    m_groupCount = countSegmentGroups();
+    m_groupCheckBoxes.assign(size_t(m_groupCount), nullptr);
 
     vddValue = addChoice(voltageReference, "vdd", "VDD");
     internalBoosterValue = addChoice(voltageReference, "internalbooster", "Internal booster");
     externalVoltageValue = addChoice(voltageReference, "externalvoltage", "External voltage");
     createVoltageReferenceCode();
     voltageReference->createComboBox();
-    settings.push_back(voltage.release());
+    m_settings.push_back(voltage.release());
     connect(voltageReference, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
 
     staticValue = addChoice(multiplexing, "static", "Static");
@@ -71,17 +71,17 @@ CustomLogicLCD::CustomLogicLCD(CustomLogicDelegate *delegate, ModuleConfig *conf
     triplexValue->code = multiplexingCode("TRIPLEX");
     quadruplexValue->code = multiplexingCode("QUADRUPLEX");
     multiplexing->createComboBox();
-    settings.push_back(mux.release());
+    m_settings.push_back(mux.release());
     connect(multiplexing, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
 
     for (const char *name : {"BEXT", "BCAP_P", "BCAP_N", "COM1", "COM2", "COM3"})
         setSignalControlledByLogic(name, true);
 
-    for (int n = 0; n < groupCount; ++n) {
+    for (int n = 0; n < m_groupCount; ++n) {
         auto *group = new CustomSettingCheckBox("group" + std::to_string(n),
                                                 "Enable " + segmentName(4 * n) + " - " + segmentName(4 * n + 3));
-        settings.push_back(group);
-        groupCheckBoxes[size_t(n)] = group;
+        m_settings.push_back(group);
+        m_groupCheckBoxes[size_t(n)] = group;
         group->setValue("1");
         connect(group, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectGroupChange(CustomSetting *)));
     }
@@ -95,7 +95,7 @@ std::string CustomLogicLCD::segmentName(int n) { return "SEG" + std::to_string(n
 
 int CustomLogicLCD::countSegmentGroups() const
 {
-    const PinConfiguration *location = moduleConfig->getPinConfiguration();
+    const PinConfiguration *location = m_moduleConfig->getPinConfiguration();
     for (int n = 0; n < maxGroups; ++n) {
         if (!location->getPartPin(signalByName(segmentName(4 * n))))
             return n;
@@ -150,11 +150,11 @@ void CustomLogicLCD::reflectEnumChange(CustomSetting *setting)
 
 void CustomLogicLCD::reflectGroupChange(CustomSetting *setting)
 {
-    const auto found = std::find(groupCheckBoxes.begin(), groupCheckBoxes.end(), setting);
-    if (found == groupCheckBoxes.end())
+    const auto found = std::find(m_groupCheckBoxes.begin(), m_groupCheckBoxes.end(), setting);
+    if (found == m_groupCheckBoxes.end())
         throw util::IllegalArgumentException("The provided CustomSetting is not in groupCheckBoxes");
     const bool checked = (*found)->isChecked();
-    const int n = int(found - groupCheckBoxes.begin());
+    const int n = int(found - m_groupCheckBoxes.begin());
     // A checked group's segments are released, so single pins can be switched off in the pin grid.
     for (int s = 4 * n; s <= 4 * n + 3; ++s) {
         setSignalEnabled(segmentName(s), checked);
@@ -165,8 +165,8 @@ void CustomLogicLCD::reflectGroupChange(CustomSetting *setting)
 
 void CustomLogicLCD::signalsChangedNotify()
 {
-    if (delegate)
-        delegate->signalsChanged();
+    if (m_delegate)
+        m_delegate->signalsChanged();
 }
 
 QWidget *CustomLogicLCD::createWidget()
@@ -193,8 +193,8 @@ CCode *CustomLogicLCD::generateCode()
     result->add(settingsCode);
 
     int mask = 0;
-    for (int n = 0; n < groupCount; ++n) {
-        if (groupCheckBoxes[size_t(n)]->isChecked())
+    for (int n = 0; n < m_groupCount; ++n) {
+        if (m_groupCheckBoxes[size_t(n)]->isChecked())
             mask |= 1 << n;
     }
     if (mask == 0)
@@ -202,13 +202,13 @@ CCode *CustomLogicLCD::generateCode()
 
     // One range per run of consecutive checked groups.
     std::string ranges;
-    for (int n = 0; n < groupCount;) {
+    for (int n = 0; n < m_groupCount;) {
         if (!(mask & (1 << n))) {
             ++n;
             continue;
         }
         int last = n;
-        while (last + 1 < groupCount && (mask & (1 << (last + 1))))
+        while (last + 1 < m_groupCount && (mask & (1 << (last + 1))))
             ++last;
         if (!ranges.empty())
             ranges += ", ";

@@ -29,7 +29,7 @@ public:
 
     // "SEG" and n in decimal.
     static std::string segmentName(int n);
-    int getGroupCount() const { return groupCount; }
+    int getGroupCount() const { return m_groupCount; }
 
     CustomSettingEnum *voltageReference;
     EnumValue *vddValue;
@@ -53,8 +53,8 @@ private:
     static CCode *multiplexingCode(const std::string &word);
     void signalsChangedNotify();
 
-    int groupCount;
-    std::vector<CustomSettingCheckBox *> groupCheckBoxes;
+    int m_groupCount;
+    std::vector<CustomSettingCheckBox *> m_groupCheckBoxes;
 };
 
 } // namespace chip_config

@@ -28,18 +28,18 @@ private:
     void updateRefreshEnabled();
     QString generateChannelCode(const QString &moduleName) const;
 
-    Parameter *refresh;
-    Parameter *reference;
-    Parameter *outMode;
-    Parameter *convMode;
-    Parameter *prescale;
-    Parameter *ch0ResetPre;
-    Parameter *outEnablePRS;
-    Parameter *sineEnable;
-    Parameter *diff;
-    Parameter *enable[2];
-    Parameter *refreshEnable[2];
-    Parameter *prsSel[2];
+    Parameter *m_refresh;
+    Parameter *m_reference;
+    Parameter *m_outMode;
+    Parameter *m_convMode;
+    Parameter *m_prescale;
+    Parameter *m_ch0ResetPre;
+    Parameter *m_outEnablePRS;
+    Parameter *m_sineEnable;
+    Parameter *m_diff;
+    Parameter *m_enable[2];
+    Parameter *m_refreshEnable[2];
+    Parameter *m_prsSel[2];
 };
 
 } // namespace chip_config

@@ -233,20 +233,20 @@ LesenseLogic::LesenseLogic(ModuleConfig *config) : CustomModuleLogic(config)
                    ->addOption(text("lesenseAltExMapALTEX"), text("ALTEX pins"))
                    ->addOption(text("lesenseAltExMapACMP"), text("ACMP pins"));
 
-    currentChannel = 0;
+    m_currentChannel = 0;
     for (int n = 0; n < channelCount; ++n)
         addChannelParameters(n);
     for (int n = 0; n < altExPinCount; ++n)
         addAltExParameters(n);
 }
 
-LesenseLogic::~LesenseLogic() { delete timingScene; }
+LesenseLogic::~LesenseLogic() { delete m_timingScene; }
 
 void LesenseLogic::addChannelParameters(int n)
 {
     const QString prefix = QStringLiteral("ch%1.").arg(n);
     auto key = [&prefix](const char *name) { return prefix + text(name); };
-    ChannelRecord &r = channelParams[size_t(n)];
+    ChannelRecord &r = m_channelParams[size_t(n)];
 
     r[EnaScanCh] = addBool(key("enaScanCh"), text("Enable channel"), true)
                        ->setTooltip(text("Enables the scan channel. Only enabled channels will be initialized"));
@@ -323,7 +323,7 @@ void LesenseLogic::addChannelParameters(int n)
 void LesenseLogic::addAltExParameters(int n)
 {
     const QString prefix = QStringLiteral("altEx%1.").arg(n);
-    AltExRecord &r = altExParams[size_t(n)];
+    AltExRecord &r = m_altExParams[size_t(n)];
     r[IdleConf] = addEnum(prefix + text("idleConf"), text("In idle phase"), text("lesenseAltExPinIdleDis"))
                       ->setTooltip(text("Pin mode in idle phase"))
                       ->addOption(text("lesenseAltExPinIdleDis"), text("Disabled"))
@@ -335,7 +335,7 @@ void LesenseLogic::addAltExParameters(int n)
 
 bool LesenseLogic::hasOwnConfiguration(int n) const
 {
-    return n == 0 || channelParams[size_t(n)][ChConfOwn]->value() == QLatin1String("1");
+    return n == 0 || m_channelParams[size_t(n)][ChConfOwn]->value() == QLatin1String("1");
 }
 
 void LesenseLogic::createWidget(QWidget *parent)
@@ -356,7 +356,7 @@ void LesenseLogic::createWidget(QWidget *parent)
 
     auto *channelTabs = new MyTabWidget;
     for (int n = 0; n < channelCount; ++n) {
-        ChannelRecord &r = channelParams[size_t(n)];
+        ChannelRecord &r = m_channelParams[size_t(n)];
         Parameter *pageList[channelSettingCount];
         std::copy(r.begin() + 1, r.end(), pageList);
         pageList[channelSettingCount - 1] = nullptr;
@@ -368,27 +368,27 @@ void LesenseLogic::createWidget(QWidget *parent)
         if (n == 0)
             r[ChConfOwn]->widget()->setEnabled(false);
         if (n < channelCount - 1) {
-            channelParams[size_t(n + 1)][EnaScanCh]->setDefault(QStringLiteral("0"));
-            channelParams[size_t(n + 1)][ChConfOwn]->setDefault(QStringLiteral("0"));
+            m_channelParams[size_t(n + 1)][EnaScanCh]->setDefault(QStringLiteral("0"));
+            m_channelParams[size_t(n + 1)][ChConfOwn]->setDefault(QStringLiteral("0"));
         }
     }
     grid->addWidget(channelTabs, 0, 3);
     connect(channelTabs, &QTabWidget::currentChanged, this, &LesenseLogic::currentChannelChanged);
 
     // A new editor opens on its first tab; the diagram follows it.
-    currentChannel = 0;
+    m_currentChannel = 0;
     // The earlier scene is shown by no view of this editor; a view that still shows it lets go of
     // it when it is deleted.
-    delete timingScene;
-    timingScene = new QGraphicsScene;
-    grid->addWidget(createTimingView(timingScene), 1, 0, 1, 3);
+    delete m_timingScene;
+    m_timingScene = new QGraphicsScene;
+    grid->addWidget(createTimingView(m_timingScene), 1, 0, 1, 3);
 
     auto *altExBox = new QGroupBox(text("Alternative excitation pins"));
     auto *altExLayout = new QVBoxLayout(altExBox);
     altExLayout->addWidget(createParameterWidget(altExMap));
     auto *pinTabs = new QTabWidget;
     for (int p = 0; p < altExPinCount; ++p) {
-        Parameter *pinList[] = {altExParams[size_t(p)][IdleConf], altExParams[size_t(p)][AlwaysEx], nullptr};
+        Parameter *pinList[] = {m_altExParams[size_t(p)][IdleConf], m_altExParams[size_t(p)][AlwaysEx], nullptr};
         pinTabs->addTab(addParameterWidgets(new QWidget, pinList),
                         p == 0 ? QStringLiteral("Pin %1").arg(p) : QString::number(p));
     }
@@ -413,14 +413,14 @@ PackageGraphicsView *LesenseLogic::createTimingView(QGraphicsScene *scene)
 
 void LesenseLogic::currentChannelChanged(int index)
 {
-    currentChannel = index;
+    m_currentChannel = index;
     drawTimingDiagram();
 }
 
 int LesenseLogic::channelOf(const Parameter *p, ChannelSetting position) const
 {
     for (int n = 0; n < channelCount; ++n) {
-        if (channelParams[size_t(n)][position] == p)
+        if (m_channelParams[size_t(n)][position] == p)
             return n;
     }
     return -1;
@@ -441,13 +441,13 @@ void LesenseLogic::parameterChanged(Parameter *p)
         for (Parameter *target : {bufOverWr, bufTrigLevel, wakeupOnDMA})
             setEditorEnabled(target, v == QLatin1String("1"));
     } else if (p == altExMap) {
-        for (const AltExRecord &pin : altExParams)
+        for (const AltExRecord &pin : m_altExParams)
             setEditorEnabled(pin[AlwaysEx], v == QLatin1String("lesenseAltExMapALTEX"));
     } else if (key.endsWith(QLatin1String(".sampleMode"))) {
         const int n = channelOf(p, SampleMode);
         // A page that copies the previous channel keeps every editor disabled.
         if (n >= 0)
-            setEditorEnabled(channelParams[size_t(n)][CntThres],
+            setEditorEnabled(m_channelParams[size_t(n)][CntThres],
                              v == QLatin1String("lesenseSampleModeCounter") && hasOwnConfiguration(n));
     } else if (key.endsWith(QLatin1String(".chConfOwn"))) {
         const int n = channelOf(p, ChConfOwn);
@@ -466,7 +466,7 @@ void LesenseLogic::parameterChanged(Parameter *p)
 
 void LesenseLogic::applyChannelPageRule(int n, bool enabled)
 {
-    ParameterWidget *own = channelParams[size_t(n)][ChConfOwn]->widget();
+    ParameterWidget *own = m_channelParams[size_t(n)][ChConfOwn]->widget();
     if (!own || !own->parentWidget())
         return;
     const QObjectList children = own->parentWidget()->children();
@@ -476,7 +476,7 @@ void LesenseLogic::applyChannelPageRule(int n, bool enabled)
             editor->setEnabled(enabled);
     }
     if (enabled)
-        parameterChanged(channelParams[size_t(n)][SampleMode]);
+        parameterChanged(m_channelParams[size_t(n)][SampleMode]);
 }
 
 void LesenseLogic::setAcmpThresHelp(int firstChannel, const QString &dataControl)
@@ -486,7 +486,7 @@ void LesenseLogic::setAcmpThresHelp(int firstChannel, const QString &dataControl
         QString::fromLatin1(ifData ? "VDD scaling factor of the negative input of the ACMP" : "DAC input data") +
         QStringLiteral(" (0-%1)").arg(ifData ? 63 : 4095);
     for (int n = firstChannel; n < firstChannel + 8; ++n) {
-        if (ParameterWidget *editor = channelParams[size_t(n)][AcmpThres]->widget())
+        if (ParameterWidget *editor = m_channelParams[size_t(n)][AcmpThres]->widget())
             util::setHelpText(editor, help);
     }
 }

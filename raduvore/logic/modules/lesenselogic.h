@@ -68,10 +68,10 @@ public:
     void drawTimingDiagram();
 
     // The scene of the last editor built; null before the first.
-    QGraphicsScene *getTimingScene() const { return timingScene; }
-    int getCurrentChannel() const { return currentChannel; }
-    const std::array<ChannelRecord, channelCount> &getChannelParams() const { return channelParams; }
-    const std::array<AltExRecord, altExPinCount> &getAltExParams() const { return altExParams; }
+    QGraphicsScene *getTimingScene() const { return m_timingScene; }
+    int getCurrentChannel() const { return m_currentChannel; }
+    const std::array<ChannelRecord, channelCount> &getChannelParams() const { return m_channelParams; }
+    const std::array<AltExRecord, altExPinCount> &getAltExParams() const { return m_altExParams; }
 
     // Core settings, in declaration order.
     Parameter *scanStart;
@@ -133,10 +133,10 @@ private:
     void applyChannelPageRule(int n, bool enabled);
     void setAcmpThresHelp(int firstChannel, const QString &dataControl);
 
-    QGraphicsScene *timingScene = nullptr;
-    int currentChannel = 0;
-    std::array<ChannelRecord, channelCount> channelParams{};
-    std::array<AltExRecord, altExPinCount> altExParams{};
+    QGraphicsScene *m_timingScene = nullptr;
+    int m_currentChannel = 0;
+    std::array<ChannelRecord, channelCount> m_channelParams{};
+    std::array<AltExRecord, altExPinCount> m_altExParams{};
 };
 
 } // namespace chip_config

@@ -101,7 +101,7 @@ QString LesenseLogic::generateChannelCode()
     bool lastPinOn = false;
     bool altExUsed = false;
     for (int n = 0; n < channelCount; ++n) {
-        const ChannelRecord &r = channelParams[size_t(n)];
+        const ChannelRecord &r = m_channelParams[size_t(n)];
         // Channel 0 always has its own configuration, whatever a stored project says, so every
         // enabled channel finds a declared descriptor.
         if (hasOwnConfiguration(n)) {
@@ -146,7 +146,7 @@ QString LesenseLogic::generateAltExCode()
     const AltExRecord *reference = nullptr;
     bool lastPinOn = false;
     for (int i = 0; i < altExPinCount; ++i) {
-        const AltExRecord &pin = altExParams[size_t(i)];
+        const AltExRecord &pin = m_altExParams[size_t(i)];
         const bool pinOn = isSignalEnabled(QStringLiteral("ALTEX%1").arg(i));
         if (!reference || pinOn != lastPinOn)
             result += QStringLiteral("  chConfAltEx.enablePin = ") + (pinOn ? one : QStringLiteral("0")) +

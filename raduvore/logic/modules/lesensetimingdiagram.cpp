@@ -33,12 +33,12 @@ void addMarker(QPainterPath &path, double x, double fromY, double toY)
 
 void LesenseLogic::drawTimingDiagram()
 {
-    if (!timingScene)
+    if (!m_timingScene)
         return;
-    timingScene->clear();
-    if (currentChannel < 0 || currentChannel >= channelCount)
+    m_timingScene->clear();
+    if (m_currentChannel < 0 || m_currentChannel >= channelCount)
         return;
-    const ChannelRecord &r = channelParams[size_t(currentChannel)];
+    const ChannelRecord &r = m_channelParams[size_t(m_currentChannel)];
 
     const int D = number(startDelay, 0, 3);
     const int E = number(r[ExTime], 1, 64);
@@ -71,8 +71,8 @@ void LesenseLogic::drawTimingDiagram()
     const double endX = 2 * N * l;
 
     const QBrush idle(QColor(250, 250, 250, 255));
-    timingScene->addRect(0, 0, startX, H, QPen(Qt::NoPen), idle);
-    timingScene->addRect(sampleX, 0, W - sampleX, H, QPen(Qt::NoPen), idle);
+    m_timingScene->addRect(0, 0, startX, H, QPen(Qt::NoPen), idle);
+    m_timingScene->addRect(sampleX, 0, W - sampleX, H, QPen(Qt::NoPen), idle);
 
     QPainterPath waves;
     waves.moveTo(0, 2 * u);
@@ -107,7 +107,7 @@ void LesenseLogic::drawTimingDiagram()
         }
     }
     waves.lineTo(endX, 4 * u);
-    timingScene->addPath(waves, QPen(Qt::black, 0));
+    m_timingScene->addPath(waves, QPen(Qt::black, 0));
 
     QPainterPath markers;
     if (D != 0)
@@ -117,7 +117,7 @@ void LesenseLogic::drawTimingDiagram()
     addMarker(markers, std::trunc(exEnd), 1.5 * u, 4.5 * u);
     addMarker(markers, std::trunc(measX), u / 2, 4.5 * u);
     addMarker(markers, std::trunc(sampleX), 1.5 * u, 4.5 * u);
-    timingScene->addPath(markers, QPen(Qt::black, 0, Qt::DashLine));
+    m_timingScene->addPath(markers, QPen(Qt::black, 0, Qt::DashLine));
 
     const QFont font(QStringLiteral("Arial"), 8);
     QPainterPath labels;
@@ -130,7 +130,7 @@ void LesenseLogic::drawTimingDiagram()
     labels.addText(measX, 4.5 * u, font, QStringLiteral("Measure phase"));
     labels.addText(exStart, 5 * u, font, QStringLiteral("Excite phase"));
     labels.addText(sampleX, 5 * u, font, QStringLiteral("Idle phase"));
-    timingScene->addPath(labels, QPen(Qt::black, 0), QBrush(Qt::black));
+    m_timingScene->addPath(labels, QPen(Qt::black, 0), QBrush(Qt::black));
 }
 
 } // namespace chip_config

@@ -115,31 +115,31 @@ QString outputPinTerms(int n, unsigned mask)
 } // namespace
 
 OpampLogic::OpampLogic(ModuleConfig *config) :
-    CustomModuleLogic(config), opampIndex(indexOfModule(config->getModule()->getName()))
+    CustomModuleLogic(config), m_opampIndex(indexOfModule(config->getModule()->getName()))
 {
-    posSel = addEnum(QStringLiteral("posSel"), QStringLiteral("Positive input"), QStringLiteral("opaPosSelPosPad"))
-                 ->setTooltip(QStringLiteral("Positive input of the amplifier"))
-                 ->setNotify()
-                 ->addOption(QStringLiteral("opaPosSelDisable"), QStringLiteral("Disabled"))
-                 ->addOption(QStringLiteral("opaPosSelPosPad"), QStringLiteral("Positive pad"))
-                 ->addOption(QStringLiteral("opaPosSelOpaIn"), QStringLiteral("Nextout"))
-                 ->addOption(QStringLiteral("opaPosSelResTapOpa0"), QStringLiteral("Resistor ladder"));
-    negSel = addEnum(QStringLiteral("negSel"), QStringLiteral("Negative input"), QStringLiteral("opaNegSelUnityGain"))
-                 ->setTooltip(QStringLiteral("Negative input of the amplifier"))
-                 ->setNotify()
-                 ->addOption(QStringLiteral("opaNegSelDisable"), QStringLiteral("Disabled"))
-                 ->addOption(QStringLiteral("opaNegSelUnityGain"), QStringLiteral("Unity gain"))
-                 ->addOption(QStringLiteral("opaNegSelResTap"), QStringLiteral("Resistor ladder"))
-                 ->addOption(QStringLiteral("opaNegSelNegPad"), QStringLiteral("Negative pad"));
-    const bool lastAmplifier = opampIndex == 2;
-    outMode =
+    m_posSel = addEnum(QStringLiteral("posSel"), QStringLiteral("Positive input"), QStringLiteral("opaPosSelPosPad"))
+                   ->setTooltip(QStringLiteral("Positive input of the amplifier"))
+                   ->setNotify()
+                   ->addOption(QStringLiteral("opaPosSelDisable"), QStringLiteral("Disabled"))
+                   ->addOption(QStringLiteral("opaPosSelPosPad"), QStringLiteral("Positive pad"))
+                   ->addOption(QStringLiteral("opaPosSelOpaIn"), QStringLiteral("Nextout"))
+                   ->addOption(QStringLiteral("opaPosSelResTapOpa0"), QStringLiteral("Resistor ladder"));
+    m_negSel = addEnum(QStringLiteral("negSel"), QStringLiteral("Negative input"), QStringLiteral("opaNegSelUnityGain"))
+                   ->setTooltip(QStringLiteral("Negative input of the amplifier"))
+                   ->setNotify()
+                   ->addOption(QStringLiteral("opaNegSelDisable"), QStringLiteral("Disabled"))
+                   ->addOption(QStringLiteral("opaNegSelUnityGain"), QStringLiteral("Unity gain"))
+                   ->addOption(QStringLiteral("opaNegSelResTap"), QStringLiteral("Resistor ladder"))
+                   ->addOption(QStringLiteral("opaNegSelNegPad"), QStringLiteral("Negative pad"));
+    const bool lastAmplifier = m_opampIndex == 2;
+    m_outMode =
         addEnum(QStringLiteral("outMode"), QStringLiteral("Output"), QStringLiteral("opaOutModeMain"))
             ->setTooltip(QStringLiteral("Choose where the output of the amplifier will be available"))
             ->addOption(QStringLiteral("opaOutModeDisable"), QStringLiteral("Disabled"))
             ->addOption(QStringLiteral("opaOutModeMain"), QStringLiteral("Main to pin"))
             ->addOptionUnless(lastAmplifier, QStringLiteral("opaOutModeAlt"), QStringLiteral("Alternative"))
             ->addOptionUnless(lastAmplifier, QStringLiteral("opaOutModeAll"), QStringLiteral("Main and alternative"));
-    resSel =
+    m_resSel =
         addEnum(QStringLiteral("resSel"), QStringLiteral("Resistor ladder gain"), QStringLiteral("opaResSelDefault"))
             ->setTooltip(QStringLiteral("Gain of the resistor ladder (R2/R1)"))
             ->addOption(QStringLiteral("opaResSelDefault"), QStringLiteral("Default"))
@@ -151,26 +151,27 @@ OpampLogic::OpampLogic(ModuleConfig *config) :
             ->addOption(QStringLiteral("opaResSelR2eq4_33R1"), QStringLiteral("4.33"))
             ->addOption(QStringLiteral("opaResSelR2eq7R1"), QStringLiteral("7.0"))
             ->addOption(QStringLiteral("opaResSelR2eq15R1"), QStringLiteral("15.0"));
-    resInMux = addEnum(QStringLiteral("resInMux"), QStringLiteral("Resistor ladder input"),
-                       QStringLiteral("opaResInMuxDisable"))
-                   ->setTooltip(QStringLiteral("Input of the resistor ladder"))
-                   ->setNotify()
-                   ->addOption(QStringLiteral("opaResInMuxDisable"), QStringLiteral("Disabled"))
-                   ->addOption(QStringLiteral("opaResInMuxOpaIn"), QStringLiteral("Nextout"))
-                   ->addOption(QStringLiteral("opaResInMuxNegPad"), QStringLiteral("Negative pad"))
-                   ->addOption(QStringLiteral("opaResInMuxPosPad"), QStringLiteral("Positive pad"))
-                   ->addOption(QStringLiteral("opaResInMuxVss"), QStringLiteral("Vss"));
-    lpfPosPadDisable =
+    m_resInMux = addEnum(QStringLiteral("resInMux"), QStringLiteral("Resistor ladder input"),
+                         QStringLiteral("opaResInMuxDisable"))
+                     ->setTooltip(QStringLiteral("Input of the resistor ladder"))
+                     ->setNotify()
+                     ->addOption(QStringLiteral("opaResInMuxDisable"), QStringLiteral("Disabled"))
+                     ->addOption(QStringLiteral("opaResInMuxOpaIn"), QStringLiteral("Nextout"))
+                     ->addOption(QStringLiteral("opaResInMuxNegPad"), QStringLiteral("Negative pad"))
+                     ->addOption(QStringLiteral("opaResInMuxPosPad"), QStringLiteral("Positive pad"))
+                     ->addOption(QStringLiteral("opaResInMuxVss"), QStringLiteral("Vss"));
+    m_lpfPosPadDisable =
         addBool(QStringLiteral("lpfPosPadDisable"), QStringLiteral("Disable low pass filter on positive pad"), false)
             ->setTooltip(QStringLiteral("Check to disable low pass filtering of the positive pad"));
-    lpfNegPadDisable =
+    m_lpfNegPadDisable =
         addBool(QStringLiteral("lpfNegPadDisable"), QStringLiteral("Disable low pass filter on negative pad"), false)
             ->setTooltip(QStringLiteral("Check to disable low pass filtering of the negative pad"));
-    nextOut = addBool(QStringLiteral("nextOut"), QStringLiteral("Enable nextout"), false)
-                  ->setTooltip(QStringLiteral("Makes the output of this amplifier available as input to the next one"));
-    hcmDisable = addBool(QStringLiteral("hcmDisable"), QStringLiteral("Disable rail-to-rail input"), false)
-                     ->setTooltip(QStringLiteral(
-                         "Improves linearity of the amplifier at the cost of reduced input signal swing"));
+    m_nextOut =
+        addBool(QStringLiteral("nextOut"), QStringLiteral("Enable nextout"), false)
+            ->setTooltip(QStringLiteral("Makes the output of this amplifier available as input to the next one"));
+    m_hcmDisable = addBool(QStringLiteral("hcmDisable"), QStringLiteral("Disable rail-to-rail input"), false)
+                       ->setTooltip(QStringLiteral(
+                           "Improves linearity of the amplifier at the cost of reduced input signal swing"));
 }
 
 OpampLogic::~OpampLogic() = default;
@@ -181,9 +182,9 @@ void OpampLogic::createWidget(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *combo = new QComboBox;
-    presetCombo = combo;
+    m_presetCombo = combo;
     for (const Preset &preset : presets) {
-        if (opampIndex == 2 && qstrcmp(preset.key, "2diff") == 0)
+        if (m_opampIndex == 2 && qstrcmp(preset.key, "2diff") == 0)
             continue;
         combo->addItem(QString::fromLatin1(preset.text), QString::fromLatin1(preset.key));
     }
@@ -192,24 +193,24 @@ void OpampLogic::createWidget(QWidget *parent)
     layout->addWidget(combo, 0, 0);
 
     auto *button = new QPushButton(QStringLiteral("Load settings"));
-    loadButton = button;
+    m_loadButton = button;
     connect(button, &QPushButton::pressed, this, &OpampLogic::loadPreset);
     util::setHelpText(button, QStringLiteral("Loads settings from the selected preset"));
     layout->addWidget(button, 0, 1);
 
-    Parameter *const settingsList[] = {posSel,   negSel,           outMode,          nextOut,    resSel,
-                                       resInMux, lpfPosPadDisable, lpfNegPadDisable, hcmDisable, nullptr};
+    Parameter *const settingsList[] = {m_posSel,   m_negSel,           m_outMode,          m_nextOut,    m_resSel,
+                                       m_resInMux, m_lpfPosPadDisable, m_lpfNegPadDisable, m_hcmDisable, nullptr};
     QGroupBox *group = createGroupBox(QStringLiteral("Settings"), settingsList);
-    settingsGroup = group;
+    m_settingsGroup = group;
     layout->addWidget(group, 1, 0, 1, 2);
 
-    nextOut->widget()->setEnabled(opampIndex != 2);
+    m_nextOut->widget()->setEnabled(m_opampIndex != 2);
 
-    diagram.setDocument(util::parseXmlFile(QStringLiteral(":/res/diag/opamp%1.svg").arg(opampIndex)));
+    m_diagram.setDocument(util::parseXmlFile(QStringLiteral(":/res/diag/opamp%1.svg").arg(m_opampIndex)));
     const int height = int(parent->sizeHint().height() * 1.2);
-    layout->addWidget(diagram.createWidget(height), 0, 2, 2, 1);
+    layout->addWidget(m_diagram.createWidget(height), 0, 2, 2, 1);
 
-    if (opampIndex != 2) {
+    if (m_opampIndex != 2) {
         // Without a DAC0 configuration nothing drives the amplifier: it stays unlocked.
         if (ModuleConfig *dac = dacConfig()) {
             dacEnabled(dac->isEnabled());
@@ -222,13 +223,13 @@ void OpampLogic::parameterChanged(Parameter *p)
 {
     const Switch *first = nullptr;
     const Switch *last = nullptr;
-    if (p == posSel) {
+    if (p == m_posSel) {
         first = std::begin(posSwitches);
         last = std::end(posSwitches);
-    } else if (p == negSel) {
+    } else if (p == m_negSel) {
         first = std::begin(negSwitches);
         last = std::end(negSwitches);
-    } else if (p == resInMux) {
+    } else if (p == m_resInMux) {
         first = std::begin(resSwitches);
         last = std::end(resSwitches);
     } else {
@@ -237,38 +238,38 @@ void OpampLogic::parameterChanged(Parameter *p)
     const QString value = p->value();
     for (const Switch *s = first; s != last; ++s)
         highlightElement(QString::fromLatin1(s->id), value == QLatin1String(s->greenWhen));
-    diagram.reload();
+    m_diagram.reload();
 }
 
 void OpampLogic::loadPreset()
 {
-    const QString key = presetCombo ? presetCombo->currentData().toString() : QString();
+    const QString key = m_presetCombo ? m_presetCombo->currentData().toString() : QString();
     for (const PresetValues &preset : presetValues) {
-        if (key != QLatin1String(preset.key) || !(preset.amplifiers & (1u << opampIndex)))
+        if (key != QLatin1String(preset.key) || !(preset.amplifiers & (1u << m_opampIndex)))
             continue;
-        setValueAndReload(negSel, QString::fromLatin1(preset.negSel));
-        setValueAndReload(posSel, QString::fromLatin1(preset.posSel));
-        setValueAndReload(outMode, QString::fromLatin1(preset.outMode));
-        setValueAndReload(resSel, QString::fromLatin1(preset.resSel));
-        setValueAndReload(resInMux, QString::fromLatin1(preset.resInMux));
-        setValueAndReload(nextOut, QString::fromLatin1(preset.nextOut));
+        setValueAndReload(m_negSel, QString::fromLatin1(preset.negSel));
+        setValueAndReload(m_posSel, QString::fromLatin1(preset.posSel));
+        setValueAndReload(m_outMode, QString::fromLatin1(preset.outMode));
+        setValueAndReload(m_resSel, QString::fromLatin1(preset.resSel));
+        setValueAndReload(m_resInMux, QString::fromLatin1(preset.resInMux));
+        setValueAndReload(m_nextOut, QString::fromLatin1(preset.nextOut));
         break;
     }
     const QString off = QStringLiteral("0");
-    setValueAndReload(lpfPosPadDisable, off);
-    setValueAndReload(lpfNegPadDisable, off);
-    setValueAndReload(hcmDisable, off);
+    setValueAndReload(m_lpfPosPadDisable, off);
+    setValueAndReload(m_lpfNegPadDisable, off);
+    setValueAndReload(m_hcmDisable, off);
 }
 
 void OpampLogic::dacEnabled(bool enabled)
 {
-    if (presetCombo)
-        presetCombo->setEnabled(!enabled);
-    if (loadButton)
-        loadButton->setEnabled(!enabled);
-    if (settingsGroup) {
-        settingsGroup->setEnabled(!enabled);
-        settingsGroup->setToolTip(enabled ? QStringLiteral("This OPAMP is used by the DAC") : QString());
+    if (m_presetCombo)
+        m_presetCombo->setEnabled(!enabled);
+    if (m_loadButton)
+        m_loadButton->setEnabled(!enabled);
+    if (m_settingsGroup) {
+        m_settingsGroup->setEnabled(!enabled);
+        m_settingsGroup->setToolTip(enabled ? QStringLiteral("This OPAMP is used by the DAC") : QString());
     }
 }
 
@@ -281,8 +282,8 @@ void OpampLogic::setValueAndReload(Parameter *p, const QString &value)
 
 void OpampLogic::highlightElement(const QString &id, bool highlighted)
 {
-    diagram.setStyleProperty(id, QStringLiteral("fill"),
-                             highlighted ? QStringLiteral("green") : QStringLiteral("none"));
+    m_diagram.setStyleProperty(id, QStringLiteral("fill"),
+                               highlighted ? QStringLiteral("green") : QStringLiteral("none"));
 }
 
 ModuleConfig *OpampLogic::dacConfig() const
@@ -303,10 +304,10 @@ bool OpampLogic::dacIsEnabled() const
 unsigned OpampLogic::outputPinMask() const
 {
     unsigned mask = 0;
-    const int outputs = opampIndex == 2 ? 2 : 5;
+    const int outputs = m_opampIndex == 2 ? 2 : 5;
     for (int k = 0; k < outputs; ++k) {
-        const QString name = opampIndex == 2 ? QStringLiteral("OUT%1_%2").arg(opampIndex).arg(k)
-                                             : QStringLiteral("OUT%1ALT_%2").arg(opampIndex).arg(k);
+        const QString name = m_opampIndex == 2 ? QStringLiteral("OUT%1_%2").arg(m_opampIndex).arg(k)
+                                               : QStringLiteral("OUT%1ALT_%2").arg(m_opampIndex).arg(k);
         if (isSignalEnabled(name))
             mask |= 1u << k;
     }
@@ -318,7 +319,7 @@ QString OpampLogic::outputPinNames(unsigned mask) const
 {
     if (!mask)
         return QStringLiteral("0");
-    return outputPinTerms(opampIndex, mask).mid(QStringLiteral("\n    | ").size());
+    return outputPinTerms(m_opampIndex, mask).mid(QStringLiteral("\n    | ").size());
 }
 
 QString OpampLogic::generateOutputEnableCode(int n, bool mainOutputEnabled, unsigned outputPinMask)
@@ -335,38 +336,38 @@ QString OpampLogic::generateOutputEnableCode(int n, bool mainOutputEnabled, unsi
 QString OpampLogic::generateCode()
 {
     const unsigned mask = outputPinMask();
-    const QString posValue = posSel->value();
-    const QString negValue = negSel->value();
-    const QString resInMuxValue = resInMux->value();
+    const QString posValue = m_posSel->value();
+    const QString negValue = m_negSel->value();
+    const QString resInMuxValue = m_resInMux->value();
     const bool positivePad =
         posValue == QLatin1String("opaPosSelPosPad") || resInMuxValue == QLatin1String("opaResInMuxPosPad");
     const bool negativePad =
         negValue == QLatin1String("opaNegSelNegPad") || resInMuxValue == QLatin1String("opaResInMuxNegPad");
 
-    if (opampIndex != 2 && dacIsEnabled()) {
-        const bool mainOutput = isSignalEnabled(QStringLiteral("OUT%1").arg(opampIndex));
-        return generateOutputEnableCode(opampIndex, mainOutput, mask);
+    if (m_opampIndex != 2 && dacIsEnabled()) {
+        const bool mainOutput = isSignalEnabled(QStringLiteral("OUT%1").arg(m_opampIndex));
+        return generateOutputEnableCode(m_opampIndex, mainOutput, mask);
     }
 
     const QString one = QStringLiteral("1");
     const QString zero = QStringLiteral("0");
     QString code =
         QStringLiteral("  OPAMP_Init_TypeDef init = ") +
-        (opampIndex == 2 ? QStringLiteral("OPA_INIT_UNITY_GAIN_OPA2") : QStringLiteral("OPA_INIT_UNITY_GAIN")) +
+        (m_opampIndex == 2 ? QStringLiteral("OPA_INIT_UNITY_GAIN_OPA2") : QStringLiteral("OPA_INIT_UNITY_GAIN")) +
         QStringLiteral(";\n\n");
     code += initLine("negSel", negValue);
     code += initLine("posSel", posValue);
-    code += initLine("outMode", outMode->value());
-    code += initLine("resSel", resSel->value());
+    code += initLine("outMode", m_outMode->value());
+    code += initLine("resSel", m_resSel->value());
     code += initLine("resInMux", resInMuxValue);
     code += initLine("outPen", outputPinNames(mask));
-    code += initLine("lpfPosPadDisable", lpfPosPadDisable->value());
-    code += initLine("lpfNegPadDisable", lpfNegPadDisable->value());
-    code += initLine("nextOut", nextOut->value());
+    code += initLine("lpfPosPadDisable", m_lpfPosPadDisable->value());
+    code += initLine("lpfNegPadDisable", m_lpfNegPadDisable->value());
+    code += initLine("nextOut", m_nextOut->value());
     code += initLine("npEn", negativePad ? one : zero);
     code += initLine("ppEn", positivePad ? one : zero);
-    code += initLine("hcmDisable", hcmDisable->value());
-    code += QStringLiteral("\n  OPAMP_Enable(DAC0, OPA%1, &init);\n").arg(opampIndex);
+    code += initLine("hcmDisable", m_hcmDisable->value());
+    code += QStringLiteral("\n  OPAMP_Enable(DAC0, OPA%1, &init);\n").arg(m_opampIndex);
     return code;
 }
 

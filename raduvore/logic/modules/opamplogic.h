@@ -28,7 +28,7 @@ public:
     // The statement that routes amplifier n's output through DAC0's multiplexer register.
     static QString generateOutputEnableCode(int n, bool mainOutputEnabled, unsigned outputPinMask);
 
-    const SvgDiagram &getDiagram() const { return diagram; }
+    const SvgDiagram &getDiagram() const { return m_diagram; }
 
 public Q_SLOTS:
     void parameterChanged(Parameter *p) override;
@@ -46,21 +46,21 @@ private:
     unsigned outputPinMask() const;
     QString outputPinNames(unsigned mask) const;
 
-    int opampIndex;
-    Parameter *posSel;
-    Parameter *negSel;
-    Parameter *outMode;
-    Parameter *resSel;
-    Parameter *resInMux;
-    Parameter *lpfPosPadDisable;
-    Parameter *lpfNegPadDisable;
-    Parameter *nextOut;
-    Parameter *hcmDisable;
+    int m_opampIndex;
+    Parameter *m_posSel;
+    Parameter *m_negSel;
+    Parameter *m_outMode;
+    Parameter *m_resSel;
+    Parameter *m_resInMux;
+    Parameter *m_lpfPosPadDisable;
+    Parameter *m_lpfNegPadDisable;
+    Parameter *m_nextOut;
+    Parameter *m_hcmDisable;
     // Belong to the current editor; null once it is gone, so a later DAC0 change touches nothing.
-    QPointer<QGroupBox> settingsGroup;
-    QPointer<QComboBox> presetCombo;
-    QPointer<QPushButton> loadButton;
-    SvgDiagram diagram;
+    QPointer<QGroupBox> m_settingsGroup;
+    QPointer<QComboBox> m_presetCombo;
+    QPointer<QPushButton> m_loadButton;
+    SvgDiagram m_diagram;
 };
 
 } // namespace chip_config

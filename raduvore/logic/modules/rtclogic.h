@@ -16,8 +16,8 @@ public:
     QString generateCode() override;
 
 private:
-    Parameter *debugRun;
-    Parameter *comp0Top;
+    Parameter *m_debugRun;
+    Parameter *m_comp0Top;
 };
 
 } // namespace chip_config

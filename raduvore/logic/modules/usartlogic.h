@@ -21,21 +21,21 @@ public:
     // Whether mode is exactly "uart".
     bool isAsync() const;
     // Whether the series has the mvdis, prsRxChannel and autoTx settings.
-    bool hasSeriesSettings() const { return mvdis != nullptr; }
+    bool hasSeriesSettings() const { return m_mvdis != nullptr; }
 
 private:
-    Parameter *mode;
-    Parameter *baudrate;
-    Parameter *oversampling;
-    Parameter *databits;
-    Parameter *parity;
-    Parameter *stopbits;
-    Parameter *master;
-    Parameter *msbf;
-    Parameter *clockMode;
-    Parameter *mvdis = nullptr;
-    Parameter *prsRxChannel = nullptr;
-    Parameter *autoTx = nullptr;
+    Parameter *m_mode;
+    Parameter *m_baudrate;
+    Parameter *m_oversampling;
+    Parameter *m_databits;
+    Parameter *m_parity;
+    Parameter *m_stopbits;
+    Parameter *m_master;
+    Parameter *m_msbf;
+    Parameter *m_clockMode;
+    Parameter *m_mvdis = nullptr;
+    Parameter *m_prsRxChannel = nullptr;
+    Parameter *m_autoTx = nullptr;
 };
 
 } // namespace chip_config

@@ -43,55 +43,57 @@ VcmpLogic::VcmpLogic(ModuleConfig *config) : CustomModuleLogic(config)
 {
     // A current met again keeps the higher index.
     for (int index = 0; biasCurrents[index] > 0.0; ++index)
-        biasMap.insert(biasCurrents[index], char(index));
+        m_biasMap.insert(biasCurrents[index], char(index));
 
-    triggerLevel = addEnum(QStringLiteral("triggerLevel"), QStringLiteral("Trigger level (V)"), QStringLiteral("39"));
+    m_triggerLevel = addEnum(QStringLiteral("triggerLevel"), QStringLiteral("Trigger level (V)"), QStringLiteral("39"));
     for (int level = 0; level < 64; ++level)
-        triggerLevel->addOption(QString::number(level), triggerLevelTexts().at(level));
+        m_triggerLevel->addOption(QString::number(level), triggerLevelTexts().at(level));
 
-    warmup = addEnum(QStringLiteral("warmup"), QStringLiteral("Warmup time"), QStringLiteral("vcmpWarmTime4Cycles"));
+    m_warmup = addEnum(QStringLiteral("warmup"), QStringLiteral("Warmup time"), QStringLiteral("vcmpWarmTime4Cycles"));
     for (int i = 0; i < 8; ++i) {
         const int cycles = 4 << i;
-        warmup->addOption(QStringLiteral("vcmpWarmTime%1Cycles").arg(cycles), QStringLiteral("%1 cycles").arg(cycles));
+        m_warmup->addOption(QStringLiteral("vcmpWarmTime%1Cycles").arg(cycles),
+                            QStringLiteral("%1 cycles").arg(cycles));
     }
 
-    bias = addEnum(QStringLiteral("bias"), QStringLiteral("Bias current (") + QChar(0xB5) + QStringLiteral("A)"),
-                   QStringLiteral("0.70"));
-    for (auto it = biasMap.constBegin(); it != biasMap.constEnd(); ++it) {
+    m_bias = addEnum(QStringLiteral("bias"), QStringLiteral("Bias current (") + QChar(0xB5) + QStringLiteral("A)"),
+                     QStringLiteral("0.70"));
+    for (auto it = m_biasMap.constBegin(); it != m_biasMap.constEnd(); ++it) {
         const QString text = QString::number(it.key(), 'f', 2);
-        bias->addOption(text, text);
+        m_bias->addOption(text, text);
     }
 
-    irqFalling = addBool(QStringLiteral("irqFalling"), QStringLiteral("Interrupt on falling edge"), false);
-    irqRising = addBool(QStringLiteral("irqRising"), QStringLiteral("Interrupt on rising edge"), false);
-    inactive = addEnum(QStringLiteral("inactive"), QStringLiteral("Output when inactive"), QStringLiteral("0"))
-                   ->addOption(QStringLiteral("0"), QStringLiteral("0"))
-                   ->addOption(QStringLiteral("1"), QStringLiteral("1"));
-    lowPowerRef =
+    m_irqFalling = addBool(QStringLiteral("irqFalling"), QStringLiteral("Interrupt on falling edge"), false);
+    m_irqRising = addBool(QStringLiteral("irqRising"), QStringLiteral("Interrupt on rising edge"), false);
+    m_inactive = addEnum(QStringLiteral("inactive"), QStringLiteral("Output when inactive"), QStringLiteral("0"))
+                     ->addOption(QStringLiteral("0"), QStringLiteral("0"))
+                     ->addOption(QStringLiteral("1"), QStringLiteral("1"));
+    m_lowPowerRef =
         addBool(QStringLiteral("lowPowerRef"), QStringLiteral("Enable low power reference and bandgap"), true);
-    hyst = addEnum(QStringLiteral("hyst"), QStringLiteral("Hysteresis"), QStringLiteral("vcmpHystNone"))
-               ->addOption(QStringLiteral("vcmpHystNone"), QStringLiteral("No hysteresis"))
-               ->addOption(QStringLiteral("vcmpHyst20mV"), QStringLiteral("20mV hysteresis"));
+    m_hyst = addEnum(QStringLiteral("hyst"), QStringLiteral("Hysteresis"), QStringLiteral("vcmpHystNone"))
+                 ->addOption(QStringLiteral("vcmpHystNone"), QStringLiteral("No hysteresis"))
+                 ->addOption(QStringLiteral("vcmpHyst20mV"), QStringLiteral("20mV hysteresis"));
 }
 
 VcmpLogic::~VcmpLogic() = default;
 
 void VcmpLogic::createWidget(QWidget *parent)
 {
-    Parameter *const list[] = {triggerLevel, bias, irqFalling, irqRising, inactive, lowPowerRef, warmup, hyst, nullptr};
+    Parameter *const list[] = {m_triggerLevel, m_bias,   m_irqFalling, m_irqRising, m_inactive,
+                               m_lowPowerRef,  m_warmup, m_hyst,       nullptr};
     createSettingsPanel(this, parent, list);
 }
 
 QString VcmpLogic::generateCode()
 {
     // Text that is no number reads as 0.0, which is no current of the table: index 0.
-    const int index = biasMap.value(bias->value().toDouble(), 0);
+    const int index = m_biasMap.value(m_bias->value().toDouble(), 0);
     QString code = QStringLiteral("  VCMP_Init_TypeDef init = VCMP_INIT_DEFAULT;\n\n");
     code += initField(QString(), QStringLiteral("halfBias"), (index & 0x10) ? QStringLiteral("1") : QStringLiteral("0"),
                       fieldWidth);
     code += initField(QString(), QStringLiteral("biasProg"), QString::number(index & 0x0F), fieldWidth);
     // "inactive" is kept with the project but has no field of its own in the init record.
-    for (Parameter *p : {irqFalling, irqRising, warmup, hyst, lowPowerRef, triggerLevel})
+    for (Parameter *p : {m_irqFalling, m_irqRising, m_warmup, m_hyst, m_lowPowerRef, m_triggerLevel})
         code += initField(QString(), p->name(), p->value(), fieldWidth);
     code += QStringLiteral("\n  VCMP_Init(&init);\n");
     return code;

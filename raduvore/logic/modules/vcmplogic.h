@@ -21,20 +21,20 @@ public:
     QString generateCode() override;
 
     // Bias current in uA to the 5-bit bias index (bit 4 halfBias, bits 0-3 biasProg).
-    const QMap<double, char> &getBiasMap() const { return biasMap; }
+    const QMap<double, char> &getBiasMap() const { return m_biasMap; }
     // The shown voltage of trigger levels 0 to 63.
     static const QStringList &triggerLevelTexts();
 
 private:
-    Parameter *triggerLevel;
-    Parameter *warmup;
-    Parameter *bias;
-    Parameter *irqFalling;
-    Parameter *irqRising;
-    Parameter *inactive;
-    Parameter *lowPowerRef;
-    Parameter *hyst;
-    QMap<double, char> biasMap;
+    Parameter *m_triggerLevel;
+    Parameter *m_warmup;
+    Parameter *m_bias;
+    Parameter *m_irqFalling;
+    Parameter *m_irqRising;
+    Parameter *m_inactive;
+    Parameter *m_lowPowerRef;
+    Parameter *m_hyst;
+    QMap<double, char> m_biasMap;
 };
 
 } // namespace chip_config

@@ -16,14 +16,14 @@ public:
     QString generateCode() override;
 
 private:
-    Parameter *debugRun;
-    Parameter *em2Run;
-    Parameter *em3Run;
-    Parameter *em4Block;
-    Parameter *swoscBlock;
-    Parameter *lock;
-    Parameter *clkSel;
-    Parameter *perSel;
+    Parameter *m_debugRun;
+    Parameter *m_em2Run;
+    Parameter *m_em3Run;
+    Parameter *m_em4Block;
+    Parameter *m_swoscBlock;
+    Parameter *m_lock;
+    Parameter *m_clkSel;
+    Parameter *m_perSel;
 };
 
 } // namespace chip_config

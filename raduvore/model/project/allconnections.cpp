@@ -21,8 +21,8 @@ AllConnections::AllConnections(const ChipConfig *chipConfig)
         const PinConfiguration *location = moduleConfig->getPinConfiguration();
         for (Signal *signal : moduleConfig->getEnabledSignals()) {
             PartPin *partPin = location->getPartPin(signal);
-            signalToPartPin[signal] = partPin;
-            SignalList *&pinSignals = partPinToSignals[partPin];
+            m_signalToPartPin[signal] = partPin;
+            SignalList *&pinSignals = m_partPinToSignals[partPin];
             if (pinSignals == nullptr)
                 pinSignals = new (GC) SignalList();
             pinSignals->push_back(signal);
@@ -34,14 +34,14 @@ AllConnections::~AllConnections() = default;
 
 PartPin *AllConnections::getPartPin(const Signal *signal) const
 {
-    const auto found = signalToPartPin.find(signal);
-    return found == signalToPartPin.end() ? nullptr : found->second;
+    const auto found = m_signalToPartPin.find(signal);
+    return found == m_signalToPartPin.end() ? nullptr : found->second;
 }
 
 const AllConnections::SignalList &AllConnections::getSignals(const PartPin *partPin) const
 {
-    const auto found = partPinToSignals.find(partPin);
-    return found == partPinToSignals.end() ? NO_SIGNALS : *found->second;
+    const auto found = m_partPinToSignals.find(partPin);
+    return found == m_partPinToSignals.end() ? NO_SIGNALS : *found->second;
 }
 
 QSet<QString> unconnectedSignalNames(const ModuleConfig *moduleConfig)

@@ -44,8 +44,8 @@ private:
     template<class K, class V>
     using TracedMap = std::map<K, V, std::less<K>, traceable_allocator<std::pair<const K, V>>>;
 
-    TracedMap<const Signal *, PartPin *> signalToPartPin;
-    TracedMap<const PartPin *, SignalList *> partPinToSignals;
+    TracedMap<const Signal *, PartPin *> m_signalToPartPin;
+    TracedMap<const PartPin *, SignalList *> m_partPinToSignals;
 };
 
 // The names of the signals that the configuration's selected location lists without a pin.

@@ -10,7 +10,7 @@
 
 namespace chip_config {
 
-ChipConfig::ChipConfig(const std::string &name, Part *part) : name(name), part(part)
+ChipConfig::ChipConfig(const std::string &name, Part *part) : m_name(name), m_part(part)
 {
     for (Module *module : part->getModules())
         addModuleConfig(new ModuleConfig(module, this));
@@ -22,7 +22,7 @@ ChipConfig::~ChipConfig() = default;
 
 PinConfig *ChipConfig::getPinConfig(const PartPin *partPin) const
 {
-    for (PinConfig *pinConfig : pinConfigs) {
+    for (PinConfig *pinConfig : m_pinConfigs) {
         if (pinConfig->getPartPin() == partPin)
             return pinConfig;
     }
@@ -32,7 +32,7 @@ PinConfig *ChipConfig::getPinConfig(const PartPin *partPin) const
 
 ModuleConfig *ChipConfig::getModuleConfig(const Module *module) const
 {
-    for (ModuleConfig *moduleConfig : moduleConfigs) {
+    for (ModuleConfig *moduleConfig : m_moduleConfigs) {
         if (moduleConfig->getModule() == module)
             return moduleConfig;
     }
@@ -42,7 +42,7 @@ ModuleConfig *ChipConfig::getModuleConfig(const Module *module) const
 
 ModuleConfig *ChipConfig::getModuleConfig(const std::string &moduleName) const
 {
-    for (ModuleConfig *moduleConfig : moduleConfigs) {
+    for (ModuleConfig *moduleConfig : m_moduleConfigs) {
         if (moduleConfig->getModule()->getName() == moduleName)
             return moduleConfig;
     }
@@ -53,7 +53,7 @@ ModuleConfig *ChipConfig::getModuleConfig(const std::string &moduleName) const
 util::GcList<ModuleConfig> ChipConfig::getEnabledModuleConfigs() const
 {
     util::GcList<ModuleConfig> result;
-    for (ModuleConfig *moduleConfig : moduleConfigs) {
+    for (ModuleConfig *moduleConfig : m_moduleConfigs) {
         if (moduleConfig->isEnabled())
             result.push_back(moduleConfig);
     }
@@ -87,30 +87,30 @@ util::GcList<Signal> ChipConfig::getEnabledSignals() const
 
 void ChipConfig::addPinConfig(PinConfig *pinConfig)
 {
-    if (pinConfig->getPartPin()->getPart() != part)
+    if (pinConfig->getPartPin()->getPart() != m_part)
         throw util::IllegalArgumentException("The pin (" + pinConfig->getPartPin()->getName() +
                                              ") has to belong to the part of the chip being configured (" +
-                                             part->getName());
-    pinConfigs.append(pinConfig);
+                                             m_part->getName());
+    m_pinConfigs.append(pinConfig);
 }
 
 void ChipConfig::addModuleConfig(ModuleConfig *moduleConfig)
 {
-    if (moduleConfig->getModule()->getPart() != part)
+    if (moduleConfig->getModule()->getPart() != m_part)
         throw util::IllegalArgumentException("The module (" + moduleConfig->getModule()->getId() +
-                                             ") has to belong to the chip being configured (" + part->getName());
-    moduleConfigs.append(moduleConfig);
+                                             ") has to belong to the chip being configured (" + m_part->getName());
+    m_moduleConfigs.append(moduleConfig);
 }
 
 void ChipConfig::completeAfterLoad()
 {
-    for (ModuleConfig *moduleConfig : moduleConfigs)
+    for (ModuleConfig *moduleConfig : m_moduleConfigs)
         moduleConfig->setParent(this);
-    for (PinConfig *pinConfig : pinConfigs)
+    for (PinConfig *pinConfig : m_pinConfigs)
         pinConfig->setParent(this);
-    for (Module *module : part->getModules()) {
+    for (Module *module : m_part->getModules()) {
         bool configured = false;
-        for (const ModuleConfig *moduleConfig : moduleConfigs)
+        for (const ModuleConfig *moduleConfig : m_moduleConfigs)
             configured = configured || moduleConfig->getModule() == module;
         if (!configured)
             addModuleConfig(new ModuleConfig(module, this));

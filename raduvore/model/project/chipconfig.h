@@ -28,11 +28,11 @@ public:
     ChipConfig(const std::string &name, Part *part);
     ~ChipConfig() override;
 
-    std::string getName() const { return name; }
-    Part *getPart() const { return part; }
+    std::string getName() const { return m_name; }
+    Part *getPart() const { return m_part; }
 
-    const QList<ModuleConfig *> &getModuleConfigs() const { return moduleConfigs; }
-    const QList<PinConfig *> &getPinConfigs() const { return pinConfigs; }
+    const QList<ModuleConfig *> &getModuleConfigs() const { return m_moduleConfigs; }
+    const QList<PinConfig *> &getPinConfigs() const { return m_pinConfigs; }
 
     // The first configuration of the pin; throws IllegalArgumentException.
     PinConfig *getPinConfig(const PartPin *partPin) const;
@@ -59,10 +59,10 @@ public:
 private:
     friend struct ProjectFileAccess;
 
-    std::string name;
-    Part *part;
-    QList<ModuleConfig *> moduleConfigs;
-    QList<PinConfig *> pinConfigs;
+    std::string m_name;
+    Part *m_part;
+    QList<ModuleConfig *> m_moduleConfigs;
+    QList<PinConfig *> m_pinConfigs;
 };
 
 } // namespace chip_config

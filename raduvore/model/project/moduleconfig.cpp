@@ -8,12 +8,12 @@
 namespace chip_config {
 
 ModuleConfig::ModuleConfig(Module *module, QObject *parent) :
-    QObject(parent), util::HasName("Config for " + module->getName()), module(module),
-    enabled(module->isEnabledAtStartup())
+    QObject(parent), util::HasName("Config for " + module->getName()), m_module(module),
+    m_enabled(module->isEnabledAtStartup())
 {
     const util::GcList<PinConfiguration> &locations = module->getPinConfigurations();
     if (!locations.empty())
-        locationValue = locations.front()->getLocationValue();
+        m_locationValue = locations.front()->getLocationValue();
 }
 
 ModuleConfig::~ModuleConfig() = default;
@@ -22,37 +22,37 @@ ChipConfig *ModuleConfig::getChipConfig() const { return qobject_cast<ChipConfig
 
 void ModuleConfig::setEnabled(bool on)
 {
-    enabled = on;
+    m_enabled = on;
     Q_EMIT enabledChanged(on);
 }
 
 void ModuleConfig::setPinConfiguration(const PinConfiguration *pinConfiguration)
 {
-    locationValue = pinConfiguration->getLocationValue();
+    m_locationValue = pinConfiguration->getLocationValue();
 }
 
-PinConfiguration *ModuleConfig::getPinConfiguration() const { return module->getPinConfiguration(locationValue); }
+PinConfiguration *ModuleConfig::getPinConfiguration() const { return m_module->getPinConfiguration(m_locationValue); }
 
 bool ModuleConfig::isSignalEnabled(const Signal *signal) const
 {
     if (getPinConfiguration()->getPartPin(signal) == nullptr)
         return false;
-    const bool inverted = signalsWithEnableInvertedFromDefault.count(signal->getName()) != 0;
+    const bool inverted = m_signalsWithEnableInvertedFromDefault.count(signal->getName()) != 0;
     return signal->isEnabledByDefault() != inverted;
 }
 
 void ModuleConfig::setSignalEnabled(const Signal *signal, bool on)
 {
     if (on == signal->isEnabledByDefault())
-        signalsWithEnableInvertedFromDefault.erase(signal->getName());
+        m_signalsWithEnableInvertedFromDefault.erase(signal->getName());
     else
-        signalsWithEnableInvertedFromDefault.insert(signal->getName());
+        m_signalsWithEnableInvertedFromDefault.insert(signal->getName());
 }
 
 util::GcList<Signal> ModuleConfig::getEnabledSignals() const
 {
     util::GcList<Signal> result;
-    for (Signal *signal : module->getSignals()) {
+    for (Signal *signal : m_module->getSignals()) {
         if (isSignalEnabled(signal))
             result.push_back(signal);
     }
@@ -61,26 +61,26 @@ util::GcList<Signal> ModuleConfig::getEnabledSignals() const
 
 bool ModuleConfig::isSignalControlledByLogic(const Signal *signal) const
 {
-    return signalsControlledByLogic.count(signal->getName()) != 0;
+    return m_signalsControlledByLogic.count(signal->getName()) != 0;
 }
 
 void ModuleConfig::setSignalControlledByLogic(const Signal *signal, bool controlled)
 {
     if (controlled)
-        signalsControlledByLogic.insert(signal->getName());
+        m_signalsControlledByLogic.insert(signal->getName());
     else
-        signalsControlledByLogic.erase(signal->getName());
+        m_signalsControlledByLogic.erase(signal->getName());
 }
 
 std::string ModuleConfig::getCustomValue(const std::string &key)
 {
     // Reading a setting records its key, so the project file lists it with an empty value.
-    return customKeyValueStore[key];
+    return m_customKeyValueStore[key];
 }
 
 void ModuleConfig::setCustomValue(const std::string &key, const std::string &value)
 {
-    customKeyValueStore[key] = value;
+    m_customKeyValueStore[key] = value;
 }
 
 } // namespace chip_config

@@ -33,15 +33,15 @@ public:
     ModuleConfig(Module *module, QObject *parent = nullptr);
     ~ModuleConfig() override;
 
-    Module *getModule() const { return module; }
+    Module *getModule() const { return m_module; }
     // The project holding this configuration (null only while a file is being read).
     ChipConfig *getChipConfig() const;
 
-    bool isEnabled() const { return enabled; }
+    bool isEnabled() const { return m_enabled; }
     // Emits enabledChanged every time, also when the value stays.
     void setEnabled(bool on);
 
-    int getLocation() const { return locationValue; }
+    int getLocation() const { return m_locationValue; }
     void setPinConfiguration(const PinConfiguration *pinConfiguration);
     // The module's location for the selected value; the module's errors pass.
     PinConfiguration *getPinConfiguration() const;
@@ -60,9 +60,9 @@ public:
     std::string getCustomValue(const std::string &key);
     void setCustomValue(const std::string &key, const std::string &value);
 
-    const NameSet &getSignalsWithEnableInvertedFromDefault() const { return signalsWithEnableInvertedFromDefault; }
-    const NameSet &getSignalsControlledByLogic() const { return signalsControlledByLogic; }
-    const KeyValueStore &getCustomKeyValueStore() const { return customKeyValueStore; }
+    const NameSet &getSignalsWithEnableInvertedFromDefault() const { return m_signalsWithEnableInvertedFromDefault; }
+    const NameSet &getSignalsControlledByLogic() const { return m_signalsControlledByLogic; }
+    const KeyValueStore &getCustomKeyValueStore() const { return m_customKeyValueStore; }
 
 Q_SIGNALS:
     void enabledChanged(bool enabled);
@@ -70,12 +70,12 @@ Q_SIGNALS:
 private:
     friend struct ProjectFileAccess;
 
-    Module *module;
-    bool enabled;
-    int locationValue = 0;
-    NameSet signalsWithEnableInvertedFromDefault;
-    NameSet signalsControlledByLogic;
-    KeyValueStore customKeyValueStore;
+    Module *m_module;
+    bool m_enabled;
+    int m_locationValue = 0;
+    NameSet m_signalsWithEnableInvertedFromDefault;
+    NameSet m_signalsControlledByLogic;
+    KeyValueStore m_customKeyValueStore;
 };
 
 } // namespace chip_config

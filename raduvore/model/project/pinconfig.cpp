@@ -4,7 +4,7 @@
 
 namespace chip_config {
 
-PinConfig::PinConfig(PartPin *partPin, QObject *parent) : QObject(parent), partPin(partPin) {}
+PinConfig::PinConfig(PartPin *partPin, QObject *parent) : QObject(parent), m_partPin(partPin) {}
 
 PinConfig::~PinConfig() = default;
 

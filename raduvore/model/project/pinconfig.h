@@ -16,14 +16,14 @@ public:
     PinConfig(PartPin *partPin, QObject *parent = nullptr);
     ~PinConfig() override;
 
-    PartPin *getPartPin() const { return partPin; }
+    PartPin *getPartPin() const { return m_partPin; }
     // Null when no state was chosen.
-    PinConfigState *getPinConfigState() const { return pinConfigState; }
-    void setPinConfigState(PinConfigState *state) { pinConfigState = state; }
+    PinConfigState *getPinConfigState() const { return m_pinConfigState; }
+    void setPinConfigState(PinConfigState *state) { m_pinConfigState = state; }
 
 private:
-    PartPin *partPin;
-    PinConfigState *pinConfigState = nullptr;
+    PartPin *m_partPin;
+    PinConfigState *m_pinConfigState = nullptr;
 };
 
 // The order of the configurations' part pins.

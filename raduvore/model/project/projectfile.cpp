@@ -59,11 +59,11 @@ constexpr std::size_t maxEndTagLength = 255;
 class TagName
 {
 public:
-    explicit TagName(const char *name) { std::strncpy(text, name, maxEndTagLength); }
-    const char *name() const { return text; }
+    explicit TagName(const char *name) { std::strncpy(m_text, name, maxEndTagLength); }
+    const char *name() const { return m_text; }
 
 private:
-    char text[maxEndTagLength + 1] = {};
+    char m_text[maxEndTagLength + 1] = {};
 };
 
 namespace tag {
@@ -99,17 +99,17 @@ class LoadContext
 {
 public:
     LoadContext(std::size_t textSize, LoadCounts *counts) :
-        textSize(textSize), counts(counts != nullptr ? counts : &ownCounts), previous(current)
+        textSize(textSize), m_counts(counts != nullptr ? counts : &m_ownCounts), m_previous(current)
     {
         current = this;
-        *this->counts = LoadCounts();
+        *this->m_counts = LoadCounts();
     }
 
     ~LoadContext()
     {
-        current = previous;
-        for (const QPointer<QObject> &object : created) {
-            if (!object.isNull() && object->parent() == nullptr && object.data() != kept)
+        current = m_previous;
+        for (const QPointer<QObject> &object : m_created) {
+            if (!object.isNull() && object->parent() == nullptr && object.data() != m_kept)
                 delete object.data();
         }
     }
@@ -145,20 +145,20 @@ public:
     template<class T>
     void adopt(T *object)
     {
-        created.emplace_back(object);
-        types.emplace(static_cast<const void *>(object), std::type_index(typeid(T)));
+        m_created.emplace_back(object);
+        m_types.emplace(static_cast<const void *>(object), std::type_index(typeid(T)));
     }
 
     // Room for one more object, made before it is constructed so that adopting it cannot fail.
     // The room grows by doubling, so reading stays linear in the number of objects.
     void reserve()
     {
-        if (created.size() < created.capacity())
+        if (m_created.size() < m_created.capacity())
             return;
-        const std::size_t room = std::max<std::size_t>(16, 2 * created.capacity());
-        created.reserve(room);
-        types.reserve(room);
-        ++counts->reallocations;
+        const std::size_t room = std::max<std::size_t>(16, 2 * m_created.capacity());
+        m_created.reserve(room);
+        m_types.reserve(room);
+        ++m_counts->reallocations;
     }
 
     // Tracked references may name any address the archive has seen, as any class; only objects
@@ -166,16 +166,16 @@ public:
     template<class T>
     void checkRead(T *object)
     {
-        const auto found = types.find(static_cast<const void *>(object));
-        if (object == nullptr || found == types.end() || found->second != std::type_index(typeid(T)))
+        const auto found = m_types.find(static_cast<const void *>(object));
+        if (object == nullptr || found == m_types.end() || found->second != std::type_index(typeid(T)))
             throw util::IllegalArgumentException("An item refers to no configuration of this file");
-        ++counts->listLookups;
-        if (!listed.insert(static_cast<const void *>(object)).second)
+        ++m_counts->listLookups;
+        if (!m_listed.insert(static_cast<const void *>(object)).second)
             throw util::IllegalArgumentException("An item refers to a configuration listed before");
-        ++counts->listedItems;
+        ++m_counts->listedItems;
     }
 
-    void keep(ChipConfig *chipConfig) { kept = chipConfig; }
+    void keep(ChipConfig *chipConfig) { m_kept = chipConfig; }
 
     std::size_t textSize;
     int chipConfigDepth = 0;
@@ -187,13 +187,13 @@ public:
 
 private:
     static thread_local LoadContext *current;
-    LoadCounts ownCounts;
-    LoadCounts *counts;
-    LoadContext *previous;
-    std::vector<QPointer<QObject>> created;
-    std::unordered_map<const void *, std::type_index> types;
-    std::unordered_set<const void *> listed;
-    const ChipConfig *kept = nullptr;
+    LoadCounts m_ownCounts;
+    LoadCounts *m_counts;
+    LoadContext *m_previous;
+    std::vector<QPointer<QObject>> m_created;
+    std::unordered_map<const void *, std::type_index> m_types;
+    std::unordered_set<const void *> m_listed;
+    const ChipConfig *m_kept = nullptr;
 };
 
 thread_local LoadContext *LoadContext::current = nullptr;

@@ -13,19 +13,19 @@ struct ProjectFileAccess
 {
     static ModuleConfig::NameSet &invertedSignals(ModuleConfig &config)
     {
-        return config.signalsWithEnableInvertedFromDefault;
+        return config.m_signalsWithEnableInvertedFromDefault;
     }
-    static ModuleConfig::KeyValueStore &store(ModuleConfig &config) { return config.customKeyValueStore; }
-    static void setEnabledQuietly(ModuleConfig &config, bool enabled) { config.enabled = enabled; }
-    static void setLocationValue(ModuleConfig &config, int value) { config.locationValue = value; }
+    static ModuleConfig::KeyValueStore &store(ModuleConfig &config) { return config.m_customKeyValueStore; }
+    static void setEnabledQuietly(ModuleConfig &config, bool enabled) { config.m_enabled = enabled; }
+    static void setLocationValue(ModuleConfig &config, int value) { config.m_locationValue = value; }
 
     // Puts the configurations read from a file in place of the ones the constructor made.
     static void replaceConfigs(ChipConfig &chipConfig, QList<ModuleConfig *> moduleConfigs,
                                QList<PinConfig *> pinConfigs)
     {
         const QList<ModuleConfig *> oldModuleConfigs =
-            std::exchange(chipConfig.moduleConfigs, std::move(moduleConfigs));
-        const QList<PinConfig *> oldPinConfigs = std::exchange(chipConfig.pinConfigs, std::move(pinConfigs));
+            std::exchange(chipConfig.m_moduleConfigs, std::move(moduleConfigs));
+        const QList<PinConfig *> oldPinConfigs = std::exchange(chipConfig.m_pinConfigs, std::move(pinConfigs));
         qDeleteAll(oldModuleConfigs);
         qDeleteAll(oldPinConfigs);
     }

@@ -63,23 +63,23 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(zktest::walkUnavailableReason(), QString());
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(m_home.isValid());
         // The studio's settings name its installation folder, below which the demos and firmware lie.
-        QSettings studio(home.filePath(QStringLiteral("config/Vorsande/Corrasel Studio.ini")), QSettings::IniFormat);
-        studio.setValue(QStringLiteral("General/install_dir"), home.filePath(QStringLiteral("studio")) + '/');
+        QSettings studio(m_home.filePath(QStringLiteral("config/Vorsande/Corrasel Studio.ini")), QSettings::IniFormat);
+        studio.setValue(QStringLiteral("General/install_dir"), m_home.filePath(QStringLiteral("studio")) + '/');
         studio.sync();
         // The development kit with its display, its target slowed down so that a flash takes a moment, and
         // the kit's folder for the user's files.
         QFile scenario(QStringLiteral(ZK_SCENARIO_DIR "/display-kit.ini"));
         ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
-        writeFile(home.filePath(QStringLiteral("kit.ini")),
+        writeFile(m_home.filePath(QStringLiteral("kit.ini")),
                   scenario.readAll().replace("[target]\n", "[target]\nticks_per_probe_call = 1\n"
                                                            "instructions_per_probe_call = 2\n") +
                       "\n[files]\n\\FLASH = dir\n");
         // Two demos of the development kit with the display's target, each with its description.
         for (const char *demo : {"blink", "clock"}) {
             const QString folder =
-                home.filePath(QStringLiteral("studio/kits/UVK32MP_DK5165/examples/") + QLatin1String(demo));
+                m_home.filePath(QStringLiteral("studio/kits/UVK32MP_DK5165/examples/") + QLatin1String(demo));
             ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/bin")));
             writeFile(folder + QStringLiteral("/bin/") + QLatin1String(demo) + QStringLiteral(".bin"),
                       QByteArray(2048, char(0x5a)));
@@ -90,8 +90,8 @@ protected:
         QByteArray image(1000 * 1024, 0);
         for (int i = 0; i < image.size(); ++i)
             image[i] = char(i * 7 + i / 256);
-        writeFile(home.filePath(QStringLiteral("app.bin")), image);
-        writeFile(home.filePath(QStringLiteral("LOGO.bin")), QByteArray(3000, char(0x42)));
+        writeFile(m_home.filePath(QStringLiteral("app.bin")), image);
+        writeFile(m_home.filePath(QStringLiteral("LOGO.bin")), QByteArray(3000, char(0x42)));
     }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
@@ -103,28 +103,31 @@ protected:
 
     QMap<QString, QString> environment(const QString &locale = QStringLiteral("C.UTF-8")) const
     {
-        return {{QStringLiteral("ZKCOMMANDER_SIM"), home.filePath(QStringLiteral("kit.ini"))},
-                {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
-                {QStringLiteral("HOME"), home.path()},
+        return {{QStringLiteral("ZKCOMMANDER_SIM"), m_home.filePath(QStringLiteral("kit.ini"))},
+                {QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config"))},
+                {QStringLiteral("HOME"), m_home.path()},
                 {QStringLiteral("LC_ALL"), locale}};
     }
 
     // The window's area on the screen, `area` given in the window's coordinates.
-    QRect onScreen(WId window, const QRect &area) const { return area.translated(program->geometry(window).topLeft()); }
+    QRect onScreen(WId window, const QRect &area) const
+    {
+        return area.translated(m_program->geometry(window).topLeft());
+    }
 
     bool still() { return zktest::waitForStillScreen(700, 30000); }
 
     // Shows page `row` of the page list: a click into the list, then the keys.
     void showPage(WId window, int row)
     {
-        program->click(window, QPoint(70, 110));
-        program->key(QStringLiteral("Home"));
+        m_program->click(window, QPoint(70, 110));
+        m_program->key(QStringLiteral("Home"));
         for (int i = 0; i < row; ++i)
-            program->key(QStringLiteral("Down"));
+            m_program->key(QStringLiteral("Down"));
         ASSERT_TRUE(still());
     }
 
-    int windowWidth(WId window) const { return program->geometry(window).width(); }
+    int windowWidth(WId window) const { return m_program->geometry(window).width(); }
 
     // The values of the kit page's MCU box.
     QRect mcuValues(WId window) const { return onScreen(window, QRect(windowWidth(window) - 200, 420, 190, 105)); }
@@ -133,11 +136,11 @@ protected:
     // with an FPGA, whose version has a row of its own.
     void chooseDebugModeMcu(WId window, bool fpgaRow = true)
     {
-        program->click(window, QPoint(windowWidth(window) - 102, fpgaRow ? 332 : 315));
+        m_program->click(window, QPoint(windowWidth(window) - 102, fpgaRow ? 332 : 315));
         ASSERT_TRUE(still());
-        program->key(QStringLiteral("Down"));
-        program->key(QStringLiteral("Down"));
-        program->key(QStringLiteral("Return"));
+        m_program->key(QStringLiteral("Down"));
+        m_program->key(QStringLiteral("Down"));
+        m_program->key(QStringLiteral("Return"));
         ASSERT_TRUE(still());
     }
 
@@ -160,32 +163,32 @@ protected:
     // Upload File on the files page, the file typed into its dialog.
     void uploadFile(WId window, const QString &path)
     {
-        program->click(window, QPoint(windowWidth(window) - 156, 315)); // Upload File
-        const WId choose = program->waitForWindow(QStringLiteral("^Flash File$"));
-        ASSERT_NE(choose, WId(0)) << program->log();
-        program->focus(choose);
-        program->type(path);
-        program->key(QStringLiteral("Return"));
-        EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flash File$")));
+        m_program->click(window, QPoint(windowWidth(window) - 156, 315)); // Upload File
+        const WId choose = m_program->waitForWindow(QStringLiteral("^Flash File$"));
+        ASSERT_NE(choose, WId(0)) << m_program->log();
+        m_program->focus(choose);
+        m_program->type(path);
+        m_program->key(QStringLiteral("Return"));
+        EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flash File$")));
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<zktest::WalkProgram> program;
+    QTemporaryDir m_home;
+    std::unique_ptr<zktest::WalkProgram> m_program;
 };
 
 TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
 {
-    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
-    ASSERT_TRUE(program->start(environment())) << program->log();
-    const WId window = program->waitForWindow(mainTitle);
-    ASSERT_NE(window, WId(0)) << program->log();
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    ASSERT_TRUE(m_program->start(environment())) << m_program->log();
+    const WId window = m_program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << m_program->log();
     // The first size: at least the 768 x 580 of smaller fonts, grown to the pages on this large screen.
-    const QSize size = program->geometry(window).size();
+    const QSize size = m_program->geometry(window).size();
     EXPECT_GE(size.width(), 768);
     EXPECT_GE(size.height(), 580);
     EXPECT_LE(size.width(), 1280);
     EXPECT_LE(size.height(), 1024);
-    program->focus(window);
+    m_program->focus(window);
     ASSERT_TRUE(still());
     const QRect status = onScreen(window, QRect(300, size.height() - 20, size.width() - 310, 18));
     EXPECT_EQ(inkIn(zktest::grabScreen(), status), 0) << "no firmware in the status line before a connect";
@@ -193,14 +196,14 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     zktest::saveScreenshot(QStringLiteral("walks/commander/01-no-kit"));
 
     // Connect: the development kit's page fills, the status line shows the probe's firmware.
-    program->click(window, QPoint(50, 38));
+    m_program->click(window, QPoint(50, 38));
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), status), 50) << "the firmware in the status line";
     zktest::saveScreenshot(QStringLiteral("walks/commander/02-kit-connected"));
-    program->click(window, QPoint(540, 38));
+    m_program->click(window, QPoint(540, 38));
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/03-speed-list"));
-    program->key(QStringLiteral("Escape"));
+    m_program->key(QStringLiteral("Escape"));
     ASSERT_TRUE(still());
 
     // The kit's debug mode to "MCU": the target behind the kit is read and shown.
@@ -216,56 +219,56 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     // SWO text arriving in the emptied console.
     showPage(window, swoRow);
     const QRect console = onScreen(window, QRect(170, 115, 540, 380));
-    program->click(window, QPoint(size.width() - 156, size.height() - 65)); // Clear
+    m_program->click(window, QPoint(size.width() - 156, size.height() - 65)); // Clear
     ASSERT_TRUE(still());
     EXPECT_LT(inkIn(zktest::grabScreen(), console), 20);
-    program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Start
+    m_program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Start
     QThread::msleep(1500);
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), console), 200) << "SWO text in the console";
     zktest::saveScreenshot(QStringLiteral("walks/commander/06-swo-text"));
-    program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Stop
+    m_program->click(window, QPoint(size.width() - 71, size.height() - 65)); // Stop
     ASSERT_TRUE(still());
 
     // A screenshot of the kit's display (its test pattern), saved through the file dialog.
     showPage(window, screenshotRow);
     const int pageMiddle = (size.width() + 136) / 2;
     const QRect picture = onScreen(window, QRect(pageMiddle - 150, 225, 300, 225));
-    program->click(window, QPoint(size.width() - 90, 480)); // Take screenshot!
+    m_program->click(window, QPoint(size.width() - 90, 480)); // Take screenshot!
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), picture), 1000) << "the test pattern";
     zktest::saveScreenshot(QStringLiteral("walks/commander/07-screenshot"));
-    program->click(window, QPoint(size.width() - 195, 480)); // Save
-    const WId save = program->waitForWindow(QStringLiteral("^Save Screenshot$"));
-    ASSERT_NE(save, WId(0)) << program->log();
-    program->focus(save);
-    const QString saved = home.filePath(QStringLiteral("display.png"));
-    program->type(saved);
+    m_program->click(window, QPoint(size.width() - 195, 480)); // Save
+    const WId save = m_program->waitForWindow(QStringLiteral("^Save Screenshot$"));
+    ASSERT_NE(save, WId(0)) << m_program->log();
+    m_program->focus(save);
+    const QString saved = m_home.filePath(QStringLiteral("display.png"));
+    m_program->type(saved);
     // The dialog's text cursor blinks: the screen is never still while it has the focus.
     QThread::msleep(800);
     zktest::saveScreenshot(QStringLiteral("walks/commander/08-screenshot-save"));
-    program->key(QStringLiteral("Return"));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Save Screenshot$")));
+    m_program->key(QStringLiteral("Return"));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Save Screenshot$")));
     ASSERT_TRUE(still());
     EXPECT_EQ(QImage(saved).size(), QSize(320, 240)) << saved.toStdString();
 
     // Flashing an image: the progress dialog while it runs.
     showPage(window, flashRow);
-    program->click(window, QPoint(300, 140)); // the binary file's line
-    program->type(home.filePath(QStringLiteral("app.bin")));
-    program->click(window, QPoint(size.width() - 76, 171)); // Flash UVK32
-    const WId flashing = program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"));
-    ASSERT_NE(flashing, WId(0)) << program->log();
+    m_program->click(window, QPoint(300, 140)); // the binary file's line
+    m_program->type(m_home.filePath(QStringLiteral("app.bin")));
+    m_program->click(window, QPoint(size.width() - 76, 171)); // Flash UVK32
+    const WId flashing = m_program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"));
+    ASSERT_NE(flashing, WId(0)) << m_program->log();
     zktest::saveScreenshot(QStringLiteral("walks/commander/09-flash-progress"));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 180000));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 180000));
     ASSERT_TRUE(still());
 
     // A file uploaded to the kit, then listed.
     showPage(window, filesRow);
     const QRect fileList = onScreen(window, QRect(170, 130, size.width() - 230, 160));
     EXPECT_EQ(inkIn(zktest::grabScreen(), fileList), 0) << "the kit's FLASH folder starts empty";
-    uploadFile(window, home.filePath(QStringLiteral("LOGO.bin")));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Uploading file"), 120000));
+    uploadFile(window, m_home.filePath(QStringLiteral("LOGO.bin")));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Uploading file"), 120000));
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), fileList), 50) << "LOGO.bin listed";
     zktest::saveScreenshot(QStringLiteral("walks/commander/10-files-uploaded"));
@@ -273,28 +276,28 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     // The demos of the kit's target, one chosen with its description.
     showPage(window, demosRow);
     const QRect description = onScreen(window, QRect(170, 310, size.width() - 230, 180));
-    program->click(window, QPoint(188, 135)); // the first demo
+    m_program->click(window, QPoint(188, 135)); // the first demo
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), description), 50) << "the demo's description";
     zktest::saveScreenshot(QStringLiteral("walks/commander/11-demos"));
 
     // The about box.
-    program->focus(window);
-    program->key(QStringLiteral("alt+h"));
+    m_program->focus(window);
+    m_program->key(QStringLiteral("alt+h"));
     ASSERT_TRUE(still());
-    program->key(QStringLiteral("a"));
-    const WId about = program->waitForWindow(QStringLiteral("^About quillon Zirodiriz$"));
-    ASSERT_NE(about, WId(0)) << program->log();
+    m_program->key(QStringLiteral("a"));
+    const WId about = m_program->waitForWindow(QStringLiteral("^About quillon Zirodiriz$"));
+    ASSERT_NE(about, WId(0)) << m_program->log();
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/20-about"));
-    program->focus(about);
-    program->key(QStringLiteral("Return"));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^About quillon Zirodiriz$")));
+    m_program->focus(about);
+    m_program->key(QStringLiteral("Return"));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^About quillon Zirodiriz$")));
 
     // File, Exit.
-    program->focus(window);
-    program->key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+    m_program->focus(window);
+    m_program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }
 
 // A starter kit whose scenario names no clock: the window runs it in real time, so the kit page's timers
@@ -306,39 +309,40 @@ TEST_F(CommanderWalk, StarterKitInRealTimeUpdateAndAFullKit)
     const QByteArray scenario = basic.readAll();
     ASSERT_EQ(scenario.indexOf("clock"), -1) << "a scenario that leaves the clock to the kind of run";
     // 2058 bytes of files at the start; the package's 9 replace 2048 of them; the upload needs 3000.
-    writeFile(home.filePath(QStringLiteral("starter.ini")),
+    writeFile(m_home.filePath(QStringLiteral("starter.ini")),
               QByteArray(scenario).replace("[kit]\n", "[kit]\nfs_capacity = 2100\n"));
-    const QString package = home.filePath(QStringLiteral("studio/kits/firmware/STK5160/S4414_STK5160_3v0p0.qxz"));
+    const QString package = m_home.filePath(QStringLiteral("studio/kits/firmware/STK5160/S4414_STK5160_3v0p0.qxz"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(package).path()));
     ASSERT_TRUE(packagewriter::writeFile(
         package, packagewriter::applicationPackage(
                      "4121C\n", {packagewriter::compressed("new.bin", "\\COMMON\\appl", "new image")})));
 
-    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
     QMap<QString, QString> starter = environment();
-    starter.insert(QStringLiteral("ZKCOMMANDER_SIM"), home.filePath(QStringLiteral("starter.ini")));
-    ASSERT_TRUE(program->start(starter)) << program->log();
-    const WId window = program->waitForWindow(mainTitle);
-    ASSERT_NE(window, WId(0)) << program->log();
-    program->focus(window);
+    starter.insert(QStringLiteral("ZKCOMMANDER_SIM"), m_home.filePath(QStringLiteral("starter.ini")));
+    ASSERT_TRUE(m_program->start(starter)) << m_program->log();
+    const WId window = m_program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << m_program->log();
+    m_program->focus(window);
     ASSERT_TRUE(still());
 
     // The first connect of this kit finds the newer package and offers it.
-    program->click(window, QPoint(50, 38));
-    const WId offer = program->waitForWindow(mainTitle, 30000, {window});
-    ASSERT_NE(offer, WId(0)) << program->log();
+    m_program->click(window, QPoint(50, 38));
+    const WId offer = m_program->waitForWindow(mainTitle, 30000, {window});
+    ASSERT_NE(offer, WId(0)) << m_program->log();
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/12-update-offer"));
-    program->focus(offer);
-    program->key(QStringLiteral("Return")); // Yes
-    EXPECT_NE(program->waitForWindow(QStringLiteral("^Installing package\\.\\.\\.$"), 10000), WId(0)) << program->log();
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Installing package"), 120000));
+    m_program->focus(offer);
+    m_program->key(QStringLiteral("Return")); // Yes
+    EXPECT_NE(m_program->waitForWindow(QStringLiteral("^Installing package\\.\\.\\.$"), 10000), WId(0))
+        << m_program->log();
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Installing package"), 120000));
     ASSERT_TRUE(still());
-    EXPECT_EQ(program->windows(mainTitle), QList<WId>{window}) << "no error after the install";
+    EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window}) << "no error after the install";
     zktest::saveScreenshot(QStringLiteral("walks/commander/13-update-installed"));
 
     // Debug mode "MCU": the box of the target fills 200 ms later, in real time.
-    program->focus(window);
+    m_program->focus(window);
     EXPECT_LT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 50) << "greyed out before";
     chooseDebugModeMcu(window, false);
     EXPECT_GT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 300) << "the target's identity";
@@ -346,26 +350,26 @@ TEST_F(CommanderWalk, StarterKitInRealTimeUpdateAndAFullKit)
 
     // An upload that the kit has no room for ends in the error box.
     showPage(window, filesRow);
-    uploadFile(window, home.filePath(QStringLiteral("LOGO.bin")));
-    const WId error = program->waitForWindow(mainTitle, 60000, {window});
-    ASSERT_NE(error, WId(0)) << program->log();
+    uploadFile(window, m_home.filePath(QStringLiteral("LOGO.bin")));
+    const WId error = m_program->waitForWindow(mainTitle, 60000, {window});
+    ASSERT_NE(error, WId(0)) << m_program->log();
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/15-upload-kit-full"));
-    program->focus(error);
-    program->key(QStringLiteral("Return"));
+    m_program->focus(error);
+    m_program->key(QStringLiteral("Return"));
     ASSERT_TRUE(still());
-    EXPECT_EQ(program->windows(mainTitle), QList<WId>{window});
+    EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window});
     // The progress dialog stays until the user cancels it.
-    const WId uploading = program->waitForWindow(QStringLiteral("^Uploading file\\.\\.\\.$"), 1000);
-    ASSERT_NE(uploading, WId(0)) << program->log();
-    program->focus(uploading);
-    program->key(QStringLiteral("Escape"));
-    EXPECT_TRUE(program->waitForNoWindow(QStringLiteral("^Uploading file"), 30000));
+    const WId uploading = m_program->waitForWindow(QStringLiteral("^Uploading file\\.\\.\\.$"), 1000);
+    ASSERT_NE(uploading, WId(0)) << m_program->log();
+    m_program->focus(uploading);
+    m_program->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Uploading file"), 30000));
     ASSERT_TRUE(still());
 
-    program->focus(window);
-    program->key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+    m_program->focus(window);
+    m_program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }
 
 // Run on a 1366 x 768 screen (commander_walk_small_screen): the window takes the screen's height, keeps
@@ -374,24 +378,24 @@ TEST_F(CommanderWalk, FirstSizeOnASmallScreen)
 {
     const QSize screen = zktest::grabScreen().size();
     ASSERT_EQ(screen, QSize(1366, 768));
-    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
-    ASSERT_TRUE(program->start(environment())) << program->log();
-    const WId window = program->waitForWindow(mainTitle);
-    ASSERT_NE(window, WId(0)) << program->log();
-    const QRect frame = program->geometry(window);
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    ASSERT_TRUE(m_program->start(environment())) << m_program->log();
+    const WId window = m_program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << m_program->log();
+    const QRect frame = m_program->geometry(window);
     EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(frame)) << "the window on the screen";
     EXPECT_EQ(frame.height(), 768);
     EXPECT_GE(frame.width(), 768);
-    program->focus(window);
-    program->click(window, QPoint(50, 38));
+    m_program->focus(window);
+    m_program->click(window, QPoint(50, 38));
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/40-small-screen"));
     chooseDebugModeMcu(window);
     showPage(window, flashRow);
     zktest::saveScreenshot(QStringLiteral("walks/commander/41-small-screen-flash-page"));
     expectFlashButtonsShown(window);
-    program->key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program->waitForExit(), 0) << program->log();
+    m_program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }
 
 TEST_F(CommanderWalk, ShowsTheWindowInChinese)
@@ -400,18 +404,18 @@ TEST_F(CommanderWalk, ShowsTheWindowInChinese)
     QImage shown[2];
     const char *const locales[2] = {"C.UTF-8", "zh_CN.UTF-8"};
     for (int n = 0; n < 2; ++n) {
-        program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
-        ASSERT_TRUE(program->start(environment(QLatin1String(locales[n])))) << program->log();
-        const WId window = program->waitForWindow(mainTitle);
-        ASSERT_NE(window, WId(0)) << program->log();
-        program->focus(window);
-        program->click(window, QPoint(30, 38));
+        m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+        ASSERT_TRUE(m_program->start(environment(QLatin1String(locales[n])))) << m_program->log();
+        const WId window = m_program->waitForWindow(mainTitle);
+        ASSERT_NE(window, WId(0)) << m_program->log();
+        m_program->focus(window);
+        m_program->click(window, QPoint(30, 38));
         ASSERT_TRUE(still());
         shown[n] = zktest::grabScreen().copy(onScreen(window, QRect(0, 0, 768, 580)));
         if (n == 1)
             zktest::saveScreenshot(QStringLiteral("walks/commander/30-chinese"));
-        program->key(QStringLiteral("ctrl+q"));
-        EXPECT_EQ(program->waitForExit(), 0) << program->log();
+        m_program->key(QStringLiteral("ctrl+q"));
+        EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
     }
     const QRect menusAndToolBar(0, 0, 600, 50);
     const QRect pageNames(10, 150, 110, 30);
@@ -422,10 +426,10 @@ TEST_F(CommanderWalk, ShowsTheWindowInChinese)
 
 TEST_F(CommanderWalk, AnyArgumentMeansNoWindow)
 {
-    program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER), QStringList{"--bogus"});
-    ASSERT_TRUE(program->start(environment())) << program->log();
-    EXPECT_EQ(program->waitForExit(), 1) << program->log();
-    EXPECT_EQ(program->waitForWindow(mainTitle, 500), WId(0));
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER), QStringList{"--bogus"});
+    ASSERT_TRUE(m_program->start(environment())) << m_program->log();
+    EXPECT_EQ(m_program->waitForExit(), 1) << m_program->log();
+    EXPECT_EQ(m_program->waitForWindow(mainTitle, 500), WId(0));
 }
 
 } // namespace

@@ -77,23 +77,23 @@ class Window : public testing::Test
 protected:
     void use(const QString &scenarioText)
     {
-        clock = std::make_shared<commander::SimulatedClock>();
-        kit = installSimKit(scenarioText, clock);
-        window = MainWindow::instance();
-        window->deviceSelector()->populateDeviceSelectBox();
+        m_clock = std::make_shared<commander::SimulatedClock>();
+        m_kit = installSimKit(scenarioText, m_clock);
+        m_window = MainWindow::instance();
+        m_window->deviceSelector()->populateDeviceSelectBox();
     }
 
     void TearDown() override
     {
-        if (window && window->connection()->isOpen())
-            window->connectButton()->click();
+        if (m_window && m_window->connection()->isOpen())
+            m_window->connectButton()->click();
         jlink::setProbeLibrary(nullptr);
         commander::setClock(nullptr);
     }
 
     QAction *menuEntry(const QString &menu, const QString &text) const
     {
-        for (QAction *m : window->menuBar()->actions())
+        for (QAction *m : m_window->menuBar()->actions())
             if (m->text() == menu)
                 for (QAction *a : m->menu()->actions())
                     if (a->text() == text)
@@ -104,39 +104,39 @@ protected:
     QStringList speedTexts() const
     {
         QStringList texts;
-        for (int i = 0; i < window->speedBox()->count(); ++i)
-            texts << window->speedBox()->itemText(i);
+        for (int i = 0; i < m_window->speedBox()->count(); ++i)
+            texts << m_window->speedBox()->itemText(i);
         return texts;
     }
 
-    zktest::StudioFolder studio;
-    std::shared_ptr<commander::SimulatedClock> clock;
-    std::shared_ptr<simkit::SimKit> kit;
-    MainWindow *window = nullptr;
+    zktest::StudioFolder m_studio;
+    std::shared_ptr<commander::SimulatedClock> m_clock;
+    std::shared_ptr<simkit::SimKit> m_kit;
+    MainWindow *m_window = nullptr;
 };
 
 TEST_F(Window, IsOneWindowWithTitleIconSizeAndMenus)
 {
     use(DevKit);
-    EXPECT_EQ(MainWindow::instance(), window);
-    EXPECT_EQ(window->windowTitle(), "quillon Zirodiriz");
-    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(MainWindow::instance(), m_window);
+    EXPECT_EQ(m_window->windowTitle(), "quillon Zirodiriz");
+    EXPECT_FALSE(m_window->windowIcon().isNull());
 
     QStringList menus;
-    for (QAction *m : window->menuBar()->actions())
+    for (QAction *m : m_window->menuBar()->actions())
         menus << m->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Help"}));
-    const QList<QAction *> file = window->menuBar()->actions().at(0)->menu()->actions();
+    const QList<QAction *> file = m_window->menuBar()->actions().at(0)->menu()->actions();
     ASSERT_EQ(file.size(), 2);
     EXPECT_TRUE(file.at(0)->isSeparator());
     EXPECT_EQ(file.at(1)->text(), "E&xit");
     EXPECT_EQ(file.at(1)->shortcut(), QKeySequence(QKeySequence::Quit));
     QStringList help;
-    for (QAction *a : window->menuBar()->actions().at(1)->menu()->actions())
+    for (QAction *a : m_window->menuBar()->actions().at(1)->menu()->actions())
         help << a->text();
     EXPECT_EQ(help, (QStringList{"Online &Help", "&About quillon Zirodiriz", "Recover configuration"}));
     EXPECT_EQ(menuEntry("&Help", "Online &Help")->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_FALSE(window->recoveryAction()->isVisible());
+    EXPECT_FALSE(m_window->recoveryAction()->isVisible());
 }
 
 // The window starts at 768 x 580 grown to what the pages need: at its size hint nothing scrolls, neither
@@ -144,17 +144,17 @@ TEST_F(Window, IsOneWindowWithTitleIconSizeAndMenus)
 TEST_F(Window, FirstSizeShowsEveryPageWholeWithinTheScreen)
 {
     use(DevKit);
-    const QSize available = window->screen()->availableGeometry().size();
-    const QSize first = window->size();
+    const QSize available = m_window->screen()->availableGeometry().size();
+    const QSize first = m_window->size();
     EXPECT_GE(first.width(), 768);
     EXPECT_GE(first.height(), 580);
-    EXPECT_EQ(first, window->sizeHint().expandedTo(QSize(768, 580)).boundedTo(available));
-    ASSERT_LT(available.height(), window->sizeHint().height()) << "the pages need more than this screen";
+    EXPECT_EQ(first, m_window->sizeHint().expandedTo(QSize(768, 580)).boundedTo(available));
+    ASSERT_LT(available.height(), m_window->sizeHint().height()) << "the pages need more than this screen";
 
-    window->resize(window->sizeHint());
-    window->show();
-    QListWidget *list = window->pageFrame()->pageList();
-    QStackedWidget *stack = window->pageFrame()->pageStack();
+    m_window->resize(m_window->sizeHint());
+    m_window->show();
+    QListWidget *list = m_window->pageFrame()->pageList();
+    QStackedWidget *stack = m_window->pageFrame()->pageStack();
     for (int row = 0; row < list->count(); ++row) {
         list->setCurrentRow(row);
         QCoreApplication::processEvents();
@@ -165,9 +165,9 @@ TEST_F(Window, FirstSizeShowsEveryPageWholeWithinTheScreen)
         EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << list->item(row)->text().toStdString();
     }
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
-    window->pageFrame()->pageList()->setCurrentRow(0);
-    window->hide();
-    window->resize(first);
+    m_window->pageFrame()->pageList()->setCurrentRow(0);
+    m_window->hide();
+    m_window->resize(first);
 }
 
 // A window run against a scenario that names no clock runs in real time: the kit page's 200 ms re-read
@@ -229,8 +229,8 @@ TEST_F(Window, PageListRowsShowTheirPages)
         {"Files", "Upload Files to the DVK", "FileTab"},        {"Demos", "Upload Demos to the Kits", "DemoTab"},
         {"SWO Terminal", "Show SWO terminal", "SWOTab"},        {"Screenshots", "Take screenshots", "ScreenTab"},
     };
-    QListWidget *list = window->pageFrame()->pageList();
-    QStackedWidget *stack = window->pageFrame()->pageStack();
+    QListWidget *list = m_window->pageFrame()->pageList();
+    QStackedWidget *stack = m_window->pageFrame()->pageStack();
     EXPECT_EQ(list->iconSize(), QSize(96, 84));
     EXPECT_EQ(list->viewMode(), QListView::IconMode);
     EXPECT_EQ(list->minimumWidth(), 128);
@@ -238,7 +238,7 @@ TEST_F(Window, PageListRowsShowTheirPages)
     ASSERT_EQ(list->count(), rows.size());
     ASSERT_EQ(stack->count(), rows.size());
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_TRUE(window->pageFrame()->currentPage()->inherits("DVKTab"));
+    EXPECT_TRUE(m_window->pageFrame()->currentPage()->inherits("DVKTab"));
     for (int n = rows.size() - 1; n >= 0; --n) {
         QListWidgetItem *item = list->item(n);
         EXPECT_EQ(item->text(), rows.at(n).text);
@@ -248,63 +248,63 @@ TEST_F(Window, PageListRowsShowTheirPages)
         EXPECT_FALSE(item->icon().pixmap(96, 84).isNull()) << n;
         list->setCurrentRow(n);
         EXPECT_EQ(stack->currentIndex(), n);
-        EXPECT_TRUE(window->pageFrame()->currentPage()->inherits(rows.at(n).page)) << rows.at(n).page;
+        EXPECT_TRUE(m_window->pageFrame()->currentPage()->inherits(rows.at(n).page)) << rows.at(n).page;
     }
 }
 
 TEST_F(Window, ToolBarFollowsTheConnection)
 {
     use(DevKit);
-    QPushButton *button = window->connectButton();
-    EXPECT_EQ(window->toolBar()->windowTitle(), "J-Link");
-    EXPECT_EQ(window->toolBar()->iconSize(), QSize(16, 16));
+    QPushButton *button = m_window->connectButton();
+    EXPECT_EQ(m_window->toolBar()->windowTitle(), "J-Link");
+    EXPECT_EQ(m_window->toolBar()->iconSize(), QSize(16, 16));
     EXPECT_EQ(button->text(), "Connect");
     EXPECT_EQ(button->toolTip(), "Connect to a J-Link device.");
     EXPECT_EQ(speedTexts(), QStringList{"Not Connected"});
-    EXPECT_FALSE(window->speedBox()->isEnabled());
-    EXPECT_EQ(window->statusLabel()->text(), "");
-    EXPECT_EQ(window->deviceSelector()->comboBox()->currentText(), "USB #0");
+    EXPECT_FALSE(m_window->speedBox()->isEnabled());
+    EXPECT_EQ(m_window->statusLabel()->text(), "");
+    EXPECT_EQ(m_window->deviceSelector()->comboBox()->currentText(), "USB #0");
 
     button->click();
-    ASSERT_TRUE(window->connection()->isOpen());
+    ASSERT_TRUE(m_window->connection()->isOpen());
     EXPECT_EQ(button->text(), "Disconnect");
     // 48 MHz over dividers from 4 up, down to the slowest speed the window offers.
     const QStringList speeds = speedTexts();
     ASSERT_GE(speeds.size(), 9);
     EXPECT_EQ(speeds.mid(0, 4), (QStringList{"12000 kHz", "9600 kHz", "8000 kHz", "6857 kHz"}));
-    EXPECT_EQ(window->speedBox()->itemData(3).toInt(), 6857);
-    EXPECT_TRUE(window->speedBox()->isEnabled());
-    EXPECT_EQ(window->speedBox()->currentText(), "4000 kHz");
-    EXPECT_EQ(window->statusLabel()->text(), "Vorsande UVK32 Kit J-Link V1 compiled Mar  3 2010 11:02:35");
-    EXPECT_FALSE(window->deviceSelector()->comboBox()->isEnabled());
-    window->pageFrame()->pageList()->setCurrentRow(0);
-    zktest::savePicture(window, QStringLiteral("commander/window-devkit"));
+    EXPECT_EQ(m_window->speedBox()->itemData(3).toInt(), 6857);
+    EXPECT_TRUE(m_window->speedBox()->isEnabled());
+    EXPECT_EQ(m_window->speedBox()->currentText(), "4000 kHz");
+    EXPECT_EQ(m_window->statusLabel()->text(), "Vorsande UVK32 Kit J-Link V1 compiled Mar  3 2010 11:02:35");
+    EXPECT_FALSE(m_window->deviceSelector()->comboBox()->isEnabled());
+    m_window->pageFrame()->pageList()->setCurrentRow(0);
+    zktest::savePicture(m_window, QStringLiteral("commander/window-devkit"));
 
     // A chosen speed: the box shows what the probe then reports.
-    window->speedBox()->setCurrentIndex(1);
-    emit window->speedBox()->activated(1);
-    EXPECT_EQ(kit->speedKHz(), 9600u);
-    EXPECT_EQ(window->speedBox()->currentText(), "9600 kHz");
+    m_window->speedBox()->setCurrentIndex(1);
+    emit m_window->speedBox()->activated(1);
+    EXPECT_EQ(m_kit->speedKHz(), 9600u);
+    EXPECT_EQ(m_window->speedBox()->currentText(), "9600 kHz");
 
     button->click();
-    EXPECT_FALSE(window->connection()->isOpen());
+    EXPECT_FALSE(m_window->connection()->isOpen());
     EXPECT_EQ(button->text(), "Connect");
     EXPECT_EQ(speedTexts(), QStringList{"Not Connected"});
-    EXPECT_FALSE(window->speedBox()->isEnabled());
-    EXPECT_EQ(window->statusLabel()->text(), "");
+    EXPECT_FALSE(m_window->speedBox()->isEnabled());
+    EXPECT_EQ(m_window->statusLabel()->text(), "");
 }
 
 TEST_F(Window, CurrentSpeedOutsideTheListLeavesTheFirstItem)
 {
     // The probe runs at 50 kHz, below the slowest speed the window lists.
     use(DevKit);
-    window->connection()->setSpeed(50);
-    window->connectButton()->click();
-    ASSERT_TRUE(window->connection()->isOpen());
-    EXPECT_EQ(kit->getSpeed(), 50u);
-    EXPECT_EQ(window->speedBox()->currentIndex(), 0);
-    EXPECT_EQ(window->speedBox()->currentText(), "12000 kHz");
-    window->connection()->setSpeed(4000);
+    m_window->connection()->setSpeed(50);
+    m_window->connectButton()->click();
+    ASSERT_TRUE(m_window->connection()->isOpen());
+    EXPECT_EQ(m_kit->getSpeed(), 50u);
+    EXPECT_EQ(m_window->speedBox()->currentIndex(), 0);
+    EXPECT_EQ(m_window->speedBox()->currentText(), "12000 kHz");
+    m_window->connection()->setSpeed(4000);
 }
 
 TEST_F(Window, FailingConnectShowsTheLibrarysTextOnce)
@@ -313,13 +313,13 @@ TEST_F(Window, FailingConnectShowsTheLibrarysTextOnce)
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Ok);
     int boxes = 0;
-    QObject::connect(window->connection(), &ConnectionManager::errorEncountered, window, [&boxes] { ++boxes; });
-    window->connectButton()->click();
+    QObject::connect(m_window->connection(), &ConnectionManager::errorEncountered, m_window, [&boxes] { ++boxes; });
+    m_window->connectButton()->click();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(seen.title, "quillon Zirodiriz");
     EXPECT_EQ(seen.text, "Cannot open the probe.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(window->connectButton()->text(), "Connect");
+    EXPECT_EQ(m_window->connectButton()->text(), "Connect");
 }
 
 TEST_F(Window, OnlineHelpOpensTheConfiguredAddress)
@@ -360,41 +360,41 @@ TEST_F(Window, AboutBoxNamesTheProgramQtAndTheProbeLibrary)
 TEST_F(Window, RecoveryEntryForAnUnknownKitOpensTheRecoveryDialog)
 {
     use(QString::fromLatin1(DevKit).replace(QStringLiteral("0x5121"), QStringLiteral("0x4999")));
-    window->connectButton()->click();
-    ASSERT_TRUE(window->connection()->isKitConnected());
-    EXPECT_TRUE(window->recoveryAction()->isVisible());
+    m_window->connectButton()->click();
+    ASSERT_TRUE(m_window->connection()->isKitConnected());
+    EXPECT_TRUE(m_window->recoveryAction()->isVisible());
 
     QString title;
     zktest::whenModalInherits("RecoverEepromDialog", [&title](QWidget *dialog) {
         title = dialog->windowTitle();
         static_cast<QDialog *>(dialog)->reject();
     });
-    window->recoveryAction()->trigger();
+    m_window->recoveryAction()->trigger();
     EXPECT_EQ(title, "Recovery required");
-    EXPECT_TRUE(window->findChildren<RecoverEepromDialog *>().isEmpty());
+    EXPECT_TRUE(m_window->findChildren<RecoverEepromDialog *>().isEmpty());
 
-    window->connectButton()->click();
-    EXPECT_FALSE(window->recoveryAction()->isVisible());
+    m_window->connectButton()->click();
+    EXPECT_FALSE(m_window->recoveryAction()->isVisible());
 }
 
 TEST_F(Window, RefreshWhileConnectedReadsTheKitPageOnlyWhenShown)
 {
     use(DevKit);
-    window->connectButton()->click();
-    ASSERT_TRUE(window->connection()->isOpen());
-    QSignalSpy reads(window->pageFrame()->kitPage(), &DVKTab::uvk32Connected);
-    QAction *refresh = window->deviceSelector()->refreshAction();
+    m_window->connectButton()->click();
+    ASSERT_TRUE(m_window->connection()->isOpen());
+    QSignalSpy reads(m_window->pageFrame()->kitPage(), &DVKTab::uvk32Connected);
+    QAction *refresh = m_window->deviceSelector()->refreshAction();
     ASSERT_TRUE(refresh->isEnabled());
 
-    window->pageFrame()->pageList()->setCurrentRow(1);
+    m_window->pageFrame()->pageList()->setCurrentRow(1);
     refresh->trigger();
-    clock->advance(200);
+    m_clock->advance(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(reads.count(), 0);
 
-    window->pageFrame()->pageList()->setCurrentRow(0);
+    m_window->pageFrame()->pageList()->setCurrentRow(0);
     refresh->trigger();
-    clock->advance(200);
+    m_clock->advance(200);
     QElapsedTimer timer;
     timer.start();
     while (reads.isEmpty() && timer.elapsed() < 10000)
@@ -404,11 +404,11 @@ TEST_F(Window, RefreshWhileConnectedReadsTheKitPageOnlyWhenShown)
 
 TEST_F(Window, DemoTreeRowsShowTheKitBoard)
 {
-    studio.addDemo(QStringLiteral("UVK32KP_DK5155"), QStringLiteral("blink"), {QStringLiteral("blink.bin")});
+    m_studio.addDemo(QStringLiteral("UVK32KP_DK5155"), QStringLiteral("blink"), {QStringLiteral("blink.bin")});
     use(DevKit);
-    window->connectButton()->click();
-    ASSERT_TRUE(window->connection()->isKitConnected());
-    auto *tree = window->pageFrame()->findChild<QTreeWidget *>();
+    m_window->connectButton()->click();
+    ASSERT_TRUE(m_window->connection()->isKitConnected());
+    auto *tree = m_window->pageFrame()->findChild<QTreeWidget *>();
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     const QImage icon = tree->topLevelItem(0)->icon(0).pixmap(96, 84).toImage();
@@ -430,9 +430,9 @@ TEST_F(Window, EveryPictureLoadsAtItsSize)
 TEST_F(Window, ClosingIsNeverRefused)
 {
     use(DevKit);
-    window->show();
-    EXPECT_TRUE(window->close());
-    EXPECT_FALSE(window->isVisible());
+    m_window->show();
+    EXPECT_TRUE(m_window->close());
+    EXPECT_FALSE(m_window->isVisible());
 }
 
 } // namespace

@@ -15,11 +15,11 @@ class StudioSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        ASSERT_TRUE(m_dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(StudioSettings, NoStudioGivesEmptyFolders)
@@ -43,7 +43,7 @@ TEST_F(StudioSettings, FolderWithoutTrailingSeparatorIsUsedAsStored)
 
 TEST_F(StudioSettings, ValueLivesInTheStudiosOwnIniFile)
 {
-    QSettings studio(dir.path() + QStringLiteral("/Vorsande/Corrasel Studio.ini"), QSettings::IniFormat);
+    QSettings studio(m_dir.path() + QStringLiteral("/Vorsande/Corrasel Studio.ini"), QSettings::IniFormat);
     studio.setValue(QStringLiteral("General/install_dir"), QStringLiteral("D:/Studio/"));
     studio.sync();
     EXPECT_EQ(readInstallDir(), QStringLiteral("D:/Studio/"));

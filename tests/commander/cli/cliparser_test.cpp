@@ -92,10 +92,10 @@ protected:
     void SetUp() override
     {
         QString error;
-        kit = simkit::SimKit::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/cli-ferrow-kit.ini"),
-                                       std::make_shared<commander::SimulatedClock>(), QString(), &error);
-        ASSERT_TRUE(kit) << error.toStdString();
-        jlink::setProbeLibrary(kit);
+        m_kit = simkit::SimKit::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/cli-ferrow-kit.ini"),
+                                         std::make_shared<commander::SimulatedClock>(), QString(), &error);
+        ASSERT_TRUE(m_kit) << error.toStdString();
+        jlink::setProbeLibrary(m_kit);
     }
     void TearDown() override { jlink::setProbeLibrary(nullptr); }
 
@@ -109,7 +109,7 @@ protected:
         return {parser.exitCode(), out, testing::internal::GetCapturedStderr()};
     }
 
-    std::shared_ptr<simkit::SimKit> kit;
+    std::shared_ptr<simkit::SimKit> m_kit;
 };
 
 TEST_F(WithKit, ResetReportsNothingAndResetsWithTheChosenType)
@@ -119,9 +119,9 @@ TEST_F(WithKit, ResetReportsNothingAndResetsWithTheChosenType)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Reset type set to 0\n");
-    EXPECT_EQ(kit->resetCount(), 2);
-    EXPECT_EQ(kit->lastResetType(), jlink::ResetNormal);
-    EXPECT_FALSE(kit->isOpen()) << "each reset disconnects";
+    EXPECT_EQ(m_kit->resetCount(), 2);
+    EXPECT_EQ(m_kit->lastResetType(), jlink::ResetNormal);
+    EXPECT_FALSE(m_kit->isOpen()) << "each reset disconnects";
 }
 
 TEST_F(WithKit, ResetKitConnectsFirstAndIgnoresTheAnswer)
@@ -130,9 +130,9 @@ TEST_F(WithKit, ResetKitConnectsFirstAndIgnoresTheAnswer)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Resetting kit.\n\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(kit->boardController().requestCount(simkit::BoardController::KitReset), 1);
+    EXPECT_EQ(m_kit->boardController().requestCount(simkit::BoardController::KitReset), 1);
     // The kit restarts: its probe is gone from USB for a while.
-    EXPECT_EQ(kit->openedProbeIndex(), -1);
+    EXPECT_EQ(m_kit->openedProbeIndex(), -1);
 }
 
 } // namespace

@@ -30,9 +30,9 @@ constexpr int StopFailed = 236;
 class CommandLineRun : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    QString path(const QString &name) const { return folder.filePath(name); }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
 
     // A kit with a "FLASH" folder; `swo` and `faults` are the lines of those sections.
     QString writeScenario(const QString &swo, const QString &faults = QString())
@@ -58,7 +58,7 @@ protected:
     zktest::ProgramRun run(const QStringList &arguments, const QString &scenario)
     {
         zktest::RunOptions options;
-        options.workingDirectory = folder.path();
+        options.workingDirectory = m_folder.path();
         options.timeoutMs = 60000;
         options.environment[QStringLiteral("ZKCOMMANDER_SIM")] = scenario;
         options.environment[QStringLiteral("ZKCOMMANDER_SIM_STATE")] =
@@ -78,7 +78,7 @@ protected:
         return node && !node->folder ? node->data : QByteArray("<missing>");
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 struct SwoCase
@@ -161,7 +161,7 @@ TEST_F(CommandLineRun, UploadPutsTheFileIntoTheKitsFlashFolder)
 
 TEST_F(CommandLineRun, UploadTakesTheNameFromAPathAndOneCharacterWillDo)
 {
-    QDir(folder.path()).mkdir(QStringLiteral("images"));
+    QDir(m_folder.path()).mkdir(QStringLiteral("images"));
     writeFile(QStringLiteral("images/7.bin"), QByteArray("seven"));
     const QString scenario = writeScenario(QString());
     const zktest::ProgramRun r = run({QStringLiteral("--upload"), QStringLiteral("images/7.bin")}, scenario);
@@ -199,13 +199,13 @@ TEST_P(RefusedRun, FailsWithTheSwitchsMessage)
     writeFile(QStringLiteral("A.bin"), QByteArray("data"));
     writeFile(QStringLiteral("notes.txt"), QByteArray("data"));
     writeFile(QStringLiteral("ABCDEFGHI.bin"), QByteArray("data"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("D.bin")));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("D.bin")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("F.bin"))).constData(), 0600), 0);
     // A FIFO without a writer must be refused at once, not waited on.
     zktest::ProgramRun r;
     {
         zktest::RunOptions options;
-        options.workingDirectory = folder.path();
+        options.workingDirectory = m_folder.path();
         options.timeoutMs = 20000;
         if (c.withKit)
             options.environment[QStringLiteral("ZKCOMMANDER_SIM")] = writeScenario(QStringLiteral("text = ENDSWO"));

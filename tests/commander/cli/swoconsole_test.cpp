@@ -15,22 +15,22 @@ class SwoConsoleTest : public SimKitTest
 protected:
     void SetUp() override
     {
-        out = std::tmpfile();
-        ASSERT_NE(out, nullptr);
+        m_out = std::tmpfile();
+        ASSERT_NE(m_out, nullptr);
     }
 
     void TearDown() override
     {
-        std::fclose(out);
+        std::fclose(m_out);
         SimKitTest::TearDown();
     }
 
     std::string printed()
     {
-        std::fflush(out);
-        std::rewind(out);
+        std::fflush(m_out);
+        std::rewind(m_out);
         std::string text;
-        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
+        for (int c = std::fgetc(m_out); c != EOF; c = std::fgetc(m_out))
             text += char(c);
         return text;
     }
@@ -40,23 +40,23 @@ protected:
     {
         quint8 buffer[256];
         quint32 n = sizeof buffer;
-        kit->swoRead(buffer, 0, &n);
+        m_kit->swoRead(buffer, 0, &n);
         return QByteArray(reinterpret_cast<const char *>(buffer), int(n));
     }
 
-    std::FILE *out = nullptr;
+    std::FILE *m_out = nullptr;
 };
 
 TEST_F(SwoConsoleTest, AHeaderWithoutItsByteStaysInTheProbe)
 {
     start({.swo = QStringLiteral("read_ms = 0\nchunk = 0 hex:41 02 01\nchunk = 5 hex:48 01")});
-    SwoConsole console(out);
+    SwoConsole console(m_out);
     ASSERT_EQ(console.start(875000), std::nullopt);
-    EXPECT_FALSE(kit->targetHalted()); // the target runs
+    EXPECT_FALSE(m_kit->targetHalted()); // the target runs
     EXPECT_EQ(console.pollSwo(), std::nullopt);
     // 'A' and the other port's header were skipped and flushed; the last header waits for its byte.
     EXPECT_EQ(pending(), QByteArray("\x01", 1));
-    clock->advance(5);
+    m_clock->advance(5);
     EXPECT_EQ(console.pollSwo(), std::nullopt);
     EXPECT_EQ(pending(), QByteArray("\x01", 1)); // the trailing header of the second chunk
     EXPECT_EQ(printed(), "SWO capture starting\r\nH");
@@ -66,26 +66,26 @@ TEST_F(SwoConsoleTest, SilenceCountsFromTheLastCharacter)
 {
     // One character at 30 s, then nothing; each read takes one second.
     start({.swo = QStringLiteral("read_ms = 1000\nchunk = 30000 text:x")});
-    SwoConsole console(out);
+    SwoConsole console(m_out);
     ASSERT_EQ(console.start(875000), std::nullopt);
     std::optional<int> ended;
-    while (!ended && clock->elapsedMs() < 200000)
+    while (!ended && m_clock->elapsedMs() < 200000)
         ended = console.pollSwo();
     EXPECT_EQ(ended, std::optional<int>(SwoSilent));
     // The poll at 30 s saw the character and set the deadline to 90 s; the poll at 91 s is the first past it.
-    EXPECT_EQ(clock->elapsedMs(), 91000);
+    EXPECT_EQ(m_clock->elapsedMs(), 91000);
     EXPECT_EQ(printed(), "SWO capture starting\r\nx\r\nreadswo:0:no_ENDSWO_marker:FAIL: No SWO output for one "
                          "minute. Either microcontroller is stuck, or not outputting ENDSWO in the end.\r\n");
-    EXPECT_FALSE(kit->isOpen()); // stopped and closed
+    EXPECT_FALSE(m_kit->isOpen()); // stopped and closed
 }
 
 TEST_F(SwoConsoleTest, MarkerAcrossReadsEndsTheRunAndClosesTheProbe)
 {
     start({.swo = QStringLiteral("read_ms = 1\ntext = END\nchunk = 3 text:SWO\nchunk = 4 text:never")});
-    SwoConsole console(out);
+    SwoConsole console(m_out);
     EXPECT_EQ(console.run(875000), SwoMarkerSeen);
     EXPECT_EQ(printed(), "SWO capture starting\r\nENDSWO");
-    EXPECT_FALSE(kit->isOpen());
+    EXPECT_FALSE(m_kit->isOpen());
 }
 
 } // namespace

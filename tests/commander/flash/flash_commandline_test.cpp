@@ -77,17 +77,17 @@ struct Workspace
 class FlashCommandLine : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(ws.dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_ws.dir.isValid()); }
 
-    Workspace ws;
+    Workspace m_ws;
 };
 
 TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
 {
     const QByteArray bytes = patternImage(5000, 1);
-    const QString app = ws.image("app.bin", bytes);
-    const ProgramRun r = ws.run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-                                 QStringLiteral("--flash"), app, QStringLiteral("--reset")});
+    const QString app = m_ws.image("app.bin", bytes);
+    const ProgramRun r = m_ws.run({QStringLiteral("--verify"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                                   QStringLiteral("--flash"), app, QStringLiteral("--reset")});
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_EQ(r.out, QByteArray("Start address set to 0x00001000.\n"
                                 "Flashing \"") +
@@ -100,83 +100,83 @@ TEST_F(FlashCommandLine, VerifiedFlashAtAnAddressEndsWithFinished)
                          "Verifying flash...\n"
                          "Finished!\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, bytes.size()), bytes), "");
-    EXPECT_EQ(ws.stateFile("flash.bin").left(0x1000), QByteArray(0x1000, '\xff'));
+    EXPECT_EQ(byteDifference(m_ws.stateFile("flash.bin").mid(0x1000, bytes.size()), bytes), "");
+    EXPECT_EQ(m_ws.stateFile("flash.bin").left(0x1000), QByteArray(0x1000, '\xff'));
 }
 
 TEST_F(FlashCommandLine, ProtectedRangeRefusesALaterFlash)
 {
-    ProgramRun r = ws.run({QStringLiteral("--protect"), QStringLiteral("4096"), QStringLiteral("8192")});
+    ProgramRun r = m_ws.run({QStringLiteral("--protect"), QStringLiteral("4096"), QStringLiteral("8192")});
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_EQ(r.out, "Flash successfully write protected.\n");
     // Pages 8 to 16 of 512 bytes: the page holding the stop address is protected too.
-    EXPECT_EQ(ws.lockWord(0), 0xFFFE00FFu);
+    EXPECT_EQ(m_ws.lockWord(0), 0xFFFE00FFu);
 
-    const QString app = ws.image("app.bin", patternImage(600, 2));
-    r = ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), app,
-                QStringLiteral("--reset")});
+    const QString app = m_ws.image("app.bin", patternImage(600, 2));
+    r = m_ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), app,
+                  QStringLiteral("--reset")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Cannot write to flash: Flash is locked.\n");
     EXPECT_FALSE(r.out.contains("Finished!"));
-    EXPECT_EQ(ws.stateFile("flash.bin").mid(0x1000, 600), QByteArray(600, '\xff'));
+    EXPECT_EQ(m_ws.stateFile("flash.bin").mid(0x1000, 600), QByteArray(600, '\xff'));
 
-    r = ws.run({QStringLiteral("--unprotect"), QStringLiteral("--address"), QStringLiteral("0x1000"),
-                QStringLiteral("--flash"), app});
+    r = m_ws.run({QStringLiteral("--unprotect"), QStringLiteral("--address"), QStringLiteral("0x1000"),
+                  QStringLiteral("--flash"), app});
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_TRUE(r.out.startsWith("Disabling write protection on flash...\nFlash is now writeable.\n")) << r;
-    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, 600), patternImage(600, 2)), "");
+    EXPECT_EQ(byteDifference(m_ws.stateFile("flash.bin").mid(0x1000, 600), patternImage(600, 2)), "");
 }
 
 TEST_F(FlashCommandLine, TwoImagesAtTwoAddresses)
 {
-    const QString a = ws.image("a.bin", patternImage(3000, 3));
-    const QString b = ws.image("b.bin", patternImage(2000, 4));
-    const ProgramRun r = ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), a,
-                                 QStringLiteral("--address"), QStringLiteral("0"), QStringLiteral("--flash"), b});
+    const QString a = m_ws.image("a.bin", patternImage(3000, 3));
+    const QString b = m_ws.image("b.bin", patternImage(2000, 4));
+    const ProgramRun r = m_ws.run({QStringLiteral("--address"), QStringLiteral("0x1000"), QStringLiteral("--flash"), a,
+                                   QStringLiteral("--address"), QStringLiteral("0"), QStringLiteral("--flash"), b});
     EXPECT_EQ(r.exitCode, 0) << r;
-    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").mid(0x1000, 3000), patternImage(3000, 3)), "");
-    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").left(2000), patternImage(2000, 4)), "");
+    EXPECT_EQ(byteDifference(m_ws.stateFile("flash.bin").mid(0x1000, 3000), patternImage(3000, 3)), "");
+    EXPECT_EQ(byteDifference(m_ws.stateFile("flash.bin").left(2000), patternImage(2000, 4)), "");
 }
 
 TEST_F(FlashCommandLine, LockedChipIsUnlockedThroughTheKit)
 {
-    const QString app = ws.image("app.bin", patternImage(100, 5));
-    ProgramRun r = ws.run({QStringLiteral("--flash"), app, QStringLiteral("--lock")});
+    const QString app = m_ws.image("app.bin", patternImage(100, 5));
+    ProgramRun r = m_ws.run({QStringLiteral("--flash"), app, QStringLiteral("--lock")});
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_TRUE(r.out.contains("Locking debug interface...\nLock successful.\n")) << r;
 
-    r = ws.run({QStringLiteral("--mcuinfo")});
+    r = m_ws.run({QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error reading MCU information.\n");
-    r = ws.run({QStringLiteral("--lock")});
+    r = m_ws.run({QStringLiteral("--lock")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "An error occured while trying to lock the UVK32.\n");
 
-    r = ws.run({QStringLiteral("--unlock"), QStringLiteral("--mcuinfo")});
+    r = m_ws.run({QStringLiteral("--unlock"), QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 0) << r;
     // The unlock erases the chip.
-    EXPECT_EQ(ws.stateFile("flash.bin").left(100), QByteArray(100, '\xff'));
+    EXPECT_EQ(m_ws.stateFile("flash.bin").left(100), QByteArray(100, '\xff'));
 }
 
 TEST_F(FlashCommandLine, NorFlashThroughTheNorLoader)
 {
     const QByteArray bytes = patternImage(10000, 6);
-    const QString nor = ws.image("nor.bin", bytes);
+    const QString nor = m_ws.image("nor.bin", bytes);
     const ProgramRun r =
-        ws.run({QStringLiteral("--flashloader"), norLoader, QStringLiteral("--verify"), QStringLiteral("--address"),
-                QStringLiteral("0x8C000100"), QStringLiteral("--flash"), nor},
-               "flash-devkit-nor");
+        m_ws.run({QStringLiteral("--flashloader"), norLoader, QStringLiteral("--verify"), QStringLiteral("--address"),
+                  QStringLiteral("0x8C000100"), QStringLiteral("--flash"), nor},
+                 "flash-devkit-nor");
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_TRUE(r.out.startsWith("Using file: " + norLoader.toUtf8() + " as flashloader.\n")) << r;
     EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
-    EXPECT_EQ(byteDifference(ws.stateFile("nor.bin").mid(0x100, bytes.size()), bytes), "");
+    EXPECT_EQ(byteDifference(m_ws.stateFile("nor.bin").mid(0x100, bytes.size()), bytes), "");
 }
 
 TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 {
-    const QString app = ws.image("app.bin", patternImage(16, 7));
-    const ProgramRun r = ws.run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"),
-                                 app, QStringLiteral("--mcuinfo")});
+    const QString app = m_ws.image("app.bin", patternImage(16, 7));
+    const ProgramRun r = m_ws.run({QStringLiteral("--address"), QStringLiteral("0x0FE08000"), QStringLiteral("--flash"),
+                                   app, QStringLiteral("--mcuinfo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Invalid flash address.\n");
     EXPECT_FALSE(r.out.contains("Chip Type"));
@@ -184,8 +184,8 @@ TEST_F(FlashCommandLine, FailedFlashEndsTheRun)
 
 TEST_F(FlashCommandLine, FlashWithoutAProbe)
 {
-    const QString app = ws.image("app.bin", patternImage(16, 8));
-    const ProgramRun r = ws.run({QStringLiteral("--flash"), app}, nullptr);
+    const QString app = m_ws.image("app.bin", patternImage(16, 8));
+    const ProgramRun r = m_ws.run({QStringLiteral("--flash"), app}, nullptr);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Could not open J-Link connection.\n"
@@ -196,7 +196,7 @@ TEST_F(FlashCommandLine, FlashWithoutAProbe)
 TEST_F(FlashCommandLine, ProtectRefusesAnUnreadableTarget)
 {
     const ProgramRun r =
-        ws.run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")}, "unreadable-target");
+        m_ws.run({QStringLiteral("--protect"), QStringLiteral("0"), QStringLiteral("512")}, "unreadable-target");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error reading MCU information.\n");
 }
@@ -205,7 +205,7 @@ TEST_F(FlashCommandLine, ProtectRefusesAnUnreadableTarget)
 TEST_F(FlashCommandLine, ImageNameThatIsNotUtf8)
 {
     const QByteArray bytes = patternImage(700, 9);
-    const QByteArray name = QFile::encodeName(ws.dir.path()) + "/caf\xe9.bin";
+    const QByteArray name = QFile::encodeName(m_ws.dir.path()) + "/caf\xe9.bin";
     FILE *raw = std::fopen(name.constData(), "wb");
     ASSERT_NE(raw, nullptr);
     ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), raw), size_t(bytes.size()));
@@ -214,8 +214,8 @@ TEST_F(FlashCommandLine, ImageNameThatIsNotUtf8)
     zktest::RunOptions options;
     options.timeoutMs = 60000;
     options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM"), scenario("flash-kit"));
-    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), ws.state());
-    options.environment.insert(QStringLiteral("ZK_IMAGE_FOLDER"), ws.dir.path());
+    options.environment.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), m_ws.state());
+    options.environment.insert(QStringLiteral("ZK_IMAGE_FOLDER"), m_ws.dir.path());
     const ProgramRun r = zktest::runProgram(
         QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"),
@@ -226,7 +226,7 @@ TEST_F(FlashCommandLine, ImageNameThatIsNotUtf8)
     std::remove(name.constData());
     EXPECT_EQ(r.exitCode, 0) << r;
     EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
-    EXPECT_EQ(byteDifference(ws.stateFile("flash.bin").left(bytes.size()), bytes), "");
+    EXPECT_EQ(byteDifference(m_ws.stateFile("flash.bin").left(bytes.size()), bytes), "");
 }
 
 // One run of bad input or of a fault that must not pass for success: what the program says, and what the
@@ -249,25 +249,25 @@ void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
 class BadRuns : public testing::TestWithParam<RunCase>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(ws.dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_ws.dir.isValid()); }
 
-    Workspace ws;
+    Workspace m_ws;
 };
 
 TEST_P(BadRuns, SayWhatWentWrongAndKeepTheState)
 {
     const RunCase &c = GetParam();
-    const QStringList arguments = c.setUp(ws);
+    const QStringList arguments = c.setUp(m_ws);
     zktest::RunOptions options;
     options.honourPermissions = c.honourPermissions;
-    const ProgramRun r = ws.run(arguments, c.scenario, options);
+    const ProgramRun r = m_ws.run(arguments, c.scenario, options);
     ASSERT_TRUE(r.finished) << r;
     EXPECT_EQ(r.exitCode, c.exitCode) << r;
     if (c.err) {
-        EXPECT_EQ(r.err, QString::fromUtf8(c.err).replace(QLatin1String("%1"), ws.dir.path()).toUtf8());
+        EXPECT_EQ(r.err, QString::fromUtf8(c.err).replace(QLatin1String("%1"), m_ws.dir.path()).toUtf8());
     }
     if (c.check)
-        c.check(ws, r);
+        c.check(m_ws, r);
 }
 
 // The flash as it was before the run, byte for byte.

@@ -12,12 +12,12 @@ class FlashctlTest : public testing::Test
 {
 protected:
     // UVK32KP890F128: 256 pages of 512 bytes.
-    std::shared_ptr<simkit::SimKit> kit = installKit(QStringLiteral("family = 71\nflash_kb = 128\nsram_kb = 16\n"));
+    std::shared_ptr<simkit::SimKit> m_kit = installKit(QStringLiteral("family = 71\nflash_kb = 128\nsram_kb = 16\n"));
 
     void expectLockWords(const std::vector<quint32> &words)
     {
         for (unsigned i = 0; i < 128; ++i)
-            EXPECT_EQ(lockWord(*kit, i), i < words.size() ? words[i] : 0xFFFFFFFFu) << "lock word " << i;
+            EXPECT_EQ(lockWord(*m_kit, i), i < words.size() ? words[i] : 0xFFFFFFFFu) << "lock word " << i;
     }
 };
 
@@ -25,7 +25,7 @@ TEST_F(FlashctlTest, ProtectingTheFirstWordsLocksPageZeroOnly)
 {
     EXPECT_EQ(flashctl_protect_range(0, 0x1FC, 512), 0);
     expectLockWords({0xFFFFFFFE});
-    EXPECT_FALSE(kit->targetHalted()) << "the core runs again";
+    EXPECT_FALSE(m_kit->targetHalted()) << "the core runs again";
 }
 
 TEST_F(FlashctlTest, StopOnAPageProtectsThatPageToo)
@@ -39,8 +39,8 @@ TEST_F(FlashctlTest, ProtectingTheWholeFlashWritesItsEightWordsAndNothingElse)
 {
     EXPECT_EQ(flashctl_protect_range(0, 128 * 1024, 512), 0);
     expectLockWords({0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_FALSE(kit->target().flashController().userPageLocked());
-    EXPECT_FALSE(kit->target().flashController().debugLockWordCleared());
+    EXPECT_FALSE(m_kit->target().flashController().userPageLocked());
+    EXPECT_FALSE(m_kit->target().flashController().debugLockWordCleared());
 }
 
 TEST_F(FlashctlTest, RangeStartingInsideALockWordCoversTheWordOfItsLastPage)
@@ -77,10 +77,10 @@ class FlashctlRefusedRange : public FlashctlTest, public testing::WithParamInter
 
 TEST_P(FlashctlRefusedRange, TouchesNothing)
 {
-    const bool halted = kit->targetHalted();
+    const bool halted = m_kit->targetHalted();
     EXPECT_EQ(flashctl_protect_range(GetParam().start, GetParam().stop, 512), GetParam().result);
     expectLockWords({});
-    EXPECT_EQ(kit->targetHalted(), halted);
+    EXPECT_EQ(m_kit->targetHalted(), halted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlashctlRefusedRange,
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FlashctlRefusedRange,
 TEST_F(FlashctlTest, LastPageLockWordIsStillAccepted)
 {
     EXPECT_EQ(flashctl_protect_range(125 * 32 * 512, 126 * 32 * 512, 512), 0);
-    EXPECT_EQ(lockWord(*kit, 125), 0u);
-    EXPECT_EQ(lockWord(*kit, 126), 0xFFFFFFFFu);
+    EXPECT_EQ(lockWord(*m_kit, 125), 0u);
+    EXPECT_EQ(lockWord(*m_kit, 126), 0xFFFFFFFFu);
 }
 
 TEST_F(FlashctlTest, UnprotectErasesTheLockBitsPage)
@@ -104,53 +104,53 @@ TEST_F(FlashctlTest, UnprotectErasesTheLockBitsPage)
     ASSERT_EQ(flashctl_lock_user_page(), 0);
     EXPECT_EQ(flashctl_unprotect_all(), 0);
     expectLockWords({});
-    EXPECT_FALSE(kit->targetHalted());
+    EXPECT_FALSE(m_kit->targetHalted());
 }
 
 TEST_F(FlashctlTest, LockUserPageLeavesTheCoreHalted)
 {
     EXPECT_EQ(flashctl_lock_user_page(), 0);
-    EXPECT_TRUE(kit->target().flashController().userPageLocked());
-    EXPECT_EQ(lockWord(*kit, 126), 0xFFFFFFFEu);
-    EXPECT_TRUE(kit->targetHalted());
+    EXPECT_TRUE(m_kit->target().flashController().userPageLocked());
+    EXPECT_EQ(lockWord(*m_kit, 126), 0xFFFFFFFEu);
+    EXPECT_TRUE(m_kit->targetHalted());
 }
 
 TEST_F(FlashctlTest, LockDebugLocksAfterTheReset)
 {
-    const int resets = kit->resetCount();
+    const int resets = m_kit->resetCount();
     EXPECT_EQ(flashctl_lock_debug(), 0);
-    EXPECT_EQ(lockWord(*kit, 127), 0u);
-    EXPECT_EQ(kit->resetCount(), resets + 1);
-    EXPECT_TRUE(kit->target().debugLocked());
+    EXPECT_EQ(lockWord(*m_kit, 127), 0u);
+    EXPECT_EQ(m_kit->resetCount(), resets + 1);
+    EXPECT_TRUE(m_kit->target().debugLocked());
     // A locked target no longer halts: the user-page lock reports the halt failure.
     EXPECT_NE(flashctl_lock_user_page(), 0);
 }
 
 TEST_F(FlashctlTest, LockDebugOnAClearedLockBitWritesNothing)
 {
-    kit->target().flashController().lockBits()[0x1FC] = 0xFE; // cleared, not yet in effect
+    m_kit->target().flashController().lockBits()[0x1FC] = 0xFE; // cleared, not yet in effect
     EXPECT_EQ(flashctl_lock_debug(), FlashctlTimeout);
-    EXPECT_FALSE(kit->target().debugLocked());
+    EXPECT_FALSE(m_kit->target().debugLocked());
 }
 
 TEST_F(FlashctlTest, WordWriteAndPageErase)
 {
-    ASSERT_EQ(kit->halt(), 0);
-    ASSERT_EQ(kit->writeU32(FlashctlWriteCtrl, FlashctlWriteEnable), 0);
+    ASSERT_EQ(m_kit->halt(), 0);
+    ASSERT_EQ(m_kit->writeU32(FlashctlWriteCtrl, FlashctlWriteEnable), 0);
     EXPECT_EQ(flashctl_write_word(0x204, 0x12345678), 0);
-    EXPECT_EQ(flashBytes(*kit, 0x204, 4), QByteArray("\x78\x56\x34\x12", 4));
+    EXPECT_EQ(flashBytes(*m_kit, 0x204, 4), QByteArray("\x78\x56\x34\x12", 4));
     EXPECT_EQ(flashctl_erase_page(0x3FC), 0);
-    EXPECT_EQ(flashBytes(*kit, 0x200, 512), QByteArray(512, '\xff'));
+    EXPECT_EQ(flashBytes(*m_kit, 0x200, 512), QByteArray(512, '\xff'));
 }
 
 TEST_F(FlashctlTest, LockedPageAndInvalidAddressAreReported)
 {
     ASSERT_EQ(flashctl_protect_range(0x200, 0x3FC, 512), 0);
-    ASSERT_EQ(kit->halt(), 0);
-    ASSERT_EQ(kit->writeU32(FlashctlWriteCtrl, FlashctlWriteEnable), 0);
+    ASSERT_EQ(m_kit->halt(), 0);
+    ASSERT_EQ(m_kit->writeU32(FlashctlWriteCtrl, FlashctlWriteEnable), 0);
     EXPECT_EQ(flashctl_write_word(0x204, 0), FlashctlRefused);
     EXPECT_EQ(flashctl_erase_page(0x200), FlashctlRefused);
-    EXPECT_EQ(flashBytes(*kit, 0x204, 4), QByteArray(4, '\xff'));
+    EXPECT_EQ(flashBytes(*m_kit, 0x204, 4), QByteArray(4, '\xff'));
     EXPECT_EQ(flashctl_erase_page(0x0FE08000), FlashctlRefused) << "the device information page";
 }
 

@@ -77,9 +77,9 @@ class FlashThreadTest : public testing::Test
 protected:
     void TearDown() override { setFlashLoaderPath(QLatin1String(kStandardLoaderResource)); }
 
-    int flashSize() const { return int(kit->target().config().flashBytes()); }
+    int flashSize() const { return int(m_kit->target().config().flashBytes()); }
 
-    std::shared_ptr<simkit::SimKit> kit;
+    std::shared_ptr<simkit::SimKit> m_kit;
 };
 
 // One flash that succeeds: the target, what the flash holds before, the image, and what else must hold.
@@ -105,12 +105,12 @@ class FlashImages : public FlashThreadTest, public testing::WithParamInterface<I
 TEST_P(FlashImages, LandByteForByteAndKeepTheRest)
 {
     const ImageCase &c = GetParam();
-    kit = installKit(c.targetKeys);
+    m_kit = installKit(c.targetKeys);
     const QByteArray earlier = patternImage(c.earlierSize, 0xE1);
-    putBytes(*kit, c.earlierStart, earlier);
+    putBytes(*m_kit, c.earlierStart, earlier);
     if (c.setUp)
-        c.setUp(*kit);
-    QByteArray expected = flashBytes(*kit, 0, flashSize());
+        c.setUp(*m_kit);
+    QByteArray expected = flashBytes(*m_kit, 0, flashSize());
 
     const int size = c.size < 0 ? flashSize() : c.size;
     const QByteArray image = patternImage(size, c.start + quint32(size));
@@ -121,13 +121,13 @@ TEST_P(FlashImages, LandByteForByteAndKeepTheRest)
     EXPECT_EQ(run.progress.value(run.progress.size() - 1), 100);
 
     if (size > 0) {
-        const int page = int(kit->target().config().pageSize());
+        const int page = int(m_kit->target().config().pageSize());
         const int firstPage = int(c.start) / page * page;
         const int endPage = (int(c.start) + size + page - 1) / page * page;
         expected.replace(firstPage, endPage - firstPage, QByteArray(endPage - firstPage, '\xff'));
         expected.replace(int(c.start), size, image);
     }
-    EXPECT_EQ(byteDifference(flashBytes(*kit, 0, flashSize()), expected), "");
+    EXPECT_EQ(byteDifference(flashBytes(*m_kit, 0, flashSize()), expected), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,26 +161,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FlashThreadTest, RunningWatchdogIsStopped)
 {
-    kit = installKit(kp890 + QStringLiteral("watchdog = on\n"));
-    putApplication(*kit);
+    m_kit = installKit(kp890 + QStringLiteral("watchdog = on\n"));
+    putApplication(*m_kit);
     EXPECT_TRUE(flashImage(patternImage(1000, 6), 0x1000).finished);
-    EXPECT_EQ(kit->target().watchdogCtrl(), 0u);
+    EXPECT_EQ(m_kit->target().watchdogCtrl(), 0u);
 }
 
 TEST_F(FlashThreadTest, LockedWatchdogCostsTheApplicationItsFirstPage)
 {
-    kit = installKit(kp890 + QStringLiteral("watchdog = locked\n"));
-    putApplication(*kit);
+    m_kit = installKit(kp890 + QStringLiteral("watchdog = locked\n"));
+    putApplication(*m_kit);
     const QByteArray image = patternImage(1000, 6);
     const FlashRun run = flashImage(image, 0x1000);
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(byteDifference(flashBytes(*kit, 0x1000, image.size()), image), "");
-    EXPECT_EQ(flashBytes(*kit, 0, 8), QByteArray(8, '\xff'));
+    EXPECT_EQ(byteDifference(flashBytes(*m_kit, 0x1000, image.size()), image), "");
+    EXPECT_EQ(flashBytes(*m_kit, 0, 8), QByteArray(8, '\xff'));
 }
 
 TEST_F(FlashThreadTest, StepsAndProgressOfAVerifiedFlash)
 {
-    kit = installKit(kp890);
+    m_kit = installKit(kp890);
     const FlashRun run = flashImage(patternImage(3000, 1), 0x800, true, true);
     EXPECT_EQ(run.labels, QStringList({QStringLiteral("Uploading flashloader..."),
                                        QStringLiteral("Waiting for flashloader to become ready..."),
@@ -188,23 +188,23 @@ TEST_F(FlashThreadTest, StepsAndProgressOfAVerifiedFlash)
                                        QStringLiteral("Verifying flash..."), QStringLiteral("Resetting UVK32..."),
                                        QStringLiteral("Finished!")}));
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(kit->lastResetType(), jlink::ResetPin);
+    EXPECT_EQ(m_kit->lastResetType(), jlink::ResetPin);
     EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
     EXPECT_EQ(run.progress.last(), 100);
 }
 
 TEST_F(FlashThreadTest, CancelBeforeTheUploadEndsQuietly)
 {
-    kit = installKit(kp890);
+    m_kit = installKit(kp890);
     const FlashRun run = flashImage(patternImage(100, 1), 0, true, false, true);
     EXPECT_FALSE(run.finished);
     EXPECT_TRUE(run.errors.isEmpty());
-    EXPECT_EQ(flashBytes(*kit, 0, 100), QByteArray(100, '\xff'));
+    EXPECT_EQ(flashBytes(*m_kit, 0, 100), QByteArray(100, '\xff'));
 }
 
 TEST_F(FlashThreadTest, CancelWhileProgrammingEndsAsCancelledAndCompletes)
 {
-    kit = installKit(kp890);
+    m_kit = installKit(kp890);
     const QByteArray image = patternImage(flashSize(), 21);
     // Programming runs from 26 to 75 of the progress: cancel half-way through it.
     const FlashRun run = flashImage(image, 0, true, false, false, [](FlashThread &thread, int progress) {
@@ -217,7 +217,7 @@ TEST_F(FlashThreadTest, CancelWhileProgrammingEndsAsCancelledAndCompletes)
     EXPECT_FALSE(run.labels.contains(QStringLiteral("Finished!")));
     EXPECT_FALSE(run.labels.contains(QStringLiteral("Verifying flash...")));
     // Part of the image was written, the rest was erased and never written.
-    const QByteArray flash = flashBytes(*kit, 0, flashSize());
+    const QByteArray flash = flashBytes(*m_kit, 0, flashSize());
     int written = 0;
     while (written < flash.size() && flash.at(written) == image.at(written))
         ++written;
@@ -246,15 +246,15 @@ class FlashFailures : public FlashThreadTest, public testing::WithParamInterface
 TEST_P(FlashFailures, ReportOneErrorAndDoNotFinish)
 {
     const FailureCase &c = GetParam();
-    kit = installKit(c.targetKeys);
+    m_kit = installKit(c.targetKeys);
     if (c.setUp)
-        c.setUp(*kit);
+        c.setUp(*m_kit);
     const int size = c.size < 0 ? flashSize() + 1 : c.size;
     const FlashRun run = flashImage(patternImage(size, 9), c.start);
     QString expected = QLatin1String(c.message);
     if (expected.contains(QLatin1String("%1"))) {
         quint32 buffer = 0;
-        kit->readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_BUFFER_ADDRESS, 1, &buffer, nullptr);
+        m_kit->readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_BUFFER_ADDRESS, 1, &buffer, nullptr);
         expected = expected.arg(buffer, 8, 16, QLatin1Char('0'));
     }
     EXPECT_EQ(run.errors, QStringList(expected));
@@ -297,13 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlashThreadTest, RefusedImagesEraseNothing)
 {
     for (quint32 start : {0x1001u, 0x1F000u}) {
-        kit = installKit(kp890 + QStringLiteral("watchdog = locked\n"));
-        earlierImage(*kit);
-        putApplication(*kit);
-        const QByteArray before = flashBytes(*kit, 0, flashSize());
+        m_kit = installKit(kp890 + QStringLiteral("watchdog = locked\n"));
+        earlierImage(*m_kit);
+        putApplication(*m_kit);
+        const QByteArray before = flashBytes(*m_kit, 0, flashSize());
         const FlashRun run = flashImage(patternImage(0x2000, 3), start);
         EXPECT_EQ(run.errors.size(), 1) << start;
-        EXPECT_EQ(byteDifference(flashBytes(*kit, 0, flashSize()), before), "") << start;
+        EXPECT_EQ(byteDifference(flashBytes(*m_kit, 0, flashSize()), before), "") << start;
     }
 }
 
@@ -368,7 +368,7 @@ TEST_F(FlashThreadTest, MismatchNamesTheFirstWrongByte)
 
 TEST_F(FlashThreadTest, OversizedLoaderIsRefusedBeforeAnythingIsWritten)
 {
-    kit = installKit(kp890);
+    m_kit = installKit(kp890);
     QTemporaryFile loader;
     ASSERT_TRUE(loader.open());
     loader.write(QByteArray(17 * 1024, '\0'));
@@ -376,12 +376,12 @@ TEST_F(FlashThreadTest, OversizedLoaderIsRefusedBeforeAnythingIsWritten)
     setFlashLoaderPath(loader.fileName());
     const FlashRun run = flashImage(patternImage(64, 1), 0);
     EXPECT_EQ(run.errors, QStringList(QStringLiteral("Flashloader does not fit in target RAM.")));
-    EXPECT_EQ(flashBytes(*kit, 0, 64), QByteArray(64, '\xff'));
+    EXPECT_EQ(flashBytes(*m_kit, 0, 64), QByteArray(64, '\xff'));
 }
 
 TEST_F(FlashThreadTest, MissingOrIrregularLoader)
 {
-    kit = installKit(kp890);
+    m_kit = installKit(kp890);
     for (const QString &path : {QStringLiteral("/nonexistent/flashloader.bin"), QStringLiteral("/tmp")}) {
         setFlashLoaderPath(path);
         const FlashRun run = flashImage(patternImage(64, 1), 0);
@@ -392,17 +392,17 @@ TEST_F(FlashThreadTest, MissingOrIrregularLoader)
 class NorLoader : public FlashThreadTest
 {
 protected:
-    void SetUp() override { kit = installKit(kp890 + QStringLiteral("nor_flash = yes\nnor_kb = 1024\n")); }
+    void SetUp() override { m_kit = installKit(kp890 + QStringLiteral("nor_flash = yes\nnor_kb = 1024\n")); }
 
     QByteArray nor(int offset, int length) const
     {
-        const auto &data = kit->target().norFlash()->data();
+        const auto &data = m_kit->target().norFlash()->data();
         return QByteArray(reinterpret_cast<const char *>(data.data()) + offset, length);
     }
     quint32 norSizeWord() const
     {
         quint32 word = 0;
-        kit->readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &word, nullptr);
+        m_kit->readMemU32(LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_NOR_SIZE, 1, &word, nullptr);
         return word;
     }
 };
@@ -431,11 +431,11 @@ TEST_F(NorLoader, ProgramsTheKitsNorFlashAndStaysChosen)
     run = flashImage(internal, 0x400);
     EXPECT_EQ(run.errors, QStringList());
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(byteDifference(flashBytes(*kit, 0x400, internal.size()), internal), "");
+    EXPECT_EQ(byteDifference(flashBytes(*m_kit, 0x400, internal.size()), internal), "");
     EXPECT_EQ(norSizeWord(), 1024u * 1024u);
     const QByteArray loaded = LoaderHost::loaderImage(kNorLoaderResource);
     QByteArray ram(loaded.size(), '\0');
-    ASSERT_EQ(kit->readMem(LOADER_LOAD_ADDRESS, quint32(ram.size()), ram.data()), 0);
+    ASSERT_EQ(m_kit->readMem(LOADER_LOAD_ADDRESS, quint32(ram.size()), ram.data()), 0);
     const int code = int(LOADER_MAILBOX_ADDRESS - LOADER_LOAD_ADDRESS + 4 * LOADER_MAILBOX_WORDS);
     EXPECT_EQ(byteDifference(ram.mid(code), loaded.mid(code)), "");
 }

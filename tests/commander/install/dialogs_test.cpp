@@ -53,7 +53,7 @@ TEST_F(Dialogs, InstallDialogFollowsTheWorkerAndCannotBeClosedWhileItRuns)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int completions = 0;
     {
-        InstallDialog dialog(&file, connection.get());
+        InstallDialog dialog(&file, m_connection.get());
         QObject::connect(&dialog, &InstallDialog::installComplete, [&completions] { ++completions; });
         EXPECT_EQ(dialog.windowTitle(), "Installing package...");
         EXPECT_TRUE(dialog.isModal());
@@ -93,7 +93,7 @@ TEST_F(Dialogs, InstallErrorShowsItsBoxAndTheDialogEndsWithTheWorker)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     zktest::SeenBox seen;
     zktest::answerBoxWhenShown(&seen);
-    InstallDialog dialog(&file, connection.get());
+    InstallDialog dialog(&file, m_connection.get());
     bool completed = false;
     QObject::connect(&dialog, &InstallDialog::installComplete, [&completed] { completed = true; });
     dialog.exec();
@@ -132,7 +132,7 @@ void startRecovery(RecoverEepromDialog *dialog, const QString &path)
 TEST_F(Dialogs, RecoveryDialogLayout)
 {
     startKit(lostConfiguration());
-    RecoverEepromDialog dialog(connection.get());
+    RecoverEepromDialog dialog(m_connection.get());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Recovery required");
     EXPECT_TRUE(buttonNamed(&dialog, "Recover"));
@@ -144,7 +144,7 @@ TEST_F(Dialogs, WrongSerialNumberInstallsNothing)
 {
     startKit(lostConfiguration());
     const QMap<QString, QByteArray> before = tree();
-    RecoverEepromDialog dialog(connection.get());
+    RecoverEepromDialog dialog(m_connection.get());
     zktest::SeenIntDialog asked;
     zktest::answerNextIntDialog(12345678, &asked);
     zktest::SeenBox seen;
@@ -168,25 +168,25 @@ TEST_F(Dialogs, WrongSerialNumberInstallsNothing)
     EXPECT_EQ(seen.text, "This recovery package is not for this kit.\nCheck that you entered the correct serial number "
                          "and contact Vorsande support for a valid recovery package.");
     EXPECT_EQ(tree(), before);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
 }
 
 TEST_F(Dialogs, RecoveryErrorClosesTheDialog)
 {
     startKit(lostConfiguration());
-    RecoverEepromDialog dialog(connection.get());
+    RecoverEepromDialog dialog(m_connection.get());
     zktest::SeenBox seen;
     zktest::answerBoxWhenShown(&seen);
-    startRecovery(&dialog, dir.filePath("missing.qxr"));
+    startRecovery(&dialog, m_dir.filePath("missing.qxr"));
     EXPECT_EQ(dialog.exec(), -1);
-    EXPECT_EQ(seen.text, "Failed to open file: " + dir.filePath("missing.qxr"));
+    EXPECT_EQ(seen.text, "Failed to open file: " + m_dir.filePath("missing.qxr"));
 }
 
 TEST_F(Dialogs, CancelRightAfterRecoverEndsTheThreadBeforeTheDialogGoes)
 {
     startKit(lostConfiguration());
     const QString path = writePackage(recoveryFor(5, 2, 6 * 1024 * 1024), "big.qxr");
-    auto *dialog = new RecoverEepromDialog(connection.get());
+    auto *dialog = new RecoverEepromDialog(m_connection.get());
     dialog->findChild<QLineEdit *>()->setText(path);
     dialog->show();
     buttonNamed(dialog, "Recover")->click();
@@ -221,7 +221,7 @@ TEST_F(RecoveryDeath, MatchingSerialNumberInstallsTheRebuiltPackageAndQuits)
     EXPECT_EXIT(
         {
             startKit(lostConfiguration(), nullptr, statePath);
-            RecoverEepromDialog dialog(connection.get());
+            RecoverEepromDialog dialog(m_connection.get());
             zktest::answerNextIntDialog(123456789);
             zktest::SeenBox seen;
             zktest::whenModalInherits("QMessageBox", [&seen](QWidget *modal) {

@@ -48,12 +48,12 @@ protected:
     // One state folder per scenario: a state holds one target.
     QString stateFolder(const QString &scenario)
     {
-        return dir.filePath(QStringLiteral("state-") + QFileInfo(scenario).completeBaseName());
+        return m_dir.filePath(QStringLiteral("state-") + QFileInfo(scenario).completeBaseName());
     }
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("firmware.qxz"))
     {
-        const QString path = dir.filePath(name);
+        const QString path = m_dir.filePath(name);
         EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
@@ -69,14 +69,14 @@ protected:
         return node && !node->folder ? node->data : QByteArray("<none>");
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(InstallCommandLine, InstallsAndPrintsItsSteps)
 {
     for (const char *option : {"--install", "-i"}) {
-        dir.remove();
-        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        m_dir.remove();
+        ASSERT_TRUE(QDir().mkpath(m_dir.path()));
         const zktest::ProgramRun r = run({QString::fromLatin1(option), write(goodPackage())});
         EXPECT_EQ(r.exitCode, 0) << r;
         // The kit is off USB for 1.5 s after each reset: the fourth absent check of each wait prints its line.
@@ -104,7 +104,7 @@ TEST_F(InstallCommandLine, InstallsAndPrintsItsSteps)
 
 TEST_F(InstallCommandLine, BoardOverridesBeforeTheInstall)
 {
-    QFile scenario(dir.filePath(QStringLiteral("kit4120.ini")));
+    QFile scenario(m_dir.filePath(QStringLiteral("kit4120.ini")));
     QFile original(devKit);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && scenario.open(QIODevice::WriteOnly));
     scenario.write(
@@ -120,7 +120,7 @@ TEST_F(InstallCommandLine, BoardOverridesBeforeTheInstall)
 TEST_F(InstallCommandLine, FailuresEndTheRunBeforeTheNextSwitch)
 {
     const QString other = write(applicationPackage("4120A\n", {}), QStringLiteral("other.qxz"));
-    const QString missing = dir.filePath(QStringLiteral("missing.qxz"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.qxz"));
     struct Case
     {
         QStringList arguments;
@@ -143,9 +143,9 @@ TEST_F(InstallCommandLine, FailuresEndTheRunBeforeTheNextSwitch)
 
 TEST_F(InstallCommandLine, FifoAndFolderAreRefusedAtOnce)
 {
-    const QString fifo = dir.filePath(QStringLiteral("pipe.qxz"));
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.qxz"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir.filePath(QStringLiteral("folder.qxz"));
+    const QString folder = m_dir.filePath(QStringLiteral("folder.qxz"));
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const QString &operand : {fifo, folder}) {
         zktest::ProgramRun r = run({"--install", operand, "--kitinfo"});
@@ -314,7 +314,7 @@ TEST_F(InstallCommandLine, WriteErrorAfterTheDeletionEndsWithItsTextNotFinished)
 {
     QFile original(devKit);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QString scenario = dir.filePath(QStringLiteral("refusing-writes.ini"));
+    const QString scenario = m_dir.filePath(QStringLiteral("refusing-writes.ini"));
     // The boot monitor runs, so the first file written is the package's first file, after the deletion.
     ASSERT_TRUE(writeFile(scenario, original.readAll().replace("mode = application", "mode = bootmonitor") +
                                         "\n[faults]\nnack = 0x0100\n"));

@@ -52,14 +52,14 @@ protected:
                   const QString &stateFolder = QString())
     {
         start(parts, ownClock, stateFolder);
-        connection = std::make_unique<ConnectionManager>();
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isKitConnected());
+        m_connection = std::make_unique<ConnectionManager>();
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isKitConnected());
     }
 
     QString writePackage(const QByteArray &bytes, const QString &name = QStringLiteral("package.qxz"))
     {
-        const QString path = dir.filePath(name);
+        const QString path = m_dir.filePath(name);
         EXPECT_TRUE(packagewriter::writeFile(path, bytes));
         return path;
     }
@@ -68,7 +68,7 @@ protected:
     {
         QFile file(writePackage(bytes));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        InstallThread thread(&file, connection.get());
+        InstallThread thread(&file, m_connection.get());
         InstallRecord record;
         recordInstall(&thread, &record);
         thread.run();
@@ -85,6 +85,6 @@ protected:
         return map;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<ConnectionManager> connection;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ConnectionManager> m_connection;
 };

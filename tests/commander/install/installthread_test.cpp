@@ -54,10 +54,10 @@ TEST_F(Install, ApplicationPackageGoesThroughTheBootMonitor)
     for (int i = 1; i < r.progress.size(); ++i)
         EXPECT_GE(r.progress[i], r.progress[i - 1]) << i;
     EXPECT_EQ(tree(), installed);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_KIT_RESET), 2);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_KIT_RESET), 2);
     // The application runs again and the connection is back.
-    EXPECT_FALSE(kit->boardController().bootMonitorRunning());
-    EXPECT_TRUE(connection->isOpen());
+    EXPECT_FALSE(m_kit->boardController().bootMonitorRunning());
+    EXPECT_TRUE(m_connection->isOpen());
 }
 
 TEST_F(Install, BootMonitorRunningInstallsWithoutBootSet)
@@ -68,7 +68,7 @@ TEST_F(Install, BootMonitorRunningInstallsWithoutBootSet)
     EXPECT_EQ(r.completions, 1);
     EXPECT_FALSE(r.labels.contains("Entering boot monitor for application upgrade..."));
     EXPECT_EQ(tree(), installed);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_KIT_RESET), 1);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_KIT_RESET), 1);
 }
 
 TEST_F(Install, OnlyTheManifestGoesStraightToTheRestart)
@@ -89,7 +89,7 @@ TEST_F(Install, BootPackageWhileTheApplicationRuns)
 {
     startKit(kit5121B());
     const QByteArray image = pattern(5000);
-    const qint64 before = clock->elapsedMs();
+    const qint64 before = m_clock->elapsedMs();
     const InstallRecord r = install(bootPackage("5121B", image));
     EXPECT_EQ(r.errors, QStringList());
     EXPECT_EQ(r.completions, 1);
@@ -97,8 +97,8 @@ TEST_F(Install, BootPackageWhileTheApplicationRuns)
                                      "Package is usable.", "Checking package...", "Uncompressing bootloader...",
                                      "Copying bootloader to flash...", "Starting installation. DO NOT ABORT!",
                                      "Removing temporary files...", "Finished!"}));
-    EXPECT_EQ(kit->boardController().lastBootImage(), image);
-    EXPECT_GE(clock->elapsedMs() - before, 20000);
+    EXPECT_EQ(m_kit->boardController().lastBootImage(), image);
+    EXPECT_GE(m_clock->elapsedMs() - before, 20000);
     EXPECT_EQ(tree(), untouched);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Install, BootPackageWhileTheBootMonitorRunsIsRefused)
                                     "start application,\nor install application first if not installed.\n"));
     EXPECT_EQ(r.completions, 0);
     EXPECT_EQ(tree(), untouched);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
 }
 
 struct RefusedCase
@@ -149,8 +149,8 @@ TEST_P(Refused, WithItsTextAndTheKitUntouched)
     EXPECT_EQ(r.errors, QStringList(c.error));
     EXPECT_EQ(r.completions, 0);
     EXPECT_EQ(tree(), untouched);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_KIT_RESET), 0);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_KIT_RESET), 0);
 }
 
 const QString secondProbe = QStringLiteral("[probe]\nserial = 158000999\nserial_addressing = yes\n"
@@ -218,8 +218,8 @@ TEST_F(Install, BoardOverridesChooseThePattern)
     ScenarioParts parts = kit5121B();
     parts.kit = QStringLiteral("board_id = 0x4120\nvariant = 0\nrestart_ms = 100\n");
     startKit(parts);
-    connection->getBoardInfo()->setBoardOverride(5121);
-    connection->getBoardInfo()->setVariantOverride(1);
+    m_connection->getBoardInfo()->setBoardOverride(5121);
+    m_connection->getBoardInfo()->setVariantOverride(1);
     const InstallRecord r = install(mainPackage());
     EXPECT_EQ(r.errors, QStringList());
     EXPECT_EQ(r.completions, 1);
@@ -247,7 +247,7 @@ TEST_P(EntryPath, IsInstalledAtItsDestinationOrRefused)
     if (c.destination.isEmpty()) {
         EXPECT_EQ(r.errors, QStringList("Invalid package!"));
         EXPECT_EQ(tree(), untouched);
-        EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
+        EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
     } else {
         EXPECT_EQ(r.errors, QStringList());
         EXPECT_EQ(tree().value(c.destination), QByteArray("image"));

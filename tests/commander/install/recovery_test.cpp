@@ -35,7 +35,7 @@ class Recovery : public InstallFixture
 protected:
     RecoveryRecord recover(const QString &path)
     {
-        RecoverEepromThread thread(path, &output, connection.get());
+        RecoverEepromThread thread(path, &m_output, m_connection.get());
         RecoveryRecord record;
         QObject::connect(
             &thread, &RecoverEepromThread::errorEncountered, &thread,
@@ -49,11 +49,11 @@ protected:
 
     QByteArray rebuilt()
     {
-        output.seek(0);
-        return output.readAll();
+        m_output.seek(0);
+        return m_output.readAll();
     }
 
-    QTemporaryFile output;
+    QTemporaryFile m_output;
 };
 
 TEST_F(Recovery, RebuildPlacesTheRecoveryEntryBeforeTheLastEntry)
@@ -69,8 +69,8 @@ TEST_F(Recovery, RebuildPlacesTheRecoveryEntryBeforeTheLastEntry)
     ASSERT_TRUE(inner.endsWith(last));
     EXPECT_EQ(rebuilt(), inner.left(inner.size() - last.size()) + entryBytes(recoveryEntry()) + last);
     // The identity record's board becomes the kit's.
-    EXPECT_EQ(connection->getBoardInfo()->boardId(), 5121);
-    EXPECT_EQ(connection->getBoardInfo()->variant(), 1);
+    EXPECT_EQ(m_connection->getBoardInfo()->boardId(), 5121);
+    EXPECT_EQ(m_connection->getBoardInfo()->variant(), 1);
 }
 
 TEST_F(Recovery, InnerPackageOfOneEntryFollowsTheRecoveryEntry)
@@ -121,9 +121,9 @@ TEST_P(BadRecovery, IsRefusedWithItsText)
     const RecoveryRecord r = recover(writePackage(c.package));
     EXPECT_EQ(r.errors, QStringList(c.error));
     EXPECT_TRUE(r.serials.isEmpty());
-    EXPECT_EQ(connection->getBoardInfo()->boardId() == 4120, c.overridesSet);
+    EXPECT_EQ(m_connection->getBoardInfo()->boardId() == 4120, c.overridesSet);
     EXPECT_EQ(tree(), before);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 0);
 }
 
 const QByteArray id4120 = identityRecord(4120, 0, 5);
@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Recovery, MissingFileFifoAndFolderAreNotOpened)
 {
     startKit(kit5121B());
-    const QString fifo = dir.filePath("pipe.qxr");
+    const QString fifo = m_dir.filePath("pipe.qxr");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &path : {dir.filePath("missing.qxr"), fifo, dir.path()}) {
+    for (const QString &path : {m_dir.filePath("missing.qxr"), fifo, m_dir.path()}) {
         const RecoveryRecord r = recover(path);
         EXPECT_EQ(r.errors, QStringList("Failed to open file: " + path));
         EXPECT_TRUE(r.serials.isEmpty());

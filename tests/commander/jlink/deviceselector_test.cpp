@@ -29,20 +29,20 @@ class DeviceSelectorTest : public testing::Test
 protected:
     void use(const QString &scenarioText)
     {
-        clock = std::make_shared<commander::SimulatedClock>();
-        kit = installSimKit(scenarioText, clock);
+        m_clock = std::make_shared<commander::SimulatedClock>();
+        m_kit = installSimKit(scenarioText, m_clock);
         boardinfostub::install();
-        connection = std::make_unique<ConnectionManager>();
-        errors = std::make_unique<QSignalSpy>(connection.get(), &ConnectionManager::errorEncountered);
-        window = std::make_unique<QWidget>();
-        selector = new DeviceSelector(connection.get(), window.get());
+        m_connection = std::make_unique<ConnectionManager>();
+        m_errors = std::make_unique<QSignalSpy>(m_connection.get(), &ConnectionManager::errorEncountered);
+        m_window = std::make_unique<QWidget>();
+        m_selector = new DeviceSelector(m_connection.get(), m_window.get());
     }
 
     void TearDown() override
     {
-        window.reset();
-        errors.reset();
-        connection.reset();
+        m_window.reset();
+        m_errors.reset();
+        m_connection.reset();
         jlink::setProbeLibrary(nullptr);
         commander::setClock(nullptr);
     }
@@ -50,58 +50,58 @@ protected:
     QStringList rows() const
     {
         QStringList texts;
-        for (int i = 0; i < selector->comboBox()->count(); ++i)
-            texts << selector->comboBox()->itemText(i);
+        for (int i = 0; i < m_selector->comboBox()->count(); ++i)
+            texts << m_selector->comboBox()->itemText(i);
         return texts;
     }
 
     QStringList errorTexts() const
     {
         QStringList texts;
-        for (const auto &arguments : *errors)
+        for (const auto &arguments : *m_errors)
             texts << arguments.at(0).toString();
         return texts;
     }
 
-    std::shared_ptr<commander::SimulatedClock> clock;
-    std::shared_ptr<simkit::SimKit> kit;
-    std::unique_ptr<ConnectionManager> connection;
-    std::unique_ptr<QSignalSpy> errors;
-    std::unique_ptr<QWidget> window;
-    DeviceSelector *selector = nullptr;
+    std::shared_ptr<commander::SimulatedClock> m_clock;
+    std::shared_ptr<simkit::SimKit> m_kit;
+    std::unique_ptr<ConnectionManager> m_connection;
+    std::unique_ptr<QSignalSpy> m_errors;
+    std::unique_ptr<QWidget> m_window;
+    DeviceSelector *m_selector = nullptr;
 };
 
 TEST_F(DeviceSelectorTest, WidgetsForTheToolBar)
 {
     use(QStringLiteral("[probe]\nserial = 440012345\nserial_addressing = yes\nattached = target\n"));
-    EXPECT_EQ(selector->label()->text(), "J-Link Device   ");
-    EXPECT_EQ(selector->comboBox()->toolTip(), "Use this setting to select which device you wish to connect to.\n"
-                                               "Having several kits using the same address may cause problems.");
-    EXPECT_EQ(selector->comboBox()->minimumContentsLength(), 14);
-    EXPECT_EQ(selector->refreshAction()->text(), "Refresh");
-    EXPECT_EQ(selector->refreshAction()->shortcut(), QKeySequence(QKeySequence::Refresh));
+    EXPECT_EQ(m_selector->label()->text(), "J-Link Device   ");
+    EXPECT_EQ(m_selector->comboBox()->toolTip(), "Use this setting to select which device you wish to connect to.\n"
+                                                 "Having several kits using the same address may cause problems.");
+    EXPECT_EQ(m_selector->comboBox()->minimumContentsLength(), 14);
+    EXPECT_EQ(m_selector->refreshAction()->text(), "Refresh");
+    EXPECT_EQ(m_selector->refreshAction()->shortcut(), QKeySequence(QKeySequence::Refresh));
     EXPECT_EQ(rows(), QStringList{"S/N 440012345"});
-    EXPECT_EQ(selector->comboBox()->itemData(0).toUInt(), 440012345u);
+    EXPECT_EQ(m_selector->comboBox()->itemData(0).toUInt(), 440012345u);
 }
 
 TEST_F(DeviceSelectorTest, ProbeAtUsbAddressIsChosenByAddressAtConnect)
 {
     use(QStringLiteral("[probe]\nserial = 158000123\nusb_address = 2\nattached = kit\n"));
     EXPECT_EQ(rows(), QStringList{"USB #2"});
-    EXPECT_EQ(selector->comboBox()->itemData(0).toUInt(), 2u);
+    EXPECT_EQ(m_selector->comboBox()->itemData(0).toUInt(), 2u);
     // Nothing is applied before the user connects.
-    EXPECT_EQ(connection->usbAddress(), 0);
-    selector->toggleJLinkConnection();
-    EXPECT_EQ(connection->usbAddress(), 2);
-    EXPECT_TRUE(connection->isOpen());
-    EXPECT_EQ(kit->openedProbeIndex(), 0);
-    EXPECT_FALSE(selector->comboBox()->isEnabled());
-    EXPECT_FALSE(selector->refreshAction()->isEnabled());
+    EXPECT_EQ(m_connection->usbAddress(), 0);
+    m_selector->toggleJLinkConnection();
+    EXPECT_EQ(m_connection->usbAddress(), 2);
+    EXPECT_TRUE(m_connection->isOpen());
+    EXPECT_EQ(m_kit->openedProbeIndex(), 0);
+    EXPECT_FALSE(m_selector->comboBox()->isEnabled());
+    EXPECT_FALSE(m_selector->refreshAction()->isEnabled());
 
-    selector->toggleJLinkConnection();
-    EXPECT_FALSE(connection->isOpen());
-    EXPECT_TRUE(selector->comboBox()->isEnabled());
-    EXPECT_TRUE(selector->refreshAction()->isEnabled());
+    m_selector->toggleJLinkConnection();
+    EXPECT_FALSE(m_connection->isOpen());
+    EXPECT_TRUE(m_selector->comboBox()->isEnabled());
+    EXPECT_TRUE(m_selector->refreshAction()->isEnabled());
     EXPECT_TRUE(errorTexts().isEmpty()) << errorTexts().join('\n').toStdString();
 }
 
@@ -109,8 +109,8 @@ TEST_F(DeviceSelectorTest, NoProbeMeansNoRowAndNoConnect)
 {
     use(QString());
     EXPECT_TRUE(rows().isEmpty());
-    selector->toggleJLinkConnection();
-    EXPECT_FALSE(connection->isOpen());
+    m_selector->toggleJLinkConnection();
+    EXPECT_FALSE(m_connection->isOpen());
     EXPECT_TRUE(errorTexts().isEmpty());
 }
 
@@ -120,34 +120,34 @@ TEST_F(DeviceSelectorTest, ListKeepsTheChoiceWhereverTheProbeNowStands)
                        "[probe]\nserial = 440000002\nserial_addressing = yes\nattached = target\n"
                        "[probe]\nserial = 440000003\nserial_addressing = yes\nattached = target\n"));
     EXPECT_EQ(rows(), (QStringList{"S/N 440000001", "S/N 440000002", "S/N 440000003"}));
-    selector->comboBox()->setCurrentIndex(2);
-    kit->setProbePlugged(0, false);
+    m_selector->comboBox()->setCurrentIndex(2);
+    m_kit->setProbePlugged(0, false);
     // Opening the list fills it again.
-    QSignalSpy opened(selector->comboBox(), &DynamicComboBox::showingPopup);
-    selector->comboBox()->showPopup();
-    selector->comboBox()->hidePopup();
+    QSignalSpy opened(m_selector->comboBox(), &DynamicComboBox::showingPopup);
+    m_selector->comboBox()->showPopup();
+    m_selector->comboBox()->hidePopup();
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(rows(), (QStringList{"S/N 440000002", "S/N 440000003"}));
-    EXPECT_EQ(selector->comboBox()->currentText(), "S/N 440000003");
-    EXPECT_EQ(selector->comboBox()->itemData(1).toUInt(), 440000003u);
+    EXPECT_EQ(m_selector->comboBox()->currentText(), "S/N 440000003");
+    EXPECT_EQ(m_selector->comboBox()->itemData(1).toUInt(), 440000003u);
 }
 
 TEST_F(DeviceSelectorTest, UnpluggedChoiceIsReportedAndNotConnected)
 {
     use(QStringLiteral("[probe]\nserial = 440000001\nserial_addressing = yes\nattached = target\n"
                        "[probe]\nserial = 440000002\nserial_addressing = yes\nattached = target\n"));
-    selector->comboBox()->setCurrentIndex(1);
-    kit->setProbePlugged(1, false);
+    m_selector->comboBox()->setCurrentIndex(1);
+    m_kit->setProbePlugged(1, false);
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Ok);
-    selector->toggleJLinkConnection();
+    m_selector->toggleJLinkConnection();
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "Device unavailable");
     EXPECT_EQ(seen.text, "The selected device (S/N 440000002) is no longer available.\n"
                          "Please reconnect it or select another device.");
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
-    EXPECT_FALSE(connection->isOpen());
-    EXPECT_EQ(connection->getSerialNumber(), 0u);
+    EXPECT_FALSE(m_connection->isOpen());
+    EXPECT_EQ(m_connection->getSerialNumber(), 0u);
 }
 
 TEST_F(DeviceSelectorTest, DuplicateKitsAreReportedOnceAndTheConnectStillTried)
@@ -158,14 +158,14 @@ TEST_F(DeviceSelectorTest, DuplicateKitsAreReportedOnceAndTheConnectStillTried)
     int boxes = 0;
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Ok);
-    QObject::connect(connection.get(), &ConnectionManager::errorEncountered, [&] { boxes = seen.shown ? 1 : 0; });
-    selector->toggleJLinkConnection();
+    QObject::connect(m_connection.get(), &ConnectionManager::errorEncountered, [&] { boxes = seen.shown ? 1 : 0; });
+    m_selector->toggleJLinkConnection();
     EXPECT_EQ(seen.title, "Duplicate kits");
     EXPECT_EQ(seen.text, "Several of the connected kits have the same address (USB #0).\n"
                          "Please disconnect duplicate kits or change their address mode.");
     EXPECT_EQ(boxes, 1) << "the warning comes before the connect attempt";
     EXPECT_EQ(errorTexts(), QStringList{"Unable to connect with device with given serial number"});
-    EXPECT_FALSE(connection->isOpen());
+    EXPECT_FALSE(m_connection->isOpen());
 }
 
 TEST_F(DeviceSelectorTest, KitWithoutSerialAddressingIsWarnedAboutThenTried)
@@ -175,11 +175,11 @@ TEST_F(DeviceSelectorTest, KitWithoutSerialAddressingIsWarnedAboutThenTried)
     EXPECT_EQ(rows(), QStringList{"S/N 4294967295"});
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Ok);
-    selector->toggleJLinkConnection();
+    m_selector->toggleJLinkConnection();
     EXPECT_EQ(seen.title, "Invalid serial number");
     EXPECT_EQ(seen.text, "Current kit (S/N 4294967295) does not support serial number addressing.\n"
                          "Please switch the address mode back to USB #0-3.");
-    EXPECT_EQ(connection->getSerialNumber(), 4294967295u);
+    EXPECT_EQ(m_connection->getSerialNumber(), 4294967295u);
 }
 
 TEST_F(DeviceSelectorTest, TwentyOneProbesListTwentyAndTheConnectSaysSo)
@@ -188,30 +188,30 @@ TEST_F(DeviceSelectorTest, TwentyOneProbesListTwentyAndTheConnectSaysSo)
     ASSERT_EQ(rows().size(), 20);
     EXPECT_EQ(rows().first(), "S/N 260000100");
     EXPECT_EQ(rows().last(), "S/N 260000119");
-    selector->comboBox()->setCurrentIndex(4);
-    selector->toggleJLinkConnection();
+    m_selector->comboBox()->setCurrentIndex(4);
+    m_selector->toggleJLinkConnection();
     ASSERT_FALSE(errorTexts().isEmpty());
     EXPECT_EQ(errorTexts().first(), "Too many emulators connected - maximum 20 supported!");
-    EXPECT_EQ(connection->getSerialNumber(), 260000104u);
-    EXPECT_TRUE(connection->isOpen());
+    EXPECT_EQ(m_connection->getSerialNumber(), 260000104u);
+    EXPECT_TRUE(m_connection->isOpen());
 }
 
 TEST_F(DeviceSelectorTest, RefreshWhileConnectedLeavesTheListAndTellsTheWindow)
 {
     use(QStringLiteral("[probe]\nserial = 158000123\nusb_address = 1\nattached = kit\n"));
-    QSignalSpy refreshed(selector, qOverload<bool>(&DeviceSelector::refreshTriggered));
-    selector->refreshAction()->trigger();
+    QSignalSpy refreshed(m_selector, qOverload<bool>(&DeviceSelector::refreshTriggered));
+    m_selector->refreshAction()->trigger();
     ASSERT_EQ(refreshed.count(), 1);
     EXPECT_TRUE(refreshed.at(0).at(0).toBool());
 
-    selector->toggleJLinkConnection();
-    ASSERT_TRUE(connection->isOpen());
-    EXPECT_FALSE(selector->refreshAction()->isEnabled());
-    selector->allowRefreshWhileConnected(true);
-    emit connection->jlinkStateChange(true, true);
-    EXPECT_TRUE(selector->refreshAction()->isEnabled());
-    kit->setProbePlugged(0, false);
-    selector->refreshAction()->trigger();
+    m_selector->toggleJLinkConnection();
+    ASSERT_TRUE(m_connection->isOpen());
+    EXPECT_FALSE(m_selector->refreshAction()->isEnabled());
+    m_selector->allowRefreshWhileConnected(true);
+    emit m_connection->jlinkStateChange(true, true);
+    EXPECT_TRUE(m_selector->refreshAction()->isEnabled());
+    m_kit->setProbePlugged(0, false);
+    m_selector->refreshAction()->trigger();
     ASSERT_EQ(refreshed.count(), 2);
     EXPECT_FALSE(refreshed.at(1).at(0).toBool());
     EXPECT_EQ(rows(), QStringList{"USB #1"});

@@ -54,7 +54,7 @@ TEST_F(KitCommands, FoldersAreCreatedWrittenListedAndRemoved)
 
     const QByteArray data = pattern(1000);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.constData(), 1000, "\\A\\B\\C\\IMG.BIN", 500), 1000);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 3);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 3);
     ASSERT_NE(files().find(QStringLiteral("\\A\\B\\C\\IMG.BIN")), nullptr);
     EXPECT_EQ(files().find(QStringLiteral("\\A\\B\\C\\IMG.BIN"))->data, data);
     ASSERT_EQ(qxlink_write_file(0, 0, "\\A\\NOTE.TXT", true, 0, "note", 4), 4);
@@ -82,7 +82,7 @@ TEST_F(KitCommands, RemovingTheRootEmptiesItAndLeavesItInPlace)
     EXPECT_EQ(list->name, nullptr);
     EXPECT_EQ(list->next, nullptr);
     qxlink_free_dir(list);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_RMDIR), 2);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_RMDIR), 2);
 }
 
 TEST_F(KitCommands, RemovingATreeSkipsDotEntries)
@@ -124,7 +124,7 @@ TEST_F(KitCommands, HostFileIsSentInPiecesAndEndsWithAnEmptyOne)
     file.write(data);
     file.close();
     EXPECT_EQ(qxlink_write_host_file(0, 0, QFile::encodeName(file.fileName()).constData(), "\\H.BIN"), 0);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 4); // 400, 400, 200, 0
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 4); // 400, 400, 200, 0
     EXPECT_EQ(files().find(QStringLiteral("\\H.BIN"))->data, data);
 
     CaptureStdout();
@@ -136,7 +136,7 @@ TEST_F(KitCommands, ModeAnswersFollowWhatRunsOnTheBoardController)
 {
     start();
     EXPECT_EQ(qxlink_get_mode(0, 0), QXLINK_MODE_APPLICATION);
-    kit->boardController().setBootMonitorRunning(true);
+    m_kit->boardController().setBootMonitorRunning(true);
     EXPECT_EQ(qxlink_get_mode(0, 0), QXLINK_MODE_BOOT_MONITOR);
     EXPECT_EQ(qxlink_ping(0, 0), 0);
 }
@@ -145,13 +145,13 @@ TEST_F(KitCommands, DebugModeWordAndUnlock)
 {
     start({QStringLiteral("word = 0x12345678")});
     EXPECT_EQ(qxlink_set_debug_mode(0, 0, 2), 0);
-    EXPECT_EQ(kit->boardController().settings().debugMode.value_or(0xFFFF), 2);
+    EXPECT_EQ(m_kit->boardController().settings().debugMode.value_or(0xFFFF), 2);
     uint32_t word = 0;
     EXPECT_EQ(qxlink_query_word(0, 0, &word), 0);
     EXPECT_EQ(word, 0x12345678u);
     EXPECT_EQ(qxlink_set_word(0, 0, 0x55), 0);
     EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
-    EXPECT_EQ(kit->boardController().debugUnlockCount(), 1);
+    EXPECT_EQ(m_kit->boardController().debugUnlockCount(), 1);
     // The unlock's answer did not stay in the channel: the next request is answered in step.
     EXPECT_EQ(qxlink_ping(0, 0), 0);
 }
@@ -160,7 +160,7 @@ TEST_F(KitCommands, BootSendsThePathAndReadsItsResult)
 {
     start({QString(), QString(), QString(), QStringLiteral("\\fw\\app.bin = size:64\n")});
     ASSERT_EQ(qxlink_boot(0, 0, "\\fw\\app.bin"), 0);
-    EXPECT_EQ(kit->boardController().lastBootPath(), QStringLiteral("\\fw\\app.bin"));
+    EXPECT_EQ(m_kit->boardController().lastBootPath(), QStringLiteral("\\fw\\app.bin"));
     EXPECT_GE(qxlink_boot_result(0, 0), 0);
 }
 
@@ -168,11 +168,11 @@ TEST_F(KitCommands, KitResetTakesTheKitAwayAndTheWaitIsBounded)
 {
     start();
     EXPECT_EQ(qxlink_wait_for_kit(0, 0), 0);
-    EXPECT_EQ(clock->elapsedMs(), 100);
+    EXPECT_EQ(m_clock->elapsedMs(), 100);
     EXPECT_EQ(qxlink_kit_reset(0, 0), 0);
     // The probe went off USB with the kit: nothing answers the pings until it is opened again.
     EXPECT_EQ(qxlink_wait_for_kit(0, 0), 6);
-    EXPECT_EQ(clock->elapsedMs(), 100 + 300 * 100);
+    EXPECT_EQ(m_clock->elapsedMs(), 100 + 300 * 100);
 }
 
 TEST_F(KitCommands, BoardInfoOfTheKit)
@@ -200,10 +200,10 @@ TEST_F(KitCommands, AddressModeInTheProbesConfigurationMemory)
     start();
     EXPECT_EQ(kit_read_address_mode(), 0);
     EXPECT_EQ(kit_write_address_mode(4), 0);
-    EXPECT_EQ(kit->probeConfigMemory(0).left(2), QByteArray::fromHex("0001"));
+    EXPECT_EQ(m_kit->probeConfigMemory(0).left(2), QByteArray::fromHex("0001"));
     EXPECT_EQ(kit_read_address_mode(), 4);
     EXPECT_EQ(kit_write_address_mode(3), 0);
-    EXPECT_EQ(kit->probeConfigMemory(0).left(2), QByteArray::fromHex("0300"));
+    EXPECT_EQ(m_kit->probeConfigMemory(0).left(2), QByteArray::fromHex("0300"));
     EXPECT_EQ(kit_read_address_mode(), 3);
 }
 
@@ -219,7 +219,7 @@ TEST_F(KitCommands, ShortFileWriteStopsTheBuffer)
     start({QString(), QStringLiteral("short_file_write = 10")});
     const QByteArray data = pattern(1000);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.constData(), 1000, "\\S.BIN", 500), 440);
-    EXPECT_EQ(kit->boardController().requestCount(QXLINK_FILE_WRITE), 1);
+    EXPECT_EQ(m_kit->boardController().requestCount(QXLINK_FILE_WRITE), 1);
 }
 
 // One injected fault on one message type, the command's answer, and whether the channel is

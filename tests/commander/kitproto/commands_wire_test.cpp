@@ -24,16 +24,16 @@ Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 class Commands : public testing::Test
 {
 protected:
-    FakeChannel channel;
+    FakeChannel m_channel;
 };
 
 TEST_F(Commands, PathOf512BytesIsSentAnd513IsRefusedWithoutAMessage)
 {
     const std::string longest(512, 'a');
-    channel.feed(ackMessage(1, QXLINK_FILE_DELETE));
+    m_channel.feed(ackMessage(1, QXLINK_FILE_DELETE));
     EXPECT_EQ(qxlink_delete_file(0, 0, longest.c_str()), 0);
-    ASSERT_EQ(channel.writes.size(), 1u);
-    const auto items = writtenItems(channel.writes[0]);
+    ASSERT_EQ(m_channel.writes.size(), 1u);
+    const auto items = writtenItems(m_channel.writes[0]);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, text(longest));
@@ -47,30 +47,30 @@ TEST_F(Commands, PathOf512BytesIsSentAnd513IsRefusedWithoutAMessage)
     EXPECT_EQ(qxlink_boot(0, 0, tooLong.c_str()), -1);
     EXPECT_EQ(qxlink_list_dir(0, 0, tooLong.c_str()), nullptr);
     EXPECT_EQ(qxlink_delete_file(0, 0, nullptr), -1);
-    EXPECT_EQ(channel.writes.size(), 1u);
+    EXPECT_EQ(m_channel.writes.size(), 1u);
 }
 
 TEST_F(Commands, PathCommandsAnswerZeroOnlyForAnAck)
 {
-    channel.feed(ackMessage(1, QXLINK_MKDIR, item(7, {1, 2})));
-    channel.feed(ackMessage(2, QXLINK_RMDIR));
-    channel.feed(ackMessage(1, QXLINK_MKDIR)); // an answer to the wrong message
+    m_channel.feed(ackMessage(1, QXLINK_MKDIR, item(7, {1, 2})));
+    m_channel.feed(ackMessage(2, QXLINK_RMDIR));
+    m_channel.feed(ackMessage(1, QXLINK_MKDIR)); // an answer to the wrong message
     EXPECT_EQ(qxlink_mkdir(0, 0, "\\A"), 0);
     EXPECT_EQ(qxlink_rmdir(0, 0, "\\A"), -1);
     CaptureStdout();
     EXPECT_EQ(qxlink_delete_file(0, 0, "\\A"), -1);
     GetCapturedStdout();
-    EXPECT_TRUE(channel.input.empty());
-    EXPECT_EQ(writtenType(channel.writes[0]), QXLINK_MKDIR);
-    EXPECT_EQ(writtenType(channel.writes[1]), QXLINK_RMDIR);
-    EXPECT_EQ(writtenType(channel.writes[2]), QXLINK_FILE_DELETE);
+    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_EQ(writtenType(m_channel.writes[0]), QXLINK_MKDIR);
+    EXPECT_EQ(writtenType(m_channel.writes[1]), QXLINK_RMDIR);
+    EXPECT_EQ(writtenType(m_channel.writes[2]), QXLINK_FILE_DELETE);
 }
 
 TEST_F(Commands, WritingAnEmptyFileSendsAnEmptyDataItemMarkedFirst)
 {
-    channel.feed(ackMessage(1, QXLINK_FILE_WRITE, item(4, u32(0))));
+    m_channel.feed(ackMessage(1, QXLINK_FILE_WRITE, item(4, u32(0))));
     EXPECT_EQ(qxlink_write_file(0, 0, "\\FLASH\\E.BIN", true, 0, nullptr, 0), 0);
-    const auto items = writtenItems(channel.writes.at(0));
+    const auto items = writtenItems(m_channel.writes.at(0));
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, Bytes{0xDE});
@@ -126,16 +126,16 @@ Bytes writeResponder(const Bytes &request, int fixedCount)
 
 TEST_F(Commands, WriteBufferSendsChunksBelowTheMessageSize)
 {
-    channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
+    m_channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
     Bytes data(1000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i * 7);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 1000, "\\P\\F.BIN", 500), 1000);
-    ASSERT_EQ(channel.writes.size(), 3u);
+    ASSERT_EQ(m_channel.writes.size(), 3u);
     const uint32_t offsets[] = {0, 450, 900};
     const size_t sizes[] = {450, 450, 100};
     for (int i = 0; i < 3; ++i) {
-        const auto items = writtenItems(channel.writes[i]);
+        const auto items = writtenItems(m_channel.writes[i]);
         EXPECT_EQ(items[0].data, Bytes{uint8_t(i == 0 ? 0xDE : 0)});
         EXPECT_EQ(items[1].data, u32(offsets[i]));
         EXPECT_EQ(items[3].data, Bytes(data.begin() + offsets[i], data.begin() + offsets[i] + sizes[i]));
@@ -145,18 +145,18 @@ TEST_F(Commands, WriteBufferSendsChunksBelowTheMessageSize)
 TEST_F(Commands, WriteBufferStopsAfterAShortChunk)
 {
     int answered = 0;
-    channel.responder = [&answered](const Bytes &request) {
+    m_channel.responder = [&answered](const Bytes &request) {
         return writeResponder(request, answered++ == 0 ? -1 : 200);
     };
     Bytes data(1000);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 1000, "F.BIN", 500), 650);
-    EXPECT_EQ(channel.writes.size(), 2u);
+    EXPECT_EQ(m_channel.writes.size(), 2u);
 }
 
 TEST_F(Commands, WriteBufferFailsWhenAChunkFails)
 {
     int answered = 0;
-    channel.responder = [&answered](const Bytes &request) {
+    m_channel.responder = [&answered](const Bytes &request) {
         return answered++ == 0 ? writeResponder(request, -1) : ackMessage(2, QXLINK_FILE_WRITE);
     };
     Bytes data(1000);
@@ -165,17 +165,17 @@ TEST_F(Commands, WriteBufferFailsWhenAChunkFails)
 
 TEST_F(Commands, WriteBufferOfNothingSendsOneEmptyFirstChunk)
 {
-    channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
+    m_channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
     EXPECT_EQ(qxlink_write_buffer(0, 0, nullptr, 0, "F.BIN", 500), 0);
-    ASSERT_EQ(channel.writes.size(), 1u);
-    EXPECT_EQ(writtenItems(channel.writes[0])[0].data, Bytes{0xDE});
+    ASSERT_EQ(m_channel.writes.size(), 1u);
+    EXPECT_EQ(writtenItems(m_channel.writes[0])[0].data, Bytes{0xDE});
 }
 
 TEST_F(Commands, WriteBufferRefusesAMessageSizeWithoutRoomForData)
 {
     Bytes data(10);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 10, "F.BIN", 50), -1);
-    EXPECT_TRUE(channel.writes.empty());
+    EXPECT_TRUE(m_channel.writes.empty());
 }
 
 struct ModeCase
@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SmallCommands,
 
 TEST_F(Commands, SetDebugModeSendsTheModeAsU16Item)
 {
-    channel.feed(ackMessage(1, QXLINK_SET_DEBUG_MODE));
+    m_channel.feed(ackMessage(1, QXLINK_SET_DEBUG_MODE));
     ASSERT_EQ(qxlink_set_debug_mode(0, 0, 3), 0);
-    const auto items = writtenItems(channel.writes.at(0));
+    const auto items = writtenItems(m_channel.writes.at(0));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, u16(3));
@@ -261,55 +261,55 @@ TEST_F(Commands, SetDebugModeSendsTheModeAsU16Item)
 TEST_F(Commands, QueryWord)
 {
     uint32_t value = 99;
-    channel.feed(ackMessage(1, QXLINK_QUERY_WORD, item(0, u32(0xCAFE0001))));
+    m_channel.feed(ackMessage(1, QXLINK_QUERY_WORD, item(0, u32(0xCAFE0001))));
     EXPECT_EQ(qxlink_query_word(0, 0, &value), 0);
     EXPECT_EQ(value, 0xCAFE0001u);
-    channel.feed(ackMessage(1, QXLINK_QUERY_WORD));
+    m_channel.feed(ackMessage(1, QXLINK_QUERY_WORD));
     EXPECT_EQ(qxlink_query_word(0, 0, &value), -1);
     EXPECT_EQ(value, 0u);
-    channel.feed(ackMessage(2, QXLINK_QUERY_WORD));
+    m_channel.feed(ackMessage(2, QXLINK_QUERY_WORD));
     EXPECT_EQ(qxlink_query_word(0, 0, &value), 2);
-    channel.shortWrites = true;
+    m_channel.shortWrites = true;
     EXPECT_EQ(qxlink_query_word(0, 0, &value), 1);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
 }
 
 TEST_F(Commands, BootSendsThePathAndTheResultIsAwaitedSeparately)
 {
     EXPECT_EQ(qxlink_boot(0, 0, "\\fw\\app.bin"), 0);
-    EXPECT_EQ(writtenItems(channel.writes.at(0))[0].data, text("\\fw\\app.bin"));
+    EXPECT_EQ(writtenItems(m_channel.writes.at(0))[0].data, text("\\fw\\app.bin"));
     EXPECT_EQ(qxlink_boot(0, 0, nullptr), -1);
-    channel.feed(ackMessage(1, QXLINK_BOOT, item(1, u32(7))));
+    m_channel.feed(ackMessage(1, QXLINK_BOOT, item(1, u32(7))));
     EXPECT_EQ(qxlink_boot_result(0, 0), 7);
-    channel.feed(ackMessage(1, QXLINK_BOOT));
+    m_channel.feed(ackMessage(1, QXLINK_BOOT));
     EXPECT_EQ(qxlink_boot_result(0, 0), -1);
-    channel.feed(ackMessage(2, QXLINK_BOOT, item(1, u32(7))));
+    m_channel.feed(ackMessage(2, QXLINK_BOOT, item(1, u32(7))));
     EXPECT_EQ(qxlink_boot_result(0, 0), -1);
     EXPECT_EQ(qxlink_boot_result(0, 0), -1);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
 }
 
 TEST_F(Commands, KitResetAwaitsNoAnswer)
 {
     EXPECT_EQ(qxlink_kit_reset(0, 0), 0);
-    ASSERT_EQ(channel.writes.size(), 1u);
-    EXPECT_EQ(writtenType(channel.writes[0]), QXLINK_KIT_RESET);
-    EXPECT_EQ(channel.writes[0].size(), 10u);
-    EXPECT_EQ(channel.reads, 0);
-    channel.shortWrites = true;
+    ASSERT_EQ(m_channel.writes.size(), 1u);
+    EXPECT_EQ(writtenType(m_channel.writes[0]), QXLINK_KIT_RESET);
+    EXPECT_EQ(m_channel.writes[0].size(), 10u);
+    EXPECT_EQ(m_channel.reads, 0);
+    m_channel.shortWrites = true;
     EXPECT_EQ(qxlink_kit_reset(0, 0), -1);
 }
 
 TEST_F(Commands, DebugUnlockTakesItsAnswerOffTheChannel)
 {
-    channel.feed(ackMessage(1, QXLINK_DEBUG_UNLOCK, item(2, {5})));
+    m_channel.feed(ackMessage(1, QXLINK_DEBUG_UNLOCK, item(2, {5})));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
     // No answer within the kit wait: the unlock did not start.
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
-    channel.feed(ackMessage(2, QXLINK_DEBUG_UNLOCK));
+    m_channel.feed(ackMessage(2, QXLINK_DEBUG_UNLOCK));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
-    channel.shortWrites = true;
+    m_channel.shortWrites = true;
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
 }
 
@@ -323,7 +323,7 @@ TEST_F(Commands, BoardInfoFillsTheDestinationsAndMarksAMissingVariant)
     for (uint8_t tag = 0; tag <= 7; ++tag)
         reply = concat({reply, item(tag, u16(uint16_t(0x100 + tag)))});
     reply = concat({reply, item(11, u32(123456789))});
-    channel.feed(ackMessage(1, QXLINK_BOARD_INFO, reply));
+    m_channel.feed(ackMessage(1, QXLINK_BOARD_INFO, reply));
     ASSERT_EQ(qxlink_board_info(0, 0, items), 0);
     for (int i = 0; i <= 7; ++i)
         EXPECT_EQ(words[i], 0x100 + i);
@@ -340,16 +340,16 @@ TEST_F(Commands, BoardInfoFailures)
     CaptureStdout();
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_EQ(GetCapturedStdout(), "No reply.\n");
-    channel.feed(ackMessage(2, QXLINK_BOARD_INFO));
+    m_channel.feed(ackMessage(2, QXLINK_BOARD_INFO));
     CaptureStdout();
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
     EXPECT_EQ(GetCapturedStdout(), "No reply.\n");
     // Item 5 is required.
-    channel.feed(
+    m_channel.feed(
         ackMessage(1, QXLINK_BOARD_INFO,
                    concat({item(0, u16(1)), item(1, u16(1)), item(2, u16(1)), item(3, u16(1)), item(4, u16(1))})));
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
 }
 
 Bytes dirEntry(uint8_t attribute, uint32_t size, const std::string &name)
@@ -359,14 +359,14 @@ Bytes dirEntry(uint8_t attribute, uint32_t size, const std::string &name)
 
 TEST_F(Commands, ListingAsksEntryByEntryUntilAnEmptyAck)
 {
-    channel.feed(dirEntry(0x10, 0, "SUB"));
-    channel.feed(dirEntry(0x20, 1234, "A.BIN"));
-    channel.feed(ackMessage(1, QXLINK_DIR_LIST));
+    m_channel.feed(dirEntry(0x10, 0, "SUB"));
+    m_channel.feed(dirEntry(0x20, 1234, "A.BIN"));
+    m_channel.feed(ackMessage(1, QXLINK_DIR_LIST));
     QxlinkDirEntry *list = qxlink_list_dir(0, 0, "FLASH");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(channel.writes.size(), 3u);
+    ASSERT_EQ(m_channel.writes.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        const auto items = writtenItems(channel.writes[i]);
+        const auto items = writtenItems(m_channel.writes[i]);
         EXPECT_EQ(items.at(0).data, text("FLASH"));
         EXPECT_EQ(items.at(1).tag, 4);
         EXPECT_EQ(items.at(1).data, u16(uint16_t(i)));
@@ -385,7 +385,7 @@ TEST_F(Commands, ListingAsksEntryByEntryUntilAnEmptyAck)
 
 TEST_F(Commands, EmptyFolderListsAsOneNodeWithoutName)
 {
-    channel.feed(ackMessage(1, QXLINK_DIR_LIST));
+    m_channel.feed(ackMessage(1, QXLINK_DIR_LIST));
     QxlinkDirEntry *list = qxlink_list_dir(0, 0, "");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->name, nullptr);
@@ -398,22 +398,22 @@ TEST_F(Commands, EmptyFolderListsAsOneNodeWithoutName)
 
 TEST_F(Commands, ListingFailsOnRefusalOrBadEntry)
 {
-    channel.feed(dirEntry(0, 1, "A"));
-    channel.feed(ackMessage(2, QXLINK_DIR_LIST));
+    m_channel.feed(dirEntry(0, 1, "A"));
+    m_channel.feed(ackMessage(2, QXLINK_DIR_LIST));
     EXPECT_EQ(qxlink_list_dir(0, 0, "X"), nullptr);
-    channel.feed(dirEntry(0, 1, "A"));
-    channel.feed(ackMessage(1, QXLINK_DIR_LIST, concat({item(1, {0}), item(3, text("NOSIZE"))})));
+    m_channel.feed(dirEntry(0, 1, "A"));
+    m_channel.feed(ackMessage(1, QXLINK_DIR_LIST, concat({item(1, {0}), item(3, text("NOSIZE"))})));
     EXPECT_EQ(qxlink_list_dir(0, 0, "X"), nullptr);
-    channel.feed(ackMessage(1, QXLINK_DIR_LIST, concat({item(1, {0}), item(2, u32(0)), item(3, Bytes(513, 'n'))})));
+    m_channel.feed(ackMessage(1, QXLINK_DIR_LIST, concat({item(1, {0}), item(2, u32(0)), item(3, Bytes(513, 'n'))})));
     EXPECT_EQ(qxlink_list_dir(0, 0, "X"), nullptr);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
 }
 
 TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
 {
     // The kit acknowledges every removal but keeps listing the same subfolder.
     int listings = 0;
-    channel.responder = [&listings](const Bytes &request) {
+    m_channel.responder = [&listings](const Bytes &request) {
         switch (writtenType(request)) {
         case QXLINK_FILE_STAT: return ackMessage(1, QXLINK_FILE_STAT, item(1, {0x10}));
         case QXLINK_DIR_LIST: {
@@ -433,7 +433,7 @@ TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
 
 TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
 {
-    channel.responder = [](const Bytes &request) {
+    m_channel.responder = [](const Bytes &request) {
         const auto items = writtenItems(request);
         switch (writtenType(request)) {
         case QXLINK_FILE_STAT:
@@ -449,7 +449,7 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
     };
     ASSERT_EQ(qxlink_remove_tree(0, 0, "T"), 0);
     std::vector<std::pair<uint16_t, Bytes>> removals;
-    for (const Bytes &w : channel.writes) {
+    for (const Bytes &w : m_channel.writes) {
         if (writtenType(w) == QXLINK_FILE_DELETE || writtenType(w) == QXLINK_RMDIR)
             removals.push_back({writtenType(w), writtenItems(w).at(0).data});
     }
@@ -462,7 +462,7 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
 TEST_F(Commands, ListingThatNeverEndsGivesUpAtTheLastEntryIndex)
 {
     int requests = 0;
-    channel.responder = [&requests](const Bytes &) {
+    m_channel.responder = [&requests](const Bytes &) {
         ++requests;
         return dirEntry(0, 1, "AGAIN.BIN");
     };

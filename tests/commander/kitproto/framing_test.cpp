@@ -21,22 +21,22 @@ protected:
     // Reads the header of the fed message into reader.
     void receive(const Bytes &message)
     {
-        channel.feed(message);
-        ASSERT_EQ(qxlink_read_header(&reader), 0);
+        m_channel.feed(message);
+        ASSERT_EQ(qxlink_read_header(&m_reader), 0);
     }
 
-    FakeChannel channel;
-    QxlinkReader reader{};
+    FakeChannel m_channel;
+    QxlinkReader m_reader{};
 };
 
 TEST_F(Framing, RequestWithoutSegmentsIsTenBytesWithSumOfHeader)
 {
     const QxlinkRequest request{0x1234, 0x00AB, 0x0107, 0, nullptr};
     ASSERT_EQ(qxlink_send(&request), 0);
-    ASSERT_EQ(channel.writes.size(), 1u);
-    EXPECT_EQ(channel.channels[0], 0x10000u);
+    ASSERT_EQ(m_channel.writes.size(), 1u);
+    EXPECT_EQ(m_channel.channels[0], 0x10000u);
     const uint8_t sum = uint8_t(1 + 0x34 + 0x12 + 0xAB + 0x00 + 0x07 + 0x01);
-    EXPECT_EQ(channel.writes[0], (Bytes{1, 0x34, 0x12, 0xAB, 0x00, 0x07, 0x01, 0, 0, sum}));
+    EXPECT_EQ(m_channel.writes[0], (Bytes{1, 0x34, 0x12, 0xAB, 0x00, 0x07, 0x01, 0, 0, sum}));
 }
 
 TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
@@ -46,7 +46,7 @@ TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
     const QxlinkSegment segments[] = {{3, a}, {0, text}, {5, nullptr}, {3, text}};
     const QxlinkRequest request{0, 0, 0x0101, 4, segments};
     ASSERT_EQ(qxlink_send(&request), 0);
-    const Bytes &sent = channel.writes.at(0);
+    const Bytes &sent = m_channel.writes.at(0);
     ASSERT_EQ(sent.size(), 16u);
     // The header counts every segment, also the null one: the count is what the caller declares.
     EXPECT_EQ(sent[7] | (sent[8] << 8), 11);
@@ -55,7 +55,7 @@ TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
 
 TEST_F(Framing, ShortWriteFails)
 {
-    channel.shortWrites = true;
+    m_channel.shortWrites = true;
     const QxlinkRequest request{0, 0, 0x0012, 0, nullptr};
     EXPECT_EQ(qxlink_send(&request), -1);
 }
@@ -66,7 +66,7 @@ TEST_F(Framing, PayloadAboveSixteenBitsIsRefusedWithoutWriting)
     const QxlinkSegment segments[] = {{0xFFFF, big}, {1, big}};
     const QxlinkRequest request{0, 0, 0x0100, 2, segments};
     EXPECT_EQ(qxlink_send(&request), -1);
-    EXPECT_TRUE(channel.writes.empty());
+    EXPECT_TRUE(m_channel.writes.empty());
 }
 
 TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
@@ -75,8 +75,8 @@ TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
     const QxlinkSegment segments[] = {{2, text}};
     const QxlinkRequest request{0, 0, 0x0200, 1, segments};
     ASSERT_EQ(qxlink_send_with_word(&request, 0xBEEF), 0);
-    ASSERT_EQ(channel.writes.size(), 2u);
-    const Bytes &first = channel.writes[0];
+    ASSERT_EQ(m_channel.writes.size(), 2u);
+    const Bytes &first = m_channel.writes[0];
     ASSERT_EQ(first.size(), 12u);
     EXPECT_EQ(first[7], 4);
     unsigned sum = 0;
@@ -85,7 +85,7 @@ TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
     EXPECT_EQ(first[9], uint8_t(sum));
     EXPECT_EQ(first[10], 0xEF);
     EXPECT_EQ(first[11], 0xBE);
-    EXPECT_EQ(channel.writes[1], (Bytes{'x', 'y'}));
+    EXPECT_EQ(m_channel.writes[1], (Bytes{'x', 'y'}));
 }
 
 TEST(ItemWriters, WriteTagLengthValueLittleEndian)
@@ -128,32 +128,32 @@ INSTANTIATE_TEST_SUITE_P(Table, HeaderCheck,
 TEST_F(Framing, GoodHeaderFillsTheReader)
 {
     receive(Bytes{1, 0x22, 0x11, 0x01, 0x00, 0x05, 0x01, 0x03, 0x00, uint8_t(1 + 0x22 + 0x11 + 1 + 5 + 1 + 3)});
-    EXPECT_EQ(reader.address, 0x1122);
-    EXPECT_EQ(reader.destination, 1);
-    EXPECT_EQ(reader.type, 0x0105);
-    EXPECT_EQ(reader.remaining, 3);
+    EXPECT_EQ(m_reader.address, 0x1122);
+    EXPECT_EQ(m_reader.destination, 1);
+    EXPECT_EQ(m_reader.type, 0x0105);
+    EXPECT_EQ(m_reader.remaining, 3);
 }
 
 TEST_F(Framing, NothingReceivedIsAnErrorWithoutText)
 {
     CaptureStdout();
-    EXPECT_EQ(qxlink_read_header(&reader), -1);
+    EXPECT_EQ(qxlink_read_header(&m_reader), -1);
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
 TEST_F(Framing, PartialHeaderIsReported)
 {
-    channel.feed({1, 0, 0, 0, 0});
+    m_channel.feed({1, 0, 0, 0, 0});
     CaptureStdout();
-    EXPECT_EQ(qxlink_read_header(&reader), -1);
+    EXPECT_EQ(qxlink_read_header(&m_reader), -1);
     EXPECT_EQ(GetCapturedStdout(), "Partial data received, out of sync problem?\nTry resetting target\n");
 }
 
 TEST_F(Framing, BadStartByteIsReported)
 {
-    channel.feed({0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
+    m_channel.feed({0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
     CaptureStdout();
-    EXPECT_EQ(qxlink_read_header(&reader), -1);
+    EXPECT_EQ(qxlink_read_header(&m_reader), -1);
     EXPECT_EQ(GetCapturedStdout(), "Invalid header received, out of sync problem?\nTry resetting target\n");
 }
 
@@ -161,26 +161,26 @@ TEST_F(Framing, ReadStopsAtTheEndOfThePayload)
 {
     receive(concat({kitMessage(0x0200, {1, 2, 3}), Bytes{9, 9}}));
     uint8_t buffer[8] = {};
-    EXPECT_EQ(qxlink_read(&reader, buffer, 8), 3);
-    EXPECT_EQ(reader.remaining, 0);
-    const int readsBefore = channel.reads;
-    EXPECT_EQ(qxlink_read(&reader, buffer, 8), 0);
-    EXPECT_EQ(channel.reads, readsBefore);
-    EXPECT_EQ(channel.input.size(), 2u);
+    EXPECT_EQ(qxlink_read(&m_reader, buffer, 8), 3);
+    EXPECT_EQ(m_reader.remaining, 0);
+    const int readsBefore = m_channel.reads;
+    EXPECT_EQ(qxlink_read(&m_reader, buffer, 8), 0);
+    EXPECT_EQ(m_channel.reads, readsBefore);
+    EXPECT_EQ(m_channel.input.size(), 2u);
 }
 
 TEST_F(Framing, DiscardDropsInPiecesAndStopsWhenTheChannelRunsDry)
 {
     Bytes payload(250, 0x55);
     receive(kitMessage(0x0200, payload));
-    EXPECT_EQ(qxlink_discard(&reader, 120), 120);
-    EXPECT_EQ(reader.remaining, 130);
+    EXPECT_EQ(qxlink_discard(&m_reader, 120), 120);
+    EXPECT_EQ(m_reader.remaining, 130);
     // The message claims more than the channel holds.
     Bytes message = kitMessage(0x0200, Bytes(300, 1));
     message.resize(10 + 40);
-    channel.input.clear();
+    m_channel.input.clear();
     receive(message);
-    EXPECT_EQ(qxlink_discard(&reader, 300), 40);
+    EXPECT_EQ(qxlink_discard(&m_reader, 300), 40);
 }
 
 struct AckCase
@@ -226,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Framing, AfterAnAckTheReaderCoversTheReplyItems)
 {
-    channel.feed(ackMessage(1, 0x0107, item(3, u16(5))));
-    ASSERT_EQ(qxlink_wait_ack(0x0107, &reader), 1);
-    EXPECT_EQ(reader.remaining, 5);
+    m_channel.feed(ackMessage(1, 0x0107, item(3, u16(5))));
+    ASSERT_EQ(qxlink_wait_ack(0x0107, &m_reader), 1);
+    EXPECT_EQ(m_reader.remaining, 5);
 }
 
 // Reply parsing: a table of a u16, a u32 and a 0-terminated text the parser allocates.
@@ -237,18 +237,18 @@ class ParseItems : public Framing
 protected:
     int parse(const Bytes &items)
     {
-        channel.feed(ackMessage(1, 0x0103, items));
-        channel.feed({0x77});
-        if (qxlink_wait_ack(0x0103, &reader) != 1)
+        m_channel.feed(ackMessage(1, 0x0103, items));
+        m_channel.feed({0x77});
+        if (qxlink_wait_ack(0x0103, &m_reader) != 1)
             return -2;
-        return qxlink_parse_items(&reader, table, 3);
+        return qxlink_parse_items(&m_reader, m_table, 3);
     }
 
-    uint16_t word = 0;
-    uint32_t size = 0;
-    QxlinkItemDescriptor table[3] = {
-        {&word, 1, QXLINK_KIND_U16, 2, 0, 0},
-        {&size, 2, QXLINK_KIND_U32, 4, 0, 0},
+    uint16_t m_word = 0;
+    uint32_t m_size = 0;
+    QxlinkItemDescriptor m_table[3] = {
+        {&m_word, 1, QXLINK_KIND_U16, 2, 0, 0},
+        {&m_size, 2, QXLINK_KIND_U32, 4, 0, 0},
         {nullptr, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_TERMINATE, 8, 0, 0},
     };
 };
@@ -256,24 +256,24 @@ protected:
 TEST_F(ParseItems, StoresEveryItem)
 {
     ASSERT_EQ(parse(concat({item(2, u32(0x01020304)), item(3, {'n', 'a', 'm', 'e'}), item(1, u16(0x0A0B))})), 3);
-    EXPECT_EQ(word, 0x0A0B);
-    EXPECT_EQ(size, 0x01020304u);
-    ASSERT_NE(table[2].destination, nullptr);
-    EXPECT_STREQ(static_cast<const char *>(table[2].destination), "name");
-    EXPECT_EQ(table[2].receivedLength, 4);
-    EXPECT_EQ(table[2].state, QXLINK_STATE_FOUND | QXLINK_STATE_ALLOCATED);
-    qxlink_free_items(table, 3);
-    EXPECT_EQ(table[2].destination, nullptr);
-    EXPECT_EQ(table[2].state, 0);
-    EXPECT_EQ(channel.input.size(), 1u);
+    EXPECT_EQ(m_word, 0x0A0B);
+    EXPECT_EQ(m_size, 0x01020304u);
+    ASSERT_NE(m_table[2].destination, nullptr);
+    EXPECT_STREQ(static_cast<const char *>(m_table[2].destination), "name");
+    EXPECT_EQ(m_table[2].receivedLength, 4);
+    EXPECT_EQ(m_table[2].state, QXLINK_STATE_FOUND | QXLINK_STATE_ALLOCATED);
+    qxlink_free_items(m_table, 3);
+    EXPECT_EQ(m_table[2].destination, nullptr);
+    EXPECT_EQ(m_table[2].state, 0);
+    EXPECT_EQ(m_channel.input.size(), 1u);
 }
 
 TEST_F(ParseItems, UnknownItemIsReadAndDropped)
 {
     ASSERT_EQ(parse(concat({item(5, {1, 2, 3, 4, 5}), item(9, {}), item(2, u32(7)), item(1, u16(1)), item(3, {})})), 3);
-    EXPECT_EQ(size, 7u);
-    EXPECT_STREQ(static_cast<const char *>(table[2].destination), "");
-    qxlink_free_items(table, 3);
+    EXPECT_EQ(m_size, 7u);
+    EXPECT_STREQ(static_cast<const char *>(m_table[2].destination), "");
+    qxlink_free_items(m_table, 3);
 }
 
 struct BadReply
@@ -291,10 +291,10 @@ TEST_P(ParseItemsRefuses, TheReplyAndDrainsIt)
 {
     EXPECT_EQ(parse(GetParam().items), -1);
     // The table is freed and the message drained; what follows stays.
-    EXPECT_EQ(table[2].destination, nullptr);
-    EXPECT_EQ(table[2].state, 0);
-    EXPECT_EQ(reader.remaining, 0);
-    EXPECT_EQ(channel.input.size(), 1u);
+    EXPECT_EQ(m_table[2].destination, nullptr);
+    EXPECT_EQ(m_table[2].state, 0);
+    EXPECT_EQ(m_reader.remaining, 0);
+    EXPECT_EQ(m_channel.input.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,17 +314,17 @@ TEST_F(ParseItems, ShortReadOfAnItemIsAnError)
     // The header promises more than the channel delivers: never a half-filled buffer.
     Bytes message = ackMessage(1, 0x0103, concat({item(1, u16(1)), item(2, u32(0)), item(3, {'a', 'b', 'c'})}));
     message.pop_back();
-    channel.feed(message);
-    ASSERT_EQ(qxlink_wait_ack(0x0103, &reader), 1);
-    EXPECT_EQ(qxlink_parse_items(&reader, table, 3), -1);
-    EXPECT_EQ(table[2].destination, nullptr);
+    m_channel.feed(message);
+    ASSERT_EQ(qxlink_wait_ack(0x0103, &m_reader), 1);
+    EXPECT_EQ(qxlink_parse_items(&m_reader, m_table, 3), -1);
+    EXPECT_EQ(m_table[2].destination, nullptr);
 }
 
 TEST_F(ParseItems, AllocatedBufferIsFreedWhenALaterItemIsMissing)
 {
     // Runs under the address sanitizer: a leak or double free of the text shows there.
     EXPECT_EQ(parse(concat({item(3, {'a', 'b'}), item(2, u32(1))})), -1);
-    EXPECT_EQ(table[2].destination, nullptr);
+    EXPECT_EQ(m_table[2].destination, nullptr);
 }
 
 TEST_F(Framing, OptionalRowsMayBeMissing)
@@ -333,9 +333,9 @@ TEST_F(Framing, OptionalRowsMayBeMissing)
     uint16_t b = 0xBBBB;
     QxlinkItemDescriptor table[] = {{&a, 0, QXLINK_KIND_U16, 2, 0, 0},
                                     {&b, 1, QXLINK_KIND_U16 | QXLINK_ITEM_OPTIONAL, 2, 0, 0}};
-    channel.feed(ackMessage(1, 0x0107, item(0, u16(3))));
-    ASSERT_EQ(qxlink_wait_ack(0x0107, &reader), 1);
-    EXPECT_EQ(qxlink_parse_items(&reader, table, 2), 1);
+    m_channel.feed(ackMessage(1, 0x0107, item(0, u16(3))));
+    ASSERT_EQ(qxlink_wait_ack(0x0107, &m_reader), 1);
+    EXPECT_EQ(qxlink_parse_items(&m_reader, table, 2), 1);
     EXPECT_EQ(a, 3);
     EXPECT_EQ(b, 0xBBBB);
     EXPECT_EQ(table[1].state, 0);
@@ -345,26 +345,26 @@ TEST_F(Framing, CallerBufferKeepsRoomForTheTerminator)
 {
     char name[4] = {'x', 'x', 'x', 'x'};
     QxlinkItemDescriptor table[] = {{name, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_TERMINATE, 4, 0, 0}};
-    channel.feed(ackMessage(1, 0x0103, item(3, {'a', 'b', 'c'})));
-    ASSERT_EQ(qxlink_wait_ack(0x0103, &reader), 1);
-    EXPECT_EQ(qxlink_parse_items(&reader, table, 1), 1);
+    m_channel.feed(ackMessage(1, 0x0103, item(3, {'a', 'b', 'c'})));
+    ASSERT_EQ(qxlink_wait_ack(0x0103, &m_reader), 1);
+    EXPECT_EQ(qxlink_parse_items(&m_reader, table, 1), 1);
     EXPECT_STREQ(name, "abc");
-    channel.feed(ackMessage(1, 0x0103, item(3, {'a', 'b', 'c', 'd'})));
-    ASSERT_EQ(qxlink_wait_ack(0x0103, &reader), 1);
-    EXPECT_EQ(qxlink_parse_items(&reader, table, 1), -1);
+    m_channel.feed(ackMessage(1, 0x0103, item(3, {'a', 'b', 'c', 'd'})));
+    ASSERT_EQ(qxlink_wait_ack(0x0103, &m_reader), 1);
+    EXPECT_EQ(qxlink_parse_items(&m_reader, table, 1), -1);
 }
 
 TEST_F(Framing, NotReadItemLeavesItsDataInTheChannel)
 {
     QxlinkItemDescriptor table[] = {{nullptr, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_NO_READ, 100, 0, 0}};
-    channel.feed(ackMessage(1, 0x0100, item(3, {'d', 'a', 't', 'a'})));
-    ASSERT_EQ(qxlink_wait_ack(0x0100, &reader), 1);
-    EXPECT_EQ(qxlink_parse_items(&reader, table, 1), 1);
+    m_channel.feed(ackMessage(1, 0x0100, item(3, {'d', 'a', 't', 'a'})));
+    ASSERT_EQ(qxlink_wait_ack(0x0100, &m_reader), 1);
+    EXPECT_EQ(qxlink_parse_items(&m_reader, table, 1), 1);
     EXPECT_EQ(table[0].receivedLength, 4);
     EXPECT_EQ(table[0].destination, nullptr);
-    EXPECT_EQ(reader.remaining, 4);
+    EXPECT_EQ(m_reader.remaining, 4);
     char data[4];
-    EXPECT_EQ(qxlink_read(&reader, data, 4), 4);
+    EXPECT_EQ(qxlink_read(&m_reader, data, 4), 4);
     EXPECT_EQ(std::memcmp(data, "data", 4), 0);
 }
 
@@ -372,9 +372,9 @@ TEST_F(Framing, KeptBufferSurvivesFreeingTheTable)
 {
     QxlinkItemDescriptor table[] = {
         {nullptr, 3, QXLINK_KIND_BYTES | QXLINK_ITEM_TERMINATE | QXLINK_ITEM_KEEP, 16, 0, 0}};
-    channel.feed(ackMessage(1, 0x0103, item(3, {'k', 'e', 'p', 't'})));
-    ASSERT_EQ(qxlink_wait_ack(0x0103, &reader), 1);
-    ASSERT_EQ(qxlink_parse_items(&reader, table, 1), 1);
+    m_channel.feed(ackMessage(1, 0x0103, item(3, {'k', 'e', 'p', 't'})));
+    ASSERT_EQ(qxlink_wait_ack(0x0103, &m_reader), 1);
+    ASSERT_EQ(qxlink_parse_items(&m_reader, table, 1), 1);
     char *kept = static_cast<char *>(table[0].destination);
     qxlink_free_items(table, 1);
     EXPECT_EQ(table[0].destination, nullptr);
@@ -396,9 +396,9 @@ TEST_F(Framing, DispatchCallsTheRegisteredHandlerAndDropsTheRest)
     static const QxlinkHandler handlers[] = {{0x0400, recordingHandler}, {0, nullptr}};
     ASSERT_EQ(qxlink_register_handlers(2, handlers), -1);
     ASSERT_EQ(qxlink_register_handlers(1, handlers), 0);
-    channel.feed(kitMessage(0x0400, {2, 9, 9}, 1));
-    channel.feed(kitMessage(0x0401, {5}, 1));
-    channel.feed(kitMessage(0x0400, {}, 0));
+    m_channel.feed(kitMessage(0x0400, {2, 9, 9}, 1));
+    m_channel.feed(kitMessage(0x0401, {5}, 1));
+    m_channel.feed(kitMessage(0x0400, {}, 0));
     EXPECT_EQ(qxlink_dispatch(), 42);
     EXPECT_EQ(handledType, 0x0400);
     CaptureStdout();
@@ -407,7 +407,7 @@ TEST_F(Framing, DispatchCallsTheRegisteredHandlerAndDropsTheRest)
     EXPECT_EQ(GetCapturedStdout(), "QXLINK: Discarding message: Type 0x0401, dest 1\n"
                                    "QXLINK: Destination not defined\n"
                                    "QXLINK: Discarding message: Type 0x0400, dest 0\n");
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(m_channel.input.empty());
     EXPECT_EQ(qxlink_dispatch(), -1);
     qxlink_register_handlers(1, nullptr);
 }

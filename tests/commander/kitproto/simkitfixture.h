@@ -58,12 +58,12 @@ protected:
         simkit::Scenario scenario;
         QString error;
         ASSERT_TRUE(simkit::Scenario::fromText(scenarioText(parts), &scenario, &error)) << error.toStdString();
-        clock = ownClock ? ownClock : std::make_shared<commander::SimulatedClock>();
-        commander::setClock(clock);
-        kit = std::make_shared<simkit::SimKit>(scenario, clock, stateFolder);
-        jlink::setProbeLibrary(kit);
-        ASSERT_EQ(kit->selectUsb(0), 0);
-        ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
+        m_clock = ownClock ? ownClock : std::make_shared<commander::SimulatedClock>();
+        commander::setClock(m_clock);
+        m_kit = std::make_shared<simkit::SimKit>(scenario, m_clock, stateFolder);
+        jlink::setProbeLibrary(m_kit);
+        ASSERT_EQ(m_kit->selectUsb(0), 0);
+        ASSERT_EQ(m_kit->openEx(nullptr, nullptr), nullptr);
     }
 
     void TearDown() override
@@ -72,8 +72,8 @@ protected:
         commander::setClock(nullptr);
     }
 
-    simkit::KitFileSystem &files() { return kit->boardController().files(); }
+    simkit::KitFileSystem &files() { return m_kit->boardController().files(); }
 
-    std::shared_ptr<commander::SimulatedClock> clock;
-    std::shared_ptr<simkit::SimKit> kit;
+    std::shared_ptr<commander::SimulatedClock> m_clock;
+    std::shared_ptr<simkit::SimKit> m_kit;
 };

@@ -28,14 +28,14 @@ class DemoFinderTest : public SimKitTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(studio.isValid());
+        ASSERT_TRUE(m_studio.isValid());
         // One demo per kit folder, its binary named after the folder; the Pellow development kit's binaries
         // for both targets.
         for (const char *folder : kitFolders)
-            studio.addDemo(QLatin1String(folder), QStringLiteral("demo"),
-                           {QLatin1String(folder) + QStringLiteral(".bin")});
-        studio.addDemo(QStringLiteral("UVK32_KPxxx_DK"), QStringLiteral("lcd"),
-                       {QStringLiteral("lcdKP890.bin"), QStringLiteral("lcdKP290.bin"), QStringLiteral("lcd.bin")});
+            m_studio.addDemo(QLatin1String(folder), QStringLiteral("demo"),
+                             {QLatin1String(folder) + QStringLiteral(".bin")});
+        m_studio.addDemo(QStringLiteral("UVK32_KPxxx_DK"), QStringLiteral("lcd"),
+                         {QStringLiteral("lcdKP890.bin"), QStringLiteral("lcdKP290.bin"), QStringLiteral("lcd.bin")});
     }
 
     // The file names of the demos found, sorted.
@@ -59,7 +59,7 @@ protected:
         return found(finder);
     }
 
-    zktest::StudioFolder studio;
+    zktest::StudioFolder m_studio;
 };
 
 struct FinderCase
@@ -122,7 +122,7 @@ TEST_F(DemoFinderTest, NothingWhileTheProbeIsNotOpen)
 
 TEST_F(DemoFinderTest, OnlyLowerCaseBinFilesAndEveryDemoFolder)
 {
-    const QString bin = studio.addDemo(
+    const QString bin = m_studio.addDemo(
         QStringLiteral("UVK32_KPxxx_STK"), QStringLiteral("more"),
         {QStringLiteral("MAIN.BIN"), QStringLiteral("main.out"), QStringLiteral("b.bin"), QStringLiteral("notes.txt")},
         QString());

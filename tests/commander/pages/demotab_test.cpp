@@ -44,16 +44,16 @@ protected:
     void openPage(const QString &kitKeys = devKit)
     {
         openKit({.kit = kitKeys, .target = devTarget});
-        page = std::make_unique<DemoTab>(connection.get());
-        page->resize(560, 460);
-        page->show();
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isKitConnected());
+        m_page = std::make_unique<DemoTab>(m_connection.get());
+        m_page->resize(560, 460);
+        m_page->show();
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isKitConnected());
     }
 
     void destroyPage() override
     {
-        page.reset();
+        m_page.reset();
         setFlashLoaderPath(QLatin1String(kStandardLoaderResource));
     }
 
@@ -61,7 +61,7 @@ protected:
     QString addDemo(const QString &name, const QByteArray &bin, const QByteArray &ebin = QByteArray(),
                     const QString &readme = QStringLiteral("A demo.\nIt shows things.\n"))
     {
-        const QString folder = studio.addDemo(kitFolder, name, {}, readme);
+        const QString folder = m_studio.addDemo(kitFolder, name, {}, readme);
         writeFile(folder + "/" + name + ".bin", bin);
         if (!ebin.isNull())
             writeFile(folder + "/" + name + ".ebin", ebin);
@@ -75,9 +75,9 @@ protected:
         file.write(bytes);
     }
 
-    QTreeWidget *tree() { return page->findChild<QTreeWidget *>(); }
-    QAbstractButton *start() { return buttonNamed(page.get(), "Start!"); }
-    QString description() { return page->findChild<QTextEdit *>()->toPlainText(); }
+    QTreeWidget *tree() { return m_page->findChild<QTreeWidget *>(); }
+    QAbstractButton *start() { return buttonNamed(m_page.get(), "Start!"); }
+    QString description() { return m_page->findChild<QTextEdit *>()->toPlainText(); }
 
     QStringList rows()
     {
@@ -95,12 +95,12 @@ protected:
 
     QByteArray flash(quint32 address, int length)
     {
-        const auto &bytes = kit->target().flashController().mainFlash();
+        const auto &bytes = m_kit->target().flashController().mainFlash();
         return QByteArray(reinterpret_cast<const char *>(bytes.data()) + address, length);
     }
     QByteArray nor(int offset, int length)
     {
-        const auto &data = kit->target().norFlash()->data();
+        const auto &data = m_kit->target().norFlash()->data();
         return QByteArray(reinterpret_cast<const char *>(data.data()) + offset, length);
     }
 
@@ -108,10 +108,10 @@ protected:
     void startAndWait()
     {
         start()->click();
-        ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
+        ASSERT_TRUE(processUntil([&] { return !m_page->isFlashing(); }));
     }
 
-    std::unique_ptr<DemoTab> page;
+    std::unique_ptr<DemoTab> m_page;
 };
 
 TEST_F(DemosPage, DemoWithAnEbinFlashesBothPartsThroughTheNorLoader)
@@ -124,25 +124,25 @@ TEST_F(DemosPage, DemoWithAnEbinFlashesBothPartsThroughTheNorLoader)
     EXPECT_TRUE(start()->isEnabled());
     clickRow(0);
     EXPECT_EQ(description(), "Blinks the LEDs.\nBoth LEDs blink in turn.");
-    zktest::savePicture(page.get(), QStringLiteral("commander/demos-page"));
+    zktest::savePicture(m_page.get(), QStringLiteral("commander/demos-page"));
 
     // Each dialog is watched through its signals: nothing spins inside the dialogs' own event loops.
     // The first worker is held at its first write until its dialog is followed; the second part shows in
     // the NOR flash and in the second reconnect.
     QList<int> results;
-    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
         EXPECT_FALSE(start()->isEnabled());
         QObject::connect(dialog, &QDialog::finished, [&results](int result) { results << result; });
-        kit->openGate();
+        m_kit->openGate();
     });
     startAndWait();
     EXPECT_EQ(results, QList<int>{QDialog::Accepted});
     EXPECT_EQ(flash(0, bin.size()), bin);
     EXPECT_EQ(nor(0, ebin.size()), ebin);
     EXPECT_EQ(flashLoaderPath(), QLatin1String(kNorLoaderResource));
-    EXPECT_EQ(disconnects, 2) << "a reconnect after each part";
+    EXPECT_EQ(m_disconnects, 2) << "a reconnect after each part";
     EXPECT_TRUE(start()->isEnabled());
 }
 
@@ -158,7 +158,7 @@ TEST_F(DemosPage, KitNotInMcuDebugModeAsksFirst)
     EXPECT_EQ(seen[0].text, "Debug mode is not set to 'MCU'.\nAre you sure that you wish to proceed?");
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(flash(0, 1000), QByteArray(1000, '\xff'));
-    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(m_disconnects, 0);
 
     zktest::answerBoxesInTurn(&seen, {QMessageBox::Ok});
     startAndWait();
@@ -175,7 +175,7 @@ TEST_F(DemosPage, StartWithoutASelectedDemoSaysSo)
     startAndWait();
     EXPECT_EQ(seen.text, "You must select a demo.");
     EXPECT_EQ(seen.title, "quillon Zirodiriz");
-    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(m_disconnects, 0);
 }
 
 TEST_F(DemosPage, DescriptionFollowsTheClickedRow)
@@ -199,11 +199,11 @@ TEST_F(DemosPage, NoValidDemoOrNoKitDisablesStart)
     EXPECT_FALSE(start()->isEnabled());
 
     addDemo("blink", pattern(100, 3));
-    connection->reConnect();
+    m_connection->reConnect();
     EXPECT_EQ(rows(), QStringList{"Blink|A demo."});
     EXPECT_TRUE(start()->isEnabled());
 
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     EXPECT_EQ(rows(), QStringList{"|Not connected to a kit."});
     EXPECT_FALSE(start()->isEnabled());
 }
@@ -223,7 +223,7 @@ TEST_F(DemosPage, FifoAsTheDemoBinaryIsRefusedAtOnce)
     startAndWait();
     EXPECT_EQ(seen.text, "Failed to open file:\n" + fifo);
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
-    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(m_disconnects, 0);
     EXPECT_TRUE(start()->isEnabled());
 }
 

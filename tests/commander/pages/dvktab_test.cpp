@@ -71,37 +71,37 @@ class KitPage : public testing::Test
 protected:
     void start(const QString &scenarioText, int usbAddress = 0)
     {
-        clock = std::make_shared<commander::SimulatedClock>();
-        kit = installSimKit(scenarioText, clock);
-        connection = std::make_unique<ConnectionManager>();
-        connection->setUSBAddr(usbAddress);
-        window = std::make_unique<QWidget>();
-        window->resize(620, 560);
-        page = new DVKTab(connection.get(), window.get());
-        page->resize(window->size());
-        targetRead = std::make_unique<QSignalSpy>(page, &DVKTab::uvk32Connected);
-        recovery = std::make_unique<QSignalSpy>(page, &DVKTab::recoveryEntryVisible);
+        m_clock = std::make_shared<commander::SimulatedClock>();
+        m_kit = installSimKit(scenarioText, m_clock);
+        m_connection = std::make_unique<ConnectionManager>();
+        m_connection->setUSBAddr(usbAddress);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(620, 560);
+        m_page = new DVKTab(m_connection.get(), m_window.get());
+        m_page->resize(m_window->size());
+        m_targetRead = std::make_unique<QSignalSpy>(m_page, &DVKTab::uvk32Connected);
+        m_recovery = std::make_unique<QSignalSpy>(m_page, &DVKTab::recoveryEntryVisible);
     }
 
     void connectKit()
     {
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isKitConnected());
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isKitConnected());
     }
 
     void TearDown() override
     {
-        targetRead.reset();
-        recovery.reset();
-        window.reset();
-        connection.reset();
+        m_targetRead.reset();
+        m_recovery.reset();
+        m_window.reset();
+        m_connection.reset();
         jlink::setProbeLibrary(nullptr);
         commander::setClock(nullptr);
     }
 
     QGroupBox *box(const QString &title) const
     {
-        for (QGroupBox *b : page->findChildren<QGroupBox *>())
+        for (QGroupBox *b : m_page->findChildren<QGroupBox *>())
             if (b->title() == title)
                 return b;
         return nullptr;
@@ -132,8 +132,8 @@ protected:
     QPushButton *installButton() const { return qobject_cast<QPushButton *>(cell(QStringLiteral("Update Kit"), 2, 1)); }
     bool fpgaShown() const
     {
-        return cell(QStringLiteral("Board Information"), 4, 0)->isVisibleTo(page) &&
-               cell(QStringLiteral("Board Information"), 4, 1)->isVisibleTo(page);
+        return cell(QStringLiteral("Board Information"), 4, 0)->isVisibleTo(m_page) &&
+               cell(QStringLiteral("Board Information"), 4, 1)->isVisibleTo(m_page);
     }
     Qt::ItemFlags serialNumberEntryFlags() const
     {
@@ -141,7 +141,7 @@ protected:
     }
     bool kitHasFile(const QString &path)
     {
-        for (const auto &entry : kit->boardController().files().entries())
+        for (const auto &entry : m_kit->boardController().files().entries())
             if (entry.first == path)
                 return true;
         return false;
@@ -157,15 +157,15 @@ protected:
         return path;
     }
 
-    zktest::StudioFolder studio;
-    QTemporaryDir scratch;
-    std::shared_ptr<commander::SimulatedClock> clock;
-    std::shared_ptr<simkit::SimKit> kit;
-    std::unique_ptr<ConnectionManager> connection;
-    std::unique_ptr<QWidget> window;
-    DVKTab *page = nullptr;
-    std::unique_ptr<QSignalSpy> targetRead;
-    std::unique_ptr<QSignalSpy> recovery;
+    zktest::StudioFolder m_studio;
+    QTemporaryDir m_scratch;
+    std::shared_ptr<commander::SimulatedClock> m_clock;
+    std::shared_ptr<simkit::SimKit> m_kit;
+    std::unique_ptr<ConnectionManager> m_connection;
+    std::unique_ptr<QWidget> m_window;
+    DVKTab *m_page = nullptr;
+    std::unique_ptr<QSignalSpy> m_targetRead;
+    std::unique_ptr<QSignalSpy> m_recovery;
 };
 
 TEST_F(KitPage, StartsDisconnected)
@@ -217,15 +217,15 @@ TEST_F(KitPage, DevelopmentKitShowsItsBoardAndTarget)
     EXPECT_EQ(mcu(4), "16 kB");
     EXPECT_EQ(mcu(5), "0x0123456789abcdef");
     EXPECT_TRUE(mcuBox()->isEnabled());
-    ASSERT_FALSE(targetRead->isEmpty());
-    EXPECT_TRUE(targetRead->last().at(0).toBool());
-    zktest::savePicture(window.get(), QStringLiteral("commander/kit-page-devkit"));
+    ASSERT_FALSE(m_targetRead->isEmpty());
+    EXPECT_TRUE(m_targetRead->last().at(0).toBool());
+    zktest::savePicture(m_window.get(), QStringLiteral("commander/kit-page-devkit"));
 
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     EXPECT_EQ(board(0), "Not Connected");
     EXPECT_EQ(debugMode()->currentText(), "Off");
     EXPECT_FALSE(installButton()->isEnabled());
-    EXPECT_FALSE(targetRead->last().at(0).toBool());
+    EXPECT_FALSE(m_targetRead->last().at(0).toBool());
     EXPECT_TRUE(fpgaShown()) << "a disconnect leaves the FPGA rows as they were";
 }
 
@@ -240,12 +240,12 @@ TEST_F(KitPage, StarterKitHasNoFpgaRowsAndUnknownNumbersSaySo)
     EXPECT_EQ(debugMode()->currentText(), "In");
     EXPECT_FALSE(mcuBox()->isEnabled());
     EXPECT_EQ(mcu(0), "Not Connected");
-    EXPECT_FALSE(targetRead->last().at(0).toBool());
+    EXPECT_FALSE(m_targetRead->last().at(0).toBool());
 }
 
 TEST_F(KitPage, BootloaderModeIsNamedAndNotCheckedForUpdates)
 {
-    studio.addFile(QStringLiteral("kits/firmware/DK5155/S4412_DK5155_9v0p0.qxz"));
+    m_studio.addFile(QStringLiteral("kits/firmware/DK5155/S4412_DK5155_9v0p0.qxz"));
     start(kitScenario(158000104, devKit + QStringLiteral("mode = bootmonitor\n")));
     EXPECT_TRUE(opensNoBox([this] { connectKit(); }));
     EXPECT_EQ(board(0), "UVK32 Development Kit\n(Bootloader mode)");
@@ -285,7 +285,7 @@ TEST_F(KitPage, AddressModeIsReadAndWrittenAfterTheQuestion)
           2);
     connectKit();
     EXPECT_EQ(addressMode()->currentText(), "USB #2");
-    const QByteArray before = kit->probeConfigMemory(0);
+    const QByteArray before = m_kit->probeConfigMemory(0);
 
     zktest::SeenBox cancelled;
     zktest::answerNextBox(&cancelled, QMessageBox::Cancel);
@@ -296,7 +296,7 @@ TEST_F(KitPage, AddressModeIsReadAndWrittenAfterTheQuestion)
                               "Note: This will only take effect after power-cycling the debugger.");
     EXPECT_EQ(cancelled.icon, QMessageBox::Information);
     EXPECT_EQ(cancelled.standardButtons, QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(kit->probeConfigMemory(0), before);
+    EXPECT_EQ(m_kit->probeConfigMemory(0), before);
     EXPECT_EQ(addressMode()->currentIndex(), 4) << "the box keeps the chosen entry";
 
     zktest::SeenBox asked;
@@ -305,10 +305,10 @@ TEST_F(KitPage, AddressModeIsReadAndWrittenAfterTheQuestion)
     emit addressMode()->activated(3);
     EXPECT_EQ(asked.text, "Are you sure you want to change to USB address 3?\n"
                           "Note: This will only take effect after power-cycling the debugger.");
-    EXPECT_EQ(quint8(kit->probeConfigMemory(0).at(0)), 3);
+    EXPECT_EQ(quint8(m_kit->probeConfigMemory(0).at(0)), 3);
 
     // Read back from the probe at the next board read.
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     connectKit();
     EXPECT_EQ(addressMode()->currentText(), "USB #3");
 }
@@ -340,11 +340,11 @@ TEST_F(KitPage, DebugModeChangeReadsTheTargetAfter200Ms)
     debugMode()->setCurrentIndex(2);
     emit debugMode()->activated(2);
     EXPECT_FALSE(mcuBox()->isEnabled());
-    clock->advance(199);
+    m_clock->advance(199);
     QCoreApplication::processEvents();
     EXPECT_EQ(mcu(0), "Not Connected");
     EXPECT_FALSE(mcuBox()->isEnabled());
-    clock->advance(1);
+    m_clock->advance(1);
     EXPECT_TRUE(processUntil([&] { return mcu(0) == "UVK32KP890F128"; })) << mcu(0).toStdString();
     EXPECT_TRUE(mcuBox()->isEnabled());
 }
@@ -360,7 +360,7 @@ TEST_F(KitPage, RefusedDebugModeIsReported)
     EXPECT_EQ(seen.title, "Error setting debug mode");
     EXPECT_EQ(seen.text, "An error was encountered trying to set the debug mode.");
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
-    clock->advance(1000);
+    m_clock->advance(1000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(mcuBox()->isEnabled());
     EXPECT_EQ(debugMode()->currentText(), "Out");
@@ -377,10 +377,10 @@ TEST_F(KitPage, RecoveryEntryFollowsTheKitsName)
     for (const Case &c : {Case{"0x4999", true}, Case{"0x5920", false}, Case{"0x4121", false}}) {
         start(kitScenario(++serial, QStringLiteral("board_id = %1\n").arg(c.board)));
         connectKit();
-        ASSERT_FALSE(recovery->isEmpty());
-        EXPECT_EQ(recovery->last().at(0).toBool(), c.shown) << c.board;
-        connection->jlinkDisconnect();
-        EXPECT_FALSE(recovery->last().at(0).toBool()) << c.board;
+        ASSERT_FALSE(m_recovery->isEmpty());
+        EXPECT_EQ(m_recovery->last().at(0).toBool(), c.shown) << c.board;
+        m_connection->jlinkDisconnect();
+        EXPECT_FALSE(m_recovery->last().at(0).toBool()) << c.board;
         TearDown();
     }
 }
@@ -388,27 +388,27 @@ TEST_F(KitPage, RecoveryEntryFollowsTheKitsName)
 TEST_F(KitPage, StandAloneProbeReadsTheTargetOnly)
 {
     start(QStringLiteral("[probe]\nserial = 158000150\nusb_address = 0\nattached = target\n"));
-    connection->jlinkConnect();
-    ASSERT_TRUE(connection->isOpen());
-    ASSERT_FALSE(connection->isKitConnected());
+    m_connection->jlinkConnect();
+    ASSERT_TRUE(m_connection->isOpen());
+    ASSERT_FALSE(m_connection->isKitConnected());
     EXPECT_EQ(board(0), "Not Connected");
     EXPECT_EQ(debugMode()->currentText(), "Off");
     EXPECT_FALSE(debugMode()->isEnabled());
     EXPECT_EQ(mcu(0), "UVK32KP890F128");
     EXPECT_TRUE(mcuBox()->isEnabled());
-    EXPECT_TRUE(targetRead->last().at(0).toBool());
+    EXPECT_TRUE(m_targetRead->last().at(0).toBool());
     EXPECT_FALSE(installButton()->isEnabled());
 }
 
 TEST_F(KitPage, RefreshReadsTheTargetAgainAfter200Ms)
 {
     start(QStringLiteral("[probe]\nserial = 158000151\nusb_address = 0\nattached = target\n"));
-    connection->jlinkConnect();
-    const int reads = targetRead->count();
-    page->refresh();
+    m_connection->jlinkConnect();
+    const int reads = m_targetRead->count();
+    m_page->refresh();
     EXPECT_FALSE(mcuBox()->isEnabled());
-    clock->advance(200);
-    EXPECT_TRUE(processUntil([&] { return targetRead->count() > reads; }));
+    m_clock->advance(200);
+    EXPECT_TRUE(processUntil([&] { return m_targetRead->count() > reads; }));
     EXPECT_TRUE(mcuBox()->isEnabled());
 }
 
@@ -432,7 +432,7 @@ TEST_P(UpdateCheck, OffersTheNewestPackageOnce)
     const UpdateCase &c = GetParam();
     // Package k installs the file pk.bin, so the kit shows which package was installed.
     for (int k = 0; k < c.files.size(); ++k)
-        writePackage(studio.installDir() + QStringLiteral("kits/firmware/") + c.files.at(k),
+        writePackage(m_studio.installDir() + QStringLiteral("kits/firmware/") + c.files.at(k),
                      QByteArray("p") + QByteArray::number(k) + ".bin");
     start(kitScenario(++serial, QLatin1String(c.kit)));
     if (QLatin1String(c.offered).isEmpty()) {
@@ -456,7 +456,7 @@ TEST_P(UpdateCheck, OffersTheNewestPackageOnce)
     EXPECT_FALSE(kitHasFile(QStringLiteral("\\appl\\new.bin")));
 
     // The same kit again in this run: no second offer.
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     EXPECT_TRUE(opensNoBox([this] { connectKit(); }));
 }
 
@@ -500,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UpdateCheck,
 
 TEST_F(KitPage, NoInstallsNothingAndYesInstallsAndReadsTheBoardAgain)
 {
-    writePackage(studio.installDir() + QStringLiteral("kits/firmware/DK5175/S4412_DK5175_2v2p0.qxz"));
+    writePackage(m_studio.installDir() + QStringLiteral("kits/firmware/DK5175/S4412_DK5175_2v2p0.qxz"));
     start(kitScenario(158000310, devKit));
     zktest::SeenBox declined;
     zktest::answerNextBox(&declined, QMessageBox::No);
@@ -519,14 +519,14 @@ TEST_F(KitPage, NoInstallsNothingAndYesInstallsAndReadsTheBoardAgain)
     EXPECT_TRUE(kitHasFile(QStringLiteral("\\appl\\new.bin")));
     EXPECT_EQ(board(0), "UVK32 Development Kit");
     EXPECT_EQ(board(3), "2v1p3b17");
-    EXPECT_TRUE(page->findChildren<InstallDialog *>().isEmpty());
+    EXPECT_TRUE(m_page->findChildren<InstallDialog *>().isEmpty());
 }
 
 TEST_F(KitPage, InstallButtonInstallsThePackageAndReadsTheBoardAgain)
 {
     start(kitScenario(158000320, devKit));
     connectKit();
-    packagePath()->setText(writePackage(scratch.filePath(QStringLiteral("mine.qxz"))));
+    packagePath()->setText(writePackage(m_scratch.filePath(QStringLiteral("mine.qxz"))));
     auto *kitName = qobject_cast<QLabel *>(cell(QStringLiteral("Board Information"), 0, 1));
     kitName->setText(QStringLiteral("stale"));
     installButton()->click();
@@ -542,19 +542,19 @@ TEST_F(KitPage, DamagedPackageShowsTheErrorBoxAndLeavesTheKitAsItWas)
     QByteArray payload = packagewriter::deflate(entry.data);
     payload[payload.size() / 2] = char(payload.at(payload.size() / 2) ^ 0x01);
     entry.payload = payload;
-    const QString path = scratch.filePath(QStringLiteral("damaged.qxz"));
+    const QString path = m_scratch.filePath(QStringLiteral("damaged.qxz"));
     ASSERT_TRUE(packagewriter::writeFile(path, packagewriter::applicationPackage("5121B\n", {entry})));
     packagePath()->setText(path);
-    const auto before = kit->boardController().files().entries();
+    const auto before = m_kit->boardController().files().entries();
     zktest::SeenBox seen;
     zktest::answerBoxWhenShown(&seen);
     installButton()->click();
     EXPECT_EQ(seen.title, "quillon Zirodiriz");
     EXPECT_EQ(seen.text, "Inconsistent package.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_TRUE(kit->boardController().files().entries() == before);
+    EXPECT_TRUE(m_kit->boardController().files().entries() == before);
     EXPECT_FALSE(kitHasFile(QStringLiteral("\\appl\\new.bin")));
-    EXPECT_TRUE(page->findChildren<InstallDialog *>().isEmpty());
+    EXPECT_TRUE(m_page->findChildren<InstallDialog *>().isEmpty());
 }
 
 TEST_F(KitPage, InstallWithoutAPackageAsksForOne)
@@ -572,9 +572,9 @@ TEST_F(KitPage, InstallWithoutAPackageAsksForOne)
 
 TEST_F(KitPage, PackageThatIsNoRegularFileIsRefusedAtOnce)
 {
-    const QString fifo = scratch.filePath(QStringLiteral("pipe.qxz"));
+    const QString fifo = m_scratch.filePath(QStringLiteral("pipe.qxz"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &path : {fifo, scratch.path(), scratch.filePath(QStringLiteral("missing.qxz"))}) {
+    for (const QString &path : {fifo, m_scratch.path(), m_scratch.filePath(QStringLiteral("missing.qxz"))}) {
         start(kitScenario(158000330, devKit));
         connectKit();
         packagePath()->setText(path);
@@ -590,7 +590,7 @@ TEST_F(KitPage, PackageThatIsNoRegularFileIsRefusedAtOnce)
 TEST_F(KitPage, OfferedPackageThatIsNoRegularFileIsRefusedAtOnce)
 {
     // The folder listing takes folders too (FIFOs and devices only with the system entries it leaves out).
-    const QString folder = studio.installDir() + QStringLiteral("kits/firmware/DK5155/S4412_DK5155_7v0p0.qxz");
+    const QString folder = m_studio.installDir() + QStringLiteral("kits/firmware/DK5155/S4412_DK5155_7v0p0.qxz");
     ASSERT_TRUE(QDir().mkpath(folder));
     start(kitScenario(158000340, devKit));
     zktest::SeenBox offer;
@@ -610,7 +610,7 @@ TEST_F(KitPage, OfferedPackageThatIsNoRegularFileIsRefusedAtOnce)
 
 TEST_F(KitPage, BrowseStoresTheChosenPackage)
 {
-    const QString package = studio.addFile(QStringLiteral("kits/firmware/DK5155/S4412_DK5155_1v0p0.qxz"));
+    const QString package = m_studio.addFile(QStringLiteral("kits/firmware/DK5155/S4412_DK5155_1v0p0.qxz"));
     start(kitScenario(158000350, devKit));
     zktest::SeenFileDialog seen;
     zktest::answerNextFileDialog(package, &seen);

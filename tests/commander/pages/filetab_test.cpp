@@ -35,16 +35,16 @@ protected:
     void openPage(const char *board = "0x5121", const QString &faults = QString())
     {
         openKit({.kit = boardKeys(board), .faults = faults, .files = kitFiles});
-        page = std::make_unique<FileTab>(connection.get());
-        page->resize(520, 360);
-        page->show();
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isKitConnected());
+        m_page = std::make_unique<FileTab>(m_connection.get());
+        m_page->resize(520, 360);
+        m_page->show();
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isKitConnected());
     }
 
-    void destroyPage() override { page.reset(); }
+    void destroyPage() override { m_page.reset(); }
 
-    QTreeWidget *list() { return page->findChild<QTreeWidget *>(); }
+    QTreeWidget *list() { return m_page->findChild<QTreeWidget *>(); }
 
     // Each row as "name size"; a notice row has no size.
     QStringList rows()
@@ -61,14 +61,14 @@ protected:
     {
         QStringList names;
         for (const char *name : {"Delete File", "Upload File", "Refresh"})
-            if (buttonNamed(page.get(), QLatin1String(name))->isEnabled())
+            if (buttonNamed(m_page.get(), QLatin1String(name))->isEnabled())
                 names << QLatin1String(name);
         return names;
     }
 
     QString hostFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = work.filePath(name);
+        const QString path = m_work.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -79,8 +79,8 @@ protected:
     void upload(const QString &path)
     {
         zktest::answerNextFileDialog(path);
-        buttonNamed(page.get(), "Upload File")->click();
-        ASSERT_TRUE(processUntil([&] { return !page->isUploading(); }));
+        buttonNamed(m_page.get(), "Upload File")->click();
+        ASSERT_TRUE(processUntil([&] { return !m_page->isUploading(); }));
     }
 
     QByteArray kitFile(const QString &path)
@@ -89,8 +89,8 @@ protected:
         return node ? node->data : QByteArray();
     }
 
-    std::unique_ptr<FileTab> page;
-    const QStringList allButtons{"Delete File", "Upload File", "Refresh"};
+    std::unique_ptr<FileTab> m_page;
+    const QStringList m_allButtons{"Delete File", "Upload File", "Refresh"};
 };
 
 QByteArray pattern(int size)
@@ -104,7 +104,7 @@ QByteArray pattern(int size)
 TEST_F(FilesPage, NoticeUntilAKitWithAFileSystemIsConnected)
 {
     openKit({.kit = boardKeys("0x4120"), .files = kitFiles});
-    page = std::make_unique<FileTab>(connection.get());
+    m_page = std::make_unique<FileTab>(m_connection.get());
     EXPECT_EQ(rows(), QStringList{"Connect kit to browse files."});
     EXPECT_EQ(enabledButtons(), QStringList());
     EXPECT_EQ(list()->headerItem()->text(0), "Filename");
@@ -112,11 +112,11 @@ TEST_F(FilesPage, NoticeUntilAKitWithAFileSystemIsConnected)
     EXPECT_EQ(list()->columnWidth(0), 250);
 
     // Folders are not listed; the list sorts by name, as its header shows (descending at first).
-    connection->jlinkConnect();
+    m_connection->jlinkConnect();
     EXPECT_EQ(rows(), (QStringList{"keep.bin 4", "big.dat 5000"}));
-    EXPECT_EQ(enabledButtons(), allButtons);
+    EXPECT_EQ(enabledButtons(), m_allButtons);
 
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     EXPECT_EQ(rows(), QStringList{"Connect kit to browse files."});
     EXPECT_EQ(enabledButtons(), QStringList());
 }
@@ -132,7 +132,7 @@ TEST_F(FilesPage, SizesSortNumerically)
 {
     openPage();
     files().writeWhole(QStringLiteral("\\FLASH\\nine.bin"), QByteArray(9, 'n'));
-    buttonNamed(page.get(), "Refresh")->click();
+    buttonNamed(m_page.get(), "Refresh")->click();
     list()->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(rows(), (QStringList{"keep.bin 4", "nine.bin 9", "big.dat 5000"}));
 }
@@ -151,9 +151,9 @@ TEST_F(FilesPage, UploadLandsInTheFlashFolderAndIsListed)
     upload(hostFile("ABCDEFGH.BIN", bytes));
     EXPECT_EQ(kitFile("\\FLASH\\ABCDEFGH.BIN"), bytes);
     EXPECT_EQ(rows(), (QStringList{"keep.bin 4", "big.dat 5000", "ABCDEFGH.BIN 1000"}));
-    EXPECT_EQ(enabledButtons(), allButtons);
+    EXPECT_EQ(enabledButtons(), m_allButtons);
     list()->setCurrentItem(list()->topLevelItem(2));
-    zktest::savePicture(page.get(), QStringLiteral("commander/files-page"));
+    zktest::savePicture(m_page.get(), QStringLiteral("commander/files-page"));
 }
 
 struct NameCase
@@ -197,60 +197,60 @@ TEST_F(FilesPage, CancelDuringALargeUploadStopsTheWorkerAndListsWhatTheKitHolds)
     const QByteArray bytes = pattern(1024 * 1024);
     zktest::SeenBox warning;
     // Held at its first chunk until the test follows its progress.
-    kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
     zktest::whenModalInherits("UploadDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<UploadDialog *>(modal);
         // Cancel once a fifth is written.
         cancelAtProgress(dialog, dialog->worker(), 20, &warning);
-        kit->openGate();
+        m_kit->openGate();
     });
     upload(hostFile("LARGE.BIN", bytes));
     EXPECT_FALSE(warning.shown) << warning.text.toStdString();
-    EXPECT_LT(clock->elapsedMs(), UploadDialog::ShutdownWaitMs);
+    EXPECT_LT(m_clock->elapsedMs(), UploadDialog::ShutdownWaitMs);
     const QByteArray held = kitFile("\\FLASH\\LARGE.BIN");
     EXPECT_GT(held.size(), 0);
     EXPECT_LT(held.size(), bytes.size());
     EXPECT_EQ(held.size() % 400, 0) << "whole chunks only";
     EXPECT_EQ(held, bytes.left(held.size()));
     EXPECT_EQ(rows().last(), QStringLiteral("LARGE.BIN %1").arg(held.size()));
-    EXPECT_EQ(enabledButtons(), allButtons);
+    EXPECT_EQ(enabledButtons(), m_allButtons);
 }
 
 TEST_F(FilesPage, WorkerHeldPastTheShutdownWaitIsReleasedOnlyWhenItEnds)
 {
     openPage();
-    kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::KitFileWrite);
     zktest::SeenBox warning;
     zktest::whenModalInherits("UploadDialog", [&](QWidget *modal) {
-        ASSERT_TRUE(kit->waitUntilHeld());
+        ASSERT_TRUE(m_kit->waitUntilHeld());
         zktest::answerBoxWhenShown(&warning);
         buttonNamed(modal, "Cancel")->click();
     });
-    const qint64 before = clock->elapsedMs();
+    const qint64 before = m_clock->elapsedMs();
     zktest::answerNextFileDialog(hostFile("A.BIN", pattern(2000)));
-    buttonNamed(page.get(), "Upload File")->click();
+    buttonNamed(m_page.get(), "Upload File")->click();
     EXPECT_EQ(warning.text, "Could not shut down uploading process.");
     EXPECT_EQ(warning.title, "quillon Zirodiriz");
-    EXPECT_EQ(clock->elapsedMs() - before, UploadDialog::ShutdownWaitMs);
+    EXPECT_EQ(m_clock->elapsedMs() - before, UploadDialog::ShutdownWaitMs);
 
     // The worker still runs: the file stays open, the list unchanged and the buttons off.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page->isUploading());
+    EXPECT_TRUE(m_page->isUploading());
     EXPECT_EQ(rows(), (QStringList{"keep.bin 4", "big.dat 5000"}));
     EXPECT_EQ(enabledButtons(), QStringList());
 
     // Let go, the held chunk is written and the worker sees the stop before the next one.
-    kit->openGate();
-    ASSERT_TRUE(processUntil([&] { return !page->isUploading(); }));
+    m_kit->openGate();
+    ASSERT_TRUE(processUntil([&] { return !m_page->isUploading(); }));
     EXPECT_EQ(kitFile("\\FLASH\\A.BIN"), pattern(400));
     EXPECT_EQ(rows(), (QStringList{"keep.bin 4", "big.dat 5000", "A.BIN 400"}));
-    EXPECT_EQ(enabledButtons(), allButtons);
+    EXPECT_EQ(enabledButtons(), m_allButtons);
 }
 
 TEST_F(FilesPage, FifoIsRefusedAtOnce)
 {
     openPage();
-    const QString fifo = work.filePath("A.bin");
+    const QString fifo = m_work.filePath("A.bin");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     zktest::SeenBox seen;
     zktest::answerBoxWhenShown(&seen);
@@ -269,18 +269,18 @@ TEST_F(FilesPage, DeleteRemovesOnlyTheRowAfterTheQuestion)
 
     std::deque<zktest::SeenBox> seen;
     zktest::answerBoxesInTurn(&seen, {QMessageBox::Cancel});
-    buttonNamed(page.get(), "Delete File")->click();
+    buttonNamed(m_page.get(), "Delete File")->click();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "This will permanently delete the file:\n\nkeep.bin\n\n");
     EXPECT_EQ(seen[0].icon, QMessageBox::Question);
     EXPECT_TRUE(files().exists("\\FLASH\\keep.bin"));
 
     zktest::answerBoxesInTurn(&seen, {QMessageBox::Ok});
-    buttonNamed(page.get(), "Delete File")->click();
+    buttonNamed(m_page.get(), "Delete File")->click();
     EXPECT_FALSE(files().exists("\\FLASH\\keep.bin"));
     EXPECT_EQ(rows(), QStringList{"big.dat 5000"});
 
-    buttonNamed(page.get(), "Refresh")->click();
+    buttonNamed(m_page.get(), "Refresh")->click();
     EXPECT_EQ(rows(), (QStringList{"new.bin 3", "big.dat 5000"}));
 }
 
@@ -290,7 +290,7 @@ TEST_F(FilesPage, RefusedDeletionKeepsTheRow)
     list()->setCurrentItem(list()->topLevelItem(1));
     std::deque<zktest::SeenBox> seen;
     zktest::answerBoxesInTurn(&seen, {QMessageBox::Ok, QMessageBox::Ok});
-    buttonNamed(page.get(), "Delete File")->click();
+    buttonNamed(m_page.get(), "Delete File")->click();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].text, "An error was encountered while deleting file:\n\nbig.dat\n\n");
     EXPECT_EQ(seen[1].icon, QMessageBox::Critical);

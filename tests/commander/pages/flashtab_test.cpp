@@ -56,39 +56,39 @@ protected:
     void openPage(const ScenarioParts &parts, std::shared_ptr<commander::SimulatedClock> ownClock = nullptr)
     {
         openKit(parts, ownClock);
-        page = std::make_unique<FlashTab>(connection.get());
-        page->resize(760, 420);
-        page->show();
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isKitConnected());
-        page->uvk32Connected(true);
+        m_page = std::make_unique<FlashTab>(m_connection.get());
+        m_page->resize(760, 420);
+        m_page->show();
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isKitConnected());
+        m_page->uvk32Connected(true);
     }
 
     void destroyPage() override
     {
-        page.reset();
+        m_page.reset();
         setFlashLoaderPath(QLatin1String(kStandardLoaderResource));
     }
 
     QString writeImage(const QByteArray &bytes, const QString &name = QStringLiteral("image.bin"))
     {
-        const QString path = work.filePath(name);
+        const QString path = m_work.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
     }
 
-    QLineEdit *fileEdit() { return page->findChild<QLineEdit *>(); }
-    QList<HexSpinBox *> hexBoxes() { return page->findChildren<HexSpinBox *>(); } // start, protect start, stop
+    QLineEdit *fileEdit() { return m_page->findChild<QLineEdit *>(); }
+    QList<HexSpinBox *> hexBoxes() { return m_page->findChildren<HexSpinBox *>(); } // start, protect start, stop
     QCheckBox *checkNamed(const QString &text)
     {
-        for (QCheckBox *box : page->findChildren<QCheckBox *>())
+        for (QCheckBox *box : m_page->findChildren<QCheckBox *>())
             if (box->text() == text)
                 return box;
         return nullptr;
     }
-    QAbstractButton *button(const QString &text) { return buttonNamed(page.get(), text); }
+    QAbstractButton *button(const QString &text) { return buttonNamed(m_page.get(), text); }
 
     QStringList enabledActions()
     {
@@ -102,10 +102,10 @@ protected:
 
     QByteArray flash(quint32 address, int length)
     {
-        const auto &bytes = kit->target().flashController().mainFlash();
+        const auto &bytes = m_kit->target().flashController().mainFlash();
         return QByteArray(reinterpret_cast<const char *>(bytes.data()) + address, length);
     }
-    quint32 lockWord(unsigned index) { return kit->target().flashController().lockWord(index); }
+    quint32 lockWord(unsigned index) { return m_kit->target().flashController().lockWord(index); }
     std::vector<quint32> lockWords()
     {
         std::vector<quint32> words;
@@ -114,20 +114,20 @@ protected:
         return words;
     }
 
-    std::unique_ptr<FlashTab> page;
-    const QStringList allActions{"Flash UVK32", "Protect", "Remove Protection", "Lock debug access",
-                                 "Unlock debug access"};
+    std::unique_ptr<FlashTab> m_page;
+    const QStringList m_allActions{"Flash UVK32", "Protect", "Remove Protection", "Lock debug access",
+                                   "Unlock debug access"};
 };
 
 TEST_F(FlashPage, ActionsFollowTheKitAndTargetFlagsAndTheTargetSetsTheSteps)
 {
     openKit({.kit = kitKeys});
-    page = std::make_unique<FlashTab>(connection.get());
+    m_page = std::make_unique<FlashTab>(m_connection.get());
     EXPECT_EQ(enabledActions(), QStringList());
-    connection->jlinkConnect();
+    m_connection->jlinkConnect();
     EXPECT_EQ(enabledActions(), QStringList{"Unlock debug access"});
-    page->uvk32Connected(true);
-    EXPECT_EQ(enabledActions(), allActions);
+    m_page->uvk32Connected(true);
+    EXPECT_EQ(enabledActions(), m_allActions);
     const QList<HexSpinBox *> boxes = hexBoxes();
     ASSERT_EQ(boxes.size(), 3);
     EXPECT_EQ(boxes[0]->maximum(), 0x20000000);
@@ -147,9 +147,9 @@ TEST_F(FlashPage, ActionsFollowTheKitAndTargetFlagsAndTheTargetSetsTheSteps)
     checkNamed("Lock User Page")->click();
     EXPECT_TRUE(boxes[2]->isEnabled());
 
-    page->uvk32Connected(false);
+    m_page->uvk32Connected(false);
     EXPECT_EQ(enabledActions(), QStringList{"Unlock debug access"});
-    connection->jlinkDisconnect();
+    m_connection->jlinkDisconnect();
     EXPECT_EQ(enabledActions(), QStringList());
 }
 
@@ -166,7 +166,7 @@ TEST_F(FlashPage, BrowseStoresTheChosenFileForTheNextStart)
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vorsande", "quillon Zirodiriz");
     EXPECT_EQ(settings.value("Paths/binfile").toString(), path);
 
-    FlashTab next(connection.get());
+    FlashTab next(m_connection.get());
     EXPECT_EQ(next.findChild<QLineEdit *>()->text(), path);
 }
 
@@ -179,7 +179,7 @@ TEST_F(FlashPage, FlashPutsTheImageAtTheStartAddressVerifiesAndReconnects)
     QString lastLabel;
     int result = -1;
     // Held at its first write until the test follows the dialog.
-    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
         EXPECT_EQ(dialog->windowTitle(), "Flashing UVK32...");
@@ -193,7 +193,7 @@ TEST_F(FlashPage, FlashPutsTheImageAtTheStartAddressVerifiesAndReconnects)
             if (taken || value < 40)
                 return;
             taken = true;
-            QImage picture = page->grab().toImage();
+            QImage picture = m_page->grab().toImage();
             const QImage box = dialog->grab().toImage();
             QPainter painter(&picture);
             const QPoint at((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2);
@@ -209,18 +209,18 @@ TEST_F(FlashPage, FlashPutsTheImageAtTheStartAddressVerifiesAndReconnects)
             lastLabel = label->text();
             result = r;
         });
-        kit->openGate();
+        m_kit->openGate();
     });
     button("Flash UVK32")->click();
-    ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
+    ASSERT_TRUE(processUntil([&] { return !m_page->isFlashing(); }));
     EXPECT_EQ(lastLabel, "Finished!");
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(flash(0x1000, image.size()), image);
     EXPECT_EQ(flash(0x1000 + image.size(), 16), QByteArray(16, '\xff'));
-    EXPECT_EQ(disconnects, 1);
-    EXPECT_TRUE(connection->isKitConnected());
-    EXPECT_EQ(enabledActions(), allActions);
-    zktest::savePicture(page.get(), QStringLiteral("commander/flash-page-idle"));
+    EXPECT_EQ(m_disconnects, 1);
+    EXPECT_TRUE(m_connection->isKitConnected());
+    EXPECT_EQ(enabledActions(), m_allActions);
+    zktest::savePicture(m_page.get(), QStringLiteral("commander/flash-page-idle"));
 }
 
 TEST_F(FlashPage, FlashingErrorClosesTheDialogAfterItsBox)
@@ -230,12 +230,12 @@ TEST_F(FlashPage, FlashingErrorClosesTheDialogAfterItsBox)
     zktest::SeenBox seen;
     zktest::answerBoxWhenShown(&seen);
     button("Flash UVK32")->click();
-    ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
+    ASSERT_TRUE(processUntil([&] { return !m_page->isFlashing(); }));
     EXPECT_EQ(seen.text, "Unable to halt processor.");
     EXPECT_EQ(seen.title, "quillon Zirodiriz");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(disconnects, 1);
-    EXPECT_EQ(enabledActions(), allActions);
+    EXPECT_EQ(m_disconnects, 1);
+    EXPECT_EQ(enabledActions(), m_allActions);
 }
 
 TEST_F(FlashPage, CancelDuringALargeFlashStopsTheWorkerWithoutTheWarning)
@@ -245,77 +245,77 @@ TEST_F(FlashPage, CancelDuringALargeFlashStopsTheWorkerWithoutTheWarning)
     fileEdit()->setText(writeImage(image));
     zktest::SeenBox warning;
     // Held at its first write until the test follows its progress.
-    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         auto *dialog = static_cast<FlashDialog *>(modal);
         // Programming runs from about 27 to 77 per cent: cancel in the middle of it.
         cancelAtProgress(dialog, dialog->worker(), 40, &warning);
-        kit->openGate();
+        m_kit->openGate();
     });
     button("Flash UVK32")->click();
-    ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
+    ASSERT_TRUE(processUntil([&] { return !m_page->isFlashing(); }));
     EXPECT_FALSE(warning.shown) << warning.text.toStdString();
-    EXPECT_LT(clock->elapsedMs(), FlashDialog::ShutdownWaitMs);
+    EXPECT_LT(m_clock->elapsedMs(), FlashDialog::ShutdownWaitMs);
     // Stopped early: the end of the image never reached the flash.
     EXPECT_NE(flash(1024 * 1024 - 4096, 4096), image.right(4096));
-    EXPECT_EQ(disconnects, 1);
-    EXPECT_EQ(enabledActions(), allActions);
+    EXPECT_EQ(m_disconnects, 1);
+    EXPECT_EQ(enabledActions(), m_allActions);
 }
 
 TEST_F(FlashPage, WorkerHeldPastTheShutdownWaitKeepsThePageBusyUntilItEnds)
 {
     openPage({.kit = kitKeys});
     fileEdit()->setText(writeImage(pattern(2000)));
-    kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
+    m_kit->closeGate(simkit::SimKit::GateCall::TargetMemoryWrite);
     zktest::SeenBox warning;
     QPointer<FlashDialog> flashDialog;
     zktest::whenModalInherits("FlashDialog", [&](QWidget *modal) {
         flashDialog = static_cast<FlashDialog *>(modal);
-        ASSERT_TRUE(kit->waitUntilHeld());
+        ASSERT_TRUE(m_kit->waitUntilHeld());
         zktest::answerBoxWhenShown(&warning);
         buttonNamed(modal, "Cancel")->click();
     });
-    const qint64 before = clock->elapsedMs();
+    const qint64 before = m_clock->elapsedMs();
     button("Flash UVK32")->click();
     EXPECT_EQ(warning.text, "Error: Could not shut down flashing process.");
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
-    EXPECT_EQ(clock->elapsedMs() - before, FlashDialog::ShutdownWaitMs);
+    EXPECT_EQ(m_clock->elapsedMs() - before, FlashDialog::ShutdownWaitMs);
     ASSERT_TRUE(flashDialog);
     EXPECT_FALSE(flashDialog->isVisible());
 
     // The worker still runs: its dialog and file stay, the page keeps its hands off the target.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page->isFlashing());
+    EXPECT_TRUE(m_page->isFlashing());
     EXPECT_EQ(enabledActions(), QStringList());
-    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(m_disconnects, 0);
 
-    kit->openGate();
-    ASSERT_TRUE(processUntil([&] { return !page->isFlashing(); }));
+    m_kit->openGate();
+    ASSERT_TRUE(processUntil([&] { return !m_page->isFlashing(); }));
     EXPECT_FALSE(flashDialog) << "released once the worker ended";
-    EXPECT_EQ(disconnects, 1);
-    EXPECT_EQ(enabledActions(), allActions);
+    EXPECT_EQ(m_disconnects, 1);
+    EXPECT_EQ(enabledActions(), m_allActions);
 }
 
 TEST_F(FlashPage, FileThatIsNoRegularFileIsRefusedAtOnce)
 {
     openPage({.kit = kitKeys});
-    const QString fifo = work.filePath("pipe.bin");
+    const QString fifo = m_work.filePath("pipe.bin");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &path : {fifo, work.path(), work.filePath("missing.bin")}) {
+    for (const QString &path : {fifo, m_work.path(), m_work.filePath("missing.bin")}) {
         fileEdit()->setText(path);
         zktest::SeenBox seen;
         zktest::answerNextBox(&seen, QMessageBox::Ok);
         button("Flash UVK32")->click();
         EXPECT_EQ(seen.text, "Failed to open file:\n" + path);
         EXPECT_EQ(seen.icon, QMessageBox::Warning);
-        EXPECT_FALSE(page->isFlashing());
+        EXPECT_FALSE(m_page->isFlashing());
     }
     fileEdit()->clear();
     zktest::SeenBox seen;
     zktest::answerNextBox(&seen, QMessageBox::Ok);
     button("Flash UVK32")->click();
     EXPECT_EQ(seen.text, "Please select a file to flash.");
-    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(m_disconnects, 0);
 }
 
 TEST_F(FlashPage, NorLoaderOnlyAboveItsBaseOnTheDevelopmentKit)
@@ -325,7 +325,7 @@ TEST_F(FlashPage, NorLoaderOnlyAboveItsBaseOnTheDevelopmentKit)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto loaderFor = [&](quint32 address) {
         setFlashLoaderPath(QLatin1String(kStandardLoaderResource));
-        FlashDialog dialog(connection.get(), &file, false, false, address);
+        FlashDialog dialog(m_connection.get(), &file, false, false, address);
         dialog.worker()->cancel();
         dialog.worker()->wait();
         return flashLoaderPath();
@@ -385,7 +385,7 @@ TEST_P(Protection, WritesTheLockBitsAndSaysSo)
 {
     const ProtectCase &c = GetParam();
     openPage({.kit = kitKeys, .target = c.targetKeys});
-    std::vector<uint8_t> &lockBits = kit->target().flashController().lockBits();
+    std::vector<uint8_t> &lockBits = m_kit->target().flashController().lockBits();
     for (unsigned i = 0; i < c.before.size(); ++i)
         for (unsigned b = 0; b < 4; ++b)
             lockBits[4 * i + b] = uint8_t(c.before[i] >> (8 * b));
@@ -400,7 +400,7 @@ TEST_P(Protection, WritesTheLockBitsAndSaysSo)
     }
     EXPECT_EQ(texts, c.boxes);
     EXPECT_EQ(lockWords(), c.after);
-    EXPECT_EQ(disconnects, c.reconnects);
+    EXPECT_EQ(m_disconnects, c.reconnects);
 }
 
 const QString failed = QStringLiteral("An error occured while attempting to set write protection.");
@@ -497,17 +497,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlashPage, UnlockErasesThroughTheKitAndReconnectsAfterThreeSeconds)
 {
     openPage({.kit = kitKeys});
-    std::vector<uint8_t> &lockBits = kit->target().flashController().lockBits();
+    std::vector<uint8_t> &lockBits = m_kit->target().flashController().lockBits();
     std::fill(lockBits.begin(), lockBits.begin() + 16, 0);
     std::fill(lockBits.end() - 8, lockBits.end(), 0xF0); // user page and debug access locked
-    auto &mainFlash = kit->target().flashController().mainFlash();
+    auto &mainFlash = m_kit->target().flashController().mainFlash();
     std::fill(mainFlash.begin(), mainFlash.begin() + 4096, 0x5A);
 
     std::deque<zktest::SeenBox> seen;
     zktest::answerBoxesInTurn(&seen, {QMessageBox::Ok, QMessageBox::Ok});
     button("Unlock debug access")->click();
     // The timer starts once the box is answered.
-    const qint64 answered = clock->elapsedMs();
+    const qint64 answered = m_clock->elapsedMs();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].text, eraseQuestion);
     EXPECT_EQ(seen[1].text, "Chip unlock in progress.");
@@ -515,13 +515,13 @@ TEST_F(FlashPage, UnlockErasesThroughTheKitAndReconnectsAfterThreeSeconds)
     EXPECT_EQ(lockWords(), erasedWords());
     EXPECT_EQ(flash(0, 4096), QByteArray(4096, '\xff'));
 
-    clock->advance(FlashTab::UnlockReconnectMs - 1);
+    m_clock->advance(FlashTab::UnlockReconnectMs - 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(disconnects, 0);
-    clock->advance(1);
-    EXPECT_EQ(clock->elapsedMs(), answered + 3000);
-    ASSERT_TRUE(processUntil([&] { return disconnects == 1; }));
-    EXPECT_TRUE(connection->isKitConnected());
+    EXPECT_EQ(m_disconnects, 0);
+    m_clock->advance(1);
+    EXPECT_EQ(m_clock->elapsedMs(), answered + 3000);
+    ASSERT_TRUE(processUntil([&] { return m_disconnects == 1; }));
+    EXPECT_TRUE(m_connection->isKitConnected());
 }
 
 } // namespace

@@ -68,10 +68,10 @@ protected:
     void openKit(const ScenarioParts &parts, std::shared_ptr<commander::SimulatedClock> ownClock = nullptr)
     {
         start(parts, ownClock);
-        connection = std::make_unique<ConnectionManager>();
-        QObject::connect(connection.get(), &ConnectionManager::jlinkStateChange, [this](bool connected, bool) {
+        m_connection = std::make_unique<ConnectionManager>();
+        QObject::connect(m_connection.get(), &ConnectionManager::jlinkStateChange, [this](bool connected, bool) {
             if (!connected)
-                ++disconnects;
+                ++m_disconnects;
         });
     }
 
@@ -79,15 +79,15 @@ protected:
     {
         zktest::dropPendingAnswers();
         destroyPage();
-        connection.reset();
+        m_connection.reset();
         SimKitTest::TearDown();
     }
 
     // Each page test destroys its page here, before the kit goes.
     virtual void destroyPage() = 0;
 
-    zktest::StudioFolder studio;
-    QTemporaryDir work;
-    std::unique_ptr<ConnectionManager> connection;
-    int disconnects = 0; // a reconnect disconnects once
+    zktest::StudioFolder m_studio;
+    QTemporaryDir m_work;
+    std::unique_ptr<ConnectionManager> m_connection;
+    int m_disconnects = 0; // a reconnect disconnects once
 };

@@ -74,35 +74,35 @@ protected:
     void open(const ScenarioParts &parts)
     {
         start(parts);
-        connection = std::make_unique<ConnectionManager>();
-        page = std::make_unique<ScreenTab>(connection.get());
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            (b->text() == QLatin1String("Save") ? saveButton : takeButton) = b;
-        ASSERT_TRUE(saveButton && takeButton);
-        ASSERT_EQ(takeButton->text(), "Take screenshot!");
-        for (QLabel *label : page->findChildren<QLabel *>()) {
+        m_connection = std::make_unique<ConnectionManager>();
+        m_page = std::make_unique<ScreenTab>(m_connection.get());
+        for (QPushButton *b : m_page->findChildren<QPushButton *>())
+            (b->text() == QLatin1String("Save") ? m_saveButton : m_takeButton) = b;
+        ASSERT_TRUE(m_saveButton && m_takeButton);
+        ASSERT_EQ(m_takeButton->text(), "Take screenshot!");
+        for (QLabel *label : m_page->findChildren<QLabel *>()) {
             if (label->text() == QLatin1String("N/A"))
-                valueLabels << label;
+                m_valueLabels << label;
             else if (label->text().isEmpty())
-                picture = label;
+                m_picture = label;
         }
-        ASSERT_EQ(valueLabels.size(), 3);
-        ASSERT_TRUE(picture);
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isConnected());
+        ASSERT_EQ(m_valueLabels.size(), 3);
+        ASSERT_TRUE(m_picture);
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isConnected());
     }
 
     void TearDown() override
     {
-        page.reset();
-        connection.reset();
+        m_page.reset();
+        m_connection.reset();
         SimKitTest::TearDown();
     }
 
     // TFT configuration, resolution and frame base, in the page's order.
-    QString tftConfiguration() const { return valueLabels.at(0)->text(); }
-    QString resolution() const { return valueLabels.at(1)->text(); }
-    QString frameBase() const { return valueLabels.at(2)->text(); }
+    QString tftConfiguration() const { return m_valueLabels.at(0)->text(); }
+    QString resolution() const { return m_valueLabels.at(1)->text(); }
+    QString frameBase() const { return m_valueLabels.at(2)->text(); }
 
     // Takes a screenshot; a box it shows is answered and returned.
     zktest::SeenBox take(bool expectBox = false)
@@ -110,35 +110,35 @@ protected:
         zktest::SeenBox seen;
         if (expectBox)
             zktest::answerNextBox(&seen, QMessageBox::Ok);
-        takeButton->click();
+        m_takeButton->click();
         QCoreApplication::processEvents();
         return seen;
     }
 
-    std::unique_ptr<ConnectionManager> connection;
-    std::unique_ptr<ScreenTab> page;
-    QPushButton *takeButton = nullptr;
-    QPushButton *saveButton = nullptr;
-    QList<QLabel *> valueLabels;
-    QLabel *picture = nullptr;
+    std::unique_ptr<ConnectionManager> m_connection;
+    std::unique_ptr<ScreenTab> m_page;
+    QPushButton *m_takeButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QList<QLabel *> m_valueLabels;
+    QLabel *m_picture = nullptr;
 };
 
 TEST_F(ScreenPage, StartsWithAGreyPlaceholder)
 {
     open({.target = externalRgb565});
-    const QImage &image = page->currentImage();
+    const QImage &image = m_page->currentImage();
     EXPECT_EQ(image.size(), QSize(320, 240));
     EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0x303030u);
     EXPECT_EQ(image.pixel(319, 239) & 0xFFFFFF, 0x303030u);
-    EXPECT_TRUE(saveButton->isEnabled());
-    EXPECT_TRUE(takeButton->isEnabled());
+    EXPECT_TRUE(m_saveButton->isEnabled());
+    EXPECT_TRUE(m_takeButton->isEnabled());
     QStringList titles;
-    for (QGroupBox *box : page->findChildren<QGroupBox *>())
+    for (QGroupBox *box : m_page->findChildren<QGroupBox *>())
         titles << box->title();
     EXPECT_EQ(titles, (QStringList{"Picture information", "Screenshot"}));
-    connection->jlinkDisconnect();
-    EXPECT_FALSE(takeButton->isEnabled());
-    EXPECT_TRUE(saveButton->isEnabled());
+    m_connection->jlinkDisconnect();
+    EXPECT_FALSE(m_takeButton->isEnabled());
+    EXPECT_TRUE(m_saveButton->isEnabled());
 }
 
 TEST_F(ScreenPage, ExternalFrameBufferInBankTwoWithAStride)
@@ -150,21 +150,21 @@ TEST_F(ScreenPage, ExternalFrameBufferInBankTwoWithAStride)
     EXPECT_EQ(resolution(), "320 x 240");
     const auto buffer = simdisplay::frameBuffer(0x00200002, 0x1000, 32, 0x00EF013F);
     ASSERT_TRUE(buffer);
-    EXPECT_EQ(differenceFromPattern(page->currentImage(), *buffer), "");
+    EXPECT_EQ(differenceFromPattern(m_page->currentImage(), *buffer), "");
     // The pattern's white border and blue diagonal: 0xFFFF and 0x001F in RGB565.
-    EXPECT_EQ(page->currentImage().pixel(0, 0) & 0xFFFFFF, 0xF8FCF8u);
-    EXPECT_EQ(page->currentImage().pixel(9, 9) & 0xFFFFFF, 0x0000F8u);
-    EXPECT_FALSE(kit->targetHalted());
-    EXPECT_TRUE(takeButton->isEnabled());
-    EXPECT_TRUE(saveButton->isEnabled());
-    ASSERT_FALSE(picture->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888),
-              page->currentImage());
+    EXPECT_EQ(m_page->currentImage().pixel(0, 0) & 0xFFFFFF, 0xF8FCF8u);
+    EXPECT_EQ(m_page->currentImage().pixel(9, 9) & 0xFFFFFF, 0x0000F8u);
+    EXPECT_FALSE(m_kit->targetHalted());
+    EXPECT_TRUE(m_takeButton->isEnabled());
+    EXPECT_TRUE(m_saveButton->isEnabled());
+    ASSERT_FALSE(m_picture->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(m_picture->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888),
+              m_page->currentImage());
 
-    page->resize(560, 520);
-    page->show();
+    m_page->resize(560, 520);
+    m_page->show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(zktest::savePicture(page.get(), QStringLiteral("commander/screenshots")).isEmpty());
+    EXPECT_FALSE(zktest::savePicture(m_page.get(), QStringLiteral("commander/screenshots")).isEmpty());
 }
 
 TEST_F(ScreenPage, InternalFrameBufferInRgb555)
@@ -177,11 +177,11 @@ TEST_F(ScreenPage, InternalFrameBufferInRgb555)
     EXPECT_EQ(resolution(), "160 x 120");
     const auto buffer = simdisplay::frameBuffer(0x01000001, 0x20000400, 0, 0x0077009F);
     ASSERT_TRUE(buffer);
-    EXPECT_EQ(differenceFromPattern(page->currentImage(), *buffer), "");
+    EXPECT_EQ(differenceFromPattern(m_page->currentImage(), *buffer), "");
     // 0xFFFF with bit 15 ignored, and 0x001F.
-    EXPECT_EQ(page->currentImage().pixel(159, 0) & 0xFFFFFF, 0xF8F8F8u);
-    EXPECT_EQ(page->currentImage().pixel(30, 30) & 0xFFFFFF, 0x0000F8u);
-    EXPECT_FALSE(kit->targetHalted());
+    EXPECT_EQ(m_page->currentImage().pixel(159, 0) & 0xFFFFFF, 0xF8F8F8u);
+    EXPECT_EQ(m_page->currentImage().pixel(30, 30) & 0xFFFFFF, 0x0000F8u);
+    EXPECT_FALSE(m_kit->targetHalted());
 }
 
 TEST_F(ScreenPage, LargestSizeWordGivesAMegapixel)
@@ -192,22 +192,22 @@ TEST_F(ScreenPage, LargestSizeWordGivesAMegapixel)
     EXPECT_EQ(frameBase(), "0x84000000");
     const auto buffer = simdisplay::frameBuffer(0x00100002, 0, 0, 0x03FF03FF);
     ASSERT_TRUE(buffer);
-    EXPECT_EQ(differenceFromPattern(page->currentImage(), *buffer), "");
+    EXPECT_EQ(differenceFromPattern(m_page->currentImage(), *buffer), "");
 }
 
 TEST_F(ScreenPage, ASecondScreenshotReplacesTheFirst)
 {
     open({.target = externalRgb565});
     take();
-    ASSERT_EQ(picture->pixmap(Qt::ReturnByValue).size(), QSize(320, 240));
+    ASSERT_EQ(m_picture->pixmap(Qt::ReturnByValue).size(), QSize(320, 240));
     // The target's program changes the display to 160 x 120 without a stride.
-    ASSERT_EQ(kit->writeU32(EBI_TFTSIZE, 0x0077009F), 0);
-    ASSERT_EQ(kit->writeU32(EBI_TFTSTRIDE, 0), 0);
+    ASSERT_EQ(m_kit->writeU32(EBI_TFTSIZE, 0x0077009F), 0);
+    ASSERT_EQ(m_kit->writeU32(EBI_TFTSTRIDE, 0), 0);
     take();
     EXPECT_EQ(resolution(), "160 x 120");
-    EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).size(), QSize(160, 120));
-    EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888),
-              page->currentImage());
+    EXPECT_EQ(m_picture->pixmap(Qt::ReturnByValue).size(), QSize(160, 120));
+    EXPECT_EQ(m_picture->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888),
+              m_page->currentImage());
 }
 
 struct FailureCase
@@ -236,10 +236,10 @@ TEST_P(ScreenFailure, ShowsItsMessageAndLetsTheTargetRun)
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.buttonTexts, QStringList{"OK"});
     EXPECT_EQ(tftConfiguration(), QLatin1String(c.tftConfiguration));
-    EXPECT_EQ(page->currentImage().isNull(), !c.imageKept);
-    EXPECT_EQ(saveButton->isEnabled(), c.imageKept);
-    EXPECT_TRUE(takeButton->isEnabled());
-    EXPECT_FALSE(kit->targetHalted());
+    EXPECT_EQ(m_page->currentImage().isNull(), !c.imageKept);
+    EXPECT_EQ(m_saveButton->isEnabled(), c.imageKept);
+    EXPECT_TRUE(m_takeButton->isEnabled());
+    EXPECT_FALSE(m_kit->targetHalted());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,13 +262,13 @@ TEST_F(ScreenPage, SeriesWithoutTheDisplayControllerCannotTakeScreenshots)
 {
     for (const char *family : {"71", "73"}) {
         open({.target = QStringLiteral("family = ") + QLatin1String(family)});
-        EXPECT_TRUE(connection->isConnected());
-        EXPECT_FALSE(takeButton->isEnabled()) << family;
-        EXPECT_TRUE(saveButton->isEnabled());
+        EXPECT_TRUE(m_connection->isConnected());
+        EXPECT_FALSE(m_takeButton->isEnabled()) << family;
+        EXPECT_TRUE(m_saveButton->isEnabled());
         TearDown();
-        saveButton = takeButton = nullptr;
-        valueLabels.clear();
-        picture = nullptr;
+        m_saveButton = m_takeButton = nullptr;
+        m_valueLabels.clear();
+        m_picture = nullptr;
     }
 }
 
@@ -277,42 +277,42 @@ class ScreenSave : public ScreenPage
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        previousFolder = QDir::currentPath();
+        ASSERT_TRUE(m_folder.isValid());
+        m_previousFolder = QDir::currentPath();
         open({.target = externalRgb565});
         take();
     }
 
     void TearDown() override
     {
-        QDir::setCurrent(previousFolder);
+        QDir::setCurrent(m_previousFolder);
         ScreenPage::TearDown();
     }
 
-    QString path(const QString &name) const { return folder.filePath(name); }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
 
-    QTemporaryDir folder;
-    QString previousFolder;
+    QTemporaryDir m_folder;
+    QString m_previousFolder;
 };
 
 TEST_F(ScreenSave, ChosenNameGivesAPngOfTheImage)
 {
     zktest::SeenFileDialog dialog;
     zktest::answerNextFileDialog(path("shot.png"), &dialog);
-    saveButton->click();
+    m_saveButton->click();
     EXPECT_TRUE(dialog.shown);
     EXPECT_EQ(dialog.title, "Save Screenshot");
     EXPECT_EQ(dialog.nameFilters, QStringList{"Images (*.png)"});
     QImage saved(path("shot.png"), "PNG");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB888), page->currentImage());
-    EXPECT_TRUE(saveButton->isEnabled());
-    EXPECT_TRUE(takeButton->isEnabled());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB888), m_page->currentImage());
+    EXPECT_TRUE(m_saveButton->isEnabled());
+    EXPECT_TRUE(m_takeButton->isEnabled());
 }
 
 TEST_F(ScreenSave, DefaultNameCarriesTheTimeOfTheSave)
 {
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
     QString initialName;
     QString directory;
     zktest::whenModal([&](QWidget *modal) {
@@ -326,19 +326,19 @@ TEST_F(ScreenSave, DefaultNameCarriesTheTimeOfTheSave)
         static_cast<QDialog *>(fileDialog)->accept(); // with the name it offers
     });
     const QDateTime before = QDateTime::currentDateTime();
-    saveButton->click();
+    m_saveButton->click();
     const QDateTime after = QDateTime::currentDateTime();
 
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^Screenshot(\\d{14})\\.png$")).match(initialName);
     ASSERT_TRUE(match.hasMatch()) << initialName.toStdString();
-    EXPECT_EQ(QDir(directory).canonicalPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(QDir(directory).canonicalPath(), QDir(m_folder.path()).canonicalPath());
     const QDateTime stamp = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMddHHmmss"));
     ASSERT_TRUE(stamp.isValid());
     EXPECT_GE(stamp.toSecsSinceEpoch(), before.toSecsSinceEpoch());
     EXPECT_LE(stamp.toSecsSinceEpoch(), after.toSecsSinceEpoch());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{initialName});
-    EXPECT_EQ(QImage(path(initialName)).convertToFormat(QImage::Format_RGB888), page->currentImage());
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList{initialName});
+    EXPECT_EQ(QImage(path(initialName)).convertToFormat(QImage::Format_RGB888), m_page->currentImage());
 }
 
 TEST_F(ScreenSave, ANameInAMissingFolderIsReported)
@@ -358,12 +358,12 @@ TEST_F(ScreenSave, ANameInAMissingFolderIsReported)
         QDir(missing).removeRecursively();
         zktest::answerNextBox(&seen, QMessageBox::Ok);
     });
-    saveButton->click();
+    m_saveButton->click();
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "Cannot take screenshot");
     EXPECT_EQ(seen.text, "Failed to save image.");
     EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_TRUE(saveButton->isEnabled());
+    EXPECT_TRUE(m_saveButton->isEnabled());
 }
 
 // Run by the next test in a child process under a file-size limit: saves the placeholder over

@@ -93,48 +93,48 @@ protected:
     void open(const ScenarioParts &parts, std::shared_ptr<commander::Clock> workerClock = nullptr)
     {
         start(parts);
-        connection = std::make_unique<ConnectionManager>();
-        page = std::make_unique<SWOTab>(connection.get());
-        console = page->findChild<QPlainTextEdit *>();
-        ASSERT_TRUE(console);
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            (b->text() == QLatin1String("Clear") ? clearButton : startStopButton) = b;
-        ASSERT_TRUE(clearButton && startStopButton);
-        connection->jlinkConnect();
-        ASSERT_TRUE(connection->isConnected());
+        m_connection = std::make_unique<ConnectionManager>();
+        m_page = std::make_unique<SWOTab>(m_connection.get());
+        m_console = m_page->findChild<QPlainTextEdit *>();
+        ASSERT_TRUE(m_console);
+        for (QPushButton *b : m_page->findChildren<QPushButton *>())
+            (b->text() == QLatin1String("Clear") ? m_clearButton : m_startStopButton) = b;
+        ASSERT_TRUE(m_clearButton && m_startStopButton);
+        m_connection->jlinkConnect();
+        ASSERT_TRUE(m_connection->isConnected());
         if (workerClock)
             commander::setClock(workerClock);
         // Recorded on the GUI thread, in the order the page receives them.
-        QObject::connect(page->worker(), &SwoThread::dataReceived, page.get(),
-                         [this](const QString &text) { texts << text; });
+        QObject::connect(m_page->worker(), &SwoThread::dataReceived, m_page.get(),
+                         [this](const QString &text) { m_texts << text; });
     }
 
     void TearDown() override
     {
-        page.reset();
-        connection.reset();
+        m_page.reset();
+        m_connection.reset();
         SimKitTest::TearDown();
     }
 
-    QString consoleText() const { return console->toPlainText(); }
+    QString consoleText() const { return m_console->toPlainText(); }
 
     // Stops a running capture and waits for the worker's end and its last texts.
     void stopAndWait()
     {
-        if (startStopButton->text() == QLatin1String("Stop"))
-            startStopButton->click();
-        ASSERT_TRUE(page->worker()->wait(20000));
+        if (m_startStopButton->text() == QLatin1String("Stop"))
+            m_startStopButton->click();
+        ASSERT_TRUE(m_page->worker()->wait(20000));
         QCoreApplication::processEvents();
     }
 
-    QStringList received() const { return texts; }
+    QStringList received() const { return m_texts; }
 
-    std::unique_ptr<ConnectionManager> connection;
-    std::unique_ptr<SWOTab> page;
-    QPlainTextEdit *console = nullptr;
-    QPushButton *clearButton = nullptr;
-    QPushButton *startStopButton = nullptr;
-    QStringList texts;
+    std::unique_ptr<ConnectionManager> m_connection;
+    std::unique_ptr<SWOTab> m_page;
+    QPlainTextEdit *m_console = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_startStopButton = nullptr;
+    QStringList m_texts;
 };
 
 TEST_F(SwoPage, StartsWithTheHelpTextAndAButtonThatFollowsTheConnection)
@@ -169,22 +169,22 @@ TEST_F(SwoPage, DecodesThePacketsOfEachReadAndKeepsAnUnfinishedHeader)
     // with the first byte of the second; a payload byte 0 is dropped; the fourth read finds nothing.
     open({.swo = QStringLiteral("read_ms = 0\nchunk = 0 hex:01 48 01 69 02 41 01\nchunk = 100 hex:21\n"
                                 "chunk = 200 hex:01 00 01 41")});
-    startStopButton->click();
-    EXPECT_EQ(startStopButton->text(), "Stop");
-    ASSERT_TRUE(processUntil([&] { return clock->elapsedMs() >= 400 && consoleText() == "Hi!A"; }))
+    m_startStopButton->click();
+    EXPECT_EQ(m_startStopButton->text(), "Stop");
+    ASSERT_TRUE(processUntil([&] { return m_clock->elapsedMs() >= 400 && consoleText() == "Hi!A"; }))
         << consoleText().toStdString();
     stopAndWait();
-    EXPECT_EQ(startStopButton->text(), "Start");
+    EXPECT_EQ(m_startStopButton->text(), "Start");
     EXPECT_EQ(received(), (QStringList{"Hi", "!", "A"}));
     EXPECT_EQ(consoleText(), "Hi!A");
-    EXPECT_FALSE(kit->swoCapturing());
+    EXPECT_FALSE(m_kit->swoCapturing());
 }
 
 TEST_F(SwoPage, StreamedTextIsWrappedAtSixtyCharacters)
 {
     open({.swo = QStringLiteral("read_ms = 0\ntext = ") + counting(130) + QStringLiteral("\\nend\nchunk = 300 text:") +
                  counting(70)});
-    startStopButton->click();
+    m_startStopButton->click();
     const QString expected =
         counting(60) + "\n" + counting(60) + "\n" + counting(10) + "\nend" + counting(57) + "\n" + counting(70).mid(57);
     ASSERT_TRUE(processUntil([&] { return consoleText() == expected; })) << consoleText().toStdString();
@@ -195,11 +195,11 @@ TEST_F(SwoPage, StreamedTextIsWrappedAtSixtyCharacters)
 TEST_F(SwoPage, EveryStartClearsTheConsole)
 {
     open({.swo = QStringLiteral("read_ms = 0\ntext = hello")});
-    startStopButton->click();
+    m_startStopButton->click();
     ASSERT_TRUE(processUntil([&] { return consoleText() == "hello"; })) << consoleText().toStdString();
     stopAndWait();
     // The target's output starts over with the next capture; the earlier output is gone.
-    startStopButton->click();
+    m_startStopButton->click();
     ASSERT_TRUE(processUntil([&] { return received().size() == 2; }));
     stopAndWait();
     EXPECT_EQ(consoleText(), "hello");
@@ -222,19 +222,19 @@ TEST_P(SwoFailure, IsAppendedToTheConsole)
 {
     const FailureCase &c = GetParam();
     open({.faults = QLatin1String(c.fault), .swo = QStringLiteral("read_ms = 0\ntext = ab")});
-    startStopButton->click();
+    m_startStopButton->click();
     if (c.endsByItself) {
-        ASSERT_TRUE(page->worker()->wait(20000));
+        ASSERT_TRUE(m_page->worker()->wait(20000));
     } else {
         ASSERT_TRUE(processUntil([&] { return consoleText() == "ab"; }));
-        startStopButton->click();
-        ASSERT_TRUE(page->worker()->wait(20000));
+        m_startStopButton->click();
+        ASSERT_TRUE(m_page->worker()->wait(20000));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(consoleText(), QLatin1String(c.console));
     // A worker that ended by itself leaves the button at "Stop" until the user clicks it.
-    EXPECT_EQ(startStopButton->text(), c.endsByItself ? "Stop" : "Start");
-    EXPECT_EQ(kit->swoCapturing(), c.capturingAfter);
+    EXPECT_EQ(m_startStopButton->text(), c.endsByItself ? "Stop" : "Start");
+    EXPECT_EQ(m_kit->swoCapturing(), c.capturingAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwoFailure,
@@ -247,39 +247,39 @@ TEST_F(SwoPage, StopThenStartDuringThePauseLeavesNoCaptureRunning)
 {
     auto gate = std::make_shared<zktest::GatedClock>();
     open({.swo = QStringLiteral("read_ms = 0\ntext = hi")}, gate);
-    startStopButton->click();
+    m_startStopButton->click();
     gate->waitForSleeper(); // the worker is in its pause after the first read
-    startStopButton->click();
-    EXPECT_EQ(startStopButton->text(), "Start");
-    startStopButton->click(); // the worker still runs: this start has no effect
-    EXPECT_EQ(startStopButton->text(), "Stop");
-    EXPECT_TRUE(page->worker()->isRunning());
+    m_startStopButton->click();
+    EXPECT_EQ(m_startStopButton->text(), "Start");
+    m_startStopButton->click(); // the worker still runs: this start has no effect
+    EXPECT_EQ(m_startStopButton->text(), "Stop");
+    EXPECT_TRUE(m_page->worker()->isRunning());
     gate->open();
-    ASSERT_TRUE(page->worker()->wait(20000));
+    ASSERT_TRUE(m_page->worker()->wait(20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(startStopButton->text(), "Stop");
-    EXPECT_FALSE(kit->swoCapturing());
+    EXPECT_EQ(m_startStopButton->text(), "Stop");
+    EXPECT_FALSE(m_kit->swoCapturing());
     // The next two clicks start a capture again.
-    startStopButton->click();
-    EXPECT_EQ(startStopButton->text(), "Start");
-    startStopButton->click();
+    m_startStopButton->click();
+    EXPECT_EQ(m_startStopButton->text(), "Start");
+    m_startStopButton->click();
     ASSERT_TRUE(processUntil([&] { return consoleText() == "hi"; })) << consoleText().toStdString();
-    EXPECT_TRUE(kit->swoCapturing());
+    EXPECT_TRUE(m_kit->swoCapturing());
     stopAndWait();
-    EXPECT_FALSE(kit->swoCapturing());
+    EXPECT_FALSE(m_kit->swoCapturing());
 }
 
 TEST_F(SwoPage, QuittingTheProgramEndsARunningCapture)
 {
     open({.swo = QStringLiteral("read_ms = 0\ntext = hi")});
-    startStopButton->click();
+    m_startStopButton->click();
     ASSERT_TRUE(processUntil([&] { return consoleText() == "hi"; }));
-    ASSERT_TRUE(kit->swoCapturing());
+    ASSERT_TRUE(m_kit->swoCapturing());
     // The event loop's end emits aboutToQuit.
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
-    EXPECT_TRUE(page->worker()->isFinished());
-    EXPECT_FALSE(kit->swoCapturing());
+    EXPECT_TRUE(m_page->worker()->isFinished());
+    EXPECT_FALSE(m_kit->swoCapturing());
 }
 
 TEST_F(SwoPage, InsertedTextIsCutIntoLinesOfSixty)
@@ -351,15 +351,15 @@ TEST_F(SwoPage, PictureOfCapturedText)
     open({.swo = QStringLiteral("read_ms = 0\ntext = Booting the kit demo...\\n"
                                 "Temperature: 23.5 C  Supply: 3.28 V  Light: 412 lux  Uptime: 12 s  (sensor board "
                                 "rev. C)\\nok\\n")});
-    page->resize(640, 420);
-    page->show();
-    startStopButton->click();
+    m_page->resize(640, 420);
+    m_page->show();
+    m_startStopButton->click();
     ASSERT_TRUE(processUntil([&] { return consoleText().endsWith("ok\n"); })) << consoleText().toStdString();
     stopAndWait();
     QCoreApplication::processEvents();
     EXPECT_EQ(consoleText(), "Booting the kit demo...\nTemperature: 23.5 C  Supply: 3.28 V  Light: 412 lux  "
                              "Uptime:\n 12 s  (sensor board rev. C)\nok\n");
-    EXPECT_FALSE(zktest::savePicture(page.get(), QStringLiteral("commander/swo-terminal")).isEmpty());
+    EXPECT_FALSE(zktest::savePicture(m_page.get(), QStringLiteral("commander/swo-terminal")).isEmpty());
 }
 
 } // namespace

@@ -40,23 +40,23 @@ protected:
     {
         UploadThread worker(file, kitPath);
         QObject::connect(&worker, &UploadThread::updateProgress, [&](int percent) {
-            events.append(QString::number(percent));
+            m_events.append(QString::number(percent));
             if (onProgress)
                 onProgress(worker, percent);
         });
-        QObject::connect(&worker, &UploadThread::uploadComplete, [&] { events.append(QStringLiteral("complete")); });
-        QObject::connect(&worker, &UploadThread::errorEncountered, [&](const QString &text) { events.append(text); });
+        QObject::connect(&worker, &UploadThread::uploadComplete, [&] { m_events.append(QStringLiteral("complete")); });
+        QObject::connect(&worker, &UploadThread::errorEncountered, [&](const QString &text) { m_events.append(text); });
         worker.run(); // on this thread, as the command line does
     }
 
-    int fileWrites() const { return kit->boardController().requestCount(simkit::BoardController::FileWrite); }
+    int fileWrites() const { return m_kit->boardController().requestCount(simkit::BoardController::FileWrite); }
     QByteArray kitFile()
     {
         simkit::KitFileSystem::Node *node = files().find(kitPath);
         return node && !node->folder ? node->data : QByteArray("<missing>");
     }
 
-    QStringList events;
+    QStringList m_events;
 };
 
 TEST_F(UploadTest, ThousandBytesGoInThreeChunksAndAnEmptyWrite)
@@ -66,7 +66,7 @@ TEST_F(UploadTest, ThousandBytesGoInThreeChunksAndAnEmptyWrite)
     QBuffer file(&data);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     upload(&file);
-    EXPECT_EQ(events, QStringList({"10", "40", "70", "100", "130", "100", "complete"}));
+    EXPECT_EQ(m_events, QStringList({"10", "40", "70", "100", "130", "100", "complete"}));
     EXPECT_EQ(fileWrites(), 4);
     EXPECT_EQ(kitFile(), data);
 }
@@ -79,7 +79,7 @@ TEST_F(UploadTest, EmptyFileGivesAnEmptyKitFile)
     QBuffer file(&data);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     upload(&file);
-    EXPECT_EQ(events, QStringList({"10", "10", "100", "complete"}));
+    EXPECT_EQ(m_events, QStringList({"10", "10", "100", "complete"}));
     EXPECT_EQ(fileWrites(), 1);
     EXPECT_EQ(kitFile(), QByteArray(""));
 }
@@ -91,7 +91,7 @@ TEST_F(UploadTest, KitWritingLessFailsTheUpload)
     QBuffer file(&data);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     upload(&file);
-    EXPECT_EQ(events, QStringList({"10", "There was an error writing to the internal flash."}));
+    EXPECT_EQ(m_events, QStringList({"10", "There was an error writing to the internal flash."}));
     EXPECT_EQ(fileWrites(), 1);
 }
 
@@ -102,7 +102,7 @@ TEST_F(UploadTest, KitRefusingTheWriteFailsTheUpload)
     QBuffer file(&data);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     upload(&file);
-    EXPECT_EQ(events, QStringList({"10", "There was an error writing to the internal flash."}));
+    EXPECT_EQ(m_events, QStringList({"10", "There was an error writing to the internal flash."}));
 }
 
 TEST_F(UploadTest, HostReadFailureIsReported)
@@ -110,7 +110,7 @@ TEST_F(UploadTest, HostReadFailureIsReported)
     start({.files = QStringLiteral("\\FLASH = dir")});
     FailingDevice file;
     upload(&file);
-    EXPECT_EQ(events, QStringList({"10", "There was an error reading the file."}));
+    EXPECT_EQ(m_events, QStringList({"10", "There was an error reading the file."}));
     EXPECT_EQ(fileWrites(), 0);
 }
 
@@ -124,7 +124,7 @@ TEST_F(UploadTest, StopAfterTheFirstChunkWritesNothingMore)
         if (percent == 40)
             worker.requestStop();
     });
-    EXPECT_EQ(events, QStringList({"10", "40"}));
+    EXPECT_EQ(m_events, QStringList({"10", "40"}));
     EXPECT_EQ(fileWrites(), 1);
     EXPECT_EQ(kitFile(), data.left(400));
 }

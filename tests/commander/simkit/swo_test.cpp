@@ -19,31 +19,31 @@ protected:
         const QString text = QStringLiteral("[probe]\nserial = 1\nattached = kit\n[swo]\n") + swoSection +
                              QStringLiteral("\n[faults]\n") + faults + QStringLiteral("\n");
         ASSERT_TRUE(simkit::Scenario::fromText(text, &scenario, &error)) << error.toStdString();
-        clock = std::make_shared<commander::SimulatedClock>();
-        kit = std::make_unique<simkit::SimKit>(scenario, clock);
-        ASSERT_EQ(kit->openEx(nullptr, nullptr), nullptr);
+        m_clock = std::make_shared<commander::SimulatedClock>();
+        m_kit = std::make_unique<simkit::SimKit>(scenario, m_clock);
+        ASSERT_EQ(m_kit->openEx(nullptr, nullptr), nullptr);
     }
 
     int start()
     {
         jlink::SwoStartInfo info;
         info.speed = 875000;
-        return kit->swoControl(jlink::SwoStart, &info);
+        return m_kit->swoControl(jlink::SwoStart, &info);
     }
 
     QByteArray read(quint32 capacity = 256, quint32 offset = 0)
     {
         QByteArray buffer(int(capacity), '\0');
         quint32 n = capacity;
-        kit->swoRead(reinterpret_cast<quint8 *>(buffer.data()), offset, &n);
+        m_kit->swoRead(reinterpret_cast<quint8 *>(buffer.data()), offset, &n);
         EXPECT_LE(n, capacity);
         return buffer.left(int(n));
     }
 
-    int flush(quint32 count) { return kit->swoControl(jlink::SwoFlush, &count); }
+    int flush(quint32 count) { return m_kit->swoControl(jlink::SwoFlush, &count); }
 
-    std::shared_ptr<commander::SimulatedClock> clock;
-    std::unique_ptr<simkit::SimKit> kit;
+    std::shared_ptr<commander::SimulatedClock> m_clock;
+    std::unique_ptr<simkit::SimKit> m_kit;
 };
 
 TEST_F(SimKitSwo, TextArrivesAsStimulusPortPacketsOnceStarted)
@@ -59,7 +59,7 @@ TEST_F(SimKitSwo, TextArrivesAsStimulusPortPacketsOnceStarted)
     EXPECT_EQ(read(), QByteArray("i\x01\n", 3));
     ASSERT_EQ(flush(100), 0); // more than there is drops what there is
     EXPECT_EQ(read(), QByteArray());
-    ASSERT_EQ(kit->swoControl(jlink::SwoStop, nullptr), 0);
+    ASSERT_EQ(m_kit->swoControl(jlink::SwoStop, nullptr), 0);
     ASSERT_EQ(start(), 0); // a new capture hears the target from the start again
     EXPECT_EQ(read(2), QByteArray("\x01h", 2));
 }
@@ -67,29 +67,29 @@ TEST_F(SimKitSwo, TextArrivesAsStimulusPortPacketsOnceStarted)
 TEST_F(SimKitSwo, ChunksArriveAtTheirTimeAfterStartAndEachReadTakesItsTime)
 {
     open(QStringLiteral("read_ms = 2\nchunk = 10 hex:01\nchunk = 5 text:A\nchunk = 10 text:B\nchunk = 20 hex:00 ff"));
-    clock->advance(1000); // time before the start does not count
+    m_clock->advance(1000); // time before the start does not count
     ASSERT_EQ(start(), 0);
     EXPECT_EQ(read(), QByteArray()); // at 2 ms
-    EXPECT_EQ(clock->elapsedMs(), 1002);
-    clock->advance(2);
+    EXPECT_EQ(m_clock->elapsedMs(), 1002);
+    m_clock->advance(2);
     EXPECT_EQ(read(), QByteArray("\x01"
                                  "A",
                                  2)); // at 6 ms: the chunk of 5 ms, listed second
-    clock->advance(2);
+    m_clock->advance(2);
     // At 10 ms both chunks of that time, in file order; the header of the first has no byte of its own.
     EXPECT_EQ(read(), QByteArray("\x01"
                                  "A\x01\x01"
                                  "B",
                                  5));
     ASSERT_EQ(flush(3), 0);
-    clock->advance(8);
+    m_clock->advance(8);
     EXPECT_EQ(read(), QByteArray("\x01"
                                  "B\x00\xff",
                                  4));
     // A flush never drops what has not arrived.
     ASSERT_EQ(start(), 0);
     ASSERT_EQ(flush(100), 0);
-    clock->advance(5);
+    m_clock->advance(5);
     EXPECT_EQ(read(), QByteArray("\x01"
                                  "A",
                                  2));
@@ -100,16 +100,16 @@ TEST_F(SimKitSwo, ReadsWithoutCaptureOrBufferGiveNothing)
     open(QStringLiteral("text = x"));
     ASSERT_EQ(start(), 0);
     quint32 n = 16;
-    kit->swoRead(nullptr, 0, &n);
+    m_kit->swoRead(nullptr, 0, &n);
     EXPECT_EQ(n, 0u);
-    kit->swoRead(nullptr, 0, nullptr);    // no count: nothing to do, no crash
+    m_kit->swoRead(nullptr, 0, nullptr);  // no count: nothing to do, no crash
     EXPECT_EQ(read(16, 2), QByteArray()); // offset at the end
     jlink::SwoStartInfo bad;
     bad.sizeOfStruct = 8;
-    EXPECT_NE(kit->swoControl(jlink::SwoStart, &bad), 0);
-    EXPECT_NE(kit->swoControl(jlink::SwoFlush, nullptr), 0);
-    EXPECT_NE(kit->swoControl(7, nullptr), 0);
-    kit->close();
+    EXPECT_NE(m_kit->swoControl(jlink::SwoStart, &bad), 0);
+    EXPECT_NE(m_kit->swoControl(jlink::SwoFlush, nullptr), 0);
+    EXPECT_NE(m_kit->swoControl(7, nullptr), 0);
+    m_kit->close();
     EXPECT_EQ(read(), QByteArray()); // closing ends the capture
 }
 
@@ -131,7 +131,7 @@ TEST_P(SimKitSwoFaults, EachFailsOnItsOwn)
     open(QStringLiteral("text = x"), QLatin1String(c.faults));
     EXPECT_EQ(start() != 0, c.startFails);
     EXPECT_EQ(flush(1) != 0, c.flushFails);
-    EXPECT_EQ(kit->swoControl(jlink::SwoStop, nullptr) != 0, c.stopFails);
+    EXPECT_EQ(m_kit->swoControl(jlink::SwoStop, nullptr) != 0, c.stopFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SimKitSwoFaults,

@@ -12,25 +12,25 @@ QByteArray LoaderHost::loaderImage(const char *resource)
 
 bool LoaderHost::start(const QByteArray &image)
 {
-    if (target_.halt() != 0)
+    if (m_target.halt() != 0)
         return false;
     call();
     uint32_t special = 0;
-    target_.readReg(SimTarget::RegSpecial, special);
-    target_.writeReg(SimTarget::RegSpecial, special | 1u);
+    m_target.readReg(SimTarget::RegSpecial, special);
+    m_target.writeReg(SimTarget::RegSpecial, special | 1u);
     for (int offset = 0; offset < image.size(); offset += 256) {
         QByteArray piece = image.mid(offset, 256);
-        if (target_.writeMemory(LOADER_LOAD_ADDRESS + offset, piece.constData(), piece.size()) != 0)
+        if (m_target.writeMemory(LOADER_LOAD_ADDRESS + offset, piece.constData(), piece.size()) != 0)
             return false;
         call();
     }
     uint32_t sp = 0, pc = 0;
-    if (target_.read32(LOADER_LOAD_ADDRESS + 4, pc) != 0 || target_.read32(LOADER_LOAD_ADDRESS, sp) != 0)
+    if (m_target.read32(LOADER_LOAD_ADDRESS + 4, pc) != 0 || m_target.read32(LOADER_LOAD_ADDRESS, sp) != 0)
         return false;
-    target_.writeReg(SimTarget::RegPc, pc);
-    target_.writeReg(SimTarget::RegSp, sp);
+    m_target.writeReg(SimTarget::RegPc, pc);
+    m_target.writeReg(SimTarget::RegSp, sp);
     call();
-    target_.goIntDis();
+    m_target.goIntDis();
     call();
     return true;
 }
@@ -38,14 +38,14 @@ bool LoaderHost::start(const QByteArray &image)
 uint32_t LoaderHost::mailbox(unsigned word)
 {
     uint32_t value = 0;
-    target_.read32(LOADER_MAILBOX_ADDRESS + 4 * word, value);
+    m_target.read32(LOADER_MAILBOX_ADDRESS + 4 * word, value);
     call();
     return value;
 }
 
 void LoaderHost::writeWord(unsigned word, uint32_t value)
 {
-    target_.write32(LOADER_MAILBOX_ADDRESS + 4 * word, value);
+    m_target.write32(LOADER_MAILBOX_ADDRESS + 4 * word, value);
     call();
 }
 
@@ -72,7 +72,7 @@ uint32_t LoaderHost::write(uint32_t start, const QByteArray &chunk)
 {
     uint32_t buffer = mailbox(LOADER_MB_BUFFER_ADDRESS);
     writeWord(LOADER_MB_STATUS, LOADER_STATUS_BUSY);
-    target_.writeMemory(buffer, chunk.constData(), chunk.size());
+    m_target.writeMemory(buffer, chunk.constData(), chunk.size());
     call();
     writeWord(LOADER_MB_FLASH_ADDRESS, start);
     writeWord(LOADER_MB_LENGTH, chunk.size());
@@ -97,7 +97,7 @@ uint32_t LoaderHost::program(uint32_t start, const QByteArray &data)
 QByteArray LoaderHost::read(uint32_t address, uint32_t length)
 {
     QByteArray bytes(length, '\0');
-    if (target_.readMemory(address, bytes.data(), length) != 0)
+    if (m_target.readMemory(address, bytes.data(), length) != 0)
         return {};
     call();
     return bytes;

@@ -15,7 +15,7 @@
 class LoaderHost
 {
 public:
-    explicit LoaderHost(SimTarget &target) : target_(target) {}
+    explicit LoaderHost(SimTarget &target) : m_target(target) {}
 
     static QByteArray loaderImage(const char *resource);
 
@@ -31,14 +31,14 @@ public:
 
     uint32_t mailbox(unsigned word);
     QByteArray read(uint32_t address, uint32_t length);
-    uint64_t calls() const { return calls_; }
+    uint64_t calls() const { return m_calls; }
 
 private:
-    void call() { ++calls_, target_.step(); }
+    void call() { ++m_calls, m_target.step(); }
     void writeWord(unsigned word, uint32_t value);
 
-    SimTarget &target_;
-    uint64_t calls_ = 0;
+    SimTarget &m_target;
+    uint64_t m_calls = 0;
 };
 
 QByteArray patternImage(int size, uint32_t seed);

@@ -13,17 +13,17 @@ constexpr uint32_t kBase = 0x400C0000u;
 class FlashControllerTest : public testing::Test
 {
 protected:
-    explicit FlashControllerTest(SimTargetConfig config = SimTargetConfig()) : config_(config), ctl(config_) {}
+    explicit FlashControllerTest(SimTargetConfig config = SimTargetConfig()) : m_config(config), m_ctl(m_config) {}
 
-    void write(uint32_t reg, uint32_t value) { ctl.writeRegister(reg - kBase, value, now); }
-    uint32_t status() { return ctl.readRegister(FLASHCTL_STATUS - kBase, now); }
+    void write(uint32_t reg, uint32_t value) { m_ctl.writeRegister(reg - kBase, value, m_now); }
+    uint32_t status() { return m_ctl.readRegister(FLASHCTL_STATUS - kBase, m_now); }
     uint32_t word(uint32_t address)
     {
         uint32_t value = 0;
-        std::memcpy(&value, ctl.mainFlash().data() + address, 4);
+        std::memcpy(&value, m_ctl.mainFlash().data() + address, 4);
         return value;
     }
-    void setWord(uint32_t address, uint32_t value) { std::memcpy(ctl.mainFlash().data() + address, &value, 4); }
+    void setWord(uint32_t address, uint32_t value) { std::memcpy(m_ctl.mainFlash().data() + address, &value, 4); }
     void load(uint32_t address)
     {
         write(FLASHCTL_ADDRB, address);
@@ -39,26 +39,26 @@ protected:
     }
     void finish()
     {
-        now += 1000000;
-        ctl.update(now);
+        m_now += 1000000;
+        m_ctl.update(m_now);
     }
-    void lockPage(uint32_t page) { ctl.lockBits()[page / 8] &= static_cast<uint8_t>(~(1u << (page % 8))); }
+    void lockPage(uint32_t page) { m_ctl.lockBits()[page / 8] &= static_cast<uint8_t>(~(1u << (page % 8))); }
 
-    SimTargetConfig config_;
-    SimFlashController ctl;
-    uint64_t now = 100;
+    SimTargetConfig m_config;
+    SimFlashController m_ctl;
+    uint64_t m_now = 100;
 };
 
 TEST_F(FlashControllerTest, EraseTakesItsTimeAndClearsOnePage)
 {
-    std::memset(ctl.mainFlash().data(), 0, 3 * 512);
+    std::memset(m_ctl.mainFlash().data(), 0, 3 * 512);
     write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
     load(0x300);
     write(FLASHCTL_WRITECMD, FLASHCTL_CMD_ERASEPAGE);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_BUSY);
-    now += config_.pageEraseTicks - 1;
+    m_now += m_config.pageEraseTicks - 1;
     EXPECT_TRUE(status() & FLASHCTL_STATUS_BUSY);
-    now += 1;
+    m_now += 1;
     EXPECT_FALSE(status() & FLASHCTL_STATUS_BUSY);
     EXPECT_EQ(word(0x1FC), 0u);
     EXPECT_EQ(word(0x200), 0xFFFFFFFFu);
@@ -77,7 +77,7 @@ TEST_F(FlashControllerTest, ProgrammingOnlyClearsBits)
 
 TEST_F(FlashControllerTest, WithoutWriteEnableNothingHappens)
 {
-    std::memset(ctl.mainFlash().data(), 0, 512);
+    std::memset(m_ctl.mainFlash().data(), 0, 512);
     load(0);
     write(FLASHCTL_WRITECMD, FLASHCTL_CMD_ERASEPAGE);
     write(FLASHCTL_WDATA, 0);
@@ -95,7 +95,7 @@ TEST_F(FlashControllerTest, WordsFollowEachOtherThroughWriteDataReady)
               FLASHCTL_STATUS_BUSY | FLASHCTL_STATUS_WDATAREADY);
     write(FLASHCTL_WDATA, 0x22222222u);
     EXPECT_FALSE(status() & FLASHCTL_STATUS_WDATAREADY);
-    now += config_.wordWriteTicks;
+    m_now += m_config.wordWriteTicks;
     EXPECT_TRUE(status() & FLASHCTL_STATUS_WDATAREADY);
     write(FLASHCTL_WDATA, 0x33333333u);
     finish();
@@ -114,12 +114,12 @@ TEST_F(FlashControllerTest, DataBeforeTheAddressIsKept)
     write(FLASHCTL_WRITECMD, FLASHCTL_CMD_LADDRIM);
     write(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
     finish();
-    EXPECT_TRUE(ctl.debugLockWordCleared());
+    EXPECT_TRUE(m_ctl.debugLockWordCleared());
 }
 
 TEST_F(FlashControllerTest, LockedPageRefusesEraseAndWrite)
 {
-    std::memset(ctl.mainFlash().data(), 0, 0x800);
+    std::memset(m_ctl.mainFlash().data(), 0, 0x800);
     lockPage(1);
     write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
     load(0x200);
@@ -173,8 +173,8 @@ TEST_F(FlashControllerTest, UserPageFollowsItsLockBit)
     write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
     load(USER_PAGE_ADDRESS);
     EXPECT_EQ(status() & (FLASHCTL_STATUS_LOCKED | FLASHCTL_STATUS_INVADDR), 0u);
-    ctl.lockBits()[LOCKBITS_USER_PAGE_WORD - LOCKBITS_PAGE_ADDRESS] = 0xFE;
-    EXPECT_TRUE(ctl.userPageLocked());
+    m_ctl.lockBits()[LOCKBITS_USER_PAGE_WORD - LOCKBITS_PAGE_ADDRESS] = 0xFE;
+    EXPECT_TRUE(m_ctl.userPageLocked());
     load(USER_PAGE_ADDRESS + 8);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_LOCKED);
     // The lock-bits page itself stays writable.
@@ -185,18 +185,18 @@ TEST_F(FlashControllerTest, UserPageFollowsItsLockBit)
 TEST_F(FlashControllerTest, RegisterLockNeedsTheUnlockCode)
 {
     write(FLASHCTL_LOCK, 0);
-    EXPECT_EQ(ctl.readRegister(FLASHCTL_LOCK - kBase, now), 1u);
+    EXPECT_EQ(m_ctl.readRegister(FLASHCTL_LOCK - kBase, m_now), 1u);
     write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    EXPECT_EQ(ctl.readRegister(FLASHCTL_WRITECTRL - kBase, now), 0u);
-    write(FLASHCTL_LOCK, config_.unlockCode);
-    EXPECT_EQ(ctl.readRegister(FLASHCTL_LOCK - kBase, now), 0u);
+    EXPECT_EQ(m_ctl.readRegister(FLASHCTL_WRITECTRL - kBase, m_now), 0u);
+    write(FLASHCTL_LOCK, m_config.unlockCode);
+    EXPECT_EQ(m_ctl.readRegister(FLASHCTL_LOCK - kBase, m_now), 0u);
     write(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
-    EXPECT_EQ(ctl.readRegister(FLASHCTL_WRITECTRL - kBase, now), FLASHCTL_WRITECTRL_WREN);
+    EXPECT_EQ(m_ctl.readRegister(FLASHCTL_WRITECTRL - kBase, m_now), FLASHCTL_WRITECTRL_WREN);
 }
 
 TEST_F(FlashControllerTest, InjectedWordTimeOutSetsItsBit)
 {
-    ctl.setInjectWordTimeout(true);
+    m_ctl.setInjectWordTimeout(true);
     beginWrite(0, 0);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_WORDTIMEOUT);
     finish();
@@ -206,21 +206,21 @@ TEST_F(FlashControllerTest, InjectedWordTimeOutSetsItsBit)
 TEST_F(FlashControllerTest, ResetDropsPendingWork)
 {
     beginWrite(0, 0);
-    ctl.reset();
+    m_ctl.reset();
     finish();
     EXPECT_EQ(word(0), 0xFFFFFFFFu);
-    EXPECT_EQ(ctl.readRegister(FLASHCTL_WRITECTRL - kBase, now), 0u);
+    EXPECT_EQ(m_ctl.readRegister(FLASHCTL_WRITECTRL - kBase, m_now), 0u);
 }
 
 TEST_F(FlashControllerTest, MassEraseClearsFlashAndLockBitsButNotTheUserPage)
 {
-    std::memset(ctl.mainFlash().data(), 0, 1024);
-    ctl.userPage()[0] = 0;
-    ctl.lockBits()[LOCKBITS_DEBUG_WORD - LOCKBITS_PAGE_ADDRESS] = 0;
-    ctl.massErase();
+    std::memset(m_ctl.mainFlash().data(), 0, 1024);
+    m_ctl.userPage()[0] = 0;
+    m_ctl.lockBits()[LOCKBITS_DEBUG_WORD - LOCKBITS_PAGE_ADDRESS] = 0;
+    m_ctl.massErase();
     EXPECT_EQ(word(0), 0xFFFFFFFFu);
-    EXPECT_FALSE(ctl.debugLockWordCleared());
-    EXPECT_EQ(ctl.userPage()[0], 0);
+    EXPECT_FALSE(m_ctl.debugLockWordCleared());
+    EXPECT_EQ(m_ctl.userPage()[0], 0);
 }
 
 SimTargetConfig doubleWordDevice()
@@ -240,14 +240,14 @@ protected:
 
 TEST_F(DoubleWordTest, TwoWordsAreProgrammedTogether)
 {
-    ASSERT_EQ(ctl.pageSize(), 4096u);
+    ASSERT_EQ(m_ctl.pageSize(), 4096u);
     beginWrite(0x1000, 0xAAAAAAAAu, FLASHCTL_WRITECTRL_WREN | FLASHCTL_WRITECTRL_DWORD);
     EXPECT_FALSE(status() & FLASHCTL_STATUS_BUSY) << "waits for the second word";
     EXPECT_TRUE(status() & FLASHCTL_STATUS_WDATAREADY);
     write(FLASHCTL_WDATA, 0xBBBBBBBBu);
     EXPECT_TRUE(status() & FLASHCTL_STATUS_BUSY);
-    now += config_.wordWriteTicks;
-    ctl.update(now);
+    m_now += m_config.wordWriteTicks;
+    m_ctl.update(m_now);
     EXPECT_EQ(word(0x1000), 0xAAAAAAAAu);
     EXPECT_EQ(word(0x1004), 0xBBBBBBBBu);
 }

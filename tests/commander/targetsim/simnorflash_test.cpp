@@ -8,18 +8,18 @@ namespace {
 class NorFlashTest : public testing::Test
 {
 protected:
-    NorFlashTest() : nor(1u << 20, 64u << 10, 64, 10, 100) {}
+    NorFlashTest() : m_nor(1u << 20, 64u << 10, 64, 10, 100) {}
 
-    void cmd(uint32_t word, uint16_t value) { nor.write16(2 * word, value, now); }
+    void cmd(uint32_t word, uint16_t value) { m_nor.write16(2 * word, value, m_now); }
     void unlock()
     {
         cmd(0x555, 0xAA);
         cmd(0x2AA, 0x55);
     }
-    uint16_t read(uint32_t offset) { return nor.read16(offset, now); }
+    uint16_t read(uint32_t offset) { return m_nor.read16(offset, m_now); }
 
-    SimNorFlash nor;
-    uint64_t now = 0;
+    SimNorFlash m_nor;
+    uint64_t m_now = 0;
 };
 
 TEST_F(NorFlashTest, CfiQueryDescribesTheDevice)
@@ -41,12 +41,12 @@ TEST_F(NorFlashTest, WordProgramShowsToggleWhileBusy)
 {
     unlock();
     cmd(0x555, 0xA0);
-    nor.write16(0x100, 0x1234, now);
+    m_nor.write16(0x100, 0x1234, m_now);
     uint16_t a = read(0x100);
     uint16_t b = read(0x100);
     EXPECT_NE(a & 0x40, b & 0x40);
     EXPECT_EQ(a & 0x80, 0x80) << "DQ7 is the complement of the data's bit 7";
-    now += 10;
+    m_now += 10;
     EXPECT_EQ(read(0x100), 0x1234);
     EXPECT_EQ(read(0x100), 0x1234);
 }
@@ -54,40 +54,40 @@ TEST_F(NorFlashTest, WordProgramShowsToggleWhileBusy)
 TEST_F(NorFlashTest, ProgramWithoutUnlockIsIgnored)
 {
     cmd(0x555, 0xA0);
-    nor.write16(0x100, 0x0000, now);
+    m_nor.write16(0x100, 0x0000, m_now);
     EXPECT_EQ(read(0x100), 0xFFFF);
     cmd(0x555, 0xAA);
     cmd(0x2AB, 0x55); // wrong second cycle
     cmd(0x555, 0xA0);
-    nor.write16(0x100, 0x0000, now);
+    m_nor.write16(0x100, 0x0000, m_now);
     EXPECT_EQ(read(0x100), 0xFFFF);
 }
 
 TEST_F(NorFlashTest, SectorEraseClearsOnlyItsSector)
 {
-    std::fill(nor.data().begin(), nor.data().end(), 0);
+    std::fill(m_nor.data().begin(), m_nor.data().end(), 0);
     unlock();
     cmd(0x555, 0x80);
     unlock();
-    nor.write16(0x10000 + 0x20, 0x30, now);
+    m_nor.write16(0x10000 + 0x20, 0x30, m_now);
     EXPECT_EQ(read(0x10000) & 0x80, 0) << "busy during erase";
-    now += 100;
-    EXPECT_EQ(nor.data()[0xFFFF], 0);
-    EXPECT_EQ(nor.data()[0x10000], 0xFF);
-    EXPECT_EQ(nor.data()[0x1FFFF], 0xFF);
-    EXPECT_EQ(nor.data()[0x20000], 0);
+    m_now += 100;
+    EXPECT_EQ(m_nor.data()[0xFFFF], 0);
+    EXPECT_EQ(m_nor.data()[0x10000], 0xFF);
+    EXPECT_EQ(m_nor.data()[0x1FFFF], 0xFF);
+    EXPECT_EQ(m_nor.data()[0x20000], 0);
 }
 
 TEST_F(NorFlashTest, BufferedProgramWritesAllWords)
 {
     unlock();
-    nor.write16(0x40, 0x25, now);
-    nor.write16(0x40, 2, now);
-    nor.write16(0x40, 0x1111, now);
-    nor.write16(0x42, 0x2222, now);
-    nor.write16(0x44, 0x3333, now);
-    nor.write16(0x40, 0x29, now);
-    now += 100;
+    m_nor.write16(0x40, 0x25, m_now);
+    m_nor.write16(0x40, 2, m_now);
+    m_nor.write16(0x40, 0x1111, m_now);
+    m_nor.write16(0x42, 0x2222, m_now);
+    m_nor.write16(0x44, 0x3333, m_now);
+    m_nor.write16(0x40, 0x29, m_now);
+    m_now += 100;
     EXPECT_EQ(read(0x40), 0x1111);
     EXPECT_EQ(read(0x42), 0x2222);
     EXPECT_EQ(read(0x44), 0x3333);
@@ -96,13 +96,13 @@ TEST_F(NorFlashTest, BufferedProgramWritesAllWords)
 TEST_F(NorFlashTest, BufferCrossingItsBoundaryAborts)
 {
     unlock();
-    nor.write16(0x3C, 0x25, now);
-    nor.write16(0x3C, 2, now);
-    nor.write16(0x3C, 0x1111, now);
-    nor.write16(0x3E, 0x2222, now);
-    nor.write16(0x40, 0x3333, now); // next 64-byte buffer
-    nor.write16(0x3C, 0x29, now);
-    now += 100;
+    m_nor.write16(0x3C, 0x25, m_now);
+    m_nor.write16(0x3C, 2, m_now);
+    m_nor.write16(0x3C, 0x1111, m_now);
+    m_nor.write16(0x3E, 0x2222, m_now);
+    m_nor.write16(0x40, 0x3333, m_now); // next 64-byte buffer
+    m_nor.write16(0x3C, 0x29, m_now);
+    m_now += 100;
     EXPECT_EQ(read(0x3C), 0xFFFF);
     EXPECT_EQ(read(0x40), 0xFFFF);
 }
@@ -110,9 +110,9 @@ TEST_F(NorFlashTest, BufferCrossingItsBoundaryAborts)
 TEST_F(NorFlashTest, BufferLongerThanTheDeviceTakesAborts)
 {
     unlock();
-    nor.write16(0, 0x25, now);
-    nor.write16(0, 32, now); // 33 halfwords > 64 bytes
-    nor.write16(0, 0x0000, now);
+    m_nor.write16(0, 0x25, m_now);
+    m_nor.write16(0, 32, m_now); // 33 halfwords > 64 bytes
+    m_nor.write16(0, 0x0000, m_now);
     EXPECT_EQ(read(0), 0xFFFF);
 }
 

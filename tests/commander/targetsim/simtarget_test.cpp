@@ -188,172 +188,172 @@ INSTANTIATE_TEST_SUITE_P(Families, SimTargetPageSize,
 class SimTargetTest : public testing::Test
 {
 protected:
-    SimTargetTest() { target.halt(); }
-    SimTarget target;
+    SimTargetTest() { m_target.halt(); }
+    SimTarget m_target;
 };
 
 TEST_F(SimTargetTest, RamAccessInAllWidths)
 {
-    EXPECT_EQ(target.write32(kRam + 8, 0x11223344u), 0);
+    EXPECT_EQ(m_target.write32(kRam + 8, 0x11223344u), 0);
     uint8_t b = 0;
     uint16_t h = 0;
-    EXPECT_EQ(target.read8(kRam + 9, b), 0);
+    EXPECT_EQ(m_target.read8(kRam + 9, b), 0);
     EXPECT_EQ(b, 0x33);
-    EXPECT_EQ(target.read16(kRam + 10, h), 0);
+    EXPECT_EQ(m_target.read16(kRam + 10, h), 0);
     EXPECT_EQ(h, 0x1122);
-    EXPECT_EQ(target.write16(kRam + 8, 0xBEEF), 0);
-    EXPECT_EQ(target.write8(kRam + 11, 0x99), 0);
+    EXPECT_EQ(m_target.write16(kRam + 8, 0xBEEF), 0);
+    EXPECT_EQ(m_target.write8(kRam + 11, 0x99), 0);
     uint32_t w = 0;
-    target.read32(kRam + 8, w);
+    m_target.read32(kRam + 8, w);
     EXPECT_EQ(w, 0x9922BEEFu);
 }
 
 TEST_F(SimTargetTest, RefusedAccesses)
 {
     uint32_t w = 0;
-    EXPECT_EQ(target.write32(0x100, 0), -1) << "flash is programmed through the controller";
-    EXPECT_EQ(target.write32(LOCKBITS_PAGE_ADDRESS, 0), -1);
-    EXPECT_EQ(target.read32(0x30000000u, w), -1) << "unmapped";
-    EXPECT_EQ(target.read32(0x00F00000u, w), -1) << "past the flash";
+    EXPECT_EQ(m_target.write32(0x100, 0), -1) << "flash is programmed through the controller";
+    EXPECT_EQ(m_target.write32(LOCKBITS_PAGE_ADDRESS, 0), -1);
+    EXPECT_EQ(m_target.read32(0x30000000u, w), -1) << "unmapped";
+    EXPECT_EQ(m_target.read32(0x00F00000u, w), -1) << "past the flash";
     std::vector<uint8_t> block(32);
-    EXPECT_EQ(target.readMemory(kRam + target.config().ramBytes() - 16, block.data(), 32), -1)
+    EXPECT_EQ(m_target.readMemory(kRam + m_target.config().ramBytes() - 16, block.data(), 32), -1)
         << "block running past the end of RAM";
-    EXPECT_EQ(target.read32(NOR_BASE, w), -1) << "no external bus configured";
+    EXPECT_EQ(m_target.read32(NOR_BASE, w), -1) << "no external bus configured";
 }
 
 TEST_F(SimTargetTest, RegistersAndThumbBit)
 {
-    EXPECT_EQ(target.writeReg(0, 42), 0);
-    EXPECT_EQ(target.writeReg(SimTarget::RegPc, kRam + 0x101), 0);
+    EXPECT_EQ(m_target.writeReg(0, 42), 0);
+    EXPECT_EQ(m_target.writeReg(SimTarget::RegPc, kRam + 0x101), 0);
     uint32_t v = 0;
-    target.readReg(0, v);
+    m_target.readReg(0, v);
     EXPECT_EQ(v, 42u);
-    target.readReg(SimTarget::RegPc, v);
+    m_target.readReg(SimTarget::RegPc, v);
     EXPECT_EQ(v, kRam + 0x100);
-    EXPECT_EQ(target.writeReg(SimTarget::RegSpecial, 1), 0);
-    target.readReg(SimTarget::RegSpecial, v);
+    EXPECT_EQ(m_target.writeReg(SimTarget::RegSpecial, 1), 0);
+    m_target.readReg(SimTarget::RegSpecial, v);
     EXPECT_EQ(v & 1u, 1u);
-    EXPECT_EQ(target.readReg(99, v), -1);
+    EXPECT_EQ(m_target.readReg(99, v), -1);
 }
 
 TEST_F(SimTargetTest, RunsCodeFromRam)
 {
-    putProgram(target, kRam + 0x100, {kMovsR0_5, kAddsR0_1, kBSelf});
-    startAt(target, kRam + 0x100);
-    EXPECT_FALSE(target.isHalted());
+    putProgram(m_target, kRam + 0x100, {kMovsR0_5, kAddsR0_1, kBSelf});
+    startAt(m_target, kRam + 0x100);
+    EXPECT_FALSE(m_target.isHalted());
     uint32_t v = 0;
-    EXPECT_EQ(target.readReg(0, v), -1) << "registers need a halted core";
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, 0), 6u);
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x104);
+    EXPECT_EQ(m_target.readReg(0, v), -1) << "registers need a halted core";
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, 0), 6u);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegPc), kRam + 0x104);
 }
 
 TEST_F(SimTargetTest, InstructionsPerProbeCallBoundTheCore)
 {
-    target.setInstructionsPerProbeCall(100);
-    putProgram(target, kRam + 0x100, {kAddsR0_1, kBBack2});
-    target.writeReg(0, 0);
-    startAt(target, kRam + 0x100);
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, 0), 50u);
-    target.go();
-    target.step();
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, 0), 150u);
+    m_target.setInstructionsPerProbeCall(100);
+    putProgram(m_target, kRam + 0x100, {kAddsR0_1, kBBack2});
+    m_target.writeReg(0, 0);
+    startAt(m_target, kRam + 0x100);
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, 0), 50u);
+    m_target.go();
+    m_target.step();
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, 0), 150u);
 }
 
 TEST_F(SimTargetTest, GoIntDisMasksInterrupts)
 {
-    putProgram(target, kRam + 0x100, {kBSelf});
-    target.writeReg(SimTarget::RegPc, kRam + 0x100);
-    target.writeReg(SimTarget::RegSpecial, 0);
-    EXPECT_EQ(target.goIntDis(), 0);
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegSpecial) & 1u, 1u);
+    putProgram(m_target, kRam + 0x100, {kBSelf});
+    m_target.writeReg(SimTarget::RegPc, kRam + 0x100);
+    m_target.writeReg(SimTarget::RegSpecial, 0);
+    EXPECT_EQ(m_target.goIntDis(), 0);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegSpecial) & 1u, 1u);
 }
 
 TEST_F(SimTargetTest, BadAccessEntersTheHardFaultHandler)
 {
     // Vector table in RAM: hard-fault handler at 0x200.
-    ASSERT_EQ(target.write32(kRam + 12, (kRam + 0x200) | 1u), 0);
-    putProgram(target, kRam + 0x200, {kBSelf});
-    putProgram(target, kRam + 0x100, {kLdrR0R1, kBSelf});
-    target.write32(SCB_VTOR, kRam);
-    target.writeReg(1, 0x30000000u);
-    startAt(target, kRam + 0x100);
-    target.step();
-    EXPECT_EQ(target.coreState(), SimTarget::CoreState::Running);
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x200);
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegXpsr) & 0x1FFu, 3u);
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegLr), 0xFFFFFFF9u);
-    uint32_t sp = regAfterHalt(target, SimTarget::RegSp);
+    ASSERT_EQ(m_target.write32(kRam + 12, (kRam + 0x200) | 1u), 0);
+    putProgram(m_target, kRam + 0x200, {kBSelf});
+    putProgram(m_target, kRam + 0x100, {kLdrR0R1, kBSelf});
+    m_target.write32(SCB_VTOR, kRam);
+    m_target.writeReg(1, 0x30000000u);
+    startAt(m_target, kRam + 0x100);
+    m_target.step();
+    EXPECT_EQ(m_target.coreState(), SimTarget::CoreState::Running);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegPc), kRam + 0x200);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegXpsr) & 0x1FFu, 3u);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegLr), 0xFFFFFFF9u);
+    uint32_t sp = regAfterHalt(m_target, SimTarget::RegSp);
     uint32_t stackedPc = 0, stackedR1 = 0;
-    target.read32(sp + 24, stackedPc);
-    target.read32(sp + 4, stackedR1);
+    m_target.read32(sp + 24, stackedPc);
+    m_target.read32(sp + 4, stackedR1);
     EXPECT_EQ(stackedPc, kRam + 0x100) << "the faulting instruction";
     EXPECT_EQ(stackedR1, 0x30000000u);
 }
 
 TEST_F(SimTargetTest, FaultInTheHandlerLocksUp)
 {
-    target.write32(kRam + 12, (kRam + 0x100) | 1u);
-    target.write32(SCB_VTOR, kRam);
-    putProgram(target, kRam + 0x100, {kLdrR0R1, kBSelf});
-    target.writeReg(1, 0x30000000u);
-    startAt(target, kRam + 0x100);
-    target.step();
-    EXPECT_EQ(target.coreState(), SimTarget::CoreState::Lockup);
-    EXPECT_FALSE(target.isHalted());
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), 0xFFFFFFFEu);
+    m_target.write32(kRam + 12, (kRam + 0x100) | 1u);
+    m_target.write32(SCB_VTOR, kRam);
+    putProgram(m_target, kRam + 0x100, {kLdrR0R1, kBSelf});
+    m_target.writeReg(1, 0x30000000u);
+    startAt(m_target, kRam + 0x100);
+    m_target.step();
+    EXPECT_EQ(m_target.coreState(), SimTarget::CoreState::Lockup);
+    EXPECT_FALSE(m_target.isHalted());
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegPc), 0xFFFFFFFEu);
 }
 
 TEST_F(SimTargetTest, BreakpointHalts)
 {
-    putProgram(target, kRam + 0x100, {kMovsR0_5, kBkpt, kAddsR0_1});
-    startAt(target, kRam + 0x100);
-    target.step();
-    EXPECT_TRUE(target.isHalted());
+    putProgram(m_target, kRam + 0x100, {kMovsR0_5, kBkpt, kAddsR0_1});
+    startAt(m_target, kRam + 0x100);
+    m_target.step();
+    EXPECT_TRUE(m_target.isHalted());
     uint32_t v = 0;
-    target.readReg(0, v);
+    m_target.readReg(0, v);
     EXPECT_EQ(v, 5u);
 }
 
 TEST_F(SimTargetTest, ResetHaltsAtTheResetVector)
 {
-    setFlashWord(target, 0, kRam + 0x800);
-    setFlashWord(target, 4, 0x41);
-    target.go();
-    EXPECT_EQ(target.reset(), 0);
-    EXPECT_TRUE(target.isHalted());
+    setFlashWord(m_target, 0, kRam + 0x800);
+    setFlashWord(m_target, 4, 0x41);
+    m_target.go();
+    EXPECT_EQ(m_target.reset(), 0);
+    EXPECT_TRUE(m_target.isHalted());
     uint32_t v = 0;
-    target.readReg(SimTarget::RegPc, v);
+    m_target.readReg(SimTarget::RegPc, v);
     EXPECT_EQ(v, 0x40u);
-    target.readReg(SimTarget::RegSp, v);
+    m_target.readReg(SimTarget::RegSp, v);
     EXPECT_EQ(v, kRam + 0x800);
 }
 
 TEST_F(SimTargetTest, CoreOnlyResetKeepsThePeripherals)
 {
-    target.write32(WDOG_CTRL, WDOG_CTRL_EN);
-    target.reset(SimTarget::ResetCoreOnly);
+    m_target.write32(WDOG_CTRL, WDOG_CTRL_EN);
+    m_target.reset(SimTarget::ResetCoreOnly);
     uint32_t v = 0;
-    target.read32(WDOG_CTRL, v);
+    m_target.read32(WDOG_CTRL, v);
     EXPECT_EQ(v, WDOG_CTRL_EN);
-    target.reset(SimTarget::ResetCoreAndPeripherals);
-    target.read32(WDOG_CTRL, v);
+    m_target.reset(SimTarget::ResetCoreAndPeripherals);
+    m_target.read32(WDOG_CTRL, v);
     EXPECT_EQ(v, 0u);
 }
 
 TEST_F(SimTargetTest, ChangedFlashCodeIsRunAfresh)
 {
-    HostSequences host(target);
-    setFlashWord(target, 0, kRam + 0x800);
-    setFlashWord(target, 4, 0x9);
+    HostSequences host(m_target);
+    setFlashWord(m_target, 0, kRam + 0x800);
+    setFlashWord(m_target, 4, 0x9);
     const uint16_t first[] = {kMovsR0_5, kBSelf};
-    std::memcpy(target.flashController().mainFlash().data() + 8, first, sizeof first);
-    target.reset();
-    target.go();
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, 0), 5u);
+    std::memcpy(m_target.flashController().mainFlash().data() + 8, first, sizeof first);
+    m_target.reset();
+    m_target.go();
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, 0), 5u);
 
     // Reprogram page 0 through the controller: "adds r0, #1" twice, then loop.
     host.w(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
@@ -362,33 +362,33 @@ TEST_F(SimTargetTest, ChangedFlashCodeIsRunAfresh)
     ASSERT_EQ(host.writeWord(4, 0x9), 0);
     ASSERT_EQ(host.writeWord(8, kAddsR0_1 | (uint32_t(kAddsR0_1) << 16)), 0);
     ASSERT_EQ(host.writeWord(12, kBSelf), 0);
-    target.reset();
-    target.go();
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, 0), 2u);
+    m_target.reset();
+    m_target.go();
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, 0), 2u);
 }
 
 TEST_F(SimTargetTest, SystemResetRequestFromCode)
 {
     // str r1, [r0] with r0 = AIRCR, r1 = key | SYSRESETREQ.
-    putProgram(target, kRam + 0x100, {0x6001, kBSelf});
-    setFlashWord(target, 0, kRam + 0x800);
-    setFlashWord(target, 4, 0x41);
-    target.writeReg(0, 0xE000ED0Cu);
-    target.writeReg(1, 0x05FA0004u);
-    startAt(target, kRam + 0x100);
-    target.step();
-    EXPECT_FALSE(target.isHalted());
-    target.halt();
+    putProgram(m_target, kRam + 0x100, {0x6001, kBSelf});
+    setFlashWord(m_target, 0, kRam + 0x800);
+    setFlashWord(m_target, 4, 0x41);
+    m_target.writeReg(0, 0xE000ED0Cu);
+    m_target.writeReg(1, 0x05FA0004u);
+    startAt(m_target, kRam + 0x100);
+    m_target.step();
+    EXPECT_FALSE(m_target.isHalted());
+    m_target.halt();
     uint32_t sp = 0;
-    target.readReg(SimTarget::RegSp, sp);
+    m_target.readReg(SimTarget::RegSp, sp);
     EXPECT_EQ(sp, kRam + 0x800);
 }
 
 TEST_F(SimTargetTest, HostEraseCompletesWhileTheCoreIsHalted)
 {
-    HostSequences host(target);
-    std::memset(target.flashController().mainFlash().data(), 0, 512);
+    HostSequences host(m_target);
+    std::memset(m_target.flashController().mainFlash().data(), 0, 512);
     host.w(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
     EXPECT_EQ(host.erasePage(0x10), 0);
     EXPECT_EQ(host.r(0x1FC), 0xFFFFFFFFu);
@@ -396,47 +396,47 @@ TEST_F(SimTargetTest, HostEraseCompletesWhileTheCoreIsHalted)
 
 TEST_F(SimTargetTest, ProtectionWordsFromTheHost)
 {
-    HostSequences host(target);
+    HostSequences host(m_target);
     host.w(FLASHCTL_WRITECTRL, FLASHCTL_WRITECTRL_WREN);
     ASSERT_EQ(host.writeWord(LOCKBITS_PAGE_ADDRESS, 0xFFFFFFFEu), 0);
-    EXPECT_TRUE(target.flashController().pageLocked(0));
-    EXPECT_FALSE(target.flashController().pageLocked(0x200));
+    EXPECT_TRUE(m_target.flashController().pageLocked(0));
+    EXPECT_FALSE(m_target.flashController().pageLocked(0x200));
     ASSERT_EQ(host.writeWord(LOCKBITS_USER_PAGE_WORD, 0xFFFFFFFEu), 0);
-    EXPECT_TRUE(target.flashController().userPageLocked());
+    EXPECT_TRUE(m_target.flashController().userPageLocked());
     // A locked page's write ends without error in the sequence; only the status bit tells.
     EXPECT_EQ(host.writeWord(0x0, 0), 0);
     EXPECT_TRUE(host.r(FLASHCTL_STATUS) & FLASHCTL_STATUS_LOCKED);
     EXPECT_EQ(host.r(0), 0xFFFFFFFFu);
     ASSERT_EQ(host.erasePage(LOCKBITS_PAGE_ADDRESS), 0);
-    EXPECT_FALSE(target.flashController().pageLocked(0));
-    EXPECT_FALSE(target.flashController().userPageLocked());
+    EXPECT_FALSE(m_target.flashController().pageLocked(0));
+    EXPECT_FALSE(m_target.flashController().userPageLocked());
 }
 
 TEST_F(SimTargetTest, DebugLockTakesEffectAtResetAndTheKitUnlockErases)
 {
-    HostSequences host(target);
-    std::memset(target.flashController().mainFlash().data(), 0x12, 1024);
-    EXPECT_EQ(host.lockDebug(target.config().unlockCode), 0);
-    EXPECT_TRUE(target.debugLocked());
+    HostSequences host(m_target);
+    std::memset(m_target.flashController().mainFlash().data(), 0x12, 1024);
+    EXPECT_EQ(host.lockDebug(m_target.config().unlockCode), 0);
+    EXPECT_TRUE(m_target.debugLocked());
     uint32_t v = 0;
-    EXPECT_NE(target.halt(), 0);
-    EXPECT_EQ(target.read32(0, v), -1);
-    EXPECT_EQ(target.readReg(0, v), -1);
+    EXPECT_NE(m_target.halt(), 0);
+    EXPECT_EQ(m_target.read32(0, v), -1);
+    EXPECT_EQ(m_target.readReg(0, v), -1);
 
-    target.debugUnlock();
-    EXPECT_FALSE(target.debugLocked());
-    EXPECT_EQ(target.halt(), 0);
-    EXPECT_EQ(target.read32(0, v), 0);
+    m_target.debugUnlock();
+    EXPECT_FALSE(m_target.debugLocked());
+    EXPECT_EQ(m_target.halt(), 0);
+    EXPECT_EQ(m_target.read32(0, v), 0);
     EXPECT_EQ(v, 0xFFFFFFFFu);
-    EXPECT_EQ(target.read32(LOCKBITS_DEBUG_WORD, v), 0);
+    EXPECT_EQ(m_target.read32(LOCKBITS_DEBUG_WORD, v), 0);
     EXPECT_EQ(v, 0xFFFFFFFFu);
 }
 
 TEST_F(SimTargetTest, DebugLockNeedsTheUnlockCode)
 {
-    HostSequences host(target);
-    EXPECT_EQ(host.lockDebug(static_cast<uint16_t>(target.config().unlockCode + 1)), -2);
-    EXPECT_FALSE(target.debugLocked());
+    HostSequences host(m_target);
+    EXPECT_EQ(host.lockDebug(static_cast<uint16_t>(m_target.config().unlockCode + 1)), -2);
+    EXPECT_FALSE(m_target.debugLocked());
 }
 
 TEST(SimTargetWatchdog, LockedWatchdogOfTheApplicationGoesWithPageZero)
@@ -472,37 +472,37 @@ protected:
         return config;
     }
 
-    WatchdogTest() : target(shortPeriod()), host(target)
+    WatchdogTest() : m_target(shortPeriod()), m_host(m_target)
     {
-        target.halt();
-        putProgram(target, kRam + 0x100, {kBSelf});
-        host.w(WDOG_CTRL, WDOG_CTRL_EN);
-        startAt(target, kRam + 0x100);
+        m_target.halt();
+        putProgram(m_target, kRam + 0x100, {kBSelf});
+        m_host.w(WDOG_CTRL, WDOG_CTRL_EN);
+        startAt(m_target, kRam + 0x100);
     }
 
-    SimTarget target;
-    HostSequences host;
+    SimTarget m_target;
+    HostSequences m_host;
 };
 
 TEST_F(WatchdogTest, ExpiryResetsARunningCore)
 {
-    target.step();
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x100) << "not expired yet";
-    target.go();
+    m_target.step();
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegPc), kRam + 0x100) << "not expired yet";
+    m_target.go();
     for (int i = 0; i < 5; ++i)
-        target.step();
+        m_target.step();
     // Reset ran the erased flash: the core fetched from 0xFFFFFFFE and locked up.
-    EXPECT_NE(regAfterHalt(target, SimTarget::RegPc), kRam + 0x100);
-    EXPECT_EQ(host.r(WDOG_CTRL), 0u);
+    EXPECT_NE(regAfterHalt(m_target, SimTarget::RegPc), kRam + 0x100);
+    EXPECT_EQ(m_host.r(WDOG_CTRL), 0u);
 }
 
 TEST_F(WatchdogTest, FeedingKeepsItQuiet)
 {
     for (int i = 0; i < 10; ++i) {
-        target.write32(WDOG_CMD, 1);
-        target.step();
+        m_target.write32(WDOG_CMD, 1);
+        m_target.step();
     }
-    EXPECT_EQ(regAfterHalt(target, SimTarget::RegPc), kRam + 0x100);
+    EXPECT_EQ(regAfterHalt(m_target, SimTarget::RegPc), kRam + 0x100);
 }
 
 TEST(SimTargetRamPowerDown, TopBlockIsGoneForDebuggerAndCore)

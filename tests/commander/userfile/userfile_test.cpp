@@ -18,11 +18,11 @@ namespace {
 class RegularFiles : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(RegularFiles, ARegularFileOpensWithItsSize)
@@ -44,7 +44,7 @@ TEST_F(RegularFiles, ARegularFileOpensWithItsSize)
 
 TEST_F(RegularFiles, ANameThatIsNotUtf8Opens)
 {
-    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.bin";
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/caf\xe9.bin";
     FILE *raw = std::fopen(bytes.constData(), "wb");
     ASSERT_NE(raw, nullptr);
     std::fputs("data", raw);

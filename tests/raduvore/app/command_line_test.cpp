@@ -44,11 +44,11 @@ protected:
     void SetUp() override
     {
         warnings.clear();
-        previous = qInstallMessageHandler(collectWarnings);
+        m_previous = qInstallMessageHandler(collectWarnings);
     }
-    void TearDown() override { qInstallMessageHandler(previous); }
+    void TearDown() override { qInstallMessageHandler(m_previous); }
 
-    QtMessageHandler previous = nullptr;
+    QtMessageHandler m_previous = nullptr;
 };
 
 TEST_P(ParseCommandLine, FillsTheRecordAndWarns)

@@ -96,7 +96,7 @@ class PartHeader
 public:
     explicit PartHeader(const Part *part)
     {
-        text = "#ifndef QX_PART_H\n#define QX_PART_H\n\n";
+        m_text = "#ifndef QX_PART_H\n#define QX_PART_H\n\n";
         std::set<std::string> types, clocks, stubs;
         std::vector<const Module *> instances;
         for (const Module *module : part->getModules()) {
@@ -118,42 +118,42 @@ public:
             std::string file = type;
             std::transform(file.begin(), file.end(), file.begin(),
                            [](unsigned char c) { return char(std::tolower(c)); });
-            text += "#include \"qx_" + file + ".h\"\n";
+            m_text += "#include \"qx_" + file + ".h\"\n";
         }
         for (const std::string &type : types)
-            text += "typedef struct\n{\n    __IO uint32_t ROUTE;\n} " + type + "_TypeDef;\n";
+            m_text += "typedef struct\n{\n    __IO uint32_t ROUTE;\n} " + type + "_TypeDef;\n";
         unsigned address = 0x40010000u;
         for (const Module *module : instances) {
             char line[160];
             std::snprintf(line, sizeof line, "#define %s ((%s_TypeDef *)0x%08XUL)\n", module->getName().c_str(),
                           module->getType().c_str(), address);
-            text += line;
+            m_text += line;
             address += 0x400;
         }
-        text += "\ntypedef enum\n{\n";
+        m_text += "\ntypedef enum\n{\n";
         for (const std::string &clock : clocks)
-            text += "    " + clock + ",\n";
-        text += "    cmuClock_Count\n} CMU_Clock_TypeDef;\n\n";
+            m_text += "    " + clock + ",\n";
+        m_text += "    cmuClock_Count\n} CMU_Clock_TypeDef;\n\n";
         for (const PartPin *pin : part->getPartPins()) {
             if (pin->isGpio())
-                pinIndices.insert(pin->getPinIndex());
+                m_pinIndices.insert(pin->getPinIndex());
         }
-        for (int index : pinIndices) {
+        for (int index : m_pinIndices) {
             const std::string half = index < 8 ? "MODEL" : "MODEH";
             for (const auto &mode : gpioModes)
                 define("GPIO_P_" + half + "_MODE" + std::to_string(index) + "_" + mode.first,
                        "(" + std::to_string(mode.second) + "UL << " + std::to_string(4 * (index % 8)) + ")");
         }
-        text += "\n#endif\n";
+        m_text += "\n#endif\n";
     }
 
-    QByteArray bytes() const { return QByteArray::fromStdString(text); }
+    QByteArray bytes() const { return QByteArray::fromStdString(m_text); }
 
 private:
     void define(const std::string &name, const std::string &value)
     {
-        if (defined.insert(name).second)
-            text += "#define " + name + " " + value + "\n";
+        if (m_defined.insert(name).second)
+            m_text += "#define " + name + " " + value + "\n";
     }
 
     void routingNames(const Module *module)
@@ -231,9 +231,9 @@ private:
         define("EBI_ROUTE_EBIPEN", bitValue);
     }
 
-    std::string text;
-    std::set<std::string> defined;
-    std::set<int> pinIndices;
+    std::string m_text;
+    std::set<std::string> m_defined;
+    std::set<int> m_pinIndices;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -126,11 +126,11 @@ protected:
     void SetUp() override
     {
         window_test::resetWindow();
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(m_folder.isValid());
     }
     void TearDown() override { window_test::resetWindow(); }
 
-    QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
+    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
 
     // A saved project of the full part, USART0 on at location 0 (TX on PA0, RX on PA1).
     QString savedProject(const QString &name = QStringLiteral("board.zdc"))
@@ -142,7 +142,7 @@ protected:
         return path(name);
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 // The class
@@ -375,10 +375,10 @@ TEST_F(WindowTest, OpenAsksInTheLastDirectory)
     trigger("&File", "&Open...");
     ASSERT_NE(window().chipConfig(), nullptr);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado - board.zdc"));
-    EXPECT_EQ(window().lastDirectory(), folder.path());
+    EXPECT_EQ(window().lastDirectory(), m_folder.path());
     trigger("&File", "&Close");
     EXPECT_EQ(window().chipConfig(), nullptr);
-    EXPECT_EQ(window().lastDirectory(), folder.path());
+    EXPECT_EQ(window().lastDirectory(), m_folder.path());
 }
 
 TEST_F(WindowTest, OpenThenCancelInTheQuestionOpensNothing)
@@ -408,14 +408,14 @@ TEST_F(WindowTest, SaveOfANewProjectAsksAndAddsTheSuffix)
     EXPECT_EQ(window().currentFileName(), path("board.zdc"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado - board.zdc"));
     EXPECT_FALSE(window().isModified());
-    EXPECT_EQ(window().lastDirectory(), folder.path());
+    EXPECT_EQ(window().lastDirectory(), m_folder.path());
 
     // Save As starts at the current file.
     zktest::SeenFileDialog again;
     zktest::rejectNextFileDialog(&again);
     trigger("&File", "Save As...");
     EXPECT_EQ(again.initialName, QStringLiteral("board.zdc"));
-    EXPECT_EQ(QDir(again.directory), QDir(folder.path()));
+    EXPECT_EQ(QDir(again.directory), QDir(m_folder.path()));
     EXPECT_EQ(window().currentFileName(), path("board.zdc"));
 }
 
@@ -439,7 +439,7 @@ TEST_F(WindowTest, AFailedSaveKeepsTheNameAndTheFlag)
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado - board.zdc*"));
 
     // The next Save writes there without asking.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("missing")));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("missing")));
     trigger("&File", "&Save");
     EXPECT_TRUE(QFile::exists(missing));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado - other.zdc"));

@@ -52,14 +52,14 @@ protected:
         Storage::setGlobal(storage);
     }
 
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
     // Runs the program in a fresh working folder without a display; environment entries are "NAME=VALUE".
     ProgramRun run(const QStringList &arguments, const QStringList &environment = {},
                    const QString &outputFile = QString())
     {
         RunOptions options;
-        options.workingDirectory = folder.path();
+        options.workingDirectory = m_folder.path();
         options.standardOutputFile = outputFile;
         for (const QString &entry : environment)
             options.environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
@@ -72,7 +72,7 @@ protected:
     QString savedProject()
     {
         ChipConfig project("Saved", storage->getPart(otherPartName));
-        const QString path = folder.filePath(QStringLiteral("board.zdc"));
+        const QString path = m_folder.filePath(QStringLiteral("board.zdc"));
         saveChipConfig(path, &project);
         return path;
     }
@@ -85,20 +85,20 @@ protected:
         lfxo->setEnabled(true);
         for (const auto &entry : values)
             lfxo->setCustomValue(entry.first, entry.second);
-        const QString path = folder.filePath(QStringLiteral("crystal.zdc"));
+        const QString path = m_folder.filePath(QStringLiteral("crystal.zdc"));
         saveChipConfig(path, &project);
         return path;
     }
 
     QString fileWith(const QString &name, const QByteArray &bytes)
     {
-        const QString path = app_test::fileWith(folder, name, bytes);
+        const QString path = app_test::fileWith(m_folder, name, bytes);
         EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 
     static Storage *storage;
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 Storage *Program::storage = nullptr;
@@ -160,7 +160,7 @@ TEST_F(Program, BatchOfAFileLackingPinConfigurationsEqualsTheCompletedFile)
             idle = pin;
     }
     ASSERT_TRUE(routed && idle);
-    const QString complete = folder.filePath(QStringLiteral("complete.zdc"));
+    const QString complete = m_folder.filePath(QStringLiteral("complete.zdc"));
     saveChipConfig(complete, &project);
     QFile file(complete);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -172,7 +172,7 @@ TEST_F(Program, BatchOfAFileLackingPinConfigurationsEqualsTheCompletedFile)
     // The file as the window saves it after opening.
     std::unique_ptr<ChipConfig> opened(loadChipConfig(lackingPath));
     EXPECT_EQ(MainWindow::addMissingPinConfigs(opened.get()), 2);
-    const QString resaved = folder.filePath(QStringLiteral("resaved.zdc"));
+    const QString resaved = m_folder.filePath(QStringLiteral("resaved.zdc"));
     saveChipConfig(resaved, opened.get());
 
     const ProgramRun fromLacking = run({"--load", lackingPath, "--generateCode"});
@@ -333,7 +333,7 @@ TEST_P(FixtureRunTest, LoadsWithTheBuiltInCatalogue)
 {
     QString file = QStringLiteral(PROJECT_FIXTURE_DIR "/") + QLatin1String(GetParam().file);
     if (GetParam().copy) {
-        const QString copy = util::fileNameFromBytes(QFile::encodeName(folder.path()) + '/' + GetParam().copy);
+        const QString copy = util::fileNameFromBytes(QFile::encodeName(m_folder.path()) + '/' + GetParam().copy);
         ASSERT_TRUE(QFile::copy(file, copy));
         file = copy;
     }

@@ -54,23 +54,23 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 class Output
 {
 public:
-    Output() : file(std::tmpfile()) {}
-    ~Output() { std::fclose(file); }
-    std::FILE *get() const { return file; }
+    Output() : m_file(std::tmpfile()) {}
+    ~Output() { std::fclose(m_file); }
+    std::FILE *get() const { return m_file; }
     QByteArray text() const
     {
-        std::fflush(file);
-        std::rewind(file);
+        std::fflush(m_file);
+        std::rewind(m_file);
         QByteArray bytes;
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
             bytes.append(buffer, int(n));
         return bytes;
     }
 
 private:
-    std::FILE *file;
+    std::FILE *m_file;
 };
 
 class ApplyCommandLine : public testing::Test
@@ -78,14 +78,14 @@ class ApplyCommandLine : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(m_folder.isValid());
         app_test::resetWindow();
         warnings.clear();
-        previous = qInstallMessageHandler(collectWarnings);
+        m_previous = qInstallMessageHandler(collectWarnings);
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous);
+        qInstallMessageHandler(m_previous);
         app_test::resetWindow();
     }
 
@@ -94,26 +94,26 @@ protected:
     {
         ChipConfig project("Saved", app_test::storage()->getPart(otherPartName));
         project.getModuleConfigs().front()->setEnabled(true);
-        const QString path = folder.filePath(name);
+        const QString path = m_folder.filePath(name);
         saveChipConfig(path, &project);
         return path;
     }
 
     QString fileWith(const QString &name, const QByteArray &bytes)
     {
-        const QString path = app_test::fileWith(folder, name, bytes);
+        const QString path = app_test::fileWith(m_folder, name, bytes);
         EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 
     bool apply(CommandLineOptions &options)
     {
-        return applyCommandLine(options, window(), app_test::storage(), out.get());
+        return applyCommandLine(options, window(), app_test::storage(), m_out.get());
     }
 
-    QTemporaryDir folder;
-    Output out;
-    QtMessageHandler previous = nullptr;
+    QTemporaryDir m_folder;
+    Output m_out;
+    QtMessageHandler m_previous = nullptr;
 };
 
 TEST_F(ApplyCommandLine, NoArgumentsLeaveTheWindowEmpty)
@@ -123,7 +123,7 @@ TEST_F(ApplyCommandLine, NoArgumentsLeaveTheWindowEmpty)
     EXPECT_EQ(window().chipConfig(), nullptr);
     EXPECT_FALSE(options.quitAfterRun);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado"));
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
     EXPECT_TRUE(warnings.isEmpty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(ApplyCommandLine, KnownPartMakesAnUnmodifiedProject)
     EXPECT_TRUE(window().currentFileName().isEmpty());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado"));
     EXPECT_FALSE(options.quitAfterRun);
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, BatchForAPartWritesTheTextAndOneMoreLineEnd)
@@ -150,7 +150,7 @@ TEST_F(ApplyCommandLine, BatchForAPartWritesTheTextAndOneMoreLineEnd)
     EXPECT_TRUE(apply(options));
     EXPECT_TRUE(options.quitAfterRun);
     ASSERT_NE(window().chipConfig(), nullptr);
-    const QByteArray written = out.text();
+    const QByteArray written = m_out.text();
     EXPECT_EQ(written, window().generateCode() + '\n');
     EXPECT_TRUE(written.contains("the UVK32KP200F16 for application specific operation. \n"));
     EXPECT_TRUE(written.contains("\nvoid zKRaduvore_Init(void)\n"));
@@ -185,7 +185,7 @@ TEST_F(ApplyCommandLine, EnableAllInABatchSwitchesOnEveryModuleLastLocationAndSi
     }
     EXPECT_GT(multiLocation, 0);
     EXPECT_FALSE(window().isModified());
-    EXPECT_EQ(out.text(), window().generateCode() + '\n');
+    EXPECT_EQ(m_out.text(), window().generateCode() + '\n');
 }
 
 TEST_F(ApplyCommandLine, EnableAllOutsideABatchDoesNothing)
@@ -202,7 +202,7 @@ TEST_F(ApplyCommandLine, EnableAllOutsideABatchDoesNothing)
         EXPECT_EQ(window().chipConfig()->getModuleConfigs().at(i)->getLocation(),
                   fresh.getModuleConfigs().at(i)->getLocation());
     }
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, PartWinsOverLoad)
@@ -216,7 +216,7 @@ TEST_F(ApplyCommandLine, PartWinsOverLoad)
     EXPECT_EQ(window().chipConfig()->getPart()->getName(), partName);
     EXPECT_TRUE(window().currentFileName().isEmpty());
     EXPECT_TRUE(warnings.isEmpty());
-    EXPECT_TRUE(out.text().contains("the UVK32KP200F16 for"));
+    EXPECT_TRUE(m_out.text().contains("the UVK32KP200F16 for"));
 }
 
 TEST_F(ApplyCommandLine, UnknownPartWarnsAndStillOpensNoFile)
@@ -229,7 +229,7 @@ TEST_F(ApplyCommandLine, UnknownPartWarnsAndStillOpensNoFile)
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Unknown part name: \"UVK32XX999F1\"")});
     EXPECT_EQ(window().chipConfig(), nullptr);
     EXPECT_FALSE(options.quitAfterRun);
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, PartNameMustMatchExactly)
@@ -253,21 +253,21 @@ TEST_F(ApplyCommandLine, BatchFromAFile)
     EXPECT_EQ(window().currentFileName(), options.fileName);
     EXPECT_FALSE(window().isModified());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("quillon Zovozado - board.zdc"));
-    EXPECT_EQ(window().lastDirectory(), folder.path());
-    EXPECT_TRUE(out.text().contains("the UVK32KP222F64 for"));
-    EXPECT_EQ(out.text(), window().generateCode() + '\n');
+    EXPECT_EQ(window().lastDirectory(), m_folder.path());
+    EXPECT_TRUE(m_out.text().contains("the UVK32KP222F64 for"));
+    EXPECT_EQ(m_out.text(), window().generateCode() + '\n');
 }
 
 TEST_F(ApplyCommandLine, MissingFileWarnsAndWritesNothing)
 {
     CommandLineOptions options;
-    options.fileName = folder.filePath(QStringLiteral("missing.zdc"));
+    options.fileName = m_folder.filePath(QStringLiteral("missing.zdc"));
     options.generateCode = true;
     EXPECT_TRUE(apply(options));
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Unknown file name: \"%1\"").arg(options.fileName)});
     EXPECT_EQ(window().chipConfig(), nullptr);
     EXPECT_FALSE(options.quitAfterRun);
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
@@ -290,7 +290,7 @@ TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
     EXPECT_EQ(window().chipConfig(), nullptr);
     EXPECT_TRUE(window().currentFileName().isEmpty());
     EXPECT_FALSE(options.quitAfterRun);
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, ErrorSinkReplacesTheBox)
@@ -364,12 +364,12 @@ TEST_F(ApplyCommandLine, GenerationErrorEndsTheBatchWithoutOutput)
     EXPECT_FALSE(result);
     EXPECT_FALSE(options.quitAfterRun);
     EXPECT_EQ(errors, "IllegalStateException: no code for this module\n");
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
 }
 
 TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksEndsTheBatchWithoutOutput)
 {
-    const QString path = folder.filePath(QStringLiteral("lcd.zdc"));
+    const QString path = m_folder.filePath(QStringLiteral("lcd.zdc"));
     {
         ChipConfig project("Saved", app_test::storage()->getPart("UVK32KP840F32"));
         ModuleConfig *lcd = project.getModuleConfig("LCD");
@@ -386,7 +386,7 @@ TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksEndsTheBatchWithoutOutput)
 
     EXPECT_FALSE(result);
     EXPECT_EQ(errors, "IllegalStateException: Did not find an enum value with id octuplex in enum multiplexing\n");
-    EXPECT_TRUE(out.text().isEmpty());
+    EXPECT_TRUE(m_out.text().isEmpty());
     // The project stays open with the stored text, so the module dialog can repair it.
     ASSERT_NE(window().chipConfig(), nullptr);
     EXPECT_EQ(window().chipConfig()->getModuleConfig("LCD")->getCustomValue("multiplexing"), "octuplex");

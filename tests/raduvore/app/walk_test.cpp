@@ -74,111 +74,111 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(zktest::walkUnavailableReason(), QString());
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(m_home.isValid());
     }
 
     // A home of the program's own, its settings in it.
     QMap<QString, QString> environment() const
     {
-        return {{QStringLiteral("HOME"), home.path()},
-                {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
+        return {{QStringLiteral("HOME"), m_home.path()},
+                {QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config"))},
                 {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
     }
 
-    QString path(const QString &name) const { return home.filePath(name); }
+    QString path(const QString &name) const { return m_home.filePath(name); }
     QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/configurator/") + name); }
     void still(const QRect &region = QRect()) { ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, region)); }
 
-    QTemporaryDir home;
-    zktest::WalkProgram program{QStringLiteral(ZKRADUVORE)};
+    QTemporaryDir m_home;
+    zktest::WalkProgram m_program{QStringLiteral(ZKRADUVORE)};
 };
 
 TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
 {
-    ASSERT_TRUE(program.start(environment())) << program.log();
+    ASSERT_TRUE(m_program.start(environment())) << m_program.log();
 
     // 1. The empty window.
-    const WId main = program.waitForWindow(QStringLiteral("^quillon Zovozado$"));
-    ASSERT_NE(main, WId(0)) << program.log();
-    const QRect frame = program.geometry(main);
+    const WId main = m_program.waitForWindow(QStringLiteral("^quillon Zovozado$"));
+    ASSERT_NE(main, WId(0)) << m_program.log();
+    const QRect frame = m_program.geometry(main);
     EXPECT_EQ(frame.size(), QSize(1000, 800));
     still();
     shot(QStringLiteral("1-empty-window"));
 
     // 2. Ctrl+N: the part chooser; the part is found by typing its name.
-    program.focus(main);
-    program.key(QStringLiteral("ctrl+n"));
-    const WId chooser = program.waitForWindow(QStringLiteral("^New configuration$"));
-    ASSERT_NE(chooser, WId(0)) << program.log();
-    program.focus(chooser);
-    program.type(QStringLiteral("UVK32KP890F128"));
+    m_program.focus(main);
+    m_program.key(QStringLiteral("ctrl+n"));
+    const WId chooser = m_program.waitForWindow(QStringLiteral("^New configuration$"));
+    ASSERT_NE(chooser, WId(0)) << m_program.log();
+    m_program.focus(chooser);
+    m_program.type(QStringLiteral("UVK32KP890F128"));
     shot(QStringLiteral("2-part-chooser"));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^New configuration$")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^New configuration$")));
     still(frame);
     shot(QStringLiteral("2-new-project"));
 
     // 3. The USART1 box opens its dialog; "Enabled" ticked, OK.
-    program.click(main, usart1Box);
-    WId usart = program.waitForWindow(QStringLiteral("^USART1$"));
-    ASSERT_NE(usart, WId(0)) << program.log();
-    program.focus(usart);
-    program.key(QStringLiteral("alt+e"));
+    m_program.click(main, usart1Box);
+    WId usart = m_program.waitForWindow(QStringLiteral("^USART1$"));
+    ASSERT_NE(usart, WId(0)) << m_program.log();
+    m_program.focus(usart);
+    m_program.key(QStringLiteral("alt+e"));
     still();
     shot(QStringLiteral("3-usart1-dialog"));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^USART1$")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^USART1$")));
     still(frame);
     shot(QStringLiteral("3-usart1-enabled"));
 
     // 4. Ctrl+S asks for the name; "board" becomes board.zdc.
     const QString board = path(QStringLiteral("board.zdc"));
-    program.focus(main);
-    program.key(QStringLiteral("ctrl+s"));
-    const WId saveDialog = program.waitForWindow(QStringLiteral("^Save Chip Config$"));
-    ASSERT_NE(saveDialog, WId(0)) << program.log();
-    program.focus(saveDialog);
-    program.type(path(QStringLiteral("board")));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save Chip Config$")));
-    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
+    m_program.focus(main);
+    m_program.key(QStringLiteral("ctrl+s"));
+    const WId saveDialog = m_program.waitForWindow(QStringLiteral("^Save Chip Config$"));
+    ASSERT_NE(saveDialog, WId(0)) << m_program.log();
+    m_program.focus(saveDialog);
+    m_program.type(path(QStringLiteral("board")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Save Chip Config$")));
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
     EXPECT_TRUE(QFile::exists(board));
     EXPECT_TRUE(contents(board).contains("<uniqueModuleId>UVK32KP890F128@USART1</uniqueModuleId>\n\t\t\t<enabled>1"));
 
     // 5. "Generate C-code"; the viewer's Save as startup.c.
-    program.click(main, codeButton);
-    const WId code = program.waitForWindow(QStringLiteral("^quillon Zovozado C-code Output$"));
+    m_program.click(main, codeButton);
+    const WId code = m_program.waitForWindow(QStringLiteral("^quillon Zovozado C-code Output$"));
     if (!code)
         shot(QStringLiteral("5-no-code-viewer"));
-    ASSERT_NE(code, WId(0)) << program.log();
+    ASSERT_NE(code, WId(0)) << m_program.log();
     still();
     shot(QStringLiteral("5-code-viewer"));
-    const QRect codeFrame = program.geometry(code);
-    program.click(code, QPoint(codeFrame.width() - 140, codeFrame.height() - 24));
-    const WId codeSave = program.waitForWindow(QStringLiteral("^Save C-code Output$"));
-    ASSERT_NE(codeSave, WId(0)) << program.log();
-    program.focus(codeSave);
-    program.key(QStringLiteral("ctrl+a"));
-    program.type(path(QStringLiteral("startup.c")));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save C-code Output$")));
+    const QRect codeFrame = m_program.geometry(code);
+    m_program.click(code, QPoint(codeFrame.width() - 140, codeFrame.height() - 24));
+    const WId codeSave = m_program.waitForWindow(QStringLiteral("^Save C-code Output$"));
+    ASSERT_NE(codeSave, WId(0)) << m_program.log();
+    m_program.focus(codeSave);
+    m_program.key(QStringLiteral("ctrl+a"));
+    m_program.type(path(QStringLiteral("startup.c")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Save C-code Output$")));
     QByteArray batch =
         outputOf(QStringLiteral(ZKRADUVORE), {QStringLiteral("--load"), board, QStringLiteral("--generateCode")});
     ASSERT_TRUE(batch.endsWith('\n'));
     batch.chop(1);
     EXPECT_EQ(contents(path(QStringLiteral("startup.c"))), batch);
-    program.focus(code);
-    program.key(QStringLiteral("Escape"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("C-code Output$")));
+    m_program.focus(code);
+    m_program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("C-code Output$")));
 
     // 6. The drawing as PDF, then Output, "Module Configuration Report".
-    program.click(main, pdfButton);
-    const WId pdfDialog = program.waitForWindow(QStringLiteral("^Export PDF$"));
-    ASSERT_NE(pdfDialog, WId(0)) << program.log();
-    program.focus(pdfDialog);
-    program.type(path(QStringLiteral("board")));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Export PDF$")));
+    m_program.click(main, pdfButton);
+    const WId pdfDialog = m_program.waitForWindow(QStringLiteral("^Export PDF$"));
+    ASSERT_NE(pdfDialog, WId(0)) << m_program.log();
+    m_program.focus(pdfDialog);
+    m_program.type(path(QStringLiteral("board")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Export PDF$")));
     const QString pdf = path(QStringLiteral("board.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
     const QByteArray info = outputOf(QStringLiteral("pdfinfo"), {pdf});
@@ -188,69 +188,69 @@ TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
     outputOf(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
                                           QStringLiteral("-singlefile"), pdf, page});
     EXPECT_TRUE(QFile::exists(page + QStringLiteral(".png")));
-    program.focus(main);
-    program.click(main, outputMenu);
-    program.key(QStringLiteral("Down"));
-    program.key(QStringLiteral("Return"));
-    const WId report = program.waitForWindow(QStringLiteral("^quillon Zovozado Module Configuration Report$"));
-    ASSERT_NE(report, WId(0)) << program.log();
+    m_program.focus(main);
+    m_program.click(main, outputMenu);
+    m_program.key(QStringLiteral("Down"));
+    m_program.key(QStringLiteral("Return"));
+    const WId report = m_program.waitForWindow(QStringLiteral("^quillon Zovozado Module Configuration Report$"));
+    ASSERT_NE(report, WId(0)) << m_program.log();
     still();
     shot(QStringLiteral("6-module-report"));
-    program.focus(report);
-    program.key(QStringLiteral("Escape"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("Module Configuration Report$")));
+    m_program.focus(report);
+    m_program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("Module Configuration Report$")));
 
     // 7. File, "Close"; Ctrl+O board.zdc: USART1 is enabled again.
-    program.focus(main);
-    program.key(QStringLiteral("alt+f"));
-    program.key(QStringLiteral("c"));
-    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado$")), WId(0));
+    m_program.focus(main);
+    m_program.key(QStringLiteral("alt+f"));
+    m_program.key(QStringLiteral("c"));
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado$")), WId(0));
     still(frame);
     shot(QStringLiteral("7-closed"));
-    program.key(QStringLiteral("ctrl+o"));
-    const WId openDialog = program.waitForWindow(QStringLiteral("^Open Chip Config$"));
-    ASSERT_NE(openDialog, WId(0)) << program.log();
-    program.focus(openDialog);
-    program.type(board);
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Chip Config$")));
-    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
+    m_program.key(QStringLiteral("ctrl+o"));
+    const WId openDialog = m_program.waitForWindow(QStringLiteral("^Open Chip Config$"));
+    ASSERT_NE(openDialog, WId(0)) << m_program.log();
+    m_program.focus(openDialog);
+    m_program.type(board);
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Open Chip Config$")));
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
     still(frame);
     shot(QStringLiteral("7-reopened"));
 
     // 8. View, "Show pin config view", left open; USART1 off again; File, "Quit": Discard.
-    program.focus(main);
-    program.click(main, viewMenu);
-    program.key(QStringLiteral("Down"));
-    program.key(QStringLiteral("Down"));
-    program.key(QStringLiteral("Return"));
-    const WId pinList = program.waitForWindow(QStringLiteral("^quillon Zovozado Pin Configuration$"));
-    ASSERT_NE(pinList, WId(0)) << program.log();
+    m_program.focus(main);
+    m_program.click(main, viewMenu);
+    m_program.key(QStringLiteral("Down"));
+    m_program.key(QStringLiteral("Down"));
+    m_program.key(QStringLiteral("Return"));
+    const WId pinList = m_program.waitForWindow(QStringLiteral("^quillon Zovozado Pin Configuration$"));
+    ASSERT_NE(pinList, WId(0)) << m_program.log();
     still();
     shot(QStringLiteral("8-pin-list"));
     // The pin list covers the boxes; its link opens the module dialog.
-    program.click(pinList, pinListUsart1Link - program.geometry(pinList).topLeft());
-    usart = program.waitForWindow(QStringLiteral("^USART1$"));
-    ASSERT_NE(usart, WId(0)) << program.log();
-    program.focus(usart);
-    program.key(QStringLiteral("alt+e"));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^USART1$")));
-    EXPECT_NE(program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc\\*$")), WId(0));
-    program.focus(main);
-    program.key(QStringLiteral("alt+f"));
-    program.key(QStringLiteral("Up"));
-    program.key(QStringLiteral("Return"));
-    const WId question = program.waitForWindow(QStringLiteral("^quillon Zovozado$"), 10000, {main});
-    ASSERT_NE(question, WId(0)) << program.log();
+    m_program.click(pinList, pinListUsart1Link - m_program.geometry(pinList).topLeft());
+    usart = m_program.waitForWindow(QStringLiteral("^USART1$"));
+    ASSERT_NE(usart, WId(0)) << m_program.log();
+    m_program.focus(usart);
+    m_program.key(QStringLiteral("alt+e"));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^USART1$")));
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc\\*$")), WId(0));
+    m_program.focus(main);
+    m_program.key(QStringLiteral("alt+f"));
+    m_program.key(QStringLiteral("Up"));
+    m_program.key(QStringLiteral("Return"));
+    const WId question = m_program.waitForWindow(QStringLiteral("^quillon Zovozado$"), 10000, {main});
+    ASSERT_NE(question, WId(0)) << m_program.log();
     still();
     shot(QStringLiteral("8-quit-question"));
-    program.focus(question);
+    m_program.focus(question);
     // Save has the focus; Discard is next.
-    program.key(QStringLiteral("Tab"));
-    program.key(QStringLiteral("space"));
-    EXPECT_EQ(program.waitForExit(), 0) << program.log();
-    EXPECT_EQ(program.log().find("rror"), std::string::npos) << program.log();
+    m_program.key(QStringLiteral("Tab"));
+    m_program.key(QStringLiteral("space"));
+    EXPECT_EQ(m_program.waitForExit(), 0) << m_program.log();
+    EXPECT_EQ(m_program.log().find("rror"), std::string::npos) << m_program.log();
 }
 
 // On a 1366 x 768 screen, a part with 41 modules on a 120-ball grid: the window within the screen,

@@ -125,36 +125,36 @@ class DescriptionFolder : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        files["modules.txt"] = "kind PORT clock HFPER register HFPERCLKEN0\n"
-                               "kind OTHER\n"
-                               "module CMU kind OTHER enable no startup yes signals CLK0:D:off:PUSHPULL\n"
-                               "module USART0 kind PORT short US0 signals TX:D:PUSHPULL RX:D:INPUT\n"
-                               "module USB kind OTHER signals DP:A:req VBUS:S:req\n"
-                               "module DAC0 kind PORT signals OUT0:A\n";
-        files["functions.txt"] = "loc CMU 0 CLK0=PA0\n"
-                                 "loc USART0 0 TX=PA1 RX=PA2\n"
-                                 "loc USART0 2 TX=PB0\n"
-                                 "loc USART0 3 TX=PA0 RX=PA1\n"
-                                 "loc USB 0 DP=PA2 VBUS=@VBUS\n"
-                                 "loc DAC0 0 OUT0=PA0\n";
-        files["packages.txt"] = "lqfp LQFP8 body 200 side 2 pitch 100 lead 30 10\n"
-                                "pinout LQFP8 PA0-2 VDD_0 RESETn\n"
-                                "  USB?PD:power5v@VBUS|VSS PC4 PAD_DEC_0\n";
-        files["series.txt"] = "pintype usbData USB signals DP\n"
-                              "variant XP base CMU USART0 ~DAC0\n"
-                              "variant XP usb base USB\n"
-                              "offer XP USART0 at 0 2\n"
-                              "part XP 200 LQFP8 base 16\n"
-                              "part XP 300 LQFP8 usb 32\n";
-        files["files.txt"] = "file test.bin series XP packages LQFP8\n";
+        ASSERT_TRUE(m_dir.isValid());
+        m_files["modules.txt"] = "kind PORT clock HFPER register HFPERCLKEN0\n"
+                                 "kind OTHER\n"
+                                 "module CMU kind OTHER enable no startup yes signals CLK0:D:off:PUSHPULL\n"
+                                 "module USART0 kind PORT short US0 signals TX:D:PUSHPULL RX:D:INPUT\n"
+                                 "module USB kind OTHER signals DP:A:req VBUS:S:req\n"
+                                 "module DAC0 kind PORT signals OUT0:A\n";
+        m_files["functions.txt"] = "loc CMU 0 CLK0=PA0\n"
+                                   "loc USART0 0 TX=PA1 RX=PA2\n"
+                                   "loc USART0 2 TX=PB0\n"
+                                   "loc USART0 3 TX=PA0 RX=PA1\n"
+                                   "loc USB 0 DP=PA2 VBUS=@VBUS\n"
+                                   "loc DAC0 0 OUT0=PA0\n";
+        m_files["packages.txt"] = "lqfp LQFP8 body 200 side 2 pitch 100 lead 30 10\n"
+                                  "pinout LQFP8 PA0-2 VDD_0 RESETn\n"
+                                  "  USB?PD:power5v@VBUS|VSS PC4 PAD_DEC_0\n";
+        m_files["series.txt"] = "pintype usbData USB signals DP\n"
+                                "variant XP base CMU USART0 ~DAC0\n"
+                                "variant XP usb base USB\n"
+                                "offer XP USART0 at 0 2\n"
+                                "part XP 200 LQFP8 base 16\n"
+                                "part XP 300 LQFP8 usb 32\n";
+        m_files["files.txt"] = "file test.bin series XP packages LQFP8\n";
     }
 
     std::vector<CatalogueFile> build()
     {
-        for (const auto &[name, text] : files)
-            std::ofstream(dir.filePath(QString::fromStdString(name)).toStdString()) << text;
-        return buildCatalogue(readDescription(dir.path().toStdString()));
+        for (const auto &[name, text] : m_files)
+            std::ofstream(m_dir.filePath(QString::fromStdString(name)).toStdString()) << text;
+        return buildCatalogue(readDescription(m_dir.path().toStdString()));
     }
 
     std::string buildError()
@@ -167,8 +167,8 @@ protected:
         return "no error";
     }
 
-    QTemporaryDir dir;
-    std::map<std::string, std::string> files;
+    QTemporaryDir m_dir;
+    std::map<std::string, std::string> m_files;
 };
 
 const ModuleDto &module(const PartDto &part, const std::string &name)
@@ -249,7 +249,7 @@ TEST_F(DescriptionFolder, SameDescriptionGivesSameBytes)
 
 TEST_F(DescriptionFolder, WithoutLeavesAModuleOutOfAPackage)
 {
-    files["series.txt"] += "without USB in LQFP8\n";
+    m_files["series.txt"] += "without USB in LQFP8\n";
     const auto catalogue = build();
     EXPECT_EQ(catalogue[0].storage.part(1).module_size(), 3);
     // The pinout's conditional pin then takes its other form.
@@ -280,7 +280,7 @@ class DescriptionFaults : public DescriptionFolder, public testing::WithParamInt
 TEST_P(DescriptionFaults, AreNamedInTheError)
 {
     for (const Edit &edit : GetParam().edits)
-        files[edit.file] = edit.replace ? std::string(edit.text) : files[edit.file] + edit.text;
+        m_files[edit.file] = edit.replace ? std::string(edit.text) : m_files[edit.file] + edit.text;
     const std::string error = buildError();
     EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
 }

@@ -53,15 +53,15 @@ class CatalogueOverride : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(work.isValid());
-        previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        ASSERT_TRUE(m_work.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_work.path()));
     }
-    void TearDown() override { QDir::setCurrent(previous); }
+    void TearDown() override { QDir::setCurrent(m_previous); }
 
     void write(const char *name, const StorageDto &dto)
     {
-        QFile file(QDir(work.path()).filePath(QLatin1String(name)));
+        QFile file(QDir(m_work.path()).filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const std::string bytes = dto.SerializeAsString();
         ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
@@ -74,8 +74,8 @@ protected:
         return dto;
     }
 
-    QTemporaryDir work;
-    QString previous;
+    QTemporaryDir m_work;
+    QString m_previous;
 };
 
 } // namespace

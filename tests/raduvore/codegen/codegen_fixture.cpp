@@ -117,13 +117,13 @@ class FakeLogic : public CustomLogic
 {
 public:
     FakeLogic(CustomLogicDelegate *delegate, ModuleConfig *config, bool setupFunction) :
-        CustomLogic(delegate, config), setupFunction(setupFunction)
+        CustomLogic(delegate, config), m_setupFunction(setupFunction)
     {}
 
     CCode *generateCode() override
     {
-        const std::string name = moduleConfig->getModule()->getName();
-        if (!setupFunction)
+        const std::string name = m_moduleConfig->getModule()->getName();
+        if (!m_setupFunction)
             return new CHardCode("/* " + name + " setup */");
         auto *definition =
             new CHardCode("/**************************************************************************//**\n"
@@ -135,14 +135,14 @@ public:
                           name + "_setup(void)\n{\n}\n");
         auto *call =
             new CFunctionCall("/* Custom initialization for " + name + " */\n" + name + "_setup();", definition);
-        std::string type = moduleConfig->getModule()->getType();
+        std::string type = m_moduleConfig->getModule()->getType();
         std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         call->includes.push_back("qx_" + type + ".h");
         return call;
     }
 
 private:
-    bool setupFunction;
+    bool m_setupFunction;
 };
 
 CustomLogic *fakeFactory(CustomLogicDelegate *delegate, ModuleConfig *config)

@@ -44,14 +44,14 @@ protected:
     void SetUp() override
     {
         installFakeLogics();
-        project.reset(newProject());
+        m_project.reset(newProject());
     }
 
-    void disable(const char *module) { project->getModuleConfig(module)->setEnabled(false); }
+    void disable(const char *module) { m_project->getModuleConfig(module)->setEnabled(false); }
 
     PinConfig *pinConfig(const char *pinName)
     {
-        for (PinConfig *config : project->getPinConfigs()) {
+        for (PinConfig *config : m_project->getPinConfigs()) {
             if (config->getPartPin()->getName() == pinName)
                 return config;
         }
@@ -60,23 +60,23 @@ protected:
 
     std::string gpioPin(const char *pinName)
     {
-        AllConnections connections(project.get());
+        AllConnections connections(m_project.get());
         return printed(GpioCodeGenerator().generatePin(pinConfig(pinName), &connections), 1);
     }
 
-    std::unique_ptr<ChipConfig> project;
+    std::unique_ptr<ChipConfig> m_project;
 };
 
 } // namespace
 
 TEST_F(Generator, HeaderCommentIsNineLinesNamingThePart)
 {
-    EXPECT_EQ(printed(HeaderCodeGenerator().generate(project.get()), 0), header);
+    EXPECT_EQ(printed(HeaderCodeGenerator().generate(m_project.get()), 0), header);
 }
 
 TEST_F(Generator, ClockWithoutOscillatorsOrLowEnergyModules)
 {
-    EXPECT_EQ(printed(ClockCodeGenerator().generate(project.get()), 1),
+    EXPECT_EQ(printed(ClockCodeGenerator().generate(m_project.get()), 1),
               "  /* Using HFRCO at 14MHz as high frequency clock, HFCLK */\n"
               "  \n"
               "  /* No LE clock source selected */\n"
@@ -85,11 +85,11 @@ TEST_F(Generator, ClockWithoutOscillatorsOrLowEnergyModules)
 
 TEST_F(Generator, ClockWithBothCrystalsAndBothLowEnergyBranches)
 {
-    enable(project.get(), "HFXO", 0, {});
-    enable(project.get(), "LFXO", 0, {});
-    enable(project.get(), "LETIMER0", 0, {});
-    enable(project.get(), "LEUART0", 0, {});
-    EXPECT_EQ(printed(ClockCodeGenerator().generate(project.get()), 1),
+    enable(m_project.get(), "HFXO", 0, {});
+    enable(m_project.get(), "LFXO", 0, {});
+    enable(m_project.get(), "LETIMER0", 0, {});
+    enable(m_project.get(), "LEUART0", 0, {});
+    EXPECT_EQ(printed(ClockCodeGenerator().generate(m_project.get()), 1),
               "  /* HFXO setup */\n"
               "  /* Enable HFXO as high frequency clock, HFCLK (depending on external oscillator this will probably be "
               "32MHz) */\n"
@@ -115,8 +115,8 @@ TEST_F(Generator, ClockWithBothCrystalsAndBothLowEnergyBranches)
 
 TEST_F(Generator, ClockLfxoWithoutLowEnergyModuleSelectsNothing)
 {
-    enable(project.get(), "LFXO", 0, {});
-    const std::string text = printed(ClockCodeGenerator().generate(project.get()), 0);
+    enable(m_project.get(), "LFXO", 0, {});
+    const std::string text = printed(ClockCodeGenerator().generate(m_project.get()), 0);
     EXPECT_NE(text.find("/* LFXO setup */\n/* Enable LE clock and LFXO oscillator */\n"), std::string::npos);
     EXPECT_EQ(text.find("Select"), std::string::npos);
     EXPECT_NE(text.find("/* Using HFRCO at 14MHz"), std::string::npos);
@@ -124,8 +124,8 @@ TEST_F(Generator, ClockLfxoWithoutLowEnergyModuleSelectsNothing)
 
 TEST_F(Generator, ClockLfrcoForLowEnergyModulesOnLfbOnly)
 {
-    enable(project.get(), "LEUART0", 0, {});
-    EXPECT_EQ(printed(ClockCodeGenerator().generate(project.get()), 0),
+    enable(m_project.get(), "LEUART0", 0, {});
+    EXPECT_EQ(printed(ClockCodeGenerator().generate(m_project.get()), 0),
               "/* Using HFRCO at 14MHz as high frequency clock, HFCLK */\n"
               "\n"
               "/* Enable LE clock and LFRCO oscillator */\n"
@@ -142,15 +142,15 @@ TEST_F(Generator, ClockLfrcoForLowEnergyModulesOnLfbOnly)
 
 TEST_F(Generator, ClockIgnoresDisabledLowEnergyModules)
 {
-    enable(project.get(), "LETIMER0", 0, {});
+    enable(m_project.get(), "LETIMER0", 0, {});
     disable("LETIMER0");
-    EXPECT_NE(printed(ClockCodeGenerator().generate(project.get()), 0).find("/* No LE clock source selected */"),
+    EXPECT_NE(printed(ClockCodeGenerator().generate(m_project.get()), 0).find("/* No LE clock source selected */"),
               std::string::npos);
 }
 
 TEST_F(Generator, ClockOfAPartWithoutOscillatorModuleFails)
 {
-    EXPECT_THROW(ClockCodeGenerator::isModuleEnabled(project.get(), "XYZ"), util::IllegalArgumentException);
+    EXPECT_THROW(ClockCodeGenerator::isModuleEnabled(m_project.get(), "XYZ"), util::IllegalArgumentException);
 }
 
 TEST_F(Generator, GpioWorkedExampleWithPullUp)
@@ -164,7 +164,7 @@ TEST_F(Generator, GpioWorkedExampleWithPullUp)
 
 TEST_F(Generator, GpioWorkedExampleWithFalseStart)
 {
-    enable(project.get(), "USART1", 2, {"TX"});
+    enable(m_project.get(), "USART1", 2, {"TX"});
     pinConfig("PD8")->setPinConfigState(PinConfigState::getAll()[8]);
     EXPECT_EQ(gpioPin("PD8"),
               "  /* To avoid false start, configure output US1_TX as high on PD8 */\n"
@@ -176,7 +176,7 @@ TEST_F(Generator, GpioWorkedExampleWithFalseStart)
 TEST_F(Generator, GpioUsartChipSelectInInputStateStillStartsHigh)
 {
     // TX and CS share pin 18 at location 2; the later counting signal is named.
-    enable(project.get(), "USART1", 2, {"TX", "CS"});
+    enable(m_project.get(), "USART1", 2, {"TX", "CS"});
     pinConfig("PD8")->setPinConfigState(PinConfigState::getAll()[2]);
     EXPECT_EQ(gpioPin("PD8"),
               "  /* To avoid false start, configure output US1_CS as high on PD8 */\n"
@@ -187,7 +187,7 @@ TEST_F(Generator, GpioUsartChipSelectInInputStateStillStartsHigh)
 
 TEST_F(Generator, GpioDefaultFromRoutedSignalAndExplicitStateZero)
 {
-    enable(project.get(), "USART1", 1, {"TX", "RX"});
+    enable(m_project.get(), "USART1", 1, {"TX", "RX"});
     // PA1 carries TX (default PUSHPULL, a false-start signal), PA2 RX (default INPUT).
     EXPECT_EQ(gpioPin("PA2"),
               "  /* Pin PA2 is configured to Input enabled */\n"
@@ -213,16 +213,16 @@ TEST_F(Generator, GpioNonGpioPinGivesNothing)
 
 TEST_F(Generator, GpioSectionEmptyWithoutPinCode)
 {
-    AllConnections connections(project.get());
-    EXPECT_EQ(printed(GpioCodeGenerator().generate(project.get(), &connections), 1), "");
+    AllConnections connections(m_project.get());
+    EXPECT_EQ(printed(GpioCodeGenerator().generate(m_project.get(), &connections), 1), "");
 }
 
 TEST_F(Generator, GpioSectionInPortAndPinOrder)
 {
     pinConfig("PF0")->setPinConfigState(PinConfigState::getAll()[8]);
     pinConfig("PA0")->setPinConfigState(PinConfigState::getAll()[12]);
-    AllConnections connections(project.get());
-    EXPECT_EQ(printed(GpioCodeGenerator().generate(project.get(), &connections), 1),
+    AllConnections connections(m_project.get());
+    EXPECT_EQ(printed(GpioCodeGenerator().generate(m_project.get(), &connections), 1),
               "  /* Enable GPIO clock */\n"
               "  CMU->HFPERCLKEN0 |= CMU_HFPERCLKEN0_GPIO;\n"
               "  \n"
@@ -235,10 +235,10 @@ TEST_F(Generator, GpioSectionInPortAndPinOrder)
 
 TEST_F(Generator, RoutingFirstExample)
 {
-    enable(project.get(), "TIMER0", 0, {});
-    enable(project.get(), "USART1", 1, {"TX", "RX"});
+    enable(m_project.get(), "TIMER0", 0, {});
+    enable(m_project.get(), "USART1", 1, {"TX", "RX"});
     disable("DBG");
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1),
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 1),
               "  /* Enable clock for TIMER0 */\n"
               "  CMU_ClockEnable(cmuClock_TIMER0, true);\n"
               "  \n"
@@ -296,17 +296,17 @@ const char secondExample[] =
 
 TEST_F(Generator, RoutingSecondExample)
 {
-    enableSecondExample(project.get());
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1), secondExample);
+    enableSecondExample(m_project.get());
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 1), secondExample);
 }
 
 TEST_F(Generator, RoutingSecondExampleWithTheRealAcmpLogic)
 {
     const CustomLogicFactory fake = setCustomLogicFactory(nullptr);
-    enableSecondExample(project.get());
-    const std::string routing = printed(RouteCodeGenerator().generate(project.get()), 1);
-    const std::string file = printed(InitCodeGenerator().generate(project.get()), -1);
-    project.reset();
+    enableSecondExample(m_project.get());
+    const std::string routing = printed(RouteCodeGenerator().generate(m_project.get()), 1);
+    const std::string file = printed(InitCodeGenerator().generate(m_project.get()), -1);
+    m_project.reset();
     setCustomLogicFactory(fake);
 
     EXPECT_EQ(routing, secondExample);
@@ -328,14 +328,14 @@ TEST_F(Generator, RoutingSecondExampleWithTheRealAcmpLogic)
 
 TEST_F(Generator, RoutingOfANewProjectIsEmpty)
 {
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1), "");
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 1), "");
 }
 
 TEST_F(Generator, RoutingSkippedModulesAddEmptyBlocks)
 {
-    enable(project.get(), "HFXO", 0, {"N", "P"});
-    enable(project.get(), "LFXO", 0, {"N", "P"});
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1), "");
+    enable(m_project.get(), "HFXO", 0, {"N", "P"});
+    enable(m_project.get(), "LFXO", 0, {"N", "P"});
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 1), "");
     EXPECT_TRUE(RouteCodeGenerator::isSkippedModule("BOOTLOADER"));
     EXPECT_TRUE(RouteCodeGenerator::isSkippedModule("GPIO"));
     EXPECT_FALSE(RouteCodeGenerator::isSkippedModule("LFXO0"));
@@ -343,14 +343,14 @@ TEST_F(Generator, RoutingSkippedModulesAddEmptyBlocks)
 
 TEST_F(Generator, RoutingDebugPinsOnlySwoIsEnabled)
 {
-    enable(project.get(), "DBG", 0, {"SWCLK", "SWDIO"});
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 1), "");
+    enable(m_project.get(), "DBG", 0, {"SWCLK", "SWDIO"});
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 1), "");
 }
 
 TEST_F(Generator, RoutingEtmUsesTheGpioBlock)
 {
-    enable(project.get(), "ETM", 2, {"TCLK", "TD0"});
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 0),
+    enable(m_project.get(), "ETM", 2, {"TCLK", "TD0"});
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 0),
               "/* Module ETM is configured to location 2 */\n"
               "GPIO->ROUTE = (GPIO->ROUTE & ~_GPIO_ROUTE_ETMLOCATION_MASK) | GPIO_ROUTE_ETMLOCATION_LOC2;\n"
               "/* Enable signals TCLK, TD0 */\n"
@@ -360,9 +360,9 @@ TEST_F(Generator, RoutingEtmUsesTheGpioBlock)
 
 TEST_F(Generator, RoutingCounterAndLcdGetNoPinEnable)
 {
-    enable(project.get(), "PCNT0", 1, {"S0IN"});
-    enable(project.get(), "LCD", 1, {"COM0"});
-    EXPECT_EQ(printed(RouteCodeGenerator().generate(project.get()), 0),
+    enable(m_project.get(), "PCNT0", 1, {"S0IN"});
+    enable(m_project.get(), "LCD", 1, {"COM0"});
+    EXPECT_EQ(printed(RouteCodeGenerator().generate(m_project.get()), 0),
               "/* Enable clock for LCD */\n"
               "CMU_ClockEnable(cmuClock_LCD, true);\n"
               "/* Module LCD is configured to location 1 */\n"
@@ -377,11 +377,11 @@ TEST_F(Generator, RoutingCounterAndLcdGetNoPinEnable)
 
 TEST_F(Generator, RoutingAnalogSignalsNeverEnabledAndModulesInByteOrder)
 {
-    enable(project.get(), "ACMP0", 0, {"CH0", "CH1"});
-    enable(project.get(), "USART2", 0, {});
-    enable(project.get(), "USART10", 0, {});
-    enable(project.get(), "USART1", 0, {});
-    const std::string text = printed(RouteCodeGenerator().generate(project.get()), 0);
+    enable(m_project.get(), "ACMP0", 0, {"CH0", "CH1"});
+    enable(m_project.get(), "USART2", 0, {});
+    enable(m_project.get(), "USART10", 0, {});
+    enable(m_project.get(), "USART1", 0, {});
+    const std::string text = printed(RouteCodeGenerator().generate(m_project.get()), 0);
     EXPECT_EQ(text.find("ACMP0->ROUTE"), std::string::npos);
     const auto us1 = text.find("cmuClock_USART1,");
     const auto us10 = text.find("cmuClock_USART10,");
@@ -402,7 +402,7 @@ class EbiRoute : public Generator, public ::testing::WithParamInterface<EbiCase>
 
 TEST_P(EbiRoute, BitsInTableOrder)
 {
-    ModuleConfig *ebi = project->getModuleConfig("EBI");
+    ModuleConfig *ebi = m_project->getModuleConfig("EBI");
     ebi->setEnabled(true);
     for (const char *name : GetParam().signalNames)
         ebi->setSignalEnabled(ebi->getModule()->getSignal(name), true);
@@ -425,9 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Generator, WholeFileLayout)
 {
-    enable(project.get(), "TIMER0", 0, {});
-    enable(project.get(), "USART1", 1, {"TX", "RX"});
-    CCode *root = InitCodeGenerator().generate(project.get());
+    enable(m_project.get(), "TIMER0", 0, {});
+    enable(m_project.get(), "USART1", 1, {"TX", "RX"});
+    CCode *root = InitCodeGenerator().generate(m_project.get());
     GC_gcollect();
     EXPECT_EQ(printed(root, -1),
               std::string("#include \"qx_cmu.h\"\n"
@@ -475,7 +475,7 @@ TEST_F(Generator, WholeFileLayout)
 
 TEST_F(Generator, NewProjectTextStartsWithTheHeaderAndEndsAfterTheClock)
 {
-    const std::string text = printed(InitCodeGenerator().generate(project.get()), -1);
+    const std::string text = printed(InitCodeGenerator().generate(m_project.get()), -1);
     EXPECT_EQ(text, std::string(header) + "void zKRaduvore_Init(void)\n"
                                           "{\n"
                                           "  /* Using HFRCO at 14MHz as high frequency clock, HFCLK */\n"
@@ -487,9 +487,9 @@ TEST_F(Generator, NewProjectTextStartsWithTheHeaderAndEndsAfterTheClock)
 
 TEST_F(Generator, TwoRunsGiveDistinctTreesWithTheSameTextAcrossCollections)
 {
-    enable(project.get(), "USART1", 1, {"TX", "RX"});
-    enable(project.get(), "EBI", 0, {"A03", "CS1"});
-    CCode *first = InitCodeGenerator().generate(project.get());
+    enable(m_project.get(), "USART1", 1, {"TX", "RX"});
+    enable(m_project.get(), "EBI", 0, {"A03", "CS1"});
+    CCode *first = InitCodeGenerator().generate(m_project.get());
     const std::string before = printed(first, -1);
     for (int i = 0; i < 3; ++i) {
         std::vector<void *> garbage;
@@ -497,7 +497,7 @@ TEST_F(Generator, TwoRunsGiveDistinctTreesWithTheSameTextAcrossCollections)
             garbage.push_back(GC_MALLOC(64));
         GC_gcollect();
     }
-    CCode *second = InitCodeGenerator().generate(project.get());
+    CCode *second = InitCodeGenerator().generate(m_project.get());
     EXPECT_NE(first, second);
     EXPECT_EQ(printed(first, -1), before);
     EXPECT_EQ(printed(second, -1), before);

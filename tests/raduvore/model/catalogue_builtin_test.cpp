@@ -35,13 +35,13 @@ class BuiltInCatalogue : public testing::Test
 protected:
     void SetUp() override
     {
-        previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_work.path()));
     }
-    void TearDown() override { QDir::setCurrent(previous); }
+    void TearDown() override { QDir::setCurrent(m_previous); }
 
-    QTemporaryDir work;
-    QString previous;
+    QTemporaryDir m_work;
+    QString m_previous;
 };
 
 TEST_F(BuiltInCatalogue, EveryBuiltInFileParsesAndHoldsThePackagesOfItsParts)

@@ -63,10 +63,10 @@ class CatalogueFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(work.isValid());
-        previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(work.path()));
-        ASSERT_TRUE(QDir(work.path()).mkdir("builtin"));
+        ASSERT_TRUE(m_work.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_work.path()));
+        ASSERT_TRUE(QDir(m_work.path()).mkdir("builtin"));
 
         StorageDto pellow;
         *pellow.add_part() = namedPart("UVK32KP100F32", "QFN32");
@@ -96,24 +96,24 @@ protected:
         writeBuiltin("ferrow.bin", ferrow);
     }
 
-    void TearDown() override { QDir::setCurrent(previous); }
+    void TearDown() override { QDir::setCurrent(m_previous); }
 
     void writeBuiltin(const QString &name, const StorageDto &dto) const
     {
-        fx::writeDto(work.filePath("builtin/" + name), dto);
+        fx::writeDto(m_work.filePath("builtin/" + name), dto);
     }
 
     void writeOverride(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(work.filePath(name));
+        QFile file(m_work.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     QStringList entries() const
     {
-        return {"storage.bin", work.filePath("builtin/pellow.bin"), work.filePath("builtin/brannock.bin"),
-                work.filePath("builtin/cardle.bin"), work.filePath("builtin/ferrow.bin")};
+        return {"storage.bin", m_work.filePath("builtin/pellow.bin"), m_work.filePath("builtin/brannock.bin"),
+                m_work.filePath("builtin/cardle.bin"), m_work.filePath("builtin/ferrow.bin")};
     }
 
     StorageDto merged() const
@@ -142,8 +142,8 @@ protected:
         throw std::runtime_error("no package " + name);
     }
 
-    QTemporaryDir work;
-    QString previous;
+    QTemporaryDir m_work;
+    QString m_previous;
 };
 
 TEST_F(CatalogueFiles, ListIsStorageBinThenTheFourBuiltInFiles)
@@ -170,7 +170,7 @@ TEST_F(CatalogueFiles, StorageBinPartWinsOverBuiltInPart)
     PartDto part = namedPart("UVK32CP100F8", "QFN32");
     part.add_pin_name()->CopyFrom(part.pin_name(0));
     *override.add_part() = part;
-    fx::writeDto(work.filePath("storage.bin"), override);
+    fx::writeDto(m_work.filePath("storage.bin"), override);
     const StorageDto storage = merged();
     ASSERT_EQ(storage.part_size(), 6);
     EXPECT_EQ(storage.part(0).name(), "UVK32CP100F8");
@@ -185,7 +185,7 @@ TEST_F(CatalogueFiles, StorageBinNewPartAndPackage)
     StorageDto override;
     *override.add_part() = namedPart("UVK32XP100F1", "QFN64");
     *override.add_package() = sizedPackage("QFN64", 1234);
-    fx::writeDto(work.filePath("storage.bin"), override);
+    fx::writeDto(m_work.filePath("storage.bin"), override);
     const StorageDto storage = merged();
     EXPECT_EQ(storage.part_size(), 7);
     EXPECT_EQ(storage.part(0).name(), "UVK32XP100F1");
@@ -221,7 +221,7 @@ TEST_F(CatalogueFiles, OverrideOfBuiltInFileReplacesItWhole)
 {
     StorageDto override;
     *override.add_part() = namedPart("UVK32CP999F8", "QFN64");
-    fx::writeDto(work.filePath("cardle.bin"), override);
+    fx::writeDto(m_work.filePath("cardle.bin"), override);
     debugLines.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("zk.file.debug=true"));
     const QtMessageHandler previousHandler = qInstallMessageHandler(collectDebugLines);
@@ -230,9 +230,9 @@ TEST_F(CatalogueFiles, OverrideOfBuiltInFileReplacesItWhole)
     QLoggingCategory::setFilterRules(QString());
     // The override is read by its base name in the working folder.
     EXPECT_EQ(debugLines,
-              (QStringList{"Read file \"" + work.filePath("builtin/pellow.bin") + "\"",
-                           "Read file \"" + work.filePath("builtin/brannock.bin") + "\"", "Read file \"cardle.bin\"",
-                           "Read file \"" + work.filePath("builtin/ferrow.bin") + "\""}));
+              (QStringList{"Read file \"" + m_work.filePath("builtin/pellow.bin") + "\"",
+                           "Read file \"" + m_work.filePath("builtin/brannock.bin") + "\"", "Read file \"cardle.bin\"",
+                           "Read file \"" + m_work.filePath("builtin/ferrow.bin") + "\""}));
     EXPECT_EQ(partNames(storage), (std::vector<std::string>{"UVK32KP100F32", "UVK32KP200F16", "UVK32BP100F64",
                                                             "UVK32CP999F8", "UVK32FP100F64"}));
     // QFN24 and BGA48 were only in the built-in cardle.bin.
@@ -252,7 +252,7 @@ TEST_F(CatalogueFiles, RepeatedNamesInOneFileKeepTheFirst)
     *override.add_part() = namedPart("UVK32XP1F1", "QFN64");
     *override.add_part() = namedPart("uvk32xp1f1", "QFN64");
     *override.add_package() = sizedPackage("UVK32XP1F1", 1);
-    fx::writeDto(work.filePath("storage.bin"), override);
+    fx::writeDto(m_work.filePath("storage.bin"), override);
     const StorageDto storage = merged();
     EXPECT_EQ(storage.part(0).name(), "UVK32XP1F1");
     EXPECT_EQ(storage.part(0).package_name(), "QFN32");
@@ -274,13 +274,13 @@ TEST_F(CatalogueFiles, MergeAppendsToWhatTheMessageHeld)
 
 TEST_F(CatalogueFiles, UnreadableFilesNameTheFile)
 {
-    QFile::remove(work.filePath("builtin/brannock.bin"));
+    QFile::remove(m_work.filePath("builtin/brannock.bin"));
     const std::string missing = mergeError();
     const std::string prefix =
-        "IOException: Could not open file " + work.filePath("builtin/brannock.bin").toStdString() + " due to ";
+        "IOException: Could not open file " + m_work.filePath("builtin/brannock.bin").toStdString() + " due to ";
     EXPECT_EQ(missing.rfind(prefix, 0), 0u) << missing;
 
-    ASSERT_TRUE(QDir(work.path()).mkdir("storage.bin"));
+    ASSERT_TRUE(QDir(m_work.path()).mkdir("storage.bin"));
     const std::string folder = mergeError();
     EXPECT_EQ(folder.rfind("IOException: Could not open file storage.bin due to ", 0), 0u) << folder;
 }
@@ -289,7 +289,7 @@ TEST_F(CatalogueFiles, LoadStorageBuildsFromOverridesOfEveryFile)
 {
     // With all four files overridden no built-in resource is read.
     for (const char *name : {"pellow.bin", "brannock.bin", "cardle.bin", "ferrow.bin"})
-        ASSERT_TRUE(QFile::copy(work.filePath(QString("builtin/") + name), work.filePath(name)));
+        ASSERT_TRUE(QFile::copy(m_work.filePath(QString("builtin/") + name), m_work.filePath(name)));
     Storage *storage = loadStorage();
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->getParts().size(), 6u);
@@ -311,9 +311,9 @@ TEST_F(CatalogueFiles, LoadStorageNamesTheFileOfABuildError)
 {
     StorageDto override;
     *override.add_part() = namedPart("UVK32XP100F1", "NOPACKAGE");
-    fx::writeDto(work.filePath("storage.bin"), override);
+    fx::writeDto(m_work.filePath("storage.bin"), override);
     for (const char *name : {"pellow.bin", "brannock.bin", "cardle.bin", "ferrow.bin"})
-        ASSERT_TRUE(QFile::copy(work.filePath(QString("builtin/") + name), work.filePath(name)));
+        ASSERT_TRUE(QFile::copy(m_work.filePath(QString("builtin/") + name), m_work.filePath(name)));
     try {
         loadStorage();
         FAIL() << "nothing thrown";

@@ -191,36 +191,36 @@ TEST(PartPin, OrderPutsGpioFirstByPortAndIndex)
 class SampleCatalogue : public testing::Test
 {
 protected:
-    SampleCatalogue() : storage(new Storage(fx::sampleCatalogue())), part(storage->getPart("UVK32KP200F16")) {}
+    SampleCatalogue() : m_storage(new Storage(fx::sampleCatalogue())), m_part(m_storage->getPart("UVK32KP200F16")) {}
 
-    Module *module(const std::string &name) const { return part->getModule(name); }
+    Module *module(const std::string &name) const { return m_part->getModule(name); }
 
-    Storage *storage;
-    Part *part;
+    Storage *m_storage;
+    Part *m_part;
 };
 
 TEST_F(SampleCatalogue, PartPinsInMessageOrder)
 {
-    const auto &pins = part->getPartPins();
+    const auto &pins = m_part->getPartPins();
     ASSERT_EQ(pins.size(), 33u);
     EXPECT_EQ(pins[4]->getName(), "PC0");
-    EXPECT_EQ(pins[4]->getPin(), part->getPackage()->getPin(5));
-    EXPECT_EQ(pins[4]->getPart(), part);
+    EXPECT_EQ(pins[4]->getPin(), m_part->getPackage()->getPin(5));
+    EXPECT_EQ(pins[4]->getPart(), m_part);
     EXPECT_EQ(pins[4]->getType(), "GPIO");
     EXPECT_TRUE(pins[4]->isGpio());
     EXPECT_EQ(pins[4]->getPort(), 2);
     EXPECT_EQ(pins[4]->getId(), "UVK32KP200F16@QFN32@5");
     EXPECT_EQ(pins.back()->getName(), "VSS");
     EXPECT_EQ(pins.back()->getPin()->getNumber(), 0);
-    EXPECT_EQ(part->getPartPin(part->getPackage()->getPin(5)), pins[4]);
+    EXPECT_EQ(m_part->getPartPin(m_part->getPackage()->getPin(5)), pins[4]);
 }
 
 TEST_F(SampleCatalogue, ModulesSortedByNameWithGpio)
 {
-    EXPECT_EQ(namesOf(part->getModules()),
+    EXPECT_EQ(namesOf(m_part->getModules()),
               (std::vector<std::string>{"ACMP0", "CMU", "DBG", "DMA", "GPIO", "I2C0", "LETIMER0", "TIMER0", "USART1"}));
-    EXPECT_EQ(part->getModule("USART1")->getPart(), part);
-    EXPECT_EQ(errorText([&] { part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
+    EXPECT_EQ(m_part->getModule("USART1")->getPart(), m_part);
+    EXPECT_EQ(errorText([&] { m_part->getModule("usart1"); }), "IllegalArgumentException: No module by name usart1");
 }
 
 TEST(Part, RepeatedPackagePinGivesTheFirstPartPin)
@@ -238,7 +238,7 @@ TEST(Part, RepeatedPackagePinGivesTheFirstPartPin)
 TEST_F(SampleCatalogue, PartPinOfForeignPinFails)
 {
     auto *other = new Package(fx::package("LQFP64", 64));
-    EXPECT_EQ(errorText([&] { part->getPartPin(other->getPin(5)); }),
+    EXPECT_EQ(errorText([&] { m_part->getPartPin(other->getPin(5)); }),
               "IllegalArgumentException: No PartPin for Pin LQFP64@5");
 }
 
@@ -273,37 +273,37 @@ INSTANTIATE_TEST_SUITE_P(Names, PartFamily,
 
 TEST_F(SampleCatalogue, PartLookupIsExactAndFirstMatch)
 {
-    EXPECT_EQ(storage->getParts().size(), 2u);
-    EXPECT_EQ(storage->findPart("UVK32KP890F128"), storage->getParts()[1]);
-    EXPECT_EQ(storage->findPart("uvk32kp200f16"), nullptr);
-    EXPECT_EQ(errorText([&] { storage->getPart("uvk32kp200f16"); }),
+    EXPECT_EQ(m_storage->getParts().size(), 2u);
+    EXPECT_EQ(m_storage->findPart("UVK32KP890F128"), m_storage->getParts()[1]);
+    EXPECT_EQ(m_storage->findPart("uvk32kp200f16"), nullptr);
+    EXPECT_EQ(errorText([&] { m_storage->getPart("uvk32kp200f16"); }),
               "IllegalArgumentException: No part by name uvk32kp200f16");
-    EXPECT_EQ(storage->getPackage("QFN32"), storage->getPackages().front());
-    EXPECT_EQ(errorText([&] { storage->getPackage("QFN64"); }), "IllegalArgumentException: No package by name QFN64");
+    EXPECT_EQ(m_storage->getPackage("QFN32"), m_storage->getPackages().front());
+    EXPECT_EQ(errorText([&] { m_storage->getPackage("QFN64"); }), "IllegalArgumentException: No package by name QFN64");
 }
 
 TEST_F(SampleCatalogue, OneRegisterPerPathSharedByAllParts)
 {
-    EXPECT_EQ(namesOf(storage->getCRegisters()),
+    EXPECT_EQ(namesOf(m_storage->getCRegisters()),
               (std::vector<std::string>{"CMU->HFPERCLKEN0", "CMU->HFCORECLKEN0", "CMU->LFACLKEN0"}));
-    Part *other = storage->getPart("UVK32KP890F128");
-    CRegister *hfper = storage->findCRegister("CMU->HFPERCLKEN0");
-    EXPECT_EQ(part->getModule("USART1")->getClockEnableBit()->getRegister(), hfper);
-    EXPECT_EQ(part->getModule("TIMER0")->getClockEnableBit()->getRegister(), hfper);
+    Part *other = m_storage->getPart("UVK32KP890F128");
+    CRegister *hfper = m_storage->findCRegister("CMU->HFPERCLKEN0");
+    EXPECT_EQ(m_part->getModule("USART1")->getClockEnableBit()->getRegister(), hfper);
+    EXPECT_EQ(m_part->getModule("TIMER0")->getClockEnableBit()->getRegister(), hfper);
     EXPECT_EQ(other->getModule("USART1")->getClockEnableBit()->getRegister(), hfper);
-    EXPECT_EQ(storage->findCRegister("CMU->LFBCLKEN0"), nullptr);
+    EXPECT_EQ(m_storage->findCRegister("CMU->LFBCLKEN0"), nullptr);
 }
 
 TEST_F(SampleCatalogue, RegisterPathIsRegisteredOnce)
 {
-    CRegister *first = storage->findCRegister("CMU->HFPERCLKEN0");
-    EXPECT_EQ(errorText([&] { storage->registerCRegister(new CRegister("CMU->HFPERCLKEN0")); }),
+    CRegister *first = m_storage->findCRegister("CMU->HFPERCLKEN0");
+    EXPECT_EQ(errorText([&] { m_storage->registerCRegister(new CRegister("CMU->HFPERCLKEN0")); }),
               "IllegalArgumentException: We have already registered a CRegister with path CMU->HFPERCLKEN0");
-    EXPECT_EQ(storage->findCRegister("CMU->HFPERCLKEN0"), first);
-    EXPECT_EQ(storage->getCRegisters().size(), 3u);
+    EXPECT_EQ(m_storage->findCRegister("CMU->HFPERCLKEN0"), first);
+    EXPECT_EQ(m_storage->getCRegisters().size(), 3u);
     auto *fresh = new CRegister("CMU->LFBCLKEN0");
-    storage->registerCRegister(fresh);
-    EXPECT_EQ(storage->findCRegister("CMU->LFBCLKEN0"), fresh);
+    m_storage->registerCRegister(fresh);
+    EXPECT_EQ(m_storage->findCRegister("CMU->LFBCLKEN0"), fresh);
 }
 
 TEST(Storage, PartWithUnknownPackageFails)

@@ -34,19 +34,19 @@ namespace {
 class DacTest : public testing::Test
 {
 protected:
-    void open(const char *partName = bpPart) { project.reset(newProject(partName)); }
+    void open(const char *partName = bpPart) { m_project.reset(newProject(partName)); }
     // Stored before the logic exists, as a loaded project holds it.
     void store(const char *key, const char *value)
     {
-        if (!project)
+        if (!m_project)
             open();
-        project->getModuleConfig("DAC0")->setCustomValue(key, value);
+        m_project->getModuleConfig("DAC0")->setCustomValue(key, value);
     }
     LogicAdaptor *adaptor()
     {
-        if (!project)
+        if (!m_project)
             open();
-        return adaptorOf(project.get(), "DAC0", &delegate);
+        return adaptorOf(m_project.get(), "DAC0", &m_delegate);
     }
     DacLogic *logic() { return static_cast<DacLogic *>(adaptor()->getLogic()); }
     Parameter *p(const char *name) { return parameter(logic(), name); }
@@ -54,12 +54,12 @@ protected:
     // The editor as the dialog builds it.
     QWidget *editor()
     {
-        widget.reset(adaptor()->createWidget());
-        return widget.get();
+        m_widget.reset(adaptor()->createWidget());
+        return m_widget.get();
     }
     QGroupBox *group(const char *title)
     {
-        for (QGroupBox *box : widget->findChildren<QGroupBox *>()) {
+        for (QGroupBox *box : m_widget->findChildren<QGroupBox *>()) {
             if (box->title() == QLatin1String(title))
                 return box;
         }
@@ -74,9 +74,9 @@ protected:
                 enabled("outEnablePRS")};
     }
 
-    std::unique_ptr<ChipConfig> project;
-    NullDelegate delegate;
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<ChipConfig> m_project;
+    NullDelegate m_delegate;
+    std::unique_ptr<QWidget> m_widget;
 };
 
 const char channelEnableTip[] = "Check to enable the channel (it can also be enabled explicitly later)";
@@ -191,7 +191,7 @@ void expectCell(QGridLayout *grid, QWidget *w, int row, int column, int rowSpan,
 TEST_F(DacTest, PanelHoldsTheSettingsAndBothChannelsWithTheirToolTips)
 {
     editor();
-    auto *grid = qobject_cast<QGridLayout *>(widget->layout());
+    auto *grid = qobject_cast<QGridLayout *>(m_widget->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->contentsMargins(), QMargins(0, 0, 0, 0));
     expectCell(grid, group("Settings"), 0, 0, 2, 1);
@@ -209,25 +209,25 @@ TEST_F(DacTest, PanelHoldsTheSettingsAndBothChannelsWithTheirToolTips)
         EXPECT_EQ(p(row.key)->widget()->whatsThis(), QLatin1String(row.tooltip));
     }
     // Building the editor stores nothing.
-    EXPECT_EQ(delegate.valueChanges, 0);
-    zktest::savePicture(widget.get(), QStringLiteral("modules/dac_bp"));
+    EXPECT_EQ(m_delegate.valueChanges, 0);
+    zktest::savePicture(m_widget.get(), QStringLiteral("modules/dac_bp"));
 }
 
 TEST_F(DacTest, InformationLinksToTheOpampsOutsideSeriesKp)
 {
     editor();
-    const QList<IconLabel *> labels = widget->findChildren<IconLabel *>();
+    const QList<IconLabel *> labels = m_widget->findChildren<IconLabel *>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->label()->text(),
               QStringLiteral("To configure the outputs of the DAC, use <a href=\"OPAMP0\">OPAMP0</a> and "
                              "<a href=\"OPAMP1\">OPAMP1</a>."));
-    expectCell(qobject_cast<QGridLayout *>(widget->layout()), labels[0], 2, 0, 1, 2);
+    expectCell(qobject_cast<QGridLayout *>(m_widget->layout()), labels[0], 2, 0, 1, 2);
 
     open(kpPart);
     editor();
-    EXPECT_TRUE(widget->findChildren<IconLabel *>().isEmpty());
-    EXPECT_EQ(qobject_cast<QGridLayout *>(widget->layout())->rowCount(), 2);
-    zktest::savePicture(widget.get(), QStringLiteral("modules/dac_kp"));
+    EXPECT_TRUE(m_widget->findChildren<IconLabel *>().isEmpty());
+    EXPECT_EQ(qobject_cast<QGridLayout *>(m_widget->layout())->rowCount(), 2);
+    zktest::savePicture(m_widget.get(), QStringLiteral("modules/dac_kp"));
 }
 
 struct RuleCase
@@ -260,7 +260,7 @@ TEST_F(DacTest, EnableRulesFollowStoredValues)
     for (size_t i = 0; i < ruleCases.size(); ++i) {
         const RuleCase &c = ruleCases[i];
         SCOPED_TRACE(i);
-        widget.reset();
+        m_widget.reset();
         open();
         store("convMode", c.convMode);
         store("prescale", c.prescale);
@@ -280,7 +280,7 @@ TEST_F(DacTest, EnableRulesFollowEdits)
     for (size_t i = 0; i < ruleCases.size(); ++i) {
         const RuleCase &c = ruleCases[i];
         SCOPED_TRACE(i);
-        widget.reset();
+        m_widget.reset();
         open();
         editor();
         choose(p("convMode"), c.convMode);
@@ -313,7 +313,7 @@ TEST_F(DacTest, RefreshIntervalFollowsEitherChannelInSampleHold)
     choose(p("refresh"), "dacRefresh64");
     EXPECT_NE(body().indexOf(QLatin1String("  init.refresh      = dacRefresh64;\n")), -1);
     EXPECT_NE(body().indexOf(QLatin1String("  initChannel.refreshEnable = 1;\n")), -1);
-    EXPECT_EQ(project->getModuleConfig("DAC0")->getCustomValue("ch0.refreshEnable"), "1");
+    EXPECT_EQ(m_project->getModuleConfig("DAC0")->getCustomValue("ch0.refreshEnable"), "1");
 }
 
 const char defaultBody[] = "  DAC_Init_TypeDef init = DAC_INIT_DEFAULT;\n"
@@ -439,12 +439,12 @@ TEST_F(DacTest, UntouchedEditorChangesNoBody)
 {
     store("convMode", "dacConvModeSampleHold");
     store("ch1.prsSel", "dacPRSSELCh4");
-    const std::string before = generated(project.get());
+    const std::string before = generated(m_project.get());
     const QString bodyBefore = body();
     editor();
-    widget.reset();
+    m_widget.reset();
     EXPECT_EQ(body(), bodyBefore);
-    EXPECT_EQ(generated(project.get()), before);
+    EXPECT_EQ(generated(m_project.get()), before);
 }
 
 TEST_F(DacTest, EditedValuesTravelThroughTheProjectFile)
@@ -453,7 +453,7 @@ TEST_F(DacTest, EditedValuesTravelThroughTheProjectFile)
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("dac.zdc"));
     open();
-    project->getModuleConfig("DAC0")->setEnabled(true);
+    m_project->getModuleConfig("DAC0")->setEnabled(true);
     editor();
     choose(p("convMode"), "dacConvModeSampleHold");
     choose(p("refresh"), "dacRefresh16");
@@ -462,11 +462,11 @@ TEST_F(DacTest, EditedValuesTravelThroughTheProjectFile)
     tick("ch1.enable", true);
     tick("ch1.refreshEnable", true);
     choose(p("ch0.prsSel"), "dacPRSSELCh6");
-    const std::string text = generated(project.get());
+    const std::string text = generated(m_project.get());
     EXPECT_NE(text.find("  initChannel.prsSel        = dacPRSSELCh6;\n"), std::string::npos);
-    saveChipConfig(file, project.get());
-    widget.reset();
-    project.reset();
+    saveChipConfig(file, m_project.get());
+    m_widget.reset();
+    m_project.reset();
 
     std::unique_ptr<ChipConfig> loaded(loadChipConfig(file));
     ASSERT_NE(loaded, nullptr);

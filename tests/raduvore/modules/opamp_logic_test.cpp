@@ -43,31 +43,31 @@ class OpampTest : public testing::Test
 {
 protected:
     void SetUp() override { open(); }
-    void open(const char *partName = bpPart) { project.reset(newProject(partName)); }
+    void open(const char *partName = bpPart) { m_project.reset(newProject(partName)); }
     ModuleConfig *config(const char *module)
     {
-        if (!project)
+        if (!m_project)
             open();
-        return project->getModuleConfig(module);
+        return m_project->getModuleConfig(module);
     }
     ModuleConfig *dac() { return config("DAC0"); }
     LogicAdaptor *adaptor(int n = 0)
     {
-        if (!project)
+        if (!m_project)
             open();
-        return adaptorOf(project.get(), opampNames[n], &delegate);
+        return adaptorOf(m_project.get(), opampNames[n], &m_delegate);
     }
     OpampLogic *logic(int n = 0) { return static_cast<OpampLogic *>(adaptor(n)->getLogic()); }
     Parameter *p(const char *name, int n = 0) { return parameter(logic(n), name); }
     QString body(int n = 0) { return logic(n)->generateCode(); }
     QWidget *editor(int n = 0)
     {
-        widget.reset(adaptor(n)->createWidget());
-        return widget.get();
+        m_widget.reset(adaptor(n)->createWidget());
+        return m_widget.get();
     }
-    QComboBox *presets() { return widget->findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly).value(0); }
-    QPushButton *loadButton() { return widget->findChild<QPushButton *>(); }
-    QGroupBox *settingsGroup() { return widget->findChild<QGroupBox *>(); }
+    QComboBox *presets() { return m_widget->findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly).value(0); }
+    QPushButton *loadButton() { return m_widget->findChild<QPushButton *>(); }
+    QGroupBox *settingsGroup() { return m_widget->findChild<QGroupBox *>(); }
     // The style of a drawing element of the amplifier's schematic.
     QString style(const char *id, int n = 0)
     {
@@ -107,9 +107,9 @@ protected:
         QTest::mouseRelease(loadButton(), Qt::LeftButton);
     }
 
-    std::unique_ptr<ChipConfig> project;
-    NullDelegate delegate;
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<ChipConfig> m_project;
+    NullDelegate m_delegate;
+    std::unique_ptr<QWidget> m_widget;
 };
 
 std::vector<SettingRow> settingRows(int n)
@@ -236,13 +236,13 @@ TEST_F(OpampTest, PanelHoldsPresetsSettingsAndSchematic)
         EXPECT_EQ(cell(presets()), QList<int>({0, 0, 1, 1}));
         EXPECT_EQ(cell(loadButton()), QList<int>({0, 1, 1, 1}));
         EXPECT_EQ(cell(settingsGroup()), QList<int>({1, 0, 1, 2}));
-        QSvgWidget *drawing = widget->findChild<QSvgWidget *>();
+        QSvgWidget *drawing = m_widget->findChild<QSvgWidget *>();
         ASSERT_NE(drawing, nullptr);
         EXPECT_EQ(cell(drawing), QList<int>({0, 2, 2, 1}));
         EXPECT_EQ(drawing, logic(n)->getDiagram().getWidget());
         EXPECT_GT(drawing->width(), drawing->height());
-        EXPECT_EQ(delegate.valueChanges, 0);
-        zktest::savePicture(widget.get(), QStringLiteral("modules/opamp%1").arg(n));
+        EXPECT_EQ(m_delegate.valueChanges, 0);
+        zktest::savePicture(m_widget.get(), QStringLiteral("modules/opamp%1").arg(n));
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(OpampTest, EveryPresetRowLoadsOnPress)
 {
     for (const PresetRow &row : presetRows) {
         SCOPED_TRACE(std::string(row.key) + " on " + opampNames[row.opamp]);
-        widget.reset();
+        m_widget.reset();
         open();
         editor(row.opamp);
         // Values that no preset writes, so that every write shows.
@@ -350,10 +350,10 @@ TEST_F(OpampTest, APresetEqualToTheCurrentValuesStoresNothing)
 {
     editor();
     loadPreset("inv");
-    const int changes = delegate.valueChanges;
+    const int changes = m_delegate.valueChanges;
     const QByteArray drawing = logic()->getDiagram().getDocument()->toByteArray(1);
     loadPreset("inv");
-    EXPECT_EQ(delegate.valueChanges, changes);
+    EXPECT_EQ(m_delegate.valueChanges, changes);
     EXPECT_EQ(logic()->getDiagram().getDocument()->toByteArray(1), drawing);
 }
 
@@ -430,7 +430,7 @@ TEST_F(OpampTest, Dac0LocksOpamp0AndOpamp1)
     dac()->setEnabled(true);
     EXPECT_FALSE(settingsGroup()->isEnabled());
     EXPECT_EQ(settingsGroup()->toolTip(), usedByDac);
-    zktest::savePicture(widget.get(), QStringLiteral("modules/opamp1_locked"));
+    zktest::savePicture(m_widget.get(), QStringLiteral("modules/opamp1_locked"));
 
     editor(2);
     EXPECT_TRUE(settingsGroup()->isEnabled());
@@ -445,7 +445,7 @@ TEST_F(OpampTest, Dac0ChangesAfterThePanelIsGoneTouchNothing)
 {
     editor(0);
     editor(0);
-    widget.reset();
+    m_widget.reset();
     dac()->setEnabled(true);
     dac()->setEnabled(false);
     EXPECT_NE(body().indexOf(QLatin1String("OPAMP_Enable(DAC0, OPA0, &init);")), -1);
@@ -495,7 +495,7 @@ TEST_F(OpampTest, DefaultBodiesAreTheFullInitialisation)
     EXPECT_EQ(body(2), fullBody("OPA_INIT_UNITY_GAIN_OPA2", "DAC_OPA2MUX_OUTPEN_OUT0", "OPA2"));
     // DAC0 never takes OPAMP2.
     dac()->setEnabled(true);
-    setSignal(project.get(), "OPAMP2", "OUT2_1", true);
+    setSignal(m_project.get(), "OPAMP2", "OUT2_1", true);
     EXPECT_EQ(body(2),
               fullBody("OPA_INIT_UNITY_GAIN_OPA2", "DAC_OPA2MUX_OUTPEN_OUT0\n    | DAC_OPA2MUX_OUTPEN_OUT1", "OPA2"));
 }
@@ -516,7 +516,7 @@ TEST_F(OpampTest, OutPenNamesTheAlternativeOutputs)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mask);
         for (int k = 0; k < 5; ++k)
-            setSignal(project.get(), "OPAMP0", qPrintable(QStringLiteral("OUT0ALT_%1").arg(k)), c.mask & (1u << k));
+            setSignal(m_project.get(), "OPAMP0", qPrintable(QStringLiteral("OUT0ALT_%1").arg(k)), c.mask & (1u << k));
         EXPECT_EQ(body(0), fullBody("OPA_INIT_UNITY_GAIN", c.outPen, "OPA0"));
     }
 }
@@ -551,9 +551,9 @@ TEST_F(OpampTest, WithDac0EnabledTheBodyIsTheOutputEnableStatement)
     for (const EnableCase &c : cases) {
         SCOPED_TRACE(c.statement);
         const QString n = QString::number(c.opamp);
-        setSignal(project.get(), opampNames[c.opamp], qPrintable(QStringLiteral("OUT") + n), c.mainOutput);
+        setSignal(m_project.get(), opampNames[c.opamp], qPrintable(QStringLiteral("OUT") + n), c.mainOutput);
         for (int k = 0; k < 5; ++k)
-            setSignal(project.get(), opampNames[c.opamp], qPrintable(QStringLiteral("OUT%1ALT_%2").arg(n).arg(k)),
+            setSignal(m_project.get(), opampNames[c.opamp], qPrintable(QStringLiteral("OUT%1ALT_%2").arg(n).arg(k)),
                       std::find(c.alternatives.begin(), c.alternatives.end(), k) != c.alternatives.end());
         EXPECT_EQ(body(c.opamp), QLatin1String(c.statement));
         // The settings play no part in it.
@@ -630,16 +630,16 @@ TEST_F(OpampTest, StoredValuesAreWrittenUncheckedAndShowTheFirstOption)
 TEST_F(OpampTest, UntouchedPanelsChangeNoBody)
 {
     config("OPAMP1")->setCustomValue("posSel", "opaPosSelResTapOpa0");
-    setSignal(project.get(), "OPAMP1", "OUT1ALT_2", true);
+    setSignal(m_project.get(), "OPAMP1", "OUT1ALT_2", true);
     for (const char *module : {"DAC0", "OPAMP0", "OPAMP1", "OPAMP2"})
         config(module)->setEnabled(true);
-    const std::string before = generated(project.get());
+    const std::string before = generated(m_project.get());
     for (int n = 0; n < 3; ++n)
         editor(n);
-    widget.reset();
-    EXPECT_EQ(generated(project.get()), before);
+    m_widget.reset();
+    EXPECT_EQ(generated(m_project.get()), before);
     dac()->setEnabled(false);
-    const std::string unlocked = generated(project.get());
+    const std::string unlocked = generated(m_project.get());
     EXPECT_NE(unlocked.find("init.posSel           = opaPosSelResTapOpa0;"), std::string::npos);
 }
 
@@ -655,12 +655,12 @@ TEST_F(OpampTest, EditedValuesTravelThroughTheProjectFile)
     editor(2);
     loadPreset("cinv");
     checkOf(p("hcmDisable", 2))->setChecked(true);
-    setSignal(project.get(), "OPAMP0", "OUT0ALT_1", true);
-    const std::string text = generated(project.get());
+    setSignal(m_project.get(), "OPAMP0", "OUT0ALT_1", true);
+    const std::string text = generated(m_project.get());
     EXPECT_NE(text.find("  init.hcmDisable       = 1;"), std::string::npos);
-    saveChipConfig(file, project.get());
-    widget.reset();
-    project.reset();
+    saveChipConfig(file, m_project.get());
+    m_widget.reset();
+    m_project.reset();
 
     std::unique_ptr<ChipConfig> loaded(loadChipConfig(file));
     ASSERT_NE(loaded, nullptr);

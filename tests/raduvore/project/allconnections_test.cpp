@@ -32,16 +32,16 @@ class AllConnectionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        part = project_catalogue::part();
-        project = std::make_unique<ChipConfig>("Routing", part);
+        m_part = project_catalogue::part();
+        m_project = std::make_unique<ChipConfig>("Routing", m_part);
         config("CMU")->setEnabled(false);
         config("DBG")->setEnabled(false);
     }
 
-    ModuleConfig *config(const char *moduleName) { return project->getModuleConfig(std::string(moduleName)); }
+    ModuleConfig *config(const char *moduleName) { return m_project->getModuleConfig(std::string(moduleName)); }
     Signal *signal(const char *moduleName, const char *signalName)
     {
-        return part->getModule(moduleName)->getSignal(signalName);
+        return m_part->getModule(moduleName)->getSignal(signalName);
     }
     // Fills the collected heap with garbage after a collection, so that freed lists get reused.
     static void collectAndChurn()
@@ -54,20 +54,20 @@ protected:
         GC_gcollect();
     }
 
-    Part *part = nullptr;
-    std::unique_ptr<ChipConfig> project;
+    Part *m_part = nullptr;
+    std::unique_ptr<ChipConfig> m_project;
 };
 
 using Names = std::vector<std::string>;
 
 TEST_F(AllConnectionsTest, NothingEnabledGivesNoPinsAndTheSharedEmptyList)
 {
-    const AllConnections connections(project.get());
-    for (Module *module : part->getModules()) {
+    const AllConnections connections(m_project.get());
+    for (Module *module : m_part->getModules()) {
         for (Signal *s : module->getSignals())
             EXPECT_EQ(connections.getPartPin(s), nullptr) << s->getFullName();
     }
-    for (PartPin *partPin : part->getPartPins()) {
+    for (PartPin *partPin : m_part->getPartPins()) {
         EXPECT_EQ(&connections.getSignals(partPin), &AllConnections::NO_SIGNALS);
     }
     EXPECT_TRUE(AllConnections::NO_SIGNALS.empty());
@@ -84,7 +84,7 @@ TEST_F(AllConnectionsTest, SignalsOfEnabledModulesLandOnTheirPinsInProjectOrder)
     config("WDOG")->setEnabled(true);
     config("DMA")->setEnabled(true);
 
-    const AllConnections connections(project.get());
+    const AllConnections connections(m_project.get());
     // PA0 carries SDA of I2C0 and CC0 of TIMER0; I2C0 comes first in the project's list.
     EXPECT_EQ(names(connections.getSignals(pinNamed("PA0"))), Names({"SDA", "CC0"}));
     EXPECT_EQ(connections.getPartPin(signal("I2C0", "SDA")), pinNamed("PA0"));
@@ -103,7 +103,7 @@ TEST_F(AllConnectionsTest, EnabledGpioModulePutsItsSignalsOnPinsOfTheSameName)
     gpio->setEnabled(true);
     gpio->setSignalEnabled(signal("GPIO", "PB7"), true);
     gpio->setSignalEnabled(signal("GPIO", "PF2"), true);
-    const AllConnections connections(project.get());
+    const AllConnections connections(m_project.get());
     EXPECT_EQ(connections.getPartPin(signal("GPIO", "PB7")), pinNamed("PB7"));
     EXPECT_EQ(names(connections.getSignals(pinNamed("PF2"))), Names({"PF2"}));
     EXPECT_EQ(connections.getPartPin(signal("GPIO", "PA0")), nullptr);
@@ -115,7 +115,7 @@ TEST_F(AllConnectionsTest, ListsStayIntactAcrossCollectionsAndOutliveTheSnapshot
     config("I2C0")->setEnabled(true);
     const util::GcList<Signal> *kept = nullptr;
     {
-        const AllConnections connections(project.get());
+        const AllConnections connections(m_project.get());
         collectAndChurn();
         EXPECT_EQ(names(connections.getSignals(pinNamed("PA0"))), Names({"SDA", "CC0"}));
         EXPECT_EQ(names(connections.getSignals(pinNamed("PA1"))), Names({"SCL", "CC1"}));
@@ -130,7 +130,7 @@ TEST_F(AllConnectionsTest, SnapshotOnTheHeapKeepsItsListsAcrossCollections)
 {
     config("I2C0")->setEnabled(true);
     std::optional<AllConnections> connections;
-    connections.emplace(project.get());
+    connections.emplace(m_project.get());
     collectAndChurn();
     EXPECT_EQ(names(connections->getSignals(pinNamed("PA1"))), Names({"SCL"}));
     // The snapshot does not follow later changes of the project.
@@ -143,7 +143,7 @@ TEST_F(AllConnectionsTest, SelectedLocationMissingFromTheModuleRaises)
     config("USART1")->setEnabled(true);
     ProjectFileAccess::setLocationValue(*config("USART1"), 7);
     try {
-        const AllConnections connections(project.get());
+        const AllConnections connections(m_project.get());
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: No PinConfiguration with location value 7 for module USART1");
@@ -155,10 +155,10 @@ TEST_F(AllConnectionsTest, UnconnectedSignalNamesAreTheListedSignalsWithoutPin)
     ModuleConfig *usart = config("USART1");
     EXPECT_TRUE(unconnectedSignalNames(usart).isEmpty());
     // Location 2 lists CLK without a pin and does not list CS.
-    usart->setPinConfiguration(part->getModule("USART1")->getPinConfiguration(2));
+    usart->setPinConfiguration(m_part->getModule("USART1")->getPinConfiguration(2));
     EXPECT_EQ(unconnectedSignalNames(usart), QSet<QString>({QStringLiteral("CLK")}));
     // I2C0 location 1 lists nothing.
-    config("I2C0")->setPinConfiguration(part->getModule("I2C0")->getPinConfiguration(1));
+    config("I2C0")->setPinConfiguration(m_part->getModule("I2C0")->getPinConfiguration(1));
     EXPECT_TRUE(unconnectedSignalNames(config("I2C0")).isEmpty());
     try {
         unconnectedSignalNames(config("WDOG"));

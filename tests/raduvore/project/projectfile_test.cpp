@@ -71,11 +71,11 @@ class ProjectFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        part = project_catalogue::part();
-        ASSERT_TRUE(dir.isValid());
+        m_part = project_catalogue::part();
+        ASSERT_TRUE(m_dir.isValid());
     }
 
-    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
     QString write(const char *name, const std::string &text) const
     {
@@ -131,8 +131,8 @@ protected:
         }
     }
 
-    Part *part = nullptr;
-    QTemporaryDir dir;
+    Part *m_part = nullptr;
+    QTemporaryDir m_dir;
 };
 
 using NameSet = ModuleConfig::NameSet;
@@ -140,21 +140,21 @@ using Store = ModuleConfig::KeyValueStore;
 
 TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
 {
-    ChipConfig project("Mine <&> \"quoted\" 'x'", part);
+    ChipConfig project("Mine <&> \"quoted\" 'x'", m_part);
     ModuleConfig *usart = project.getModuleConfig(std::string("USART1"));
     usart->setEnabled(true);
-    usart->setPinConfiguration(part->getModule("USART1")->getPinConfiguration(2));
-    usart->setSignalEnabled(part->getModule("USART1")->getSignal("RX"), false);
-    usart->setSignalEnabled(part->getModule("USART1")->getSignal("CS"), true);
+    usart->setPinConfiguration(m_part->getModule("USART1")->getPinConfiguration(2));
+    usart->setSignalEnabled(m_part->getModule("USART1")->getSignal("RX"), false);
+    usart->setSignalEnabled(m_part->getModule("USART1")->getSignal("CS"), true);
     usart->setCustomValue("baudRate", "115200");
     usart->setCustomValue("text", "a < b && c > \"d\"");
     usart->setCustomValue("spaces", "  two  words\t");
     usart->setCustomValue("latin1", "caf\xe9 \xb5s");
     usart->getCustomValue("onlyRead");
-    usart->setSignalControlledByLogic(part->getModule("USART1")->getSignal("TX"), true);
+    usart->setSignalControlledByLogic(m_part->getModule("USART1")->getSignal("TX"), true);
     project.getModuleConfig(std::string("DBG"))->setEnabled(false);
     project.getModuleConfig(std::string("PCNT0"))
-        ->setPinConfiguration(part->getModule("PCNT0")->getPinConfiguration(0));
+        ->setPinConfiguration(m_part->getModule("PCNT0")->getPinConfiguration(0));
     project.getPinConfig(pinNamed("PC0"))->setPinConfigState(PinConfigState::getByKey("4-2"));
     project.getPinConfig(pinNamed("PA10"))->setPinConfigState(PinConfigState::getByKey("0-1"));
 
@@ -184,7 +184,7 @@ TEST_F(ProjectFileTest, EditedProjectReadsBackEqualAndSavesByteIdentical)
 
 TEST_F(ProjectFileTest, FileLayoutFollowsTheArchiveWithItsElementNames)
 {
-    ChipConfig project("Layout", part);
+    ChipConfig project("Layout", m_part);
     project.getModuleConfig(std::string("USART1"))->getCustomValue("onlyRead");
     const QString file = path("layout.zdc");
     saveChipConfig(file, &project);
@@ -210,7 +210,7 @@ TEST_F(ProjectFileTest, CurrentLayoutReadsConfigurationsAndCompletesMissingModul
 {
     std::unique_ptr<ChipConfig> project = load(fixtureDir + QStringLiteral("/current-small.zdc"));
     EXPECT_EQ(project->getName(), "Small & simple");
-    EXPECT_EQ(project->getPart(), part);
+    EXPECT_EQ(project->getPart(), m_part);
     // USART1 and I2C0 from the file, then a default configuration for each other module in part order.
     EXPECT_EQ(moduleNames(*project),
               std::vector<std::string>({"USART1", "I2C0", "ACMP0", "CMU", "DBG", "DMA", "GPIO", "LETIMER0", "OPAMP0",
@@ -287,7 +287,7 @@ TEST_F(ProjectFileTest, MissingFileKeepsTheReadFileMessage)
 
 TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsAndChangesNothing)
 {
-    ChipConfig project("Nowhere", part);
+    ChipConfig project("Nowhere", m_part);
     const QString file = path("missing/folder/p.zdc");
     try {
         saveChipConfig(file, &project);
@@ -297,7 +297,7 @@ TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsAndChangesNothing)
         EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix);
     }
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(project.getModuleConfigs().size(), int(part->getModules().size()));
+    EXPECT_EQ(project.getModuleConfigs().size(), int(m_part->getModules().size()));
 }
 
 TEST_F(ProjectFileTest, RepeatedKeyKeepsItsFirstValue)
@@ -369,7 +369,7 @@ TEST_F(ProjectFileTest, ValueThatCannotBeReadNamesItsLine)
 // with long settings: reading grows its room by doubling and looks each listed item up once.
 TEST_F(ProjectFileTest, LoadingCostIsLinearInTheItems)
 {
-    ChipConfig project("Large", part);
+    ChipConfig project("Large", m_part);
     ModuleConfig *usart = project.getModuleConfig(std::string("USART1"));
     const int keys = 20000;
     for (int i = 0; i < keys; ++i)
@@ -379,7 +379,7 @@ TEST_F(ProjectFileTest, LoadingCostIsLinearInTheItems)
     LoadCounts counts;
     std::unique_ptr<ChipConfig> loaded(loadChipConfigText(text, QStringLiteral("large.zdc"), &counts));
     EXPECT_EQ(loaded->getModuleConfig(std::string("USART1"))->getCustomKeyValueStore().size(), std::size_t(keys));
-    const std::size_t items = part->getModules().size() + part->getPartPins().size();
+    const std::size_t items = m_part->getModules().size() + m_part->getPartPins().size();
     EXPECT_EQ(counts.listedItems, items);
     EXPECT_EQ(counts.listLookups, items);
     // The project and each configuration were constructed.
@@ -388,18 +388,18 @@ TEST_F(ProjectFileTest, LoadingCostIsLinearInTheItems)
     EXPECT_LE(double(counts.reallocations), 2 * std::log2(objects)) << counts.reallocations;
 
     // One configuration more than the part has modules is refused before any item is made.
-    ChipConfig small("Small", part);
+    ChipConfig small("Small", m_part);
     std::string longer = projectFileText(&small);
-    const std::string count = "<count>" + std::to_string(part->getModules().size()) + "</count>";
-    longer = replaced(longer, count, "<count>" + std::to_string(part->getModules().size() + 1) + "</count>");
+    const std::string count = "<count>" + std::to_string(m_part->getModules().size()) + "</count>";
+    longer = replaced(longer, count, "<count>" + std::to_string(m_part->getModules().size() + 1) + "</count>");
     try {
         std::unique_ptr<ChipConfig>(loadChipConfigText(longer, QStringLiteral("longer.zdc"), &counts));
         ADD_FAILURE() << "no error";
     } catch (const util::IOException &e) {
         EXPECT_EQ(std::string(e.what()),
                   "IOException: Loading file longer.zdc failed: IllegalArgumentException: The file lists " +
-                      std::to_string(part->getModules().size() + 1) + " module configurations, more than the " +
-                      std::to_string(part->getModules().size()) + " modules of part UVK32CP210F32");
+                      std::to_string(m_part->getModules().size() + 1) + " module configurations, more than the " +
+                      std::to_string(m_part->getModules().size()) + " modules of part UVK32CP210F32");
     }
     EXPECT_EQ(counts.listedItems, 0u);
 }
@@ -421,7 +421,7 @@ TEST_F(ProjectFileTest, DISABLED_SaveOverTheFileOfTheParent)
 {
     const QString file = qEnvironmentVariable("ZK_SAVE_TARGET");
     ASSERT_FALSE(file.isEmpty());
-    ChipConfig project("Large", part);
+    ChipConfig project("Large", m_part);
     for (int i = 0; i < 2000; ++i)
         project.getModuleConfig(std::string("USART1"))->setCustomValue("key" + std::to_string(i), "value");
     expectSaveFails(file, project, "IOException: Could not write file ");
@@ -434,28 +434,28 @@ protected:
     void SetUp() override
     {
         ProjectFileTest::SetUp();
-        ChipConfig old("Old", part);
-        file = path("kept.zdc");
-        saveChipConfig(file, &old);
-        before = util::readFile(file);
+        ChipConfig old("Old", m_part);
+        m_file = path("kept.zdc");
+        saveChipConfig(m_file, &old);
+        m_before = util::readFile(m_file);
     }
 
     void expectOldFileKept() const
     {
-        EXPECT_EQ(util::readFile(file), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.zdc")}));
+        EXPECT_EQ(util::readFile(m_file), m_before);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("kept.zdc")}));
     }
 
-    QString file;
-    std::string before;
+    QString m_file;
+    std::string m_before;
 };
 
 TEST_F(FailedSaveTest, WriteFailingHalfWayKeepsTheOldFile)
 {
     zktest::RunOptions options;
-    options.environment.insert(QStringLiteral("ZK_SAVE_TARGET"), file);
+    options.environment.insert(QStringLiteral("ZK_SAVE_TARGET"), m_file);
     const zktest::ProgramRun run = zktest::runChildCase(
-        QStringLiteral("ProjectFileTest.DISABLED_SaveOverTheFileOfTheParent"), qint64(before.size()) + 4096, options);
+        QStringLiteral("ProjectFileTest.DISABLED_SaveOverTheFileOfTheParent"), qint64(m_before.size()) + 4096, options);
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run;
@@ -464,9 +464,9 @@ TEST_F(FailedSaveTest, WriteFailingHalfWayKeepsTheOldFile)
 
 TEST_F(FailedSaveTest, FailedRenameKeepsTheOldFile)
 {
-    ChipConfig changed("Changed", part);
+    ChipConfig changed("Changed", m_part);
     failRename = true;
-    expectSaveFails(file, changed, "IOException: Could not save file ");
+    expectSaveFails(m_file, changed, "IOException: Could not save file ");
     failRename = false;
     expectOldFileKept();
 }

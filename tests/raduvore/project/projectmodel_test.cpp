@@ -32,14 +32,14 @@ class ProjectModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        part = project_catalogue::part();
-        project = std::make_unique<ChipConfig>("Test", part);
+        m_part = project_catalogue::part();
+        m_project = std::make_unique<ChipConfig>("Test", m_part);
     }
 
-    ModuleConfig *config(const char *moduleName) { return project->getModuleConfig(std::string(moduleName)); }
+    ModuleConfig *config(const char *moduleName) { return m_project->getModuleConfig(std::string(moduleName)); }
     Signal *signal(const char *moduleName, const char *signalName)
     {
-        return part->getModule(moduleName)->getSignal(signalName);
+        return m_part->getModule(moduleName)->getSignal(signalName);
     }
     // Switches off the modules that run from reset, so that nothing is enabled.
     void disableStartupModules()
@@ -48,8 +48,8 @@ protected:
         config("DBG")->setEnabled(false);
     }
 
-    Part *part = nullptr;
-    std::unique_ptr<ChipConfig> project;
+    Part *m_part = nullptr;
+    std::unique_ptr<ChipConfig> m_project;
 };
 
 using Names = std::vector<std::string>;
@@ -57,24 +57,24 @@ using NameSet = ModuleConfig::NameSet;
 
 TEST_F(ProjectModelTest, NewProjectHoldsOneDefaultConfigurationPerModuleAndPinInPartOrder)
 {
-    EXPECT_EQ(project->getName(), "Test");
-    EXPECT_EQ(project->getPart(), part);
-    ASSERT_EQ(project->getModuleConfigs().size(), int(part->getModules().size()));
-    for (int i = 0; i < project->getModuleConfigs().size(); ++i) {
-        ModuleConfig *moduleConfig = project->getModuleConfigs()[i];
-        EXPECT_EQ(moduleConfig->getModule(), part->getModules()[size_t(i)]);
-        EXPECT_EQ(moduleConfig->parent(), project.get());
-        EXPECT_EQ(moduleConfig->getChipConfig(), project.get());
+    EXPECT_EQ(m_project->getName(), "Test");
+    EXPECT_EQ(m_project->getPart(), m_part);
+    ASSERT_EQ(m_project->getModuleConfigs().size(), int(m_part->getModules().size()));
+    for (int i = 0; i < m_project->getModuleConfigs().size(); ++i) {
+        ModuleConfig *moduleConfig = m_project->getModuleConfigs()[i];
+        EXPECT_EQ(moduleConfig->getModule(), m_part->getModules()[size_t(i)]);
+        EXPECT_EQ(moduleConfig->parent(), m_project.get());
+        EXPECT_EQ(moduleConfig->getChipConfig(), m_project.get());
         EXPECT_TRUE(moduleConfig->getSignalsWithEnableInvertedFromDefault().empty());
         EXPECT_TRUE(moduleConfig->getSignalsControlledByLogic().empty());
         EXPECT_TRUE(moduleConfig->getCustomKeyValueStore().empty());
     }
-    ASSERT_EQ(project->getPinConfigs().size(), int(part->getPartPins().size()));
-    for (int i = 0; i < project->getPinConfigs().size(); ++i) {
-        PinConfig *pinConfig = project->getPinConfigs()[i];
-        EXPECT_EQ(pinConfig->getPartPin(), part->getPartPins()[size_t(i)]);
+    ASSERT_EQ(m_project->getPinConfigs().size(), int(m_part->getPartPins().size()));
+    for (int i = 0; i < m_project->getPinConfigs().size(); ++i) {
+        PinConfig *pinConfig = m_project->getPinConfigs()[i];
+        EXPECT_EQ(pinConfig->getPartPin(), m_part->getPartPins()[size_t(i)]);
         EXPECT_EQ(pinConfig->getPinConfigState(), nullptr);
-        EXPECT_EQ(pinConfig->parent(), project.get());
+        EXPECT_EQ(pinConfig->parent(), m_project.get());
     }
 }
 
@@ -101,10 +101,10 @@ TEST_F(ProjectModelTest, ModuleConfigAnswersQtCastsByClassName)
 TEST_F(ProjectModelTest, LookupsFindTheConfigurationOrRaise)
 {
     EXPECT_EQ(config("GPIO")->getModule()->getName(), "GPIO");
-    EXPECT_EQ(project->getModuleConfig(part->getModule("I2C0")), config("I2C0"));
-    EXPECT_EQ(project->getPinConfig(pinNamed("PC0"))->getPartPin(), pinNamed("PC0"));
+    EXPECT_EQ(m_project->getModuleConfig(m_part->getModule("I2C0")), config("I2C0"));
+    EXPECT_EQ(m_project->getPinConfig(pinNamed("PC0"))->getPartPin(), pinNamed("PC0"));
     try {
-        project->getModuleConfig(std::string("gpio"));
+        m_project->getModuleConfig(std::string("gpio"));
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(),
@@ -112,14 +112,14 @@ TEST_F(ProjectModelTest, LookupsFindTheConfigurationOrRaise)
     }
     Part *other = project_catalogue::otherPart();
     try {
-        project->getModuleConfig(other->getModule("USART1"));
+        m_project->getModuleConfig(other->getModule("USART1"));
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The module (UVK32KP890F128@USART1) does not have a "
                                "ModuleConfig in this ChipConfig");
     }
     try {
-        project->getPinConfig(other->getPartPins()[4]);
+        m_project->getPinConfig(other->getPartPins()[4]);
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The PartPin (UVK32KP890F128@QFN32@5) does not have a "
@@ -156,13 +156,13 @@ TEST_F(ProjectModelTest, ASignalWithoutPinAtTheLocationIsNotEnabledUntilALocatio
     usart->setSignalEnabled(clk, true);
     usart->setSignalEnabled(cs, true);
     // Location 2 lists CLK without a pin and does not list CS.
-    usart->setPinConfiguration(part->getModule("USART1")->getPinConfiguration(2));
+    usart->setPinConfiguration(m_part->getModule("USART1")->getPinConfiguration(2));
     EXPECT_EQ(usart->getLocation(), 2);
     EXPECT_FALSE(usart->isSignalEnabled(clk));
     EXPECT_FALSE(usart->isSignalEnabled(cs));
     EXPECT_EQ(usart->getSignalsWithEnableInvertedFromDefault(), NameSet({"CLK", "CS"}));
     EXPECT_EQ(names(usart->getEnabledSignals()), Names({"TX", "RX"}));
-    usart->setPinConfiguration(part->getModule("USART1")->getPinConfiguration(0));
+    usart->setPinConfiguration(m_part->getModule("USART1")->getPinConfiguration(0));
     EXPECT_TRUE(usart->isSignalEnabled(clk));
     EXPECT_TRUE(usart->isSignalEnabled(cs));
 }
@@ -221,22 +221,22 @@ TEST_F(ProjectModelTest, SetEnabledEmitsEveryTime)
 TEST_F(ProjectModelTest, ConnectedSignalsAreTheEnabledSignalsOfEnabledModulesOnThePin)
 {
     disableStartupModules();
-    EXPECT_TRUE(project->getEnabledModuleConfigs().empty());
+    EXPECT_TRUE(m_project->getEnabledModuleConfigs().empty());
     // PA0 carries SDA of I2C0 and CC0 of TIMER0 at their first locations.
-    EXPECT_TRUE(project->getConnectedSignals(pinNamed("PA0")).empty());
+    EXPECT_TRUE(m_project->getConnectedSignals(pinNamed("PA0")).empty());
     config("TIMER0")->setEnabled(true);
     config("I2C0")->setEnabled(true);
-    EXPECT_EQ(names(project->getConnectedSignals(pinNamed("PA0"))), Names({"SDA", "CC0"}));
+    EXPECT_EQ(names(m_project->getConnectedSignals(pinNamed("PA0"))), Names({"SDA", "CC0"}));
     config("I2C0")->setSignalEnabled(signal("I2C0", "SDA"), false);
-    EXPECT_EQ(names(project->getConnectedSignals(pinNamed("PA0"))), Names({"CC0"}));
-    EXPECT_TRUE(project->getConnectedSignals(pinNamed("PB7")).empty());
+    EXPECT_EQ(names(m_project->getConnectedSignals(pinNamed("PA0"))), Names({"CC0"}));
+    EXPECT_TRUE(m_project->getConnectedSignals(pinNamed("PB7")).empty());
     // An enabled module without locations contributes nothing and raises nothing.
     config("WDOG")->setEnabled(true);
-    EXPECT_EQ(names(project->getConnectedSignals(pinNamed("PA1"))), Names({"SCL", "CC1"}));
-    ASSERT_EQ(project->getEnabledModuleConfigs().size(), 3u);
-    EXPECT_EQ(project->getEnabledModuleConfigs()[0], config("I2C0"));
-    EXPECT_EQ(project->getEnabledModuleConfigs()[2], config("WDOG"));
-    EXPECT_EQ(names(project->getEnabledSignals()), Names({"SCL", "CC0", "CC1", "CC2"}));
+    EXPECT_EQ(names(m_project->getConnectedSignals(pinNamed("PA1"))), Names({"SCL", "CC1"}));
+    ASSERT_EQ(m_project->getEnabledModuleConfigs().size(), 3u);
+    EXPECT_EQ(m_project->getEnabledModuleConfigs()[0], config("I2C0"));
+    EXPECT_EQ(m_project->getEnabledModuleConfigs()[2], config("WDOG"));
+    EXPECT_EQ(names(m_project->getEnabledSignals()), Names({"SCL", "CC0", "CC1", "CC2"}));
 }
 
 TEST_F(ProjectModelTest, AddingAConfigurationOfAnotherPartRaises)
@@ -244,7 +244,7 @@ TEST_F(ProjectModelTest, AddingAConfigurationOfAnotherPartRaises)
     Part *other = project_catalogue::otherPart();
     auto moduleConfig = std::make_unique<ModuleConfig>(other->getModule("USART1"));
     try {
-        project->addModuleConfig(moduleConfig.get());
+        m_project->addModuleConfig(moduleConfig.get());
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The module (UVK32KP890F128@USART1) has to belong to the "
@@ -252,46 +252,46 @@ TEST_F(ProjectModelTest, AddingAConfigurationOfAnotherPartRaises)
     }
     auto pinConfig = std::make_unique<PinConfig>(other->getPartPins()[4]);
     try {
-        project->addPinConfig(pinConfig.get());
+        m_project->addPinConfig(pinConfig.get());
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The pin (PC0) has to belong to the part of the chip being "
                                "configured (UVK32CP210F32");
     }
-    EXPECT_EQ(project->getModuleConfigs().size(), int(part->getModules().size()));
-    EXPECT_EQ(project->getPinConfigs().size(), int(part->getPartPins().size()));
+    EXPECT_EQ(m_project->getModuleConfigs().size(), int(m_part->getModules().size()));
+    EXPECT_EQ(m_project->getPinConfigs().size(), int(m_part->getPartPins().size()));
     EXPECT_EQ(moduleConfig->getChipConfig(), nullptr);
 }
 
 TEST_F(ProjectModelTest, CompleteAfterLoadAdoptsAndAddsMissingModulesOnly)
 {
     // A project read with a configuration of USART1 only and one pin.
-    auto *usart = new ModuleConfig(part->getModule("USART1"));
+    auto *usart = new ModuleConfig(m_part->getModule("USART1"));
     usart->setEnabled(true);
     auto *pin = new PinConfig(pinNamed("PC0"));
-    ProjectFileAccess::replaceConfigs(*project, {usart}, {pin});
-    project->completeAfterLoad();
+    ProjectFileAccess::replaceConfigs(*m_project, {usart}, {pin});
+    m_project->completeAfterLoad();
 
-    const QList<ModuleConfig *> &modules = project->getModuleConfigs();
-    ASSERT_EQ(modules.size(), int(part->getModules().size()));
+    const QList<ModuleConfig *> &modules = m_project->getModuleConfigs();
+    ASSERT_EQ(modules.size(), int(m_part->getModules().size()));
     EXPECT_EQ(modules[0], usart);
     EXPECT_TRUE(usart->isEnabled());
     std::vector<Module *> rest;
     for (int i = 1; i < modules.size(); ++i) {
         rest.push_back(modules[i]->getModule());
-        EXPECT_EQ(modules[i]->parent(), project.get());
+        EXPECT_EQ(modules[i]->parent(), m_project.get());
     }
     std::vector<Module *> expected;
-    for (Module *module : part->getModules()) {
+    for (Module *module : m_part->getModules()) {
         if (module->getName() != "USART1")
             expected.push_back(module);
     }
     EXPECT_EQ(rest, expected);
-    EXPECT_TRUE(project->getModuleConfig(std::string("DBG"))->isEnabled());
-    EXPECT_EQ(usart->getChipConfig(), project.get());
-    ASSERT_EQ(project->getPinConfigs().size(), 1);
-    EXPECT_EQ(pin->parent(), project.get());
-    EXPECT_EQ(project->findChildren<PinConfig *>().size(), 1);
+    EXPECT_TRUE(m_project->getModuleConfig(std::string("DBG"))->isEnabled());
+    EXPECT_EQ(usart->getChipConfig(), m_project.get());
+    ASSERT_EQ(m_project->getPinConfigs().size(), 1);
+    EXPECT_EQ(pin->parent(), m_project.get());
+    EXPECT_EQ(m_project->findChildren<PinConfig *>().size(), 1);
 }
 
 TEST_F(ProjectModelTest, PinConfigLessThanPutsGpioPinsFirstByPortAndIndex)
@@ -320,7 +320,7 @@ TEST_F(ProjectModelTest, OpampUpgradeMovesTheAlternativeOutputIntoItsSignalName)
     ProjectFileAccess::setLocationValue(*config("USART1"), 2);
     ProjectFileAccess::invertedSignals(*config("USART1")) = {"OUT1ALT"};
 
-    ChipConfigUpgrader().upgradeOpampOutputs(*project);
+    ChipConfigUpgrader().upgradeOpampOutputs(*m_project);
 
     EXPECT_EQ(opamp0->getLocation(), 0);
     EXPECT_EQ(opamp0->getSignalsWithEnableInvertedFromDefault(), NameSet({"OUT1ALT"}));
@@ -337,25 +337,25 @@ TEST_F(ProjectModelTest, GpioUpgradeSwitchesOnTheGpioSignalOfConfiguredPinsWitho
 {
     config("USART1")->setEnabled(true);
     PinConfigState *pushPull = PinConfigState::getByKey("4-2");
-    project->getPinConfig(pinNamed("PC0"))->setPinConfigState(pushPull); // carries TX of USART1
-    project->getPinConfig(pinNamed("PB7"))->setPinConfigState(pushPull);
+    m_project->getPinConfig(pinNamed("PC0"))->setPinConfigState(pushPull); // carries TX of USART1
+    m_project->getPinConfig(pinNamed("PB7"))->setPinConfigState(pushPull);
 
-    ChipConfigUpgrader().upgrade(*project, 1);
+    ChipConfigUpgrader().upgrade(*m_project, 1);
     EXPECT_FALSE(config("GPIO")->isEnabled());
 
-    ChipConfigUpgrader().enableGpioForConfiguredPins(*project);
+    ChipConfigUpgrader().enableGpioForConfiguredPins(*m_project);
     ModuleConfig *gpio = config("GPIO");
     EXPECT_TRUE(gpio->isEnabled());
     EXPECT_EQ(gpio->getSignalsWithEnableInvertedFromDefault(), NameSet({"PB7"}));
-    EXPECT_EQ(names(project->getConnectedSignals(pinNamed("PB7"))), Names({"PB7"}));
-    EXPECT_EQ(names(project->getConnectedSignals(pinNamed("PC0"))), Names({"TX"}));
+    EXPECT_EQ(names(m_project->getConnectedSignals(pinNamed("PB7"))), Names({"PB7"}));
+    EXPECT_EQ(names(m_project->getConnectedSignals(pinNamed("PC0"))), Names({"TX"}));
 }
 
 TEST_F(ProjectModelTest, GpioUpgradeOfAPinWithoutGpioSignalRaisesTheCatalogueError)
 {
-    project->getPinConfig(pinNamed("VDD_0"))->setPinConfigState(PinConfigState::getByKey("4-2"));
+    m_project->getPinConfig(pinNamed("VDD_0"))->setPinConfigState(PinConfigState::getByKey("4-2"));
     try {
-        ChipConfigUpgrader().upgrade(*project, 0);
+        ChipConfigUpgrader().upgrade(*m_project, 0);
         FAIL() << "no error";
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: No signal by name VDD_0 in module GPIO part UVK32CP210F32");

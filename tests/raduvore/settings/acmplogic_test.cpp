@@ -33,16 +33,16 @@ protected:
     // The project of the logic part with ACMP0 at the location.
     void open(int location = 0)
     {
-        project.reset(settings_support::newLogicProject("ACMP0", location));
-        config = project->getModuleConfig("ACMP0");
+        m_project.reset(settings_support::newLogicProject("ACMP0", location));
+        m_config = m_project->getModuleConfig("ACMP0");
     }
     // The logic as the dialog (with a delegate) or the generator (without) receives it.
     AcmpLogic *logic(CustomLogicDelegate *withDelegate = nullptr)
     {
-        if (!project)
+        if (!m_project)
             open();
-        adaptor = static_cast<LogicAdaptor *>(customLogicFor(withDelegate, config));
-        return static_cast<AcmpLogic *>(adaptor->getLogic());
+        m_adaptor = static_cast<LogicAdaptor *>(customLogicFor(withDelegate, m_config));
+        return static_cast<AcmpLogic *>(m_adaptor->getLogic());
     }
     Parameter *parameter(const char *name)
     {
@@ -56,13 +56,13 @@ protected:
     // The editor as the dialog builds it.
     QWidget *editor()
     {
-        logic(&delegate);
-        widget.reset(adaptor->createWidget());
-        return widget.get();
+        logic(&m_delegate);
+        m_widget.reset(m_adaptor->createWidget());
+        return m_widget.get();
     }
     QGroupBox *group(const char *title)
     {
-        for (QGroupBox *box : widget->findChildren<QGroupBox *>()) {
+        for (QGroupBox *box : m_widget->findChildren<QGroupBox *>()) {
             if (box->title() == QLatin1String(title))
                 return box;
         }
@@ -70,11 +70,11 @@ protected:
     }
     bool editorEnabled(const char *name) { return parameter(name)->widget()->isEnabled(); }
 
-    std::unique_ptr<ChipConfig> project;
-    ModuleConfig *config = nullptr;
-    LogicAdaptor *adaptor = nullptr;
-    settings_support::RecordingDelegate delegate;
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<ChipConfig> m_project;
+    ModuleConfig *m_config = nullptr;
+    LogicAdaptor *m_adaptor = nullptr;
+    settings_support::RecordingDelegate m_delegate;
+    std::unique_ptr<QWidget> m_widget;
 };
 
 TEST_F(AcmpTest, TwelveSettingsInDeclarationOrder)
@@ -303,13 +303,13 @@ TEST_F(AcmpTest, EditorShowsTwoGroupsAndReportsTheSettingsWithoutEditor)
     EXPECT_EQ(parameter("mode")->widget(), nullptr);
     EXPECT_EQ(parameter("resistor")->widget(), nullptr);
     // Building stores nothing beyond the empty entries of the restore, and notifies nobody.
-    EXPECT_EQ(delegate.notifications, QStringList());
+    EXPECT_EQ(m_delegate.notifications, QStringList());
 }
 
 TEST_F(AcmpTest, OpeningTheEditorRunsNoModeRule)
 {
     open();
-    config->setCustomValue("mode", "capsense");
+    m_config->setCustomValue("mode", "capsense");
     editor();
     EXPECT_TRUE(logic()->isCapsenseMode());
     EXPECT_TRUE(editorEnabled("interruptOnFallingEdge"));
@@ -322,10 +322,10 @@ TEST_F(AcmpTest, OpeningTheEditorRunsNoModeRule)
 TEST_F(AcmpTest, CheckingTheChannelGroupOffersTheNegativeInputOutsideCapacitiveSense)
 {
     editor();
-    zktest::savePicture(widget.get(), QStringLiteral("settings/acmp_editor"));
+    zktest::savePicture(m_widget.get(), QStringLiteral("settings/acmp_editor"));
     QGroupBox *channels = group("Configure channel");
     channels->setChecked(true);
-    zktest::savePicture(widget.get(), QStringLiteral("settings/acmp_editor_channel_checked"));
+    zktest::savePicture(m_widget.get(), QStringLiteral("settings/acmp_editor_channel_checked"));
     EXPECT_TRUE(editorEnabled("negSel"));
     EXPECT_TRUE(editorEnabled("posSel"));
     channels->setChecked(false);
@@ -415,7 +415,7 @@ TEST_F(AcmpTest, SetupCodeSelectsTheInputsWhileTheChannelGroupIsChecked)
 TEST_F(AcmpTest, SetupCodeOfACapacitiveSenseConfiguration)
 {
     open();
-    config->setCustomValue("mode", "capsense");
+    m_config->setCustomValue("mode", "capsense");
     EXPECT_EQ(body(), QLatin1String(capsenseDefaults));
     editor();
     group("Configure channel")->setChecked(true);
@@ -428,19 +428,19 @@ TEST_F(AcmpTest, SetupCodeAfterTheEditorIsGoneSelectsNoInputs)
 {
     editor();
     group("Configure channel")->setChecked(true);
-    widget.reset();
+    m_widget.reset();
     EXPECT_EQ(body(), QLatin1String(normalDefaults));
 }
 
 TEST_F(AcmpTest, SetupCodeWritesStoredValuesUnchanged)
 {
     open();
-    config->setCustomValue("warmTime", "acmpWarmTime4");
-    config->setCustomValue("hysteresisLevel", "acmpHysteresisLevel0");
-    config->setCustomValue("lowPowerReferenceEnabled", "1");
-    config->setCustomValue("vddLevel", "7");
-    config->setCustomValue("interruptOnRisingEdge", "1");
-    config->setCustomValue("inactiveValue", "1");
+    m_config->setCustomValue("warmTime", "acmpWarmTime4");
+    m_config->setCustomValue("hysteresisLevel", "acmpHysteresisLevel0");
+    m_config->setCustomValue("lowPowerReferenceEnabled", "1");
+    m_config->setCustomValue("vddLevel", "7");
+    m_config->setCustomValue("interruptOnRisingEdge", "1");
+    m_config->setCustomValue("inactiveValue", "1");
     const QString text = body();
     EXPECT_NE(text.indexOf(QStringLiteral("  init.warmTime                 = acmpWarmTime4;\n")), -1)
         << text.toStdString();
@@ -456,7 +456,7 @@ TEST_F(AcmpTest, EveryFieldAssignmentHasItsEqualsSignInColumn33)
 {
     for (const char *mode : {"default", "capsense"}) {
         open();
-        config->setCustomValue("mode", mode);
+        m_config->setCustomValue("mode", mode);
         int fields = 0;
         for (const QString &line : body().split(QLatin1Char('\n'))) {
             if (!line.startsWith(QStringLiteral("  init.")))
@@ -485,7 +485,7 @@ class AcmpBias : public AcmpTest, public testing::WithParamInterface<BiasCase>
 TEST_P(AcmpBias, SplitsTheBiasIndexIntoItsThreeFields)
 {
     open();
-    config->setCustomValue("bias", GetParam().bias);
+    m_config->setCustomValue("bias", GetParam().bias);
     const QString text = body();
     EXPECT_NE(text.indexOf(QStringLiteral("  init.fullBias                 = ") + QLatin1String(GetParam().fullBias) +
                            QStringLiteral(";\n  init.halfBias                 = ") +
@@ -516,7 +516,7 @@ TEST_F(AcmpTest, ANewEditorReplacesTheChannelGroup)
 {
     editor();
     group("Configure channel")->setChecked(true);
-    std::unique_ptr<QWidget> first = std::move(widget);
+    std::unique_ptr<QWidget> first = std::move(m_widget);
     editor();
     EXPECT_FALSE(body().contains(QStringLiteral("ACMP_ChannelSet")));
     group("Configure channel")->setChecked(true);

@@ -37,13 +37,13 @@ public:
         choice->values.push_back(new EnumValue("high", "High"));
         choice->values[1]->code = new CHardCode("BIAS_HIGH();");
         choice->createComboBox();
-        settings.push_back(choice);
+        m_settings.push_back(choice);
         flag = new CustomSettingCheckBox("boost", "Boost");
         flag->checkedCode = new CHardCode("BOOST();");
-        settings.push_back(flag);
+        m_settings.push_back(flag);
         number = new CustomSettingDouble("freq", "Frequency", " Hz");
         number->setRange(0, 100);
-        settings.push_back(number);
+        m_settings.push_back(number);
     }
 
     using CustomLogic::disableSignal;
@@ -61,69 +61,69 @@ class CustomLogicTest : public testing::Test
 protected:
     void SetUp() override
     {
-        project.reset(settings_support::newProject());
-        lcd = project->getModuleConfig("LCD");
+        m_project.reset(settings_support::newProject());
+        m_lcd = m_project->getModuleConfig("LCD");
     }
 
-    std::unique_ptr<ChipConfig> project;
-    ModuleConfig *lcd = nullptr;
-    RecordingDelegate delegate;
+    std::unique_ptr<ChipConfig> m_project;
+    ModuleConfig *m_lcd = nullptr;
+    RecordingDelegate m_delegate;
 };
 
 TEST_F(CustomLogicTest, LoadValuesStoresEverySettingAndNotifiesOncePerSetting)
 {
-    OldStyleLogic logic(&delegate, lcd);
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     const ModuleConfig::KeyValueStore expected = {{"bias", "low"}, {"boost", "0"}, {"freq", "0"}};
-    EXPECT_EQ(lcd->getCustomKeyValueStore(), expected);
-    EXPECT_EQ(delegate.valueChanges, 3);
+    EXPECT_EQ(m_lcd->getCustomKeyValueStore(), expected);
+    EXPECT_EQ(m_delegate.valueChanges, 3);
 
     static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(1);
-    EXPECT_EQ(lcd->getCustomValue("bias"), "high");
-    EXPECT_EQ(delegate.valueChanges, 4);
+    EXPECT_EQ(m_lcd->getCustomValue("bias"), "high");
+    EXPECT_EQ(m_delegate.valueChanges, 4);
 }
 
 TEST_F(CustomLogicTest, StoredValuesAreRestoredAndEmptyOnesSkipped)
 {
-    lcd->setCustomValue("bias", "high");
-    lcd->setCustomValue("boost", "");
-    lcd->setCustomValue("freq", "32.5");
-    OldStyleLogic logic(&delegate, lcd);
+    m_lcd->setCustomValue("bias", "high");
+    m_lcd->setCustomValue("boost", "");
+    m_lcd->setCustomValue("freq", "32.5");
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     EXPECT_EQ(logic.choice->value(), "high");
-    EXPECT_EQ(lcd->getCustomValue("boost"), "0");
+    EXPECT_EQ(m_lcd->getCustomValue("boost"), "0");
     EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 32.5);
     EXPECT_EQ(settings_support::printed(logic.generateCode(), 0), "BIAS_HIGH();\n");
 }
 
 TEST_F(CustomLogicTest, UnknownStoredChoiceIsKeptAndFailsCodeGeneration)
 {
-    lcd->setCustomValue("bias", "medium");
-    OldStyleLogic logic(&delegate, lcd);
+    m_lcd->setCustomValue("bias", "medium");
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
-    EXPECT_EQ(lcd->getCustomValue("bias"), "medium");
+    EXPECT_EQ(m_lcd->getCustomValue("bias"), "medium");
     EXPECT_EQ(logic.choice->value(), "");
-    EXPECT_EQ(delegate.valueChanges, 2);
+    EXPECT_EQ(m_delegate.valueChanges, 2);
     std::unique_ptr<QWidget> editor(logic.createWidget());
-    EXPECT_EQ(lcd->getCustomValue("bias"), "medium");
+    EXPECT_EQ(m_lcd->getCustomValue("bias"), "medium");
     EXPECT_THROW(logic.generateCode(), util::IllegalStateException);
 
     // The user's choice ends it.
     static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(0);
-    EXPECT_EQ(lcd->getCustomValue("bias"), "low");
+    EXPECT_EQ(m_lcd->getCustomValue("bias"), "low");
 }
 
 TEST_F(CustomLogicTest, StoredNumberOutsideTheRangeIsKeptUntilEdited)
 {
-    lcd->setCustomValue("freq", "150");
-    OldStyleLogic logic(&delegate, lcd);
+    m_lcd->setCustomValue("freq", "150");
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 100);
     std::unique_ptr<QWidget> editor(logic.createWidget());
-    EXPECT_EQ(lcd->getCustomValue("freq"), "150");
+    EXPECT_EQ(m_lcd->getCustomValue("freq"), "150");
 
     logic.number->setValue(42.0);
-    EXPECT_EQ(lcd->getCustomValue("freq"), "42");
+    EXPECT_EQ(m_lcd->getCustomValue("freq"), "42");
 }
 
 // Texts that are no number, "nan" among them, are kept as an unknown choice is.
@@ -131,42 +131,42 @@ TEST_F(CustomLogicTest, BadStoredNumberIsKeptAndTheRestoreGoesOn)
 {
     for (const char *text : {"12 Hz", "nan", " 12", "twelve"}) {
         SCOPED_TRACE(text);
-        project.reset(settings_support::newProject());
-        lcd = project->getModuleConfig("LCD");
-        lcd->setCustomValue("freq", text);
-        lcd->setCustomValue("boost", "1");
+        m_project.reset(settings_support::newProject());
+        m_lcd = m_project->getModuleConfig("LCD");
+        m_lcd->setCustomValue("freq", text);
+        m_lcd->setCustomValue("boost", "1");
         RecordingDelegate told;
-        OldStyleLogic logic(&told, lcd);
+        OldStyleLogic logic(&told, m_lcd);
         logic.number->setValue(7.0);
         EXPECT_NO_THROW(logic.loadValues());
-        EXPECT_EQ(lcd->getCustomValue("freq"), text);
+        EXPECT_EQ(m_lcd->getCustomValue("freq"), text);
         EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 7);
-        EXPECT_EQ(lcd->getCustomValue("boost"), "1");
+        EXPECT_EQ(m_lcd->getCustomValue("boost"), "1");
         // The choice and the check box were stored and told; the kept number was not.
         EXPECT_EQ(told.valueChanges, 2);
 
         std::unique_ptr<QWidget> editor(logic.createWidget());
-        EXPECT_EQ(lcd->getCustomValue("freq"), text);
+        EXPECT_EQ(m_lcd->getCustomValue("freq"), text);
         logic.number->setValue(42.0);
-        EXPECT_EQ(lcd->getCustomValue("freq"), "42");
+        EXPECT_EQ(m_lcd->getCustomValue("freq"), "42");
     }
 }
 
 TEST_F(CustomLogicTest, StoreWithoutDelegateNotifiesNobody)
 {
-    OldStyleLogic logic(nullptr, lcd, false);
+    OldStyleLogic logic(nullptr, m_lcd, false);
     logic.storeValue("key", "value");
-    EXPECT_EQ(lcd->getCustomValue("key"), "value");
-    logic.setDelegate(&delegate);
+    EXPECT_EQ(m_lcd->getCustomValue("key"), "value");
+    logic.setDelegate(&m_delegate);
     logic.storeValue("key", "other");
-    EXPECT_EQ(delegate.valueChanges, 1);
+    EXPECT_EQ(m_delegate.valueChanges, 1);
     EXPECT_EQ(logic.loadValue("missing"), "");
-    EXPECT_EQ(lcd->getCustomKeyValueStore().count("missing"), 1u);
+    EXPECT_EQ(m_lcd->getCustomKeyValueStore().count("missing"), 1u);
 }
 
 TEST_F(CustomLogicTest, LogicWithoutSettingsGivesAnEmptyFixedEditorAndNoCode)
 {
-    OldStyleLogic logic(&delegate, lcd, false);
+    OldStyleLogic logic(&m_delegate, m_lcd, false);
     std::unique_ptr<QWidget> editor(logic.createWidget());
     ASSERT_NE(editor->layout(), nullptr);
     EXPECT_EQ(editor->layout()->sizeConstraint(), QLayout::SetFixedSize);
@@ -177,7 +177,7 @@ TEST_F(CustomLogicTest, LogicWithoutSettingsGivesAnEmptyFixedEditorAndNoCode)
 
 TEST_F(CustomLogicTest, EditorHasARowPerSettingWithLatin1Labels)
 {
-    OldStyleLogic logic(&delegate, lcd);
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     std::unique_ptr<QWidget> editor(logic.createWidget());
     auto *form = static_cast<QFormLayout *>(editor->layout());
@@ -190,7 +190,7 @@ TEST_F(CustomLogicTest, EditorHasARowPerSettingWithLatin1Labels)
 
 TEST_F(CustomLogicTest, SettingsOutliveTheirDialog)
 {
-    OldStyleLogic logic(&delegate, lcd);
+    OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     std::unique_ptr<QWidget> editor(logic.createWidget());
     static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(1);
@@ -198,25 +198,25 @@ TEST_F(CustomLogicTest, SettingsOutliveTheirDialog)
     EXPECT_EQ(logic.choice->value(), "high");
     EXPECT_EQ(settings_support::printed(logic.generateCode(), 0), "BIAS_HIGH();\n");
     logic.flag->setValue("1");
-    EXPECT_EQ(lcd->getCustomValue("boost"), "1");
+    EXPECT_EQ(m_lcd->getCustomValue("boost"), "1");
 }
 
 TEST_F(CustomLogicTest, SignalHelpersSwitchSignalsAndRefuseUnknownNames)
 {
-    OldStyleLogic logic(&delegate, lcd, false);
-    Signal *com0 = lcd->getModule()->getSignal("COM0");
+    OldStyleLogic logic(&m_delegate, m_lcd, false);
+    Signal *com0 = m_lcd->getModule()->getSignal("COM0");
     logic.disableSignal("COM0");
-    EXPECT_FALSE(lcd->isSignalEnabled(com0));
+    EXPECT_FALSE(m_lcd->isSignalEnabled(com0));
     logic.enableSignal("COM0");
-    EXPECT_TRUE(lcd->isSignalEnabled(com0));
+    EXPECT_TRUE(m_lcd->isSignalEnabled(com0));
     logic.setSignalControlledByLogic("COM0", true);
-    EXPECT_TRUE(lcd->isSignalControlledByLogic(com0));
+    EXPECT_TRUE(m_lcd->isSignalControlledByLogic(com0));
 
-    const auto before = lcd->getSignalsWithEnableInvertedFromDefault();
+    const auto before = m_lcd->getSignalsWithEnableInvertedFromDefault();
     EXPECT_THROW(logic.disableSignal("COM9"), util::IllegalArgumentException);
-    EXPECT_EQ(lcd->getSignalsWithEnableInvertedFromDefault(), before);
-    EXPECT_EQ(delegate.valueChanges, 0);
-    EXPECT_EQ(delegate.signalChanges, 0);
+    EXPECT_EQ(m_lcd->getSignalsWithEnableInvertedFromDefault(), before);
+    EXPECT_EQ(m_delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.signalChanges, 0);
 }
 
 } // namespace

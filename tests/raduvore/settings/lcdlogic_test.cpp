@@ -42,14 +42,14 @@ class LcdTest : public testing::Test
 protected:
     void open(int location = 0, const char *partName = "UVK32KP300F64")
     {
-        project.reset(settings_support::newLogicProject("LCD", location, partName));
-        config = project->getModuleConfig("LCD");
+        m_project.reset(settings_support::newLogicProject("LCD", location, partName));
+        m_config = m_project->getModuleConfig("LCD");
     }
     ModuleConfig *lcd()
     {
-        if (!project)
+        if (!m_project)
             open();
-        return config;
+        return m_config;
     }
     CustomLogicLCD *logic(CustomLogicDelegate *withDelegate = nullptr)
     {
@@ -78,9 +78,9 @@ protected:
     void setGroup(int n, bool checked) { static_cast<QCheckBox *>(group(n)->widget())->setChecked(checked); }
     std::string code() { return settings_support::printed(logic()->generateCode(), 1); }
 
-    std::unique_ptr<ChipConfig> project;
-    ModuleConfig *config = nullptr;
-    settings_support::RecordingDelegate delegate;
+    std::unique_ptr<ChipConfig> m_project;
+    ModuleConfig *m_config = nullptr;
+    settings_support::RecordingDelegate m_delegate;
 };
 
 struct GroupCase
@@ -100,7 +100,7 @@ TEST_P(LcdGroups, CountUpToTheFirstGroupWithoutAPin)
 {
     open(GetParam().location, GetParam().partName);
     const int groups = GetParam().groups;
-    EXPECT_EQ(logic(&delegate)->getGroupCount(), groups);
+    EXPECT_EQ(logic(&m_delegate)->getGroupCount(), groups);
     const std::vector<CustomSetting *> &settings = logic()->getSettings();
     ASSERT_EQ(int(settings.size()), 2 + groups);
     EXPECT_EQ(settings[0]->id(), "voltagereference");
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(PinPatterns, LcdGroups,
 
 TEST_F(LcdTest, TheNoteStandsBelowTheFormAtTheEditorsSmallestSize)
 {
-    std::unique_ptr<QWidget> editor(logic(&delegate)->createWidget());
+    std::unique_ptr<QWidget> editor(logic(&m_delegate)->createWidget());
     editor->resize(editor->minimumSizeHint());
     editor->show();
     zktest::savePicture(editor.get(), QStringLiteral("settings/lcd_editor"));
@@ -167,7 +167,7 @@ TEST_F(LcdTest, TheNoteStandsBelowTheFormAtTheEditorsSmallestSize)
 
 TEST_F(LcdTest, ANewConfigurationDrivesItsSignalsFromTheDefaults)
 {
-    logic(&delegate);
+    logic(&m_delegate);
     for (const char *name : managed) {
         EXPECT_FALSE(enabled(name)) << name;
         EXPECT_TRUE(controlled(name)) << name;
@@ -200,14 +200,14 @@ class LcdChoices : public LcdTest, public testing::WithParamInterface<ChoiceCase
 TEST_P(LcdChoices, SetTheirSignalsAndTellTheDialogBeforeTheValueIsStored)
 {
     const ChoiceCase &c = GetParam();
-    CustomLogicLCD *lcdLogic = logic(&delegate);
+    CustomLogicLCD *lcdLogic = logic(&m_delegate);
     CustomSettingEnum *setting =
         std::string(c.key) == "multiplexing" ? lcdLogic->multiplexing : lcdLogic->voltageReference;
     if (c.before)
         choose(setting, c.before);
-    delegate.notifications.clear();
+    m_delegate.notifications.clear();
     choose(setting, c.label);
-    EXPECT_EQ(delegate.notifications,
+    EXPECT_EQ(m_delegate.notifications,
               QStringList({QStringLiteral("signalsChanged"), QStringLiteral("customValueChanged")}));
     EXPECT_EQ(lcd()->getCustomValue(c.key), c.id);
     for (int i = 0; i < 6; ++i)
@@ -231,11 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LcdTest, AGroupUncheckedAndCheckedAgainReleasesAllItsSegments)
 {
-    logic(&delegate);
+    logic(&m_delegate);
     lcd()->setSignalEnabled(lcd()->getModule()->getSignal("SEG9"), false);
-    delegate.notifications.clear();
+    m_delegate.notifications.clear();
     setGroup(2, false);
-    EXPECT_EQ(delegate.notifications,
+    EXPECT_EQ(m_delegate.notifications,
               QStringList({QStringLiteral("signalsChanged"), QStringLiteral("customValueChanged")}));
     EXPECT_EQ(lcd()->getCustomValue("group2"), "0");
     for (int s = 8; s <= 11; ++s) {
@@ -266,8 +266,8 @@ TEST_F(LcdTest, WithoutADelegateTheRulesStillSwitchTheSignals)
 
 TEST_F(LcdTest, TheGroupSlotRefusesASettingThatIsNoGroup)
 {
-    CustomLogicLCD *lcdLogic = logic(&delegate);
-    delegate.notifications.clear();
+    CustomLogicLCD *lcdLogic = logic(&m_delegate);
+    m_delegate.notifications.clear();
     CustomSetting *notAGroup = lcdLogic->voltageReference;
     try {
         QMetaObject::invokeMethod(lcdLogic, "reflectGroupChange", Qt::DirectConnection,
@@ -276,7 +276,7 @@ TEST_F(LcdTest, TheGroupSlotRefusesASettingThatIsNoGroup)
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The provided CustomSetting is not in groupCheckBoxes");
     }
-    EXPECT_TRUE(delegate.notifications.isEmpty());
+    EXPECT_TRUE(m_delegate.notifications.isEmpty());
 }
 
 const char staticMux[] = "  /* Set LCD multiplexing to STATIC */\n"
@@ -427,7 +427,7 @@ TEST_P(LcdBadValues, KeepTheStoredTextAndFailGenerationUntilTheUserChooses)
     EXPECT_FALSE(group(1)->isChecked());
 
     // The dialog: its editor shows no choice for the setting, and opening and closing it keep the text.
-    CustomLogicLCD *fromDialog = logic(&delegate);
+    CustomLogicLCD *fromDialog = logic(&m_delegate);
     EXPECT_EQ(fromDialog, lcdLogic);
     std::unique_ptr<QWidget> editor(fromDialog->createWidget());
     CustomSettingEnum *setting = mux ? fromDialog->multiplexing : fromDialog->voltageReference;
@@ -454,9 +454,9 @@ INSTANTIATE_TEST_SUITE_P(StoredTexts, LcdBadValues,
 TEST_F(LcdTest, ABadStoredValueStillReportsTheSignalsOnce)
 {
     lcd()->setCustomValue("multiplexing", "octuplex");
-    logic(&delegate);
+    logic(&m_delegate);
     // voltage reference, multiplexing (taking the text, then announced), ten groups
-    EXPECT_EQ(delegate.signalChanges, 13);
+    EXPECT_EQ(m_delegate.signalChanges, 13);
     // COM1 to COM3 keep the catalogue's defaults.
     EXPECT_TRUE(enabled("COM1"));
     EXPECT_TRUE(enabled("COM3"));

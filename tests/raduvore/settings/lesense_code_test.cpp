@@ -107,7 +107,7 @@ protected:
     void disableChannels(int from)
     {
         for (int n = from; n < 16; ++n)
-            config->setCustomValue("ch" + std::to_string(n) + ".enaScanCh", "0");
+            m_config->setCustomValue("ch" + std::to_string(n) + ".enaScanCh", "0");
     }
 };
 

@@ -44,16 +44,16 @@ protected:
     void SetUp() override
     {
         LesenseTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(m_folder.isValid());
     }
 
     // Writes the current setup function as a C file and returns its path.
     QString source(const QString &name)
     {
         const QByteArray text = wrapped(adaptor()->generateCode());
-        const QString path = folder.filePath(name + QStringLiteral(".c"));
+        const QString path = m_folder.filePath(name + QStringLiteral(".c"));
         EXPECT_TRUE(writeFile(path, text));
-        texts.push_back(text);
+        m_texts.push_back(text);
         return path;
     }
 
@@ -82,8 +82,8 @@ protected:
             setSignal(QStringLiteral("ALTEX%1").arg(n), (n + k) % 2 == 0);
     }
 
-    QTemporaryDir folder;
-    std::vector<QByteArray> texts;
+    QTemporaryDir m_folder;
+    std::vector<QByteArray> m_texts;
 };
 
 TEST_F(LesenseCompile, EveryCasePassesTheTargetCompiler)
@@ -109,11 +109,11 @@ TEST_F(LesenseCompile, EveryCasePassesTheTargetCompiler)
         chooseRound(k);
         sources << source(QStringLiteral("round%1").arg(k));
     }
-    for (const QByteArray &text : texts)
+    for (const QByteArray &text : m_texts)
         EXPECT_TRUE(text.contains("#include \"qx_lesense.h\"\n") && text.contains("  LESENSE_setup();\n"));
-    EXPECT_TRUE(texts[2].contains("LESENSE_AltExConfig(&confAltEx);"));
-    EXPECT_TRUE(texts[4].contains("lesenseBufTrigHalf;") && texts[5].contains("lesenseBufTrigFull ;"));
-    EXPECT_TRUE(texts[7].contains("lesenseChPinIdleDACCh0;") && texts[7].contains("lesenseChPinIdleDACCh1;"));
+    EXPECT_TRUE(m_texts[2].contains("LESENSE_AltExConfig(&confAltEx);"));
+    EXPECT_TRUE(m_texts[4].contains("lesenseBufTrigHalf;") && m_texts[5].contains("lesenseBufTrigFull ;"));
+    EXPECT_TRUE(m_texts[7].contains("lesenseChPinIdleDACCh0;") && m_texts[7].contains("lesenseChPinIdleDACCh1;"));
 
     const std::vector<target_compiler::Run> results = target_compiler::check({sources});
     ASSERT_EQ(results.size(), 1u);
@@ -140,11 +140,11 @@ TEST_F(LesenseCompile, AMisspelledNameFailsTheTargetCompiler)
     const QString written = source(QStringLiteral("as_written"));
     std::vector<QStringList> runs{{written}};
     for (size_t i = 0; i < std::size(cases); ++i) {
-        QByteArray copy = texts[0];
+        QByteArray copy = m_texts[0];
         const int at = copy.indexOf(cases[i].written);
         ASSERT_GE(at, 0) << cases[i].what;
         copy.replace(at, int(std::strlen(cases[i].written)), cases[i].misspelled);
-        const QString path = folder.filePath(QStringLiteral("case%1.c").arg(i));
+        const QString path = m_folder.filePath(QStringLiteral("case%1.c").arg(i));
         ASSERT_TRUE(writeFile(path, copy));
         runs.push_back({path});
     }

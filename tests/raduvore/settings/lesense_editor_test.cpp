@@ -82,15 +82,15 @@ QList<Parameter *> parametersOf(QWidget *w)
 class LesenseEditor : public LesenseTest
 {
 protected:
-    void build() { editor.reset(buildEditor()); }
-    QGridLayout *grid() { return qobject_cast<QGridLayout *>(editor->layout()); }
-    MyTabWidget *channelTabs() { return editor->findChild<MyTabWidget *>(); }
+    void build() { m_editor.reset(buildEditor()); }
+    QGridLayout *grid() { return qobject_cast<QGridLayout *>(m_editor->layout()); }
+    MyTabWidget *channelTabs() { return m_editor->findChild<MyTabWidget *>(); }
     QGroupBox *box(int row, int column)
     {
         QLayoutItem *item = grid()->itemAtPosition(row, column);
         return item ? qobject_cast<QGroupBox *>(item->widget()) : nullptr;
     }
-    std::unique_ptr<QWidget> editor;
+    std::unique_ptr<QWidget> m_editor;
 };
 
 TEST_F(LesenseEditor, LaysOutGroupsTabsAndTimingViewOnOneGrid)
@@ -121,7 +121,7 @@ TEST_F(LesenseEditor, LaysOutGroupsTabsAndTimingViewOnOneGrid)
     EXPECT_EQ(grid()->itemAtPosition(0, 3)->widget(), channelTabs());
 
     int row, column, rowSpan, columnSpan;
-    auto *view = editor->findChild<PackageGraphicsView *>();
+    auto *view = m_editor->findChild<PackageGraphicsView *>();
     ASSERT_NE(view, nullptr);
     grid()->getItemPosition(grid()->indexOf(view), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(std::make_tuple(row, column, rowSpan, columnSpan), std::make_tuple(1, 0, 1, 3));
@@ -195,7 +195,7 @@ TEST_F(LesenseEditor, ChoosingAChoiceStoresItsValueWithTheTrailingBlank)
 {
     build();
     choose(logic()->bufTrigLevel, QStringLiteral("lesenseBufTrigFull "));
-    EXPECT_EQ(config->getCustomValue("bufTrigLevel"), "lesenseBufTrigFull ");
+    EXPECT_EQ(m_config->getCustomValue("bufTrigLevel"), "lesenseBufTrigFull ");
     EXPECT_EQ(logic()->bufTrigLevel->widget()->findChild<QComboBox *>()->currentText(),
               QStringLiteral("Result buffer full"));
 }
@@ -226,12 +226,12 @@ TEST_F(LesenseEditor, BuiltTwiceTheSecondEditorStoresAndTheFirstSceneIsGone)
     EXPECT_EQ(second->findChild<PackageGraphicsView *>()->scene(), scene.data());
     EXPECT_EQ(logic()->getCurrentChannel(), 0);
     // The first editor's view lets go of the deleted scene.
-    EXPECT_EQ(editor->findChild<PackageGraphicsView *>()->scene(), nullptr);
-    editor->grab();
+    EXPECT_EQ(m_editor->findChild<PackageGraphicsView *>()->scene(), nullptr);
+    m_editor->grab();
 
     EXPECT_TRUE(second->isAncestorOf(logic()->pcTop->widget()));
     logic()->pcTop->widget()->findChild<QSpinBox *>()->setValue(17);
-    EXPECT_EQ(config->getCustomValue("pcTop"), "17");
+    EXPECT_EQ(m_config->getCustomValue("pcTop"), "17");
 
     dropLogic();
     EXPECT_TRUE(scene.isNull());
@@ -241,7 +241,7 @@ TEST_F(LesenseEditor, GeneratesAfterTheEditorIsGone)
 {
     build();
     tick(channel(1, LesenseLogic::EnaScanCh), true);
-    editor.reset();
+    m_editor.reset();
     const QString text = code();
     EXPECT_TRUE(text.contains(QStringLiteral("  LESENSE_ChannelConfig(&chInit, 1);\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("  LESENSE_ChannelConfig(&chInit, 2);\n")));
@@ -250,19 +250,19 @@ TEST_F(LesenseEditor, GeneratesAfterTheEditorIsGone)
 TEST_F(LesenseEditor, LogicDestroyedWhileItsSceneIsShown)
 {
     build();
-    editor->show();
-    auto *view = editor->findChild<PackageGraphicsView *>();
+    m_editor->show();
+    auto *view = m_editor->findChild<PackageGraphicsView *>();
     QPointer<QGraphicsScene> scene = logic()->getTimingScene();
     dropLogic();
     EXPECT_TRUE(scene.isNull());
     EXPECT_EQ(view->scene(), nullptr);
-    EXPECT_FALSE(editor->grab().isNull());
+    EXPECT_FALSE(m_editor->grab().isNull());
     // Editors whose settings are gone ignore the user.
-    for (QCheckBox *box : editor->findChildren<QCheckBox *>())
+    for (QCheckBox *box : m_editor->findChildren<QCheckBox *>())
         box->toggle();
-    for (QSpinBox *spin : editor->findChildren<QSpinBox *>())
+    for (QSpinBox *spin : m_editor->findChildren<QSpinBox *>())
         spin->setValue(spin->value() + 1);
-    editor.reset();
+    m_editor.reset();
 }
 
 // Dependencies.
@@ -328,7 +328,7 @@ TEST_P(LesenseRule, EnablesItsTargets)
         const int at = e.indexOf(QLatin1Char('='));
         edit(param(e.left(at)), e.mid(at + 1));
         // The edit is stored before the rule runs, and the rule changes no value.
-        EXPECT_EQ(QString::fromLatin1(config->getCustomValue(e.left(at).toStdString()).c_str()), e.mid(at + 1));
+        EXPECT_EQ(QString::fromLatin1(m_config->getCustomValue(e.left(at).toStdString()).c_str()), e.mid(at + 1));
     }
     for (const Expect &x : GetParam().expected)
         EXPECT_EQ(enabled(QLatin1String(x.key)), x.enabled) << x.key;

@@ -14,30 +14,30 @@ namespace lesense_fixture {
 
 void LesenseTest::SetUp()
 {
-    project = std::unique_ptr<ChipConfig>(settings_support::newProject());
-    config = project->getModuleConfig("LESENSE");
-    ASSERT_NE(config, nullptr);
-    config->setPinConfiguration(config->getModule()->getPinConfiguration(0));
+    m_project = std::unique_ptr<ChipConfig>(settings_support::newProject());
+    m_config = m_project->getModuleConfig("LESENSE");
+    ASSERT_NE(m_config, nullptr);
+    m_config->setPinConfiguration(m_config->getModule()->getPinConfiguration(0));
 }
 
 void LesenseTest::TearDown()
 {
     dropLogic();
-    project.reset();
+    m_project.reset();
 }
 
-void LesenseTest::store(const char *key, const char *value) { config->setCustomValue(key, value); }
+void LesenseTest::store(const char *key, const char *value) { m_config->setCustomValue(key, value); }
 
 void LesenseTest::setSignal(const QString &name, bool on)
 {
-    config->setSignalEnabled(config->getModule()->getSignal(name.toStdString()), on);
+    m_config->setSignalEnabled(m_config->getModule()->getSignal(name.toStdString()), on);
 }
 
 LogicAdaptor *LesenseTest::adaptor()
 {
-    if (!made)
-        made = new LogicAdaptor(&delegate, new LesenseLogic(config));
-    return made;
+    if (!m_made)
+        m_made = new LogicAdaptor(&m_delegate, new LesenseLogic(m_config));
+    return m_made;
 }
 
 LesenseLogic *LesenseTest::logic() { return static_cast<LesenseLogic *>(adaptor()->getLogic()); }
@@ -63,8 +63,8 @@ Parameter *LesenseTest::channel(int n, LesenseLogic::ChannelSetting position)
 
 void LesenseTest::dropLogic()
 {
-    delete made;
-    made = nullptr;
+    delete m_made;
+    m_made = nullptr;
 }
 
 } // namespace lesense_fixture

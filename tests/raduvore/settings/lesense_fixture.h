@@ -39,12 +39,12 @@ protected:
     // Deletes the adaptor and with it the logic.
     void dropLogic();
 
-    settings_support::RecordingDelegate delegate;
-    std::unique_ptr<chip_config::ChipConfig> project;
-    chip_config::ModuleConfig *config = nullptr;
+    settings_support::RecordingDelegate m_delegate;
+    std::unique_ptr<chip_config::ChipConfig> m_project;
+    chip_config::ModuleConfig *m_config = nullptr;
 
 private:
-    chip_config::LogicAdaptor *made = nullptr;
+    chip_config::LogicAdaptor *m_made = nullptr;
 };
 
 } // namespace lesense_fixture

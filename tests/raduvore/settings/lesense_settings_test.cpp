@@ -381,8 +381,8 @@ TEST_F(LesenseTest, StoredValuesWinAndAValueWithoutTheBlankMatchesNoOption)
 
 TEST_F(LesenseTest, TheRegistryMakesNoLogicForIt)
 {
-    EXPECT_EQ(createCustomLogic(nullptr, config), nullptr);
-    EXPECT_EQ(customLogicFor(nullptr, config), nullptr);
+    EXPECT_EQ(createCustomLogic(nullptr, m_config), nullptr);
+    EXPECT_EQ(customLogicFor(nullptr, m_config), nullptr);
 }
 
 } // namespace

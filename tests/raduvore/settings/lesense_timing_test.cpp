@@ -170,8 +170,8 @@ class LesenseTiming : public LesenseTest
 {
 protected:
     QGraphicsScene *scene() { return logic()->getTimingScene(); }
-    void build() { editor.reset(buildEditor()); }
-    std::unique_ptr<QWidget> editor;
+    void build() { m_editor.reset(buildEditor()); }
+    std::unique_ptr<QWidget> m_editor;
 };
 
 TEST_F(LesenseTiming, DefaultsDrawLfTimingOverThirteenPeriods)
@@ -228,7 +228,7 @@ TEST_F(LesenseTiming, ADisabledChannelShowsItsOwnValues)
     store("ch5.exTime", "12");
     build();
     ASSERT_EQ(channel(5, LesenseLogic::EnaScanCh)->value(), QStringLiteral("0"));
-    editor->findChild<MyTabWidget *>()->setCurrentIndex(5);
+    m_editor->findChild<MyTabWidget *>()->setCurrentIndex(5);
     const Geometry g({0, 12, 10, 6, true, true});
     expectDrawing(scene(), g,
                   {{std::trunc(g.startX), 20, 60},
@@ -291,13 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LesenseTiming, EditorPictureWithChannelZero)
 {
     build();
-    editor->show();
+    m_editor->show();
     QApplication::processEvents();
     // The whole diagram is visible, without scroll bars.
-    auto *view = editor->findChild<QGraphicsView *>();
+    auto *view = m_editor->findChild<QGraphicsView *>();
     EXPECT_EQ(view->viewport()->size(), QSize(640, 200));
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible() || view->verticalScrollBar()->isVisible());
-    EXPECT_FALSE(zktest::savePicture(editor.get(), QStringLiteral("lesense-editor")).isEmpty());
+    EXPECT_FALSE(zktest::savePicture(m_editor.get(), QStringLiteral("lesense-editor")).isEmpty());
 }
 
 } // namespace

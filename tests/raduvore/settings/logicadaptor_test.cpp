@@ -66,22 +66,22 @@ std::string definitionOf(const std::string &name, const std::string &body)
 class LogicAdaptorTest : public testing::Test
 {
 protected:
-    void SetUp() override { project.reset(settings_support::newProject()); }
+    void SetUp() override { m_project.reset(settings_support::newProject()); }
 
-    ModuleConfig *config(const char *name) { return project->getModuleConfig(name); }
+    ModuleConfig *config(const char *name) { return m_project->getModuleConfig(name); }
 
     // A logic on the configuration, wrapped; the adaptor is owned by the test.
     LogicAdaptor *adapt(const char *module, CustomLogicDelegate *delegate = nullptr, bool emptyBody = false)
     {
-        sample = new SampleLogic(config(module), emptyBody);
-        adaptors.emplace_back(new LogicAdaptor(delegate, sample));
-        return adaptors.back().get();
+        m_sample = new SampleLogic(config(module), emptyBody);
+        m_adaptors.emplace_back(new LogicAdaptor(delegate, m_sample));
+        return m_adaptors.back().get();
     }
 
-    std::unique_ptr<ChipConfig> project;
-    SampleLogic *sample = nullptr;
-    std::vector<std::unique_ptr<LogicAdaptor>> adaptors;
-    RecordingDelegate delegate;
+    std::unique_ptr<ChipConfig> m_project;
+    SampleLogic *m_sample = nullptr;
+    std::vector<std::unique_ptr<LogicAdaptor>> m_adaptors;
+    RecordingDelegate m_delegate;
 };
 
 TEST_F(LogicAdaptorTest, RestoreEntersMissingKeysEmptyAndKeepsDefaults)
@@ -89,25 +89,25 @@ TEST_F(LogicAdaptorTest, RestoreEntersMissingKeysEmptyAndKeepsDefaults)
     ModuleConfig *rtc = config("RTC");
     rtc->setCustomValue("count", "");
     rtc->setCustomValue("mode", "rtcModeX");
-    adapt("RTC", &delegate);
+    adapt("RTC", &m_delegate);
 
     const ModuleConfig::KeyValueStore expected = {{"enable", ""}, {"mode", "rtcModeX"}, {"count", ""}, {"hidden", ""}};
     EXPECT_EQ(rtc->getCustomKeyValueStore(), expected);
-    EXPECT_EQ(sample->enable->value(), QStringLiteral("1"));
+    EXPECT_EQ(m_sample->enable->value(), QStringLiteral("1"));
     // An empty stored value is not applied; an unmatched choice is, unchanged.
-    EXPECT_EQ(sample->count->value(), QStringLiteral("5"));
-    EXPECT_EQ(sample->mode->value(), QStringLiteral("rtcModeX"));
-    EXPECT_EQ(delegate.valueChanges, 0);
+    EXPECT_EQ(m_sample->count->value(), QStringLiteral("5"));
+    EXPECT_EQ(m_sample->mode->value(), QStringLiteral("rtcModeX"));
+    EXPECT_EQ(m_delegate.valueChanges, 0);
 }
 
 TEST_F(LogicAdaptorTest, UnmatchedStoredChoiceIsUsedInCodeAndNotOverwrittenByTheEditor)
 {
     ModuleConfig *rtc = config("RTC");
     rtc->setCustomValue("mode", "rtcModeX");
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
 
-    EXPECT_EQ(sample->mode->widget()->findChild<QComboBox *>()->currentIndex(), 0);
+    EXPECT_EQ(m_sample->mode->widget()->findChild<QComboBox *>()->currentIndex(), 0);
     EXPECT_EQ(rtc->getCustomValue("mode"), "rtcModeX");
     EXPECT_NE(settings_support::printed(adaptor->generateCode(), -1).find("  SETUP(rtcModeX, 5);\n"),
               std::string::npos);
@@ -116,23 +116,23 @@ TEST_F(LogicAdaptorTest, UnmatchedStoredChoiceIsUsedInCodeAndNotOverwrittenByThe
 TEST_F(LogicAdaptorTest, EditStoresTheTextThenReachesTheLogic)
 {
     ModuleConfig *rtc = config("RTC");
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    sample->changes.clear();
-    sample->storedAtChange.clear();
+    m_sample->changes.clear();
+    m_sample->storedAtChange.clear();
 
-    sample->count->widget()->findChild<QSpinBox *>()->setValue(250);
+    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(250);
     EXPECT_EQ(rtc->getCustomValue("count"), "250");
-    EXPECT_EQ(delegate.valueChanges, 1);
-    EXPECT_EQ(sample->changes, QStringList({QStringLiteral("count=250")}));
+    EXPECT_EQ(m_delegate.valueChanges, 1);
+    EXPECT_EQ(m_sample->changes, QStringList({QStringLiteral("count=250")}));
     // Stored before the logic heard of it.
-    EXPECT_EQ(sample->storedAtChange, QStringList({QStringLiteral("250")}));
+    EXPECT_EQ(m_sample->storedAtChange, QStringList({QStringLiteral("250")}));
 
     // A Parameter that does not notify is stored and not passed on.
-    sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(2);
+    m_sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(2);
     EXPECT_EQ(rtc->getCustomValue("mode"), "rtcModeC");
-    EXPECT_EQ(delegate.valueChanges, 2);
-    EXPECT_EQ(sample->changes.size(), 1);
+    EXPECT_EQ(m_delegate.valueChanges, 2);
+    EXPECT_EQ(m_sample->changes.size(), 1);
 }
 
 TEST_F(LogicAdaptorTest, EditWithoutDelegateIsStillStored)
@@ -140,30 +140,30 @@ TEST_F(LogicAdaptorTest, EditWithoutDelegateIsStillStored)
     ModuleConfig *rtc = config("RTC");
     LogicAdaptor *adaptor = adapt("RTC");
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    sample->enable->widget()->findChild<QCheckBox *>()->click();
+    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
     EXPECT_EQ(rtc->getCustomValue("enable"), "0");
 }
 
 TEST_F(LogicAdaptorTest, BuildingTheEditorRunsTheRulesOnceAndReportsParametersWithoutEditor)
 {
     config("RTC")->setCustomValue("enable", "0");
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     debugMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(debugMessages, QStringList({QStringLiteral("Parameter is not used in the GUI \"hidden\"")}));
-    EXPECT_EQ(sample->changes, QStringList({QStringLiteral("enable=0"), QStringLiteral("count=5")}));
-    EXPECT_FALSE(sample->count->widget()->isEnabled());
+    EXPECT_EQ(m_sample->changes, QStringList({QStringLiteral("enable=0"), QStringLiteral("count=5")}));
+    EXPECT_FALSE(m_sample->count->widget()->isEnabled());
     EXPECT_EQ(editor->size(), editor->sizeHint());
     EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     // Building writes nothing.
-    EXPECT_EQ(delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.valueChanges, 0);
     EXPECT_EQ(config("RTC")->getCustomValue("count"), "");
 
-    sample->enable->widget()->findChild<QCheckBox *>()->click();
-    EXPECT_TRUE(sample->count->widget()->isEnabled());
+    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
+    EXPECT_TRUE(m_sample->count->widget()->isEnabled());
 }
 
 TEST_F(LogicAdaptorTest, SetupFunctionCallAndIncludeThroughThePrinter)
@@ -197,35 +197,35 @@ TEST_F(LogicAdaptorTest, EmptyBodyStillGivesTheFunction)
 
 TEST_F(LogicAdaptorTest, EditorThatDiesLeavesNoReferenceAndANewOneCanBeBuilt)
 {
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    sample->count->widget()->findChild<QSpinBox *>()->setValue(9);
+    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(9);
     editor.reset();
-    EXPECT_EQ(sample->enable->widget(), nullptr);
-    EXPECT_EQ(sample->count->widget(), nullptr);
-    EXPECT_EQ(sample->count->value(), QStringLiteral("9"));
+    EXPECT_EQ(m_sample->enable->widget(), nullptr);
+    EXPECT_EQ(m_sample->count->widget(), nullptr);
+    EXPECT_EQ(m_sample->count->value(), QStringLiteral("9"));
 
     editor.reset(adaptor->createWidget());
-    EXPECT_EQ(sample->count->widget()->findChild<QSpinBox *>()->value(), 9);
+    EXPECT_EQ(m_sample->count->widget()->findChild<QSpinBox *>()->value(), 9);
 }
 
 TEST_F(LogicAdaptorTest, LogicDiesBeforeItsEditor)
 {
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
     auto *spin = editor->findChildren<QSpinBox *>().value(0);
     ASSERT_NE(spin, nullptr);
-    adaptors.clear();
+    m_adaptors.clear();
     // The editor stays inert: no write into a deleted Parameter or logic.
     spin->setValue(17);
-    EXPECT_EQ(delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.valueChanges, 0);
 }
 
 TEST_F(LogicAdaptorTest, RuleThatFailsDuringAnEditIsReportedAndTheValueKept)
 {
     ModuleConfig *rtc = config("RTC");
     auto *failing = new FailingRuleLogic(rtc);
-    LogicAdaptor adaptor(&delegate, failing);
+    LogicAdaptor adaptor(&m_delegate, failing);
     std::unique_ptr<QWidget> editor(adaptor.createWidget());
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
@@ -235,21 +235,21 @@ TEST_F(LogicAdaptorTest, RuleThatFailsDuringAnEditIsReportedAndTheValueKept)
         warnings,
         QStringList({QStringLiteral("The module setting could not be applied: IllegalStateException: Unlucky count")}));
     EXPECT_EQ(rtc->getCustomValue("count"), "13");
-    EXPECT_EQ(delegate.valueChanges, 1);
+    EXPECT_EQ(m_delegate.valueChanges, 1);
 }
 
 TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 {
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(0);
-    sample->count->widget()->findChild<QSpinBox *>()->setValue(640);
-    sample->enable->widget()->findChild<QCheckBox *>()->click();
+    m_sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(0);
+    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(640);
+    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("settings.zdc"));
-    saveChipConfig(file, project.get());
+    saveChipConfig(file, m_project.get());
     std::unique_ptr<ChipConfig> loaded(loadChipConfig(file));
 
     auto *restored = new SampleLogic(loaded->getModuleConfig("RTC"));
@@ -264,10 +264,10 @@ TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 
 TEST_F(LogicAdaptorTest, TextsOutsideLatin1BecomeQuestionMarks)
 {
-    LogicAdaptor *adaptor = adapt("RTC", &delegate);
-    sample->mode->setValue(QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5));
+    LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
+    m_sample->mode->setValue(QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5));
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    sample->count->widget()->findChild<QSpinBox *>()->setValue(2);
+    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(2);
     // Only the edited Parameter is stored; code text goes through Latin-1 too.
     const std::string code = settings_support::printed(adaptor->generateCode(), -1);
     EXPECT_NE(code.find("  SETUP(mode?\xB5, 2);\n"), std::string::npos);

@@ -27,8 +27,8 @@ protected:
     // A widget for p, owned by the test.
     ParameterWidget *editorFor(Parameter *p)
     {
-        editors.emplace_back(ParameterWidget::create(p));
-        return editors.back().get();
+        m_editors.emplace_back(ParameterWidget::create(p));
+        return m_editors.back().get();
     }
 
     // Parameters of type texts no builder writes.
@@ -40,22 +40,22 @@ protected:
     // The Parameters the editor's changed(Parameter*) carries, in order.
     const QList<Parameter *> &record(ParameterWidget *editor)
     {
-        logs.emplace_back(new QList<Parameter *>);
-        QList<Parameter *> *log = logs.back().get();
+        m_logs.emplace_back(new QList<Parameter *>);
+        QList<Parameter *> *log = m_logs.back().get();
         QObject::connect(editor, qOverload<Parameter *>(&ParameterWidget::changed),
                          [log](Parameter *p) { log->append(p); });
         return *log;
     }
 
-    std::vector<std::unique_ptr<QList<Parameter *>>> logs;
-    ParameterHolder holder;
-    TypedHolder typed;
-    std::vector<std::unique_ptr<ParameterWidget>> editors;
+    std::vector<std::unique_ptr<QList<Parameter *>>> m_logs;
+    ParameterHolder m_holder;
+    TypedHolder m_typed;
+    std::vector<std::unique_ptr<ParameterWidget>> m_editors;
 };
 
 TEST_F(ParameterWidgetTest, BoolShowsCheckedOnlyForOneAndWritesOneOrZero)
 {
-    Parameter *p = holder.addBool(QStringLiteral("on"), QStringLiteral("On"), false);
+    Parameter *p = m_holder.addBool(QStringLiteral("on"), QStringLiteral("On"), false);
     p->setValue(QStringLiteral("true"));
     ParameterWidget *editor = editorFor(p);
     auto *box = editor->findChild<QCheckBox *>();
@@ -77,7 +77,7 @@ TEST_F(ParameterWidgetTest, BoolShowsCheckedOnlyForOneAndWritesOneOrZero)
 
 TEST_F(ParameterWidgetTest, EnumShowsTheMatchingOptionAndWritesItsValue)
 {
-    Parameter *p = holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeA"))
+    Parameter *p = m_holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeA"))
                        ->addOption(QStringLiteral("modeA"), QStringLiteral("A"))
                        ->addOption(QStringLiteral("modeB"), QStringLiteral("B"))
                        ->addOption(QStringLiteral("modeC"), QString(QChar(0xB5)) + QStringLiteral("C"));
@@ -97,7 +97,7 @@ TEST_F(ParameterWidgetTest, EnumShowsTheMatchingOptionAndWritesItsValue)
 
 TEST_F(ParameterWidgetTest, EnumWithUnmatchedValueShowsTheFirstOptionAndKeepsTheValue)
 {
-    Parameter *p = holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeX"))
+    Parameter *p = m_holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeX"))
                        ->addOption(QStringLiteral("modeA"), QStringLiteral("A"))
                        ->addOption(QStringLiteral("modeB"), QStringLiteral("B"));
     ParameterWidget *editor = editorFor(p);
@@ -107,7 +107,7 @@ TEST_F(ParameterWidgetTest, EnumWithUnmatchedValueShowsTheFirstOptionAndKeepsThe
 
 TEST_F(ParameterWidgetTest, EnumWithoutOptionsNeverWrites)
 {
-    Parameter *p = holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeX"));
+    Parameter *p = m_holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeX"));
     ParameterWidget *editor = editorFor(p);
     const QList<Parameter *> &spy = record(editor);
     EXPECT_EQ(editor->findChild<QComboBox *>()->count(), 0);
@@ -118,10 +118,10 @@ TEST_F(ParameterWidgetTest, EnumWithoutOptionsNeverWrites)
 
 TEST_F(ParameterWidgetTest, IntAppliesBoundsAndShowsClampedWithoutWriting)
 {
-    Parameter *bounded = holder.addInt(QStringLiteral("a"), QStringLiteral("A"), 500)
+    Parameter *bounded = m_holder.addInt(QStringLiteral("a"), QStringLiteral("A"), 500)
                              ->setMin(QStringLiteral("1"))
                              ->setMax(QStringLiteral("1000"));
-    Parameter *unbounded = holder.addInt(QStringLiteral("b"), QStringLiteral("B"), 500);
+    Parameter *unbounded = m_holder.addInt(QStringLiteral("b"), QStringLiteral("B"), 500);
     EXPECT_EQ(editorFor(bounded)->findChild<QSpinBox *>()->value(), 500);
     auto *spin = editorFor(unbounded)->findChild<QSpinBox *>();
     EXPECT_EQ(spin->value(), 99);
@@ -134,7 +134,7 @@ TEST_F(ParameterWidgetTest, IntAppliesBoundsAndShowsClampedWithoutWriting)
 TEST_F(ParameterWidgetTest, FloatAppliesBoundsAndWritesTheShortestForm)
 {
     Parameter *p =
-        typed.add(QStringLiteral("gain"), QStringLiteral("Gain"), QStringLiteral("float"), QStringLiteral("1.5"))
+        m_typed.add(QStringLiteral("gain"), QStringLiteral("Gain"), QStringLiteral("float"), QStringLiteral("1.5"))
             ->setMin(QStringLiteral("0.5"))
             ->setMax(QStringLiteral("10"));
     ParameterWidget *editor = editorFor(p);
@@ -151,7 +151,8 @@ TEST_F(ParameterWidgetTest, FloatAppliesBoundsAndWritesTheShortestForm)
 
 TEST_F(ParameterWidgetTest, UnknownTypeShowsOnlyItsLabel)
 {
-    Parameter *p = typed.add(QStringLiteral("x"), QStringLiteral("Note"), QStringLiteral("text"), QStringLiteral("a"));
+    Parameter *p =
+        m_typed.add(QStringLiteral("x"), QStringLiteral("Note"), QStringLiteral("text"), QStringLiteral("a"));
     ParameterWidget *editor = editorFor(p);
     EXPECT_EQ(editor->findChildren<QWidget *>().size(), 1);
     EXPECT_NE(editor->findChild<QLabel *>(), nullptr);
@@ -159,8 +160,8 @@ TEST_F(ParameterWidgetTest, UnknownTypeShowsOnlyItsLabel)
 
 TEST_F(ParameterWidgetTest, NullLabelGivesTheInputAloneAndEmptyLabelStillALabel)
 {
-    Parameter *unlabelled = holder.addBool(QStringLiteral("a"), QString(), true);
-    Parameter *empty = holder.addBool(QStringLiteral("b"), QLatin1String(""), true);
+    Parameter *unlabelled = m_holder.addBool(QStringLiteral("a"), QString(), true);
+    Parameter *empty = m_holder.addBool(QStringLiteral("b"), QLatin1String(""), true);
     ParameterWidget *first = editorFor(unlabelled);
     ParameterWidget *second = editorFor(empty);
     EXPECT_EQ(first->findChild<QLabel *>(), nullptr);
@@ -172,7 +173,7 @@ TEST_F(ParameterWidgetTest, NullLabelGivesTheInputAloneAndEmptyLabelStillALabel)
 TEST_F(ParameterWidgetTest, LabelAndTooltipShowNonAsciiText)
 {
     const QString label = QStringLiteral("Delay (") + QChar(0xB5) + QStringLiteral("s)");
-    Parameter *p = holder.addInt(QStringLiteral("delay"), label, 1)->setTooltip(QStringLiteral("Start-up delay"));
+    Parameter *p = m_holder.addInt(QStringLiteral("delay"), label, 1)->setTooltip(QStringLiteral("Start-up delay"));
     ParameterWidget *editor = editorFor(p);
     EXPECT_EQ(editor->findChild<QLabel *>()->text(), label);
     EXPECT_EQ(editor->toolTip(), QStringLiteral("Start-up delay"));
@@ -182,14 +183,14 @@ TEST_F(ParameterWidgetTest, LabelAndTooltipShowNonAsciiText)
 TEST_F(ParameterWidgetTest, TypeIsComparedInAnyLetterCase)
 {
     Parameter *p =
-        typed.add(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("Enum"), QStringLiteral("a"))
+        m_typed.add(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("Enum"), QStringLiteral("a"))
             ->addOption(QStringLiteral("a"), QStringLiteral("A"));
     EXPECT_NE(editorFor(p)->findChild<QComboBox *>(), nullptr);
 }
 
 TEST_F(ParameterWidgetTest, ReloadShowsTheNewValueAndAnnouncesOnlyARealChange)
 {
-    Parameter *p = holder.addInt(QStringLiteral("n"), QStringLiteral("N"), 5)
+    Parameter *p = m_holder.addInt(QStringLiteral("n"), QStringLiteral("N"), 5)
                        ->setMin(QStringLiteral("0"))
                        ->setMax(QStringLiteral("10"));
     ParameterWidget *editor = editorFor(p);
@@ -204,7 +205,7 @@ TEST_F(ParameterWidgetTest, ReloadShowsTheNewValueAndAnnouncesOnlyARealChange)
 
 TEST_F(ParameterWidgetTest, ReloadOfAnUnmatchedChoiceFallsBackToTheDefault)
 {
-    Parameter *p = holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeA"))
+    Parameter *p = m_holder.addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("modeA"))
                        ->addOption(QStringLiteral("modeA"), QStringLiteral("A"))
                        ->addOption(QStringLiteral("modeB"), QStringLiteral("B"));
     p->setValue(QStringLiteral("modeB"));

@@ -36,7 +36,7 @@ public:
         auto *choice = new CustomSettingEnum("mux", "Multiplexing");
         choice->values.push_back(new EnumValue("static", "Static"));
         choice->createComboBox();
-        settings.push_back(choice);
+        m_settings.push_back(choice);
         loadValues();
     }
 };
@@ -62,25 +62,25 @@ class RegistryTest : public testing::Test
 protected:
     void SetUp() override
     {
-        project.reset(settings_support::newProject());
-        previous = setCustomLogicFactory(&sampleFactory);
+        m_project.reset(settings_support::newProject());
+        m_previous = setCustomLogicFactory(&sampleFactory);
         factoryCalls = 0;
         SampleLogic::constructed = 0;
         SampleLogic::destroyed = 0;
     }
     void TearDown() override
     {
-        project.reset();
-        setCustomLogicFactory(previous);
+        m_project.reset();
+        setCustomLogicFactory(m_previous);
     }
 
-    std::unique_ptr<ChipConfig> project;
-    CustomLogicFactory previous = nullptr;
+    std::unique_ptr<ChipConfig> m_project;
+    CustomLogicFactory m_previous = nullptr;
 };
 
 TEST_F(RegistryTest, SameLogicForEveryRequestAndTheDialogBecomesTheDelegate)
 {
-    ModuleConfig *usart = project->getModuleConfig("USART1");
+    ModuleConfig *usart = m_project->getModuleConfig("USART1");
     CustomLogic *fromGenerator = customLogicFor(nullptr, usart);
     ASSERT_NE(fromGenerator, nullptr);
     EXPECT_EQ(fromGenerator->getDelegate(), nullptr);
@@ -114,7 +114,7 @@ class DialogDelegate : public QObject, public RecordingDelegate
 
 TEST_F(RegistryTest, DialogThatDiesLeavesNoDelegateBehind)
 {
-    ModuleConfig *rtc = project->getModuleConfig("RTC");
+    ModuleConfig *rtc = m_project->getModuleConfig("RTC");
     auto dialog = std::make_unique<DialogDelegate>();
     CustomLogic *logic = customLogicFor(dialog.get(), rtc);
     EXPECT_EQ(logic->getDelegate(), static_cast<CustomLogicDelegate *>(dialog.get()));
@@ -133,7 +133,7 @@ TEST_F(RegistryTest, DialogThatDiesLeavesNoDelegateBehind)
 
 TEST_F(RegistryTest, ConfigurationsWithoutLogicAskTheFactoryEachTime)
 {
-    ModuleConfig *timer = project->getModuleConfig("TIMER0");
+    ModuleConfig *timer = m_project->getModuleConfig("TIMER0");
     EXPECT_EQ(customLogicFor(nullptr, timer), nullptr);
     EXPECT_EQ(customLogicFor(nullptr, timer), nullptr);
     EXPECT_EQ(factoryCalls, 2);
@@ -141,15 +141,15 @@ TEST_F(RegistryTest, ConfigurationsWithoutLogicAskTheFactoryEachTime)
 
 TEST_F(RegistryTest, EachConfigurationHasItsOwnLogic)
 {
-    CustomLogic *usart = customLogicFor(nullptr, project->getModuleConfig("USART1"));
-    CustomLogic *rtc = customLogicFor(nullptr, project->getModuleConfig("RTC"));
+    CustomLogic *usart = customLogicFor(nullptr, m_project->getModuleConfig("USART1"));
+    CustomLogic *rtc = customLogicFor(nullptr, m_project->getModuleConfig("RTC"));
     EXPECT_NE(usart, rtc);
-    EXPECT_EQ(rtc->getModuleConfig(), project->getModuleConfig("RTC"));
+    EXPECT_EQ(rtc->getModuleConfig(), m_project->getModuleConfig("RTC"));
 }
 
 TEST_F(RegistryTest, FailedConstructionPassesAndIsTriedAgain)
 {
-    ModuleConfig *rtc = project->getModuleConfig("RTC");
+    ModuleConfig *rtc = m_project->getModuleConfig("RTC");
     failNextConstruction = true;
     EXPECT_THROW(customLogicFor(nullptr, rtc), util::IllegalArgumentException);
     EXPECT_NE(customLogicFor(nullptr, rtc), nullptr);
@@ -158,21 +158,21 @@ TEST_F(RegistryTest, FailedConstructionPassesAndIsTriedAgain)
 
 TEST_F(RegistryTest, LogicDiesWithItsConfigurationAndANewProjectGetsFreshLogics)
 {
-    QPointer<CustomLogic> old = customLogicFor(nullptr, project->getModuleConfig("RTC"));
+    QPointer<CustomLogic> old = customLogicFor(nullptr, m_project->getModuleConfig("RTC"));
     ASSERT_FALSE(old.isNull());
-    project.reset(settings_support::newProject());
+    m_project.reset(settings_support::newProject());
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(SampleLogic::destroyed, 1);
 
-    CustomLogic *fresh = customLogicFor(nullptr, project->getModuleConfig("RTC"));
+    CustomLogic *fresh = customLogicFor(nullptr, m_project->getModuleConfig("RTC"));
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->getModuleConfig(), project->getModuleConfig("RTC"));
+    EXPECT_EQ(fresh->getModuleConfig(), m_project->getModuleConfig("RTC"));
     EXPECT_EQ(SampleLogic::constructed, 2);
 }
 
 TEST_F(RegistryTest, ConfigurationAtTheAddressOfADestroyedOneGetsAFreshLogic)
 {
-    Module *rtcModule = project->getModuleConfig("RTC")->getModule();
+    Module *rtcModule = m_project->getModuleConfig("RTC")->getModule();
     // Repeated allocations of the same size commonly reuse the freed address.
     for (int round = 0; round < 4; ++round) {
         auto config = std::make_unique<ModuleConfig>(rtcModule);
@@ -188,10 +188,10 @@ TEST_F(RegistryTest, ConfigurationAtTheAddressOfADestroyedOneGetsAFreshLogic)
 
 TEST_F(RegistryTest, GeneratorWritesTheWrappedLogicsFunctionCallAndInclude)
 {
-    ModuleConfig *rtc = project->getModuleConfig("RTC");
+    ModuleConfig *rtc = m_project->getModuleConfig("RTC");
     rtc->setEnabled(true);
     rtc->setCustomValue("count", "77");
-    const std::string text = settings_support::printed(InitCodeGenerator().generate(project.get()), -1);
+    const std::string text = settings_support::printed(InitCodeGenerator().generate(m_project.get()), -1);
     EXPECT_EQ(text.rfind("#include \"qx_rtc.h\"\n", 0), 0u) << text;
     EXPECT_NE(text.find("void RTC_setup(void)\n{\n  SETUP(rtcModeB, 77);\n}\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  /* Custom initialization for RTC */\n  RTC_setup();\n"), std::string::npos) << text;
@@ -201,11 +201,11 @@ TEST_F(RegistryTest, GeneratorWritesTheWrappedLogicsFunctionCallAndInclude)
 
 TEST_F(RegistryTest, StoredChoiceThisBuildLacksFailsTheGeneration)
 {
-    ModuleConfig *lcd = project->getModuleConfig("LCD");
+    ModuleConfig *lcd = m_project->getModuleConfig("LCD");
     lcd->setEnabled(true);
     lcd->setCustomValue("mux", "octaplex");
     try {
-        InitCodeGenerator().generate(project.get());
+        InitCodeGenerator().generate(m_project.get());
         FAIL() << "generation went through";
     } catch (const util::IllegalStateException &e) {
         EXPECT_STREQ(e.what(), "IllegalStateException: Did not find an enum value with id octaplex in enum mux");

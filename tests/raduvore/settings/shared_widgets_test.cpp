@@ -163,44 +163,44 @@ class PackageGraphicsViewTest : public testing::Test
 protected:
     void SetUp() override
     {
-        scene.setSceneRect(0, 0, 4000, 4000);
-        view = std::make_unique<chip_config::PackageGraphicsView>();
-        view->setScene(&scene);
-        view->resize(300, 200);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        m_scene.setSceneRect(0, 0, 4000, 4000);
+        m_view = std::make_unique<chip_config::PackageGraphicsView>();
+        m_view->setScene(&m_scene);
+        m_view->resize(300, 200);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
 
-    QGraphicsScene scene;
-    std::unique_ptr<chip_config::PackageGraphicsView> view;
+    QGraphicsScene m_scene;
+    std::unique_ptr<chip_config::PackageGraphicsView> m_view;
 };
 
 TEST_F(PackageGraphicsViewTest, ModifierZoomsAndPlainWheelScrolls)
 {
-    EXPECT_EQ(view->transformationAnchor(), QGraphicsView::AnchorUnderMouse);
-    turnWheel(view->viewport(), 120, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(view->transform().m11(), 1.125);
-    EXPECT_DOUBLE_EQ(view->transform().m22(), 1.125);
-    turnWheel(view->viewport(), -120, Qt::ShiftModifier);
-    EXPECT_NEAR(view->transform().m11(), 1.0, 1e-12);
-    turnWheel(view->viewport(), 60, Qt::AltModifier);
-    EXPECT_NEAR(view->transform().m11(), std::sqrt(1.125), 1e-12);
+    EXPECT_EQ(m_view->transformationAnchor(), QGraphicsView::AnchorUnderMouse);
+    turnWheel(m_view->viewport(), 120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_view->transform().m11(), 1.125);
+    EXPECT_DOUBLE_EQ(m_view->transform().m22(), 1.125);
+    turnWheel(m_view->viewport(), -120, Qt::ShiftModifier);
+    EXPECT_NEAR(m_view->transform().m11(), 1.0, 1e-12);
+    turnWheel(m_view->viewport(), 60, Qt::AltModifier);
+    EXPECT_NEAR(m_view->transform().m11(), std::sqrt(1.125), 1e-12);
 
-    const QTransform before = view->transform();
-    const int scrolled = view->verticalScrollBar()->value();
-    turnWheel(view->viewport(), -120, Qt::NoModifier);
-    EXPECT_EQ(view->transform(), before);
-    EXPECT_GT(view->verticalScrollBar()->value(), scrolled);
+    const QTransform before = m_view->transform();
+    const int scrolled = m_view->verticalScrollBar()->value();
+    turnWheel(m_view->viewport(), -120, Qt::NoModifier);
+    EXPECT_EQ(m_view->transform(), before);
+    EXPECT_GT(m_view->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(PackageGraphicsViewTest, TenNotchesForthAndBackRestoreTheScale)
 {
     for (int i = 0; i < 10; ++i)
-        turnWheel(view->viewport(), 120, Qt::ControlModifier);
-    EXPECT_NEAR(view->transform().m11(), std::pow(1.125, 10), 1e-9);
+        turnWheel(m_view->viewport(), 120, Qt::ControlModifier);
+    EXPECT_NEAR(m_view->transform().m11(), std::pow(1.125, 10), 1e-9);
     for (int i = 0; i < 10; ++i)
-        turnWheel(view->viewport(), -120, Qt::ControlModifier);
-    EXPECT_NEAR(view->transform().m11(), 1.0, 1e-9);
+        turnWheel(m_view->viewport(), -120, Qt::ControlModifier);
+    EXPECT_NEAR(m_view->transform().m11(), 1.0, 1e-9);
 }
 
 TEST(IconLabel, TextTakesTheSpareWidthAndWraps)

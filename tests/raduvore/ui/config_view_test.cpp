@@ -20,11 +20,11 @@ namespace {
 struct Frame : ConfigView
 {
     Frame() : ConfigView(nullptr) {}
-    using ConfigView::contentLayout;
-    using ConfigView::contentWidget;
-    using ConfigView::mainLayout;
+    using ConfigView::m_contentLayout;
+    using ConfigView::m_contentWidget;
+    using ConfigView::m_mainLayout;
+    using ConfigView::m_scrollArea;
     using ConfigView::replaceWidget;
-    using ConfigView::scrollArea;
 };
 
 QLabel *label(const QString &text) { return new QLabel(text); }
@@ -34,10 +34,10 @@ TEST(ConfigView, AsksForTheRoomOfItsWholeContent)
     Frame frame;
     auto *content = label(QStringLiteral("Some content that is a good deal wider than a dialog's default size"));
     content->setMinimumHeight(300);
-    frame.contentLayout->addWidget(content);
-    const QSize l = frame.mainLayout->sizeHint();
-    const QSize s = frame.scrollArea->sizeHint();
-    const QSize c = frame.contentWidget->sizeHint();
+    frame.m_contentLayout->addWidget(content);
+    const QSize l = frame.m_mainLayout->sizeHint();
+    const QSize s = frame.m_scrollArea->sizeHint();
+    const QSize c = frame.m_contentWidget->sizeHint();
     EXPECT_EQ(frame.sizeHint(), QSize(l.width() - s.width() + c.width() + 2, l.height() - s.height() + c.height() + 2));
     EXPECT_GT(frame.sizeHint().width(), c.width());
     EXPECT_GT(frame.sizeHint().height(), c.height());
@@ -46,12 +46,12 @@ TEST(ConfigView, AsksForTheRoomOfItsWholeContent)
     frame.resize(frame.sizeHint());
     frame.show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(frame.scrollArea->verticalScrollBar()->isVisible());
-    EXPECT_EQ(frame.scrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(frame.m_scrollArea->verticalScrollBar()->isVisible());
+    EXPECT_EQ(frame.m_scrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     frame.resize(frame.sizeHint() / 2);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.scrollArea->verticalScrollBar()->isVisible());
-    EXPECT_FALSE(frame.scrollArea->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(frame.m_scrollArea->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(frame.m_scrollArea->horizontalScrollBar()->isVisible());
     frame.hide();
 }
 
@@ -62,31 +62,31 @@ TEST(ConfigView, ReplaceWidgetKeepsThePlaceOrAppends)
     QPointer<QLabel> middle = label(QStringLiteral("middle"));
     QLabel *last = label(QStringLiteral("last"));
     for (QLabel *l : {first, middle.data(), last})
-        frame.contentLayout->addWidget(l);
+        frame.m_contentLayout->addWidget(l);
     // Index 0 is the form.
     QLabel *replacement = label(QStringLiteral("replacement"));
     frame.replaceWidget(middle, replacement);
     EXPECT_TRUE(middle.isNull());
-    EXPECT_EQ(frame.contentLayout->indexOf(replacement), 2);
-    EXPECT_EQ(frame.contentLayout->indexOf(last), 3);
+    EXPECT_EQ(frame.m_contentLayout->indexOf(replacement), 2);
+    EXPECT_EQ(frame.m_contentLayout->indexOf(last), 3);
 
     QPointer<QLabel> outside = label(QStringLiteral("outside"));
     QLabel *appended = label(QStringLiteral("appended"));
     frame.replaceWidget(outside, appended);
     EXPECT_TRUE(outside.isNull());
-    EXPECT_EQ(frame.contentLayout->indexOf(appended), 4);
+    EXPECT_EQ(frame.m_contentLayout->indexOf(appended), 4);
 
     QLabel *fromNothing = label(QStringLiteral("from nothing"));
     frame.replaceWidget(nullptr, fromNothing);
-    EXPECT_EQ(frame.contentLayout->indexOf(fromNothing), 5);
-    EXPECT_EQ(frame.contentLayout->count(), 6);
+    EXPECT_EQ(frame.m_contentLayout->indexOf(fromNothing), 5);
+    EXPECT_EQ(frame.m_contentLayout->count(), 6);
 }
 
 TEST(ConfigView, OkHidesAndTheSameDialogShowsAgain)
 {
     Frame frame;
     QLabel *content = label(QStringLiteral("state"));
-    frame.contentLayout->addWidget(content);
+    frame.m_contentLayout->addWidget(content);
     frame.showAndRaise();
     EXPECT_TRUE(frame.isVisible());
     auto *buttons = frame.findChild<QDialogButtonBox *>();
@@ -99,7 +99,7 @@ TEST(ConfigView, OkHidesAndTheSameDialogShowsAgain)
     content->setText(QStringLiteral("changed while hidden"));
     frame.showAndRaise();
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_EQ(frame.contentLayout->indexOf(content), 1);
+    EXPECT_EQ(frame.m_contentLayout->indexOf(content), 1);
     EXPECT_EQ(content->text(), QStringLiteral("changed while hidden"));
     frame.hide();
 }

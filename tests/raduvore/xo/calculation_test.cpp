@@ -418,14 +418,14 @@ INSTANTIATE_TEST_SUITE_P(
 class FixtureCalculation : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     std::unique_ptr<OscillatorLoader> load(const char *xml)
     {
-        return std::make_unique<OscillatorLoader>(writeFixture(dir.path(), QStringLiteral("xodata.xml"), xml));
+        return std::make_unique<OscillatorLoader>(writeFixture(m_dir.path(), QStringLiteral("xodata.xml"), xml));
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(FixtureCalculation, RowsAreTakenInFileOrderNotByNearestFrequency)

@@ -80,9 +80,9 @@ class XoLogic : public testing::Test
 protected:
     static void SetUpTestSuite() { QLocale::setDefault(QLocale::c()); }
 
-    void SetUp() override { project.reset(settings_support::newProject()); }
+    void SetUp() override { m_project.reset(settings_support::newProject()); }
 
-    ModuleConfig *config(const char *module) { return project->getModuleConfig(module); }
+    ModuleConfig *config(const char *module) { return m_project->getModuleConfig(module); }
     void store(const char *module, const std::map<std::string, std::string> &values)
     {
         for (const auto &entry : values)
@@ -93,15 +93,15 @@ protected:
     // A logic watched from its creation on; calculations while it is made are not recorded.
     CustomLogicXO *make(const char *module)
     {
-        logic = std::make_unique<CustomLogicXO>(&recorder, config(module));
-        recorder.watch(logic.get());
-        return logic.get();
+        m_logic = std::make_unique<CustomLogicXO>(&m_recorder, config(module));
+        m_recorder.watch(m_logic.get());
+        return m_logic.get();
     }
-    void buildPanel() { panel.reset(logic->createWidget()); }
+    void buildPanel() { m_panel.reset(m_logic->createWidget()); }
 
     CustomSetting *setting(const std::string &id)
     {
-        for (CustomSetting *s : logic->getSettings()) {
+        for (CustomSetting *s : m_logic->getSettings()) {
             if (s->id() == id)
                 return s;
         }
@@ -113,7 +113,7 @@ protected:
     std::vector<std::string> ids()
     {
         std::vector<std::string> result;
-        for (CustomSetting *s : logic->getSettings())
+        for (CustomSetting *s : m_logic->getSettings())
             result.push_back(s->id());
         return result;
     }
@@ -122,7 +122,7 @@ protected:
 
     QGroupBox *group(const QString &title)
     {
-        for (QGroupBox *box : panel->findChildren<QGroupBox *>()) {
+        for (QGroupBox *box : m_panel->findChildren<QGroupBox *>()) {
             if (box->title() == title)
                 return box;
         }
@@ -140,21 +140,21 @@ protected:
     {
         return qobject_cast<QLabel *>(widgetAt(title, row, column));
     }
-    std::string code() { return printed(logic->generateCode()); }
+    std::string code() { return printed(m_logic->generateCode()); }
     std::string generationError()
     {
         try {
-            logic->generateCode();
+            m_logic->generateCode();
         } catch (const util::IllegalStateException &e) {
             return e.what();
         }
         return "no error";
     }
 
-    std::unique_ptr<ChipConfig> project;
-    Recorder recorder;
-    std::unique_ptr<CustomLogicXO> logic;
-    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<ChipConfig> m_project;
+    Recorder m_recorder;
+    std::unique_ptr<CustomLogicXO> m_logic;
+    std::unique_ptr<QWidget> m_panel;
 };
 
 // The main grid's widget at row 1 (the revision group or nothing) and the group titles below it.
@@ -162,7 +162,7 @@ TEST_F(XoLogic, HfxoPanelHasNoRevisionChoice)
 {
     make("HFXO");
     buildPanel();
-    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    auto *grid = static_cast<QGridLayout *>(m_panel->layout());
     EXPECT_EQ(grid->itemAtPosition(1, 0), nullptr);
     EXPECT_EQ(group(QStringLiteral("UVK32 Settings")), nullptr);
     EXPECT_EQ(ids(), (std::vector<std::string>{"freq", "esr", "c0", "parasitic", "c1", "c2"}));
@@ -177,14 +177,14 @@ TEST_F(XoLogic, HfxoPanelHasNoRevisionChoice)
     int row, column, rowSpan, columnSpan;
     grid->getItemPosition(grid->indexOf(group(QStringLiteral("Result"))), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(columnSpan, 2);
-    zktest::savePicture(panel.get(), QStringLiteral("xo/hfxo_panel"));
+    zktest::savePicture(m_panel.get(), QStringLiteral("xo/hfxo_panel"));
 }
 
 TEST_F(XoLogic, LfxoPanelOffersTheRevisionsWithTheDefaultSelected)
 {
     make("LFXO");
     buildPanel();
-    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    auto *grid = static_cast<QGridLayout *>(m_panel->layout());
     ASSERT_NE(grid->itemAtPosition(1, 0), nullptr);
     EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), group(QStringLiteral("UVK32 Settings")));
     EXPECT_EQ(ids(), (std::vector<std::string>{"revision", "freq", "esr", "c0", "parasitic", "c1", "c2"}));
@@ -195,11 +195,11 @@ TEST_F(XoLogic, LfxoPanelOffersTheRevisionsWithTheDefaultSelected)
     EXPECT_EQ(box->currentText(), QStringLiteral("D"));
     EXPECT_EQ(labelAt(QStringLiteral("UVK32 Settings"), 0, 0)->text(), QStringLiteral("Chip Revision:"));
     EXPECT_EQ(widgetAt(QStringLiteral("UVK32 Settings"), 0, 1), box);
-    zktest::savePicture(panel.get(), QStringLiteral("xo/lfxo_panel"));
+    zktest::savePicture(m_panel.get(), QStringLiteral("xo/lfxo_panel"));
 
     box->setCurrentIndex(0);
     EXPECT_EQ(stored("LFXO").at("revision"), "C");
-    EXPECT_EQ(logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
+    EXPECT_EQ(m_logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
 }
 
 struct Row
@@ -242,8 +242,8 @@ TEST_F(XoLogic, RowsStandWithTheirLabelsAndTooltips)
     EXPECT_NE(loadCapacitanceLabel(), nullptr);
     ASSERT_NE(conclusionLabel(), nullptr);
     EXPECT_TRUE(conclusionLabel()->wordWrap());
-    for (QGroupBox *box : panel->findChildren<QGroupBox *>())
-        EXPECT_EQ(box->parentWidget(), panel.get());
+    for (QGroupBox *box : m_panel->findChildren<QGroupBox *>())
+        EXPECT_EQ(box->parentWidget(), m_panel.get());
 }
 
 struct FirstPanel
@@ -270,12 +270,12 @@ TEST_P(FirstPanelWithNothingStored, ShowsTheCalculationsValuesAndStoresThemAll)
         EXPECT_EQ(spinBox(numberIds[i])->text(), QLatin1String(c.editorTexts[i])) << numberIds[i];
     EXPECT_EQ(loadCapacitanceLabel()->text(), QLatin1String(c.loadCapacitance));
     const QString run = QStringLiteral("calculation ") + QLatin1String(c.startC1C2);
-    EXPECT_EQ(recorder.calculations(), (QStringList{run, run}));
+    EXPECT_EQ(m_recorder.calculations(), (QStringList{run, run}));
     // Both runs come before the restore stores each setting and tells the delegate.
-    EXPECT_EQ(recorder.notifications.indexOf(QStringLiteral("customValueChanged")), 2);
-    EXPECT_EQ(recorder.valueChanges, int(c.stored.size()));
+    EXPECT_EQ(m_recorder.notifications.indexOf(QStringLiteral("customValueChanged")), 2);
+    EXPECT_EQ(m_recorder.valueChanges, int(c.stored.size()));
     EXPECT_EQ(stored(c.module), c.stored);
-    EXPECT_EQ(conclusionLabel()->text(), logic->getOscillatorConfig()->conclusion());
+    EXPECT_EQ(conclusionLabel()->text(), m_logic->getOscillatorConfig()->conclusion());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,9 +303,9 @@ TEST_F(XoLogic, ParasiticCapacitanceChangesC2BeforeC1)
 {
     make("LFXO");
     buildPanel();
-    recorder.notifications.clear();
+    m_recorder.notifications.clear();
     spinBox("parasitic")->setValue(0);
-    EXPECT_EQ(recorder.notifications,
+    EXPECT_EQ(m_recorder.notifications,
               (QStringList{"customValueChanged", "calculation C1=25 C2=20", "calculation C1=20 C2=20"}));
     EXPECT_EQ(loadCapacitanceLabel()->text(), QStringLiteral("10 pF"));
     EXPECT_EQ(stored("LFXO").at("parasitic"), "0");
@@ -317,8 +317,8 @@ TEST_F(XoLogic, LoadCapacitorsAddTheParasiticCapacitance)
     buildPanel();
     spinBox("c1")->setValue(45);
     spinBox("c2")->setValue(95);
-    EXPECT_EQ(logic->getOscillatorConfig()->c1(), 50);
-    EXPECT_EQ(logic->getOscillatorConfig()->c2(), 100);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c1(), 50);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c2(), 100);
     EXPECT_EQ(loadCapacitanceLabel()->text(), QStringLiteral("33.3 pF"));
 }
 
@@ -326,18 +326,18 @@ TEST_F(XoLogic, AnEditIsStoredBeforeItIsCalculatedAndTheConclusionFollowsEveryRu
 {
     make("LFXO");
     buildPanel();
-    recorder.notifications.clear();
-    recorder.esrAtCalculation.clear();
-    recorder.conclusions.clear();
+    m_recorder.notifications.clear();
+    m_recorder.esrAtCalculation.clear();
+    m_recorder.conclusions.clear();
     spinBox("esr")->setValue(200000);
-    EXPECT_EQ(recorder.notifications, (QStringList{"customValueChanged", "calculation C1=25 C2=25"}));
-    EXPECT_EQ(recorder.esrAtCalculation, QStringList{"200000"});
-    ASSERT_EQ(recorder.conclusions.size(), 1);
+    EXPECT_EQ(m_recorder.notifications, (QStringList{"customValueChanged", "calculation C1=25 C2=25"}));
+    EXPECT_EQ(m_recorder.esrAtCalculation, QStringList{"200000"});
+    ASSERT_EQ(m_recorder.conclusions.size(), 1);
     EXPECT_TRUE(
-        recorder.conclusions[0].startsWith(QStringLiteral("<font color=\"red\">This configuration is not safe.")))
-        << recorder.conclusions[0].toStdString();
-    EXPECT_EQ(conclusionLabel()->text(), recorder.conclusions[0]);
-    zktest::savePicture(panel.get(), QStringLiteral("xo/lfxo_panel_unsafe"));
+        m_recorder.conclusions[0].startsWith(QStringLiteral("<font color=\"red\">This configuration is not safe.")))
+        << m_recorder.conclusions[0].toStdString();
+    EXPECT_EQ(conclusionLabel()->text(), m_recorder.conclusions[0]);
+    zktest::savePicture(m_panel.get(), QStringLiteral("xo/lfxo_panel_unsafe"));
 
     spinBox("esr")->setValue(50000);
     EXPECT_TRUE(conclusionLabel()->text().startsWith(QStringLiteral("<font color=\"green\">Your oscillator should")));
@@ -348,14 +348,14 @@ TEST_F(XoLogic, StoredValueEqualToTheInitialOneCostsNoCalculation)
     store("LFXO", {{"freq", "32768"}});
     make("LFXO");
     buildPanel();
-    EXPECT_EQ(recorder.calculations().size(), 2);
+    EXPECT_EQ(m_recorder.calculations().size(), 2);
     EXPECT_EQ(stored("LFXO").at("freq"), "32768");
 }
 
 TEST_F(XoLogic, LogicWithoutPanelGivesTheSettingsCodeThenTheCalculationsCode)
 {
     make("LFXO");
-    CCode *code = logic->generateCode();
+    CCode *code = m_logic->generateCode();
     auto *container = dynamic_cast<CCodeContainer *>(code);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->children.size(), 2u);
@@ -369,7 +369,7 @@ TEST_F(XoLogic, ClockSectionPutsEachBlockAheadOfItsOscillatorsEnableText)
 {
     config("HFXO")->setEnabled(true);
     config("LFXO")->setEnabled(true);
-    CCodeContainer *section = ClockCodeGenerator().generate(project.get());
+    CCodeContainer *section = ClockCodeGenerator().generate(m_project.get());
     const std::string text = printed(section);
     ASSERT_FALSE(section->children.empty());
     EXPECT_EQ(printed(section->children[0]), block("HFXO", hfxo100));
@@ -379,7 +379,7 @@ TEST_F(XoLogic, ClockSectionPutsEachBlockAheadOfItsOscillatorsEnableText)
 
     config("HFXO")->setEnabled(false);
     config("LFXO")->setEnabled(false);
-    const std::string without = printed(ClockCodeGenerator().generate(project.get()));
+    const std::string without = printed(ClockCodeGenerator().generate(m_project.get()));
     EXPECT_EQ(without.find("setup */"), std::string::npos) << without;
 }
 
@@ -388,13 +388,13 @@ TEST_F(XoLogic, CodeSurvivesCollectionsAndThePanel)
     store("LFXO", {{"esr", "200000"}});
     make("LFXO");
     buildPanel();
-    CCode *first = logic->generateCode();
+    CCode *first = m_logic->generateCode();
     for (int i = 0; i < 3; ++i)
         GC_gcollect();
     const std::string expected = block("LFXO", lfxo70, true);
     EXPECT_EQ(printed(first), expected);
     EXPECT_EQ(code(), expected);
-    panel.reset();
+    m_panel.reset();
     EXPECT_EQ(code(), expected);
 }
 
@@ -416,7 +416,7 @@ TEST_P(StoredValues, ShuntCapacitanceChoosesTheDriveSetting)
     store("LFXO", {{"c0", "0.5"}});
     open("LFXO");
     EXPECT_EQ(code(), block("LFXO", lfxo100));
-    EXPECT_EQ(logic->getOscillatorConfig()->c0(), 0.5);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c0(), 0.5);
 }
 
 TEST_P(StoredValues, SeriesResistanceDecidesTheVerdict)
@@ -430,15 +430,15 @@ TEST_P(StoredValues, LoadCapacitorsWithTheParasiticOneReachTheCalculation)
 {
     store("HFXO", {{"c1", "12.345"}, {"c2", "30"}, {"parasitic", "2"}});
     open("HFXO");
-    EXPECT_DOUBLE_EQ(logic->getOscillatorConfig()->c1(), 14.35);
-    EXPECT_DOUBLE_EQ(logic->getOscillatorConfig()->c2(), 32);
+    EXPECT_DOUBLE_EQ(m_logic->getOscillatorConfig()->c1(), 14.35);
+    EXPECT_DOUBLE_EQ(m_logic->getOscillatorConfig()->c2(), 32);
 }
 
 TEST_P(StoredValues, NoKeyIsEnteredWithoutAPanel)
 {
     store("LFXO", {{"esr", "60000"}});
     open("LFXO");
-    logic->generateCode();
+    m_logic->generateCode();
     if (withPanel()) {
         EXPECT_EQ(stored("LFXO").size(), 7u);
     } else {
@@ -450,10 +450,10 @@ TEST_P(StoredValues, NumberOutsideItsRangeIsClampedAndKept)
 {
     store("LFXO", {{"freq", "0"}});
     open("LFXO");
-    EXPECT_EQ(logic->getOscillatorConfig()->frequency(), 1);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->frequency(), 1);
     EXPECT_EQ(stored("LFXO").at("freq"), "0");
-    EXPECT_NO_THROW(logic->generateCode());
-    panel.reset();
+    EXPECT_NO_THROW(m_logic->generateCode());
+    m_panel.reset();
     EXPECT_EQ(stored("LFXO").at("freq"), "0");
 }
 
@@ -462,15 +462,15 @@ TEST_P(StoredValues, RevisionOfAnHfxoIsIgnored)
     store("HFXO", {{"revision", "B"}});
     open("HFXO");
     EXPECT_EQ(code(), block("HFXO", hfxo100));
-    EXPECT_EQ(logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
+    EXPECT_EQ(m_logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
 }
 
 TEST_P(StoredValues, NoCapacitanceAtAllGivesZeroPicofarads)
 {
     store("LFXO", {{"c1", "0"}, {"c2", "0"}, {"parasitic", "0"}});
     open("LFXO");
-    EXPECT_EQ(logic->getOscillatorConfig()->c1(), 0);
-    EXPECT_EQ(logic->getOscillatorConfig()->c2(), 0);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c1(), 0);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c2(), 0);
     if (withPanel()) {
         EXPECT_EQ(loadCapacitanceLabel()->text(), QStringLiteral("0 pF"));
     }
@@ -498,15 +498,15 @@ TEST_P(UnusableStoredText, IsKeptAndNamedUntilTheUserEditsIt)
         config(c.module)->setCustomValue(entry.first, entry.second);
     config(c.module)->setCustomValue("esr", "200000");
     make(c.module);
-    const double frequency = logic->getOscillatorConfig()->frequency();
-    EXPECT_EQ(logic->getOscillatorConfig()->esr(), 200000);
+    const double frequency = m_logic->getOscillatorConfig()->frequency();
+    EXPECT_EQ(m_logic->getOscillatorConfig()->esr(), 200000);
     EXPECT_EQ(generationError(), c.error);
     if (withPanel) {
         buildPanel();
         EXPECT_EQ(spinBox("esr")->text(), QStringLiteral("200000.00 Ohm"));
         EXPECT_EQ(generationError(), c.error);
-        EXPECT_EQ(logic->getOscillatorConfig()->frequency(), frequency);
-        panel.reset();
+        EXPECT_EQ(m_logic->getOscillatorConfig()->frequency(), frequency);
+        m_panel.reset();
     }
     for (const auto &entry : c.values)
         EXPECT_EQ(stored(c.module).at(entry.first), entry.second);
@@ -544,17 +544,17 @@ TEST_F(XoLogic, PickingARevisionEndsTheStoredOnesError)
     EXPECT_EQ(revisionBox()->currentIndex(), -1);
     EXPECT_EQ(spinBox("c0")->text(), QStringLiteral("0.50 pF"));
     // The calculation kept its revision and took the other values.
-    EXPECT_EQ(logic->getOscillatorConfig()->revision(), QStringLiteral("D"));
-    EXPECT_EQ(logic->getOscillatorConfig()->c0(), 0.5);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->revision(), QStringLiteral("D"));
+    EXPECT_EQ(m_logic->getOscillatorConfig()->c0(), 0.5);
     // and goes on calculating every edit.
-    const int runs = recorder.calculations().size();
+    const int runs = m_recorder.calculations().size();
     spinBox("esr")->setValue(1000000);
-    EXPECT_EQ(recorder.calculations().size(), runs + 1);
+    EXPECT_EQ(m_recorder.calculations().size(), runs + 1);
     EXPECT_TRUE(conclusionLabel()->text().startsWith(QStringLiteral("<font color=\"red\">")));
     EXPECT_EQ(stored("LFXO").at("revision"), "X");
     revisionBox()->setCurrentIndex(0);
     EXPECT_EQ(stored("LFXO").at("revision"), "C");
-    EXPECT_EQ(logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
+    EXPECT_EQ(m_logic->getOscillatorConfig()->revision(), QStringLiteral("C"));
     EXPECT_EQ(generationError(), "no error");
 }
 
@@ -566,7 +566,7 @@ TEST_F(XoLogic, TypingAFrequencyEndsTheStoredOnesError)
     EXPECT_EQ(spinBox("freq")->text(), QStringLiteral("32768.00 Hz"));
     spinBox("freq")->setValue(32000);
     EXPECT_EQ(stored("LFXO").at("freq"), "32000");
-    EXPECT_EQ(logic->getOscillatorConfig()->frequency(), 32000);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->frequency(), 32000);
     EXPECT_EQ(code(), block("LFXO", lfxo70));
 }
 
@@ -574,16 +574,16 @@ TEST_F(XoLogic, PanelAskedForAgainReplacesTheSettingsOfTheFirst)
 {
     make("LFXO");
     buildPanel();
-    std::unique_ptr<QWidget> first = std::move(panel);
+    std::unique_ptr<QWidget> first = std::move(m_panel);
     QDoubleSpinBox *oldFrequency = static_cast<QDoubleSpinBox *>(first->findChildren<QDoubleSpinBox *>().at(0));
     buildPanel();
     EXPECT_EQ(ids(), (std::vector<std::string>{"revision", "freq", "esr", "c0", "parasitic", "c1", "c2"}));
     EXPECT_FALSE(first->isEnabled());
     oldFrequency->setValue(40000);
-    EXPECT_EQ(logic->getOscillatorConfig()->frequency(), 32768);
+    EXPECT_EQ(m_logic->getOscillatorConfig()->frequency(), 32768);
     spinBox("freq")->setValue(40000);
-    EXPECT_EQ(logic->getOscillatorConfig()->frequency(), 40000);
-    logic.reset();
+    EXPECT_EQ(m_logic->getOscillatorConfig()->frequency(), 40000);
+    m_logic.reset();
     // The first panel outlives the logic and its calculation without harm.
     first->findChildren<QDoubleSpinBox *>().at(4)->setValue(1);
 }
@@ -596,8 +596,8 @@ TEST_F(XoLogic, RegistryKeepsOneLogicPerOscillatorModule)
 {
     CustomLogic *lfxo = customLogicFor(nullptr, config("LFXO"));
     ASSERT_NE(dynamic_cast<CustomLogicXO *>(lfxo), nullptr);
-    EXPECT_EQ(customLogicFor(&recorder, config("LFXO")), lfxo);
-    EXPECT_EQ(lfxo->getDelegate(), &recorder);
+    EXPECT_EQ(customLogicFor(&m_recorder, config("LFXO")), lfxo);
+    EXPECT_EQ(lfxo->getDelegate(), &m_recorder);
     EXPECT_NE(customLogicFor(nullptr, config("HFXO")), lfxo);
 }
 

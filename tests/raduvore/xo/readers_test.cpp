@@ -74,11 +74,11 @@ std::string describe(const QList<OscillatorMapping *> &rows)
 class ReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString write(const char *text) { return writeFixture(dir.path(), QStringLiteral("fixture.xml"), text); }
+    QString write(const char *text) { return writeFixture(m_dir.path(), QStringLiteral("fixture.xml"), text); }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 // ---- Oscillator data file ----
@@ -316,7 +316,7 @@ std::string failureOf(const std::function<void()> &load)
 
 TEST_F(ReaderTest, MissingFilesRaiseTheOpenError)
 {
-    const QString path = dir.filePath(QStringLiteral("missing.xml"));
+    const QString path = m_dir.filePath(QStringLiteral("missing.xml"));
     const std::string prefix = "IOException: Could not open file " + path.toStdString() + " due to ";
     for (const std::string &message :
          {failureOf([&] { OscillatorLoader loader(path); }), failureOf([&] { OscillatorMapper mapper(path); })}) {

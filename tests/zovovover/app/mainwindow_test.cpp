@@ -158,7 +158,7 @@ protected:
     // Opens a session file of the given text.
     bool openText(const QByteArray &text)
     {
-        const QString path = folder.filePath(QStringLiteral("opened.zkb"));
+        const QString path = m_folder.filePath(QStringLiteral("opened.zkb"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             return false;
@@ -171,7 +171,7 @@ protected:
     }
 
     static MainWindow *window;
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 MainWindow *MainWindowTest::window = nullptr;
@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, SaveAndReopen)
 {
     newSession(QStringLiteral("saved"));
     session()->createState(QStringLiteral("EM0"));
-    const QString path = folder.filePath(QStringLiteral("s.zkb"));
+    const QString path = m_folder.filePath(QStringLiteral("s.zkb"));
     zktest::answerNextFileDialog(path);
     EXPECT_TRUE(QMetaObject::invokeMethod(action("Save As..."), "trigger"));
     QApplication::processEvents();
@@ -403,7 +403,7 @@ TEST_F(MainWindowTest, CancelledSaveAsInTheCloseQuestionKeepsTheSession)
 TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
 {
     newSession();
-    const QString path = folder.filePath(QStringLiteral("missing/s.zkb"));
+    const QString path = m_folder.filePath(QStringLiteral("missing/s.zkb"));
     zktest::SeenBox told;
     zktest::answerNextFileDialog(path);
     zktest::answerNextBox(&told, QMessageBox::Ok);
@@ -425,16 +425,16 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
 
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
 {
-    const QString fifo = folder.filePath(QStringLiteral("x.zkb"));
+    const QString fifo = m_folder.filePath(QStringLiteral("x.zkb"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString sparse = folder.filePath(QStringLiteral("big.zkb"));
+    const QString sparse = m_folder.filePath(QStringLiteral("big.zkb"));
     {
         QFile big(sparse);
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(MainWindow::maxSessionFileSize + 1));
     }
-    const QString unreadable = folder.filePath(QStringLiteral("none.zkb"));
-    for (const QString &path : {fifo, folder.path(), sparse, unreadable}) {
+    const QString unreadable = m_folder.filePath(QStringLiteral("none.zkb"));
+    for (const QString &path : {fifo, m_folder.path(), sparse, unreadable}) {
         SCOPED_TRACE(path.toStdString());
         newSession(QStringLiteral("kept"));
         SimulationManager *before = session();
@@ -477,7 +477,7 @@ class DamagedFileTest : public MainWindowTest, public testing::WithParamInterfac
 
 TEST_P(DamagedFileTest, DropsTheSessionAndSaysWhy)
 {
-    const QString path = folder.filePath(QStringLiteral("damaged.zkb"));
+    const QString path = m_folder.filePath(QStringLiteral("damaged.zkb"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
@@ -701,19 +701,22 @@ class SessionWidgetTest : public MainWindowTest
 protected:
     void SetUp() override
     {
-        widget = std::make_unique<SimulationManager>(QStringLiteral("s"), QStringLiteral("Pellow"));
-        widget->resize(700, 600);
-        widget->show();
+        m_widget = std::make_unique<SimulationManager>(QStringLiteral("s"), QStringLiteral("Pellow"));
+        m_widget->resize(700, 600);
+        m_widget->show();
         QApplication::processEvents();
     }
     QStringList rows() const
     {
         QStringList texts;
-        for (int row = 0; row < widget->stateModel->rowCount(); ++row)
-            texts << widget->stateModel->index(row, 0).data().toString();
+        for (int row = 0; row < m_widget->stateModel->rowCount(); ++row)
+            texts << m_widget->stateModel->index(row, 0).data().toString();
         return texts;
     }
-    QPoint centreOf(int row) const { return widget->stateView->visualRect(widget->stateModel->index(row, 0)).center(); }
+    QPoint centreOf(int row) const
+    {
+        return m_widget->stateView->visualRect(m_widget->stateModel->index(row, 0)).center();
+    }
     // Clicks a row of the strip, counting the editors that open (each is closed).
     int click(int row, Qt::MouseButton button)
     {
@@ -726,7 +729,7 @@ protected:
             }
         });
         guard.start(0);
-        QTest::mouseClick(widget->stateView->viewport(), button, Qt::NoModifier, centreOf(row));
+        QTest::mouseClick(m_widget->stateView->viewport(), button, Qt::NoModifier, centreOf(row));
         QApplication::processEvents();
         return editors;
     }
@@ -741,18 +744,18 @@ protected:
             }
         });
         guard.start(0);
-        QTest::keyClick(widget->stateView, key);
+        QTest::keyClick(m_widget->stateView, key);
         QApplication::processEvents();
         return editors;
     }
-    std::unique_ptr<SimulationManager> widget;
+    std::unique_ptr<SimulationManager> m_widget;
 };
 
 TEST_F(SessionWidgetTest, NewSessionShowsAddStateAndOneCell)
 {
     EXPECT_EQ(rows(), QStringList{"Add state"});
-    EXPECT_EQ(widget->dezuruvManager->dezuruvDescription(), "CR2016");
-    EXPECT_EQ(widget->stateView->objectName(), "state_view");
+    EXPECT_EQ(m_widget->dezuruvManager->dezuruvDescription(), "CR2016");
+    EXPECT_EQ(m_widget->stateView->objectName(), "state_view");
 }
 
 TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
@@ -762,36 +765,36 @@ TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
 
     EXPECT_EQ(click(0, Qt::LeftButton), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "Add state"}));
-    EXPECT_EQ(widget->stateView->currentIndex().row(), 0);
-    EXPECT_EQ(static_cast<State *>(widget->stateModel->item(0))->energyMode(), "EM0");
+    EXPECT_EQ(m_widget->stateView->currentIndex().row(), 0);
+    EXPECT_EQ(static_cast<State *>(m_widget->stateModel->item(0))->energyMode(), "EM0");
     EXPECT_EQ(click(1, Qt::LeftButton), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
 
     // Return on a state opens its editor; on "Add state" it makes a state.
-    widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
     EXPECT_EQ(key(Qt::Key_Return), 1);
     EXPECT_EQ(rows().size(), 3);
-    widget->stateView->setCurrentIndex(widget->stateModel->index(2, 0));
+    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(2, 0));
     EXPECT_EQ(key(Qt::Key_Enter), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "State 3", "Add state"}));
 
     // Delete on "Add state" does nothing; on a state it removes it, and numbers go on.
-    widget->stateView->setCurrentIndex(widget->stateModel->index(3, 0));
+    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(3, 0));
     key(Qt::Key_Delete);
     EXPECT_EQ(rows().size(), 4);
-    widget->stateView->setCurrentIndex(widget->stateModel->index(1, 0));
+    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(1, 0));
     key(Qt::Key_Backspace);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "Add state"}));
-    EXPECT_NE(widget->createState(QStringLiteral("EM1")), nullptr);
+    EXPECT_NE(m_widget->createState(QStringLiteral("EM1")), nullptr);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "State 4", "Add state"}));
 }
 
 TEST_F(SessionWidgetTest, ReopenedSessionCountsFromOne)
 {
     for (int i = 0; i < 5; ++i)
-        ASSERT_NE(widget->createState(QStringLiteral("EM0")), nullptr);
-    const QString path = folder.filePath(QStringLiteral("five.zkb"));
-    ASSERT_TRUE(widget->saveToFile(path));
+        ASSERT_NE(m_widget->createState(QStringLiteral("EM0")), nullptr);
+    const QString path = m_folder.filePath(QStringLiteral("five.zkb"));
+    ASSERT_TRUE(m_widget->saveToFile(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     SimulationManager reopened(&file);
@@ -827,16 +830,16 @@ TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
             }
         });
     {
-        QAbstractItemModelTester tester(widget->stateModel, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QSignalSpy changed(widget->stateModel, &QStandardItemModel::dataChanged);
-        State *first = widget->createState(QStringLiteral("EM0"));
-        State *second = widget->createState(QStringLiteral("EM2"));
+        QAbstractItemModelTester tester(m_widget->stateModel, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy changed(m_widget->stateModel, &QStandardItemModel::dataChanged);
+        State *first = m_widget->createState(QStringLiteral("EM0"));
+        State *second = m_widget->createState(QStringLiteral("EM2"));
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
 
         // Edits of a state that is not the current one tell of that row alone.
-        widget->stateView->setCurrentIndex(widget->stateModel->index(1, 0));
+        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(1, 0));
         changed.clear();
         first->setDescription(QStringLiteral("Renamed"));
         first->setDuration(2.5);
@@ -846,13 +849,13 @@ TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
         for (const QList<QVariant> &signal : changed)
             EXPECT_EQ(signal.at(0).toModelIndex().row(), 0);
 
-        widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
         key(Qt::Key_Delete);
         EXPECT_EQ(rows(), (QStringList{"State 2", "Add state"}));
-        widget->stateView->setCurrentIndex(widget->stateModel->index(0, 0));
+        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
         key(Qt::Key_Backspace);
         EXPECT_EQ(rows(), QStringList{"Add state"});
-        EXPECT_NE(widget->createState(QStringLiteral("EM3")), nullptr);
+        EXPECT_NE(m_widget->createState(QStringLiteral("EM3")), nullptr);
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(complaints, 0);
@@ -892,7 +895,7 @@ protected:
             texts << session.stateModel->index(row, 0).data().toString();
         return texts;
     }
-    const QString oneCell = QStringLiteral("parallel=\"1\" series=\"1\" type=\"CR2016\"");
+    const QString m_oneCell = QStringLiteral("parallel=\"1\" series=\"1\" type=\"CR2016\"");
 };
 
 // A canvas that counts the plot's redraws: the plot asks its canvas to replot once per redraw.
@@ -919,22 +922,22 @@ TEST_F(FromFileTest, StatesOfAFileComeAsOneBatchWithOneRedraw)
         expected << lines.last().description;
     }
     QBuffer buffer;
-    buffer.setData(sessionText(QStringLiteral("Pellow"), oneCell, lines));
+    buffer.setData(sessionText(QStringLiteral("Pellow"), m_oneCell, lines));
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     const SessionFile file = SessionFile::read(&buffer);
 
-    auto *plotter = widget->findChild<SequencePlotter *>();
+    auto *plotter = m_widget->findChild<SequencePlotter *>();
     ASSERT_NE(plotter, nullptr);
     auto *canvas = new CountingCanvas(plotter);
     plotter->setCanvas(canvas);
-    QSignalSpy inserted(widget->stateModel, &QAbstractItemModel::rowsInserted);
-    widget->addStatesFromXml(file.states);
+    QSignalSpy inserted(m_widget->stateModel, &QAbstractItemModel::rowsInserted);
+    m_widget->addStatesFromXml(file.states);
     EXPECT_EQ(canvas->replots, 1);
     EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(rowsOf(*widget), expected + QStringList{"Add state"});
-    EXPECT_EQ(widget->stateView->currentIndex().row(), 299);
+    EXPECT_EQ(rowsOf(*m_widget), expected + QStringList{"Add state"});
+    EXPECT_EQ(m_widget->stateView->currentIndex().row(), 299);
     // Each state still refreshes the strip and the plot when it changes.
-    dynamic_cast<State *>(widget->stateModel->item(7))->setDuration(5.0);
+    dynamic_cast<State *>(m_widget->stateModel->item(7))->setDuration(5.0);
     EXPECT_EQ(canvas->replots, 2);
 }
 
@@ -943,7 +946,7 @@ TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)
     zktest::SeenBox first, second;
     zktest::answerNextBox(&first, QMessageBox::Ok);
     zktest::answerNextBox(&second, QMessageBox::Ok);
-    const auto session = read(sessionText(QStringLiteral("Nofamily"), oneCell, {{"A"}, {"B"}}));
+    const auto session = read(sessionText(QStringLiteral("Nofamily"), m_oneCell, {{"A"}, {"B"}}));
     for (const zktest::SeenBox *box : {&first, &second}) {
         EXPECT_EQ(box->title, product);
         EXPECT_EQ(box->text, "Could not create state");
@@ -957,7 +960,7 @@ TEST_F(FromFileTest, FailingElementLeavesTheOtherStates)
     zktest::SeenBox box;
     zktest::answerNextBox(&box, QMessageBox::Ok);
     const auto session =
-        read(sessionText(QStringLiteral("Pellow"), oneCell, {{"A"}, {"B", QStringLiteral("soon")}, {"C"}}));
+        read(sessionText(QStringLiteral("Pellow"), m_oneCell, {{"A"}, {"B", QStringLiteral("soon")}, {"C"}}));
     EXPECT_EQ(box.text, "Could not create state");
     EXPECT_EQ(rowsOf(*session), (QStringList{"A", "C", "Add state"}));
 }
@@ -967,7 +970,7 @@ TEST_F(FromFileTest, BatterySetupIsCorrectedAndSavedCorrected)
     const auto session =
         read(sessionText(QStringLiteral("Pellow"), QStringLiteral("parallel=\"7\" series=\"0\" type=\"AA\""), {{"A"}}));
     EXPECT_EQ(session->dezuruvManager->dezuruvDescription(), "3x1 Alkaline AA");
-    const QString path = folder.filePath(QStringLiteral("corrected.zkb"));
+    const QString path = m_folder.filePath(QStringLiteral("corrected.zkb"));
     ASSERT_TRUE(session->saveToFile(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -78,7 +78,7 @@ protected:
     }
 
     static MainWindow *window;
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 MainWindow *QuitTest::window = nullptr;
@@ -120,7 +120,7 @@ TEST_F(QuitTest, SaveOfANeverSavedSessionWithItsSaveAsCancelledKeepsTheProgramRu
 TEST_F(QuitTest, SaveThatFailsKeepsTheProgramRunning)
 {
     // Save As into a folder that does not exist: the write fails and the name stays.
-    const QString path = folder.filePath(QStringLiteral("missing/s.zkb"));
+    const QString path = m_folder.filePath(QStringLiteral("missing/s.zkb"));
     zktest::SeenBox failed;
     zktest::answerNextFileDialog(path);
     zktest::answerNextBox(&failed, QMessageBox::Ok);

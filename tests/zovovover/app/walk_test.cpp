@@ -56,30 +56,30 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(zktest::walkUnavailableReason(), QString());
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(QDir().mkpath(folder()));
     }
 
-    QString folder() const { return home.filePath(QStringLiteral("sessions")); }
+    QString folder() const { return m_home.filePath(QStringLiteral("sessions")); }
     QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/estimator/") + name); }
 
     // Opens a menu by its mnemonic and picks an entry by its own key (or the keys given).
     void menu(WId window, const QString &menuKey, const QStringList &entryKeys)
     {
-        program.focus(window);
-        program.key(QStringLiteral("alt+") + menuKey);
+        m_program.focus(window);
+        m_program.key(QStringLiteral("alt+") + menuKey);
         for (const QString &key : entryKeys)
-            program.key(key);
+            m_program.key(key);
     }
 
     // File > Open, with the path typed into Qt's own file dialog and Return.
     void openFile(WId window, const QString &path)
     {
         menu(window, QStringLiteral("f"), {QStringLiteral("o")});
-        const WId dialog = program.waitForWindow(QStringLiteral("^Open Session$"));
-        ASSERT_NE(dialog, WId(0)) << program.log();
-        program.type(path);
-        program.key(QStringLiteral("Return"));
+        const WId dialog = m_program.waitForWindow(QStringLiteral("^Open Session$"));
+        ASSERT_NE(dialog, WId(0)) << m_program.log();
+        m_program.type(path);
+        m_program.key(QStringLiteral("Return"));
     }
 
     // Waits until the program's windows without a title of their own are `expected` (in any order).
@@ -89,7 +89,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 20000) {
-            QList<WId> shown = program.windows(programTitle);
+            QList<WId> shown = m_program.windows(programTitle);
             std::sort(shown.begin(), shown.end());
             if (shown == expected)
                 return true;
@@ -98,21 +98,21 @@ protected:
         return false;
     }
 
-    QTemporaryDir home;
-    zktest::WalkProgram program{QStringLiteral(ZKDEZURUVZOVOVOVER)};
+    QTemporaryDir m_home;
+    zktest::WalkProgram m_program{QStringLiteral(ZKDEZURUVZOVOVOVER)};
 };
 
 TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
 {
-    ASSERT_TRUE(program.start({{QStringLiteral("HOME"), home.path()},
-                               {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
-                               {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
-        << program.log();
+    ASSERT_TRUE(m_program.start({{QStringLiteral("HOME"), m_home.path()},
+                                 {QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config"))},
+                                 {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
+        << m_program.log();
 
     // 1. The empty workspace: the logo over the gradient.
-    const WId main = program.waitForWindow(programTitle);
-    ASSERT_NE(main, WId(0)) << program.log();
-    const QRect frame = program.geometry(main);
+    const WId main = m_program.waitForWindow(programTitle);
+    ASSERT_NE(main, WId(0)) << m_program.log();
+    const QRect frame = m_program.geometry(main);
     EXPECT_GE(frame.width(), 550);
     EXPECT_GE(frame.height(), 650);
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
@@ -127,59 +127,59 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
 
     // 2. Help > Demo mode: choose the glucose meter and start it.
     menu(main, QStringLiteral("h"), {QStringLiteral("d")});
-    const WId demos = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
-    ASSERT_NE(demos, WId(0)) << program.log();
-    const QRect demoFrame = program.geometry(demos);
-    program.click(demos, demoEntry);
-    program.click(demos, QPoint(demoFrame.width() - 51, demoFrame.height() - 24)); // "Start"
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("Demo Mode")));
+    const WId demos = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
+    ASSERT_NE(demos, WId(0)) << m_program.log();
+    const QRect demoFrame = m_program.geometry(demos);
+    m_program.click(demos, demoEntry);
+    m_program.click(demos, QPoint(demoFrame.width() - 51, demoFrame.height() - 24)); // "Start"
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("Demo Mode")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
     shot(QStringLiteral("2-demo-session"));
 
     // 3. The Measurement state's editor and its HFXO pop-up.
-    program.click(main, measurementIcon, 2);
-    const WId editor = program.waitForWindow(programTitle, 20000, {main});
-    ASSERT_NE(editor, WId(0)) << program.log();
-    program.click(editor, hfxoPopupButton);
-    const WId popup = program.waitForWindow(programTitle, 10000, {main, editor});
-    EXPECT_NE(popup, WId(0)) << program.log();
+    m_program.click(main, measurementIcon, 2);
+    const WId editor = m_program.waitForWindow(programTitle, 20000, {main});
+    ASSERT_NE(editor, WId(0)) << m_program.log();
+    m_program.click(editor, hfxoPopupButton);
+    const WId popup = m_program.waitForWindow(programTitle, 10000, {main, editor});
+    EXPECT_NE(popup, WId(0)) << m_program.log();
     shot(QStringLiteral("3-editor-with-popup"));
-    program.key(QStringLiteral("Escape"));
+    m_program.key(QStringLiteral("Escape"));
     EXPECT_TRUE(windowsBecome(QList<WId>{main, editor}));
-    const QRect editorFrame = program.geometry(editor);
-    program.click(editor, QPoint(editorFrame.width() - 52, editorFrame.height() - 24)); // "Close"
+    const QRect editorFrame = m_program.geometry(editor);
+    m_program.click(editor, QPoint(editorFrame.width() - 52, editorFrame.height() - 24)); // "Close"
     EXPECT_TRUE(windowsBecome(QList<WId>{main}));
 
     // 4. Start Simulation from the tool bar; the report stops changing once the final data is drawn.
-    program.click(main, startSimulationButton);
+    m_program.click(main, startSimulationButton);
     ASSERT_TRUE(zktest::waitForStillScreen(3000, 240000, frame));
     shot(QStringLiteral("4-finished-report"));
 
     // 5. File > Save of the unnamed demo asks for a name in Qt's own file dialog.
     const QString saved = QDir(folder()).filePath(QStringLiteral("walk.zkb"));
     menu(main, QStringLiteral("f"), {QStringLiteral("s")});
-    const WId saveDialog = program.waitForWindow(QStringLiteral("^Save Session$"));
-    ASSERT_NE(saveDialog, WId(0)) << program.log();
-    program.type(saved);
+    const WId saveDialog = m_program.waitForWindow(QStringLiteral("^Save Session$"));
+    ASSERT_NE(saveDialog, WId(0)) << m_program.log();
+    m_program.type(saved);
     shot(QStringLiteral("5-save-dialog"));
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Save Session$")));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Save Session$")));
     EXPECT_TRUE(QFile::exists(saved));
 
     // 6. File > Close asks whether to save; Discard closes the session and its report.
     menu(main, QStringLiteral("f"), {QStringLiteral("c")});
-    const WId question = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
-    ASSERT_NE(question, WId(0)) << program.log();
+    const WId question = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(question, WId(0)) << m_program.log();
     shot(QStringLiteral("6-close-question"));
-    program.click(question, discardButton);
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+    m_program.click(question, discardButton);
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
     // The workspace is empty again: the logo shows where the session was.
     EXPECT_GT(sharpEdges(zktest::grabScreen(), logo), 200);
 
     // 7. File > Open the saved file.
     ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
     shot(QStringLiteral("7-reopened-session"));
 
@@ -194,44 +194,44 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
                    " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n");
     }
     ASSERT_NO_FATAL_FAILURE(openFile(main, damaged));
-    const WId dropQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
-    ASSERT_NE(dropQuestion, WId(0)) << program.log();
-    program.click(dropQuestion, discardButton);
-    const WId refused = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"), 30000, {dropQuestion});
-    ASSERT_NE(refused, WId(0)) << program.log();
+    const WId dropQuestion = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(dropQuestion, WId(0)) << m_program.log();
+    m_program.click(dropQuestion, discardButton);
+    const WId refused = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"), 30000, {dropQuestion});
+    ASSERT_NE(refused, WId(0)) << m_program.log();
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
     shot(QStringLiteral("8-damaged-file"));
     // The box stands over the workspace, wide enough for its two lines (the offscreen tests check their text).
-    EXPECT_GT(program.geometry(refused).width(), 300);
-    program.focus(refused);
-    program.key(QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+    EXPECT_GT(m_program.geometry(refused).width(), 300);
+    m_program.focus(refused);
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
 
     // 9. File > Open the saved file again; no session is open, so nothing is asked.
     ASSERT_NO_FATAL_FAILURE(openFile(main, saved));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Session$")));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
 
     // 10. File > Quit, the last entry of the menu, asks about the open session; Escape answers Cancel
     // and the program goes on.
     menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
-    const WId quitQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
-    ASSERT_NE(quitQuestion, WId(0)) << program.log();
+    const WId quitQuestion = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(quitQuestion, WId(0)) << m_program.log();
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
     shot(QStringLiteral("9-quit-question"));
-    program.focus(quitQuestion);
-    program.key(QStringLiteral("Escape"));
-    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
+    m_program.focus(quitQuestion);
+    m_program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^quillon Dezuruv Zovovover$")));
     QThread::msleep(500);
-    EXPECT_TRUE(program.isRunning());
-    EXPECT_EQ(program.windows(programTitle), QList<WId>{main});
+    EXPECT_TRUE(m_program.isRunning());
+    EXPECT_EQ(m_program.windows(programTitle), QList<WId>{main});
 
     // 11. File > Quit again, answered Discard: the program ends.
     menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
-    const WId lastQuestion = program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
-    ASSERT_NE(lastQuestion, WId(0)) << program.log();
-    program.click(lastQuestion, discardButton);
-    EXPECT_EQ(program.waitForExit(), 0) << program.log();
+    const WId lastQuestion = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(lastQuestion, WId(0)) << m_program.log();
+    m_program.click(lastQuestion, discardButton);
+    EXPECT_EQ(m_program.waitForExit(), 0) << m_program.log();
 
     // The saved file holds the demo's five states.
     QFile file(saved);

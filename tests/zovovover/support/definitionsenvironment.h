@@ -14,10 +14,10 @@ public:
     void SetUp() override
     {
         if (!DefinitionManager::instance())
-            manager = std::make_unique<DefinitionManager>();
+            m_manager = std::make_unique<DefinitionManager>();
     }
-    void TearDown() override { manager.reset(); }
+    void TearDown() override { m_manager.reset(); }
 
 private:
-    std::unique_ptr<DefinitionManager> manager;
+    std::unique_ptr<DefinitionManager> m_manager;
 };

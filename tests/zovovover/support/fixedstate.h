@@ -9,15 +9,15 @@ class FixedState : public State
 {
 public:
     FixedState(double amperes, double seconds) :
-        State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), seconds, false, 0.0), amperes(amperes)
+        State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), seconds, false, 0.0), m_amperes(amperes)
     {}
 
     void fillPeriod(Period &period) override
     {
         period.duration = duration();
-        period.current = period.current + amperes;
+        period.current = period.current + m_amperes;
     }
 
 private:
-    double amperes;
+    double m_amperes;
 };

@@ -11,14 +11,14 @@
 class MessageCapture
 {
 public:
-    MessageCapture() : previous(qInstallMessageHandler(&MessageCapture::handle))
+    MessageCapture() : m_previous(qInstallMessageHandler(&MessageCapture::handle))
     {
         QMutexLocker locker(&lock());
         current() = this;
     }
     ~MessageCapture()
     {
-        qInstallMessageHandler(previous);
+        qInstallMessageHandler(m_previous);
         QMutexLocker locker(&lock());
         current() = nullptr;
     }
@@ -60,5 +60,5 @@ private:
             current()->messages.append(qMakePair(type, text));
     }
 
-    QtMessageHandler previous;
+    QtMessageHandler m_previous;
 };

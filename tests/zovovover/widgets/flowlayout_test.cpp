@@ -18,23 +18,23 @@ namespace {
 class FixedWidget : public QWidget
 {
 public:
-    FixedWidget(int width, int height) : hint(width, height) {}
-    QSize sizeHint() const override { return hint; }
-    QSize minimumSizeHint() const override { return hint; }
+    FixedWidget(int width, int height) : m_hint(width, height) {}
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return m_hint; }
 
 private:
-    QSize hint;
+    QSize m_hint;
 };
 
 // An item of a given size that reports its own deletion.
 class TracedItem : public QSpacerItem
 {
 public:
-    TracedItem(int width, int height, bool *deleted) : QSpacerItem(width, height), deleted(deleted) {}
-    ~TracedItem() override { *deleted = true; }
+    TracedItem(int width, int height, bool *deleted) : QSpacerItem(width, height), m_deleted(deleted) {}
+    ~TracedItem() override { *m_deleted = true; }
 
 private:
-    bool *deleted;
+    bool *m_deleted;
 };
 
 // A layout on its own widget, with fixed-size items added by size.

@@ -118,26 +118,26 @@ class PartBuilder
 {
 public:
     PartBuilder(const Description &d, const PartRow &row, const std::string &flash) :
-        d(d), row(row), name("UVK32" + row.series + row.number + "F" + flash)
+        m_d(d), m_row(row), m_name("UVK32" + row.series + row.number + "F" + flash)
     {
         const auto without = d.without.find(row.package);
         for (const ModuleUse &use : d.variants.at(row.series + "/" + row.variant))
             if (without == d.without.end() || !without->second.count(use.name))
-                uses[use.name] = use.bare;
+                m_uses[use.name] = use.bare;
     }
 
     PartDto build()
     {
         PartDto part;
-        part.set_name(name);
-        part.set_package_name(row.package);
+        part.set_name(m_name);
+        part.set_package_name(m_row.package);
         resolvePins();
-        for (const ModuleDef &m : d.modules) {
-            const auto use = uses.find(m.name);
-            if (use != uses.end())
+        for (const ModuleDef &m : m_d.modules) {
+            const auto use = m_uses.find(m.name);
+            if (use != m_uses.end())
                 buildModule(*part.add_module(), m, use->second);
         }
-        for (const PartPinDef &pin : pins) {
+        for (const PartPinDef &pin : m_pins) {
             PinNameDto *out = part.add_pin_name();
             out->set_pin_number(pin.number);
             out->set_pin_name(pin.name);
@@ -147,21 +147,21 @@ public:
     }
 
 private:
-    bool has(const std::string &module) const { return uses.count(module) && !uses.at(module); }
+    bool has(const std::string &module) const { return m_uses.count(module) && !m_uses.at(module); }
 
     void resolvePins()
     {
-        const auto pinout = d.pinouts.find(row.package);
-        const PackageDef *package = d.findPackage(row.package);
-        if (pinout == d.pinouts.end() || !package)
-            row.origin.fail("no pinout for package " + row.package);
+        const auto pinout = m_d.pinouts.find(m_row.package);
+        const PackageDef *package = m_d.findPackage(m_row.package);
+        if (pinout == m_d.pinouts.end() || !package)
+            m_row.origin.fail("no pinout for package " + m_row.package);
         int number = package->firstNumber();
         for (std::string token : pinout->second) {
             const auto question = token.find('?');
             if (question != std::string::npos) {
                 const auto bar = token.find('|', question);
                 if (bar == std::string::npos)
-                    row.origin.fail("conditional pin without |: " + token);
+                    m_row.origin.fail("conditional pin without |: " + token);
                 token = has(token.substr(0, question)) ? token.substr(question + 1, bar - question - 1)
                                                        : token.substr(bar + 1);
             }
@@ -178,27 +178,27 @@ private:
             }
             if (isPortPin(pin.name)) {
                 pin.type = portPinType(pin.name);
-                if (!portPins.emplace(pin.name, pin.number).second)
-                    row.origin.fail(row.package + " bonds out " + pin.name + " twice");
+                if (!m_portPins.emplace(pin.name, pin.number).second)
+                    m_row.origin.fail(m_row.package + " bonds out " + pin.name + " twice");
             } else if (pin.type.empty()) {
-                pin.type = supplyType(row.origin, pin.name);
+                pin.type = supplyType(m_row.origin, pin.name);
             }
             if (!pin.role.empty())
-                roles[pin.role] = pin.number;
-            pins.push_back(pin);
+                m_roles[pin.role] = pin.number;
+            m_pins.push_back(pin);
         }
-        const int last = pins.empty() ? -1 : pins.back().number;
+        const int last = m_pins.empty() ? -1 : m_pins.back().number;
         const int expected = package->kind == PackageKind::Bga
                                  ? package->count * package->count - static_cast<int>(package->omitted.size()) - 1
                                  : 4 * package->count;
         if (last != expected)
-            row.origin.fail("pinout of " + row.package + " ends at pin " + std::to_string(last) + ", the package at " +
-                            std::to_string(expected));
+            m_row.origin.fail("pinout of " + m_row.package + " ends at pin " + std::to_string(last) +
+                              ", the package at " + std::to_string(expected));
     }
 
     std::string portPinType(const std::string &pin) const
     {
-        for (const PinTypeRule &rule : d.pinTypes) {
+        for (const PinTypeRule &rule : m_d.pinTypes) {
             if (rule.module == "*") {
                 if (rule.pins.count(pin))
                     return rule.type;
@@ -206,8 +206,8 @@ private:
             }
             if (!has(rule.module))
                 continue;
-            const auto table = d.functions.find(rule.module);
-            if (table == d.functions.end())
+            const auto table = m_d.functions.find(rule.module);
+            if (table == m_d.functions.end())
                 continue;
             auto carries = [&](const Assignments &list) {
                 return std::any_of(list.begin(), list.end(),
@@ -225,7 +225,7 @@ private:
     // The package pin of a pin token, or -1 when this part does not bond it out.
     int pinNumber(const std::string &token) const
     {
-        const auto &map = token[0] == '@' ? roles : portPins;
+        const auto &map = token[0] == '@' ? m_roles : m_portPins;
         const auto it = map.find(token[0] == '@' ? token.substr(1) : token);
         return it == map.end() ? -1 : it->second;
     }
@@ -242,8 +242,8 @@ private:
             out.mutable_clock_enable_bit()->set_register_path("CMU->" + m.registerName);
             out.mutable_clock_enable_bit()->set_define_name("CMU_" + m.registerName + "_" + m.bitName);
         }
-        const auto table = d.functions.find(m.name);
-        if (bare || table == d.functions.end())
+        const auto table = m_d.functions.find(m.name);
+        if (bare || table == m_d.functions.end())
             return;
         for (const SignalDef &s : m.signals) {
             SignalDto *signal = out.add_signal();
@@ -254,9 +254,9 @@ private:
             if (!s.defaultState.empty())
                 signal->set_default_pin_config_state(s.defaultState);
         }
-        const auto offer = d.offers.find(row.series + "/" + m.name);
+        const auto offer = m_d.offers.find(m_row.series + "/" + m.name);
         for (const auto &[value, assigned] : table->second.locations) {
-            if (offer != d.offers.end() && !offer->second.count(value))
+            if (offer != m_d.offers.end() && !offer->second.count(value))
                 continue;
             PinConfigurationDto *location = out.add_configuration();
             location->set_location_value(value);
@@ -277,13 +277,13 @@ private:
         }
     }
 
-    const Description &d;
-    const PartRow &row;
-    std::string name;
-    std::map<std::string, bool> uses; // module -> bare
-    std::vector<PartPinDef> pins;
-    std::map<std::string, int> portPins;
-    std::map<std::string, int> roles;
+    const Description &m_d;
+    const PartRow &m_row;
+    std::string m_name;
+    std::map<std::string, bool> m_uses; // module -> bare
+    std::vector<PartPinDef> m_pins;
+    std::map<std::string, int> m_portPins;
+    std::map<std::string, int> m_roles;
 };
 
 } // namespace

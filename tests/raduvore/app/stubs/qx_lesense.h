@@ -37,11 +37,7 @@ typedef enum {
 
 typedef enum { lesenseBufTrigHalf, lesenseBufTrigFull } LESENSE_BufTrigLevel_TypeDef;
 
-typedef enum {
-    lesenseDMAWakeUpDisable,
-    lesenseDMAWakeUpBufValid,
-    lesenseDMAWakeUpBufLevel
-} LESENSE_DMAWakeUp_TypeDef;
+typedef enum { lesenseDMAWakeUpDisable, lesenseDMAWakeUpBufValid, lesenseDMAWakeUpBufLevel } LESENSE_DMAWakeUp_TypeDef;
 
 typedef enum { lesenseBiasModeDutyCycle, lesenseBiasModeHighAcc, lesenseBiasModeDontTouch } LESENSE_BiasMode_TypeDef;
 
@@ -202,7 +198,9 @@ typedef struct
 #define LESENSE_INIT_DEFAULT \
     { \
         .coreCtrl = {.scanStart = lesenseScanStartPeriodic, .bufTrigLevel = lesenseBufTrigHalf}, \
-        .timeCtrl = {.startDelay = 0}, .perCtrl = {.dacPresc = 0}, .decCtrl = {.decInput = lesenseDecInputSensorSt} \
+        .timeCtrl = {.startDelay = 0}, .perCtrl = {.dacPresc = 0}, .decCtrl = { \
+            .decInput = lesenseDecInputSensorSt \
+        } \
     }
 
 #define LESENSE_CH_CONF_DEFAULT \

@@ -42,13 +42,13 @@ FakeLogic::FakeLogic(chip_config::CustomLogicDelegate *delegate, chip_config::Mo
 
 QWidget *FakeLogic::createWidget()
 {
-    const QString name = QString::fromLatin1(moduleConfig->getModule()->getName().c_str());
+    const QString name = QString::fromLatin1(m_moduleConfig->getModule()->getName().c_str());
     record(QStringLiteral("createWidget ") + name);
     if (script.throwInCreateWidget)
         throw util::IllegalStateException("fake editor refused");
-    if (script.callbacksInCreateWidget && delegate) {
-        delegate->customValueChanged();
-        delegate->signalsChanged();
+    if (script.callbacksInCreateWidget && m_delegate) {
+        m_delegate->customValueChanged();
+        m_delegate->signalsChanged();
     }
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("fakeEditor"));
@@ -68,8 +68,8 @@ void FakeLogic::manageSignal(const std::string &name, bool managed, bool enabled
 {
     setSignalControlledByLogic(name, managed);
     setSignalEnabled(name, enabled);
-    if (delegate)
-        delegate->signalsChanged();
+    if (m_delegate)
+        m_delegate->signalsChanged();
 }
 
 FakeLogicInstaller::FakeLogicInstaller(const FakeLogicScript &newScript)

@@ -14,18 +14,18 @@ QString latin1(const std::string &text) { return QString::fromLatin1(text.c_str(
 
 } // namespace
 
-RecordingMainWindow::RecordingMainWindow(chip_config::Part *part) : previous(currentWindow)
+RecordingMainWindow::RecordingMainWindow(chip_config::Part *part) : m_previous(currentWindow)
 {
     if (part)
-        project = new chip_config::ChipConfig("MyName", part);
+        m_project = new chip_config::ChipConfig("MyName", part);
     currentWindow = this;
 }
 
 RecordingMainWindow::~RecordingMainWindow()
 {
-    delete project;
+    delete m_project;
     if (currentWindow == this)
-        currentWindow = previous;
+        currentWindow = m_previous;
 }
 
 RecordingMainWindow *RecordingMainWindow::current() { return currentWindow; }

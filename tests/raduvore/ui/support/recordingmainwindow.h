@@ -29,7 +29,7 @@ public:
 
     // Log entries: "showPinConfig <part pin>", "showModuleConfig <module>",
     // "showError <headline> | <details>", "configChanged", "setModified".
-    chip_config::ChipConfig *chipConfig() override { return project; }
+    chip_config::ChipConfig *chipConfig() override { return m_project; }
     void showPinConfig(chip_config::PartPin *pin) override;
     void showModuleConfig(chip_config::Module *module) override;
     void showError(QString text, QString detailedText) override;
@@ -52,8 +52,8 @@ public:
     std::function<void()> onConfigChanged;
 
 private:
-    chip_config::ChipConfig *project = nullptr;
-    RecordingMainWindow *previous;
+    chip_config::ChipConfig *m_project = nullptr;
+    RecordingMainWindow *m_previous;
 };
 
 } // namespace views_test
