@@ -869,11 +869,11 @@ void SimKit::loadState()
     kit.word = word;
     KitFileSystem &fs = m_controller->files();
     fs.clear();
-    for (const auto &file : files) {
-        if (file.second.isNull())
-            fs.mkdirs(file.first);
+    for (const auto &entry : files) {
+        if (entry.second.isNull())
+            fs.mkdirs(entry.first);
         else
-            fs.writeWhole(file.first, file.second);
+            fs.writeWhole(entry.first, entry.second);
     }
     for (size_t i = 0; i < m_probes.size() && i < size_t(configs.size()); ++i)
         if (configs[int(i)].first == m_probes[i].setup.serialNumber &&

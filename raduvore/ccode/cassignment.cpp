@@ -5,10 +5,12 @@
 
 namespace chip_config {
 
-CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsShifted, const std::string &comment) :
-    m_bitField(bitField), m_value(value), m_valueIsShifted(valueIsShifted)
+CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsShifted,
+                         const std::string &commentText) :
+    m_bitField(bitField),
+    m_value(value), m_valueIsShifted(valueIsShifted)
 {
-    this->comment = comment;
+    comment = commentText;
 }
 
 void CAssignment::printBody(std::ostream &out, int level) const

@@ -2,8 +2,8 @@
 
 namespace chip_config {
 
-CFunctionCall::CFunctionCall(const std::string &callText, CCode *definition) :
-    CHardCode(callText), definition(definition)
+CFunctionCall::CFunctionCall(const std::string &callText, CCode *definitionCode) :
+    CHardCode(callText), definition(definitionCode)
 {}
 
 void CFunctionCall::printDefinitions(std::ostream &out) const { definition->print(out, 0); }

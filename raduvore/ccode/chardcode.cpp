@@ -11,7 +11,7 @@ CHardCode emptyInstance{std::string()};
 CHardCode *const CHardCode::NEWLINE = &newlineInstance;
 CHardCode *const CHardCode::EMPTY = &emptyInstance;
 
-CHardCode::CHardCode(const std::string &text) : text(text) {}
+CHardCode::CHardCode(const std::string &hardText) : text(hardText) {}
 
 void CHardCode::printBody(std::ostream &out, int level) const
 {

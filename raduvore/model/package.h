@@ -18,8 +18,8 @@ class Pin;
 // The drawing rectangle of a pin: the corner with the smallest coordinates and the size.
 struct Location : public gc
 {
-    Location(double coordX, double coordY, double dimensionX, double dimensionY) :
-        coordX(coordX), coordY(coordY), dimensionX(dimensionX), dimensionY(dimensionY)
+    Location(double x, double y, double width, double height) :
+        coordX(x), coordY(y), dimensionX(width), dimensionY(height)
     {}
 
     double coordX;

@@ -25,8 +25,8 @@ public:
     class PinGridMapValue : public QObject
     {
     public:
-        PinGridMapValue(Signal *signal, QCheckBox *checkBox, QObject *parent) :
-            QObject(parent), signal(signal), checkBox(checkBox)
+        PinGridMapValue(Signal *mappedSignal, QCheckBox *box, QObject *parent) :
+            QObject(parent), signal(mappedSignal), checkBox(box)
         {}
 
         Signal *const signal;

@@ -37,9 +37,9 @@ void PinConfigStateDropdown::pinConfigStateChanged()
 {
     if (currentIndex() < 0)
         return;
-    const QVariant data = currentData();
-    if (data.isValid())
-        m_pinConfig->setPinConfigState(PinConfigState::getByKey(data.toString().toLatin1().toStdString()));
+    const QVariant stateKey = currentData();
+    if (stateKey.isValid())
+        m_pinConfig->setPinConfigState(PinConfigState::getByKey(stateKey.toString().toLatin1().toStdString()));
     else
         m_pinConfig->setPinConfigState(nullptr);
     m_mainWindow->configChanged();

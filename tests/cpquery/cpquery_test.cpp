@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"two dashes", {"--oem"}, ansi}, ArgumentCase{"leading blank", {" -oem"}, ansi},
                     ArgumentCase{"empty first argument", {""}, ansi}, ArgumentCase{"-oem second", {"x", "-oem"}, ansi},
                     ArgumentCase{"no help text", {"--help"}, ansi}, ArgumentCase{"a dash alone", {"-"}, ansi}),
-    [](const testing::TestParamInfo<ArgumentCase> &info) { return "row" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ArgumentCase> &paramInfo) { return "row" + std::to_string(paramInfo.index); });
 
 TEST(Cpquery, WithoutEvenAProgramNameAsksForTheAnsiCodePage)
 {

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"empty LC_ALL counts as unset", {"LC_ALL=", "LC_CTYPE=C.UTF-8", "LANG=C"}, {"-oem"}, "65001\n"},
         ProgramCase{"LC_ALL before the others", {"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, {}, "1252\n"},
         ProgramCase{"locale not installed here", {"LC_ALL=ru_RU.KOI8-R"}, {"-oem"}, "866\n"}),
-    [](const testing::TestParamInfo<ProgramCase> &info) { return "row" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ProgramCase> &paramInfo) { return "row" + std::to_string(paramInfo.index); });
 
 TEST(CpqueryProgramAlone, WithNoArgumentsAtAllPrintsTheAnsiCodePage)
 {

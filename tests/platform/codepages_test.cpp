@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // No Windows counterpart, or nothing to tell: the C locale's pair.
                     LocaleCase{"hy_AM.ARMSCII-8", {1252, 437}}, LocaleCase{"xx_XX", {1252, 437}},
                     LocaleCase{"", {1252, 437}}),
-    [](const testing::TestParamInfo<LocaleCase> &info) { return rowName(info.param.locale, info.index); });
+    [](const testing::TestParamInfo<LocaleCase> &paramInfo) {
+        return rowName(paramInfo.param.locale, paramInfo.index);
+    });
 
 TEST(CharsetNames, SpellingsOfOneSetAgree)
 {

@@ -32,19 +32,19 @@ TEST_P(PlatformList, EndsInOffscreen)
     EXPECT_EQ(platform::qtPlatformList(c.chosen, c.display, c.wayland), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, PlatformList,
-                         testing::Values(ListCase{"NoDisplay", "", nullptr, nullptr, "offscreen"},
-                                         ListCase{"EmptyDisplay", "", "", "", "offscreen"},
-                                         ListCase{"X11", "", ":0", nullptr, "xcb;offscreen"},
-                                         ListCase{"Wayland", "", nullptr, "wayland-0", "wayland;offscreen"},
-                                         ListCase{"Both", "", ":0", "wayland-0", "xcb;wayland;offscreen"},
-                                         ListCase{"ChosenWins", "minimal", ":0", nullptr, "minimal;offscreen"},
-                                         ListCase{"ChosenOffscreenStays", "offscreen", ":0", nullptr, "offscreen"},
-                                         ListCase{"ChosenListWithOffscreen", "xcb;offscreen:fontengine=freetype",
-                                                  nullptr, nullptr, "xcb;offscreen:fontengine=freetype"},
-                                         ListCase{"OffscreenOnlyAsAPrefix", "offscreenish", nullptr, nullptr,
-                                                  "offscreenish;offscreen"}),
-                         [](const testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Display, PlatformList,
+    testing::Values(ListCase{"NoDisplay", "", nullptr, nullptr, "offscreen"},
+                    ListCase{"EmptyDisplay", "", "", "", "offscreen"},
+                    ListCase{"X11", "", ":0", nullptr, "xcb;offscreen"},
+                    ListCase{"Wayland", "", nullptr, "wayland-0", "wayland;offscreen"},
+                    ListCase{"Both", "", ":0", "wayland-0", "xcb;wayland;offscreen"},
+                    ListCase{"ChosenWins", "minimal", ":0", nullptr, "minimal;offscreen"},
+                    ListCase{"ChosenOffscreenStays", "offscreen", ":0", nullptr, "offscreen"},
+                    ListCase{"ChosenListWithOffscreen", "xcb;offscreen:fontengine=freetype", nullptr, nullptr,
+                             "xcb;offscreen:fontengine=freetype"},
+                    ListCase{"OffscreenOnlyAsAPrefix", "offscreenish", nullptr, nullptr, "offscreenish;offscreen"}),
+    [](const testing::TestParamInfo<ListCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 // The environment the start reads, saved and restored around each case.
 class WindowStart : public testing::Test

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, MessageBoxByRole,
                                          RoleCase{"destructive", QMessageBox::DestructiveRole, "Throw away"},
                                          RoleCase{"reject", QMessageBox::RejectRole, "Go back"},
                                          RoleCase{"missing", QMessageBox::HelpRole, nullptr}),
-                         [](const testing::TestParamInfo<RoleCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RoleCase> &paramInfo) { return paramInfo.param.name; });
 
 class FileDialogDriver : public testing::Test
 {

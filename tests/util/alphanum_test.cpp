@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"characters_are_signed", "a\xe9", "az", -1},
                     OrderCase{"values_2_31_apart", "a0", "a3000000000", -1}, OrderCase{"letters_by_code", "B", "a", -1},
                     OrderCase{"part_numbers", "UVK32KP200F16", "UVK32KP200F128", -1}),
-    [](const testing::TestParamInfo<OrderCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<OrderCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST(NaturalSort, ValuesFarApartSortInOrder)
 {

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "IllegalArgumentException: No part by name X"},
                     ExceptionCase{"State", [] { throw util::IllegalStateException("x"); }, "IllegalStateException: x"},
                     ExceptionCase{"IO", [] { throw util::IOException("x"); }, "IOException: x"}),
-    [](const testing::TestParamInfo<ExceptionCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExceptionCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(HasName, ToStringIsACopyOfTheName)
 {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"privateUseBelowTheEscapes", "\xee\xbd\xbf", QString(QChar(0xEF7F))},
         NameCase{"leadByteBeforeAValidSequence", "\xe2\xc3\xa9x",
                  QString(QChar(0xEFE2)) + QChar(0xE9) + QLatin1Char('x')}),
-    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NameCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 class NamedFiles : public testing::Test
 {

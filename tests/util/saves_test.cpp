@@ -553,9 +553,9 @@ std::vector<SaveCase> saveCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::ValuesIn(saveCases()),
-                         [](const testing::TestParamInfo<SaveCase> &info) {
-                             return std::string(info.param.writer->name) +
-                                    (info.param.payload == Payload::Small ? "Small" : "Large");
+                         [](const testing::TestParamInfo<SaveCase> &paramInfo) {
+                             return std::string(paramInfo.param.writer->name) +
+                                    (paramInfo.param.payload == Payload::Small ? "Small" : "Large");
                          });
 
 // The kit's state folder when its save fails on the flash file, which the old save wrote after state.dat,
@@ -599,6 +599,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FailedStateSave,
                          // The flash file holds 4 KiB; state.dat a little more than the kit file.
                          testing::Values(StateCase{"OnTheFlashFile", 100, 2048},
                                          StateCase{"OnStateDatAfterTheTargetFiles", 40000, 20000}),
-                         [](const testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StateCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 } // namespace

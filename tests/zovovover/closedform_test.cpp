@@ -127,6 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        0,
                        1e-9}),
-    [](const testing::TestParamInfo<ClosedFormCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClosedFormCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -36,12 +36,12 @@ QPen markerPen() { return QPen(QColor(QStringLiteral("#C84E00")), 1.0, Qt::DashL
 
 } // namespace
 
-Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
+Plot::Plot(const ReportData &reportData, double startVoltage, QWidget *parent) :
     QwtPlot(parent), m_curve(new QwtPlotCurve), m_shelfLifeMarker(new QwtPlotMarker),
     m_minimumVoltageMarker(new QwtPlotMarker)
 {
     setAutoReplot(false);
-    setTitle(data.name());
+    setTitle(reportData.name());
     m_titleFont = titleLabel()->font();
     setCanvasBackground(QBrush(QColor(0, 0, 0)));
 
@@ -59,7 +59,7 @@ Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
     setAxisAutoScale(QwtPlot::xBottom, true);
 
     m_shelfLifeMarker->setLineStyle(QwtPlotMarker::VLine);
-    m_shelfLifeMarker->setValue(data.dezuruvLife().value(), cutoffVoltage.value());
+    m_shelfLifeMarker->setValue(reportData.dezuruvLife().value(), cutoffVoltage.value());
     m_shelfLifeMarker->setLabel(QwtText(tr("Dezuruv shelf life")));
     m_shelfLifeMarker->setLabelAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_shelfLifeMarker->setLinePen(markerPen());
@@ -80,25 +80,25 @@ Plot::Plot(const ReportData &data, double startVoltage, QWidget *parent) :
     setMinimumSize(350, 200);
 }
 
-void Plot::setData(const ReportData &data)
+void Plot::setData(const ReportData &reportData)
 {
-    m_curve->setSamples(data.times(), data.voltages(), data.count());
-    updateTimeAxis(data);
+    m_curve->setSamples(reportData.times(), reportData.voltages(), reportData.count());
+    updateTimeAxis(reportData);
     replot();
 }
 
-void Plot::setRawData(const ReportData &data)
+void Plot::setRawData(const ReportData &reportData)
 {
     // The copy shares the data's series and keeps them alive while the curve points into them.
-    m_shownData = data;
+    m_shownData = reportData;
     m_curve->setRawSamples(m_shownData.times(), m_shownData.voltages(), m_shownData.count());
-    updateTimeAxis(data);
+    updateTimeAxis(reportData);
     replot();
 }
 
-void Plot::updateTimeAxis(const ReportData &data)
+void Plot::updateTimeAxis(const ReportData &reportData)
 {
-    const double operatingTime = data.operatingTime();
+    const double operatingTime = reportData.operatingTime();
     for (const TimeStep &row : timeSteps) {
         if (operatingTime > row.above) {
             setAxisScale(QwtPlot::xBottom, 0.0, 1.2 * operatingTime, row.step);

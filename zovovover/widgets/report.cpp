@@ -73,10 +73,10 @@ QwtThermo *chargeBar(double fullCharge, QWidget *parent)
 
 } // namespace
 
-Report::Report(const ReportData &data, double startVoltage, QWidget *parent) :
-    QWidget(parent), m_plot(new Plot(data, startVoltage, this)), m_refreshTimer(this)
+Report::Report(const ReportData &reportData, double startVoltage, QWidget *parent) :
+    QWidget(parent), m_plot(new Plot(reportData, startVoltage, this)), m_refreshTimer(this)
 {
-    setWindowTitle(data.name());
+    setWindowTitle(reportData.name());
 
     auto *mcuBox = new QGroupBox(tr("MCU"), this);
     m_averageCurrentLabel = new QLabel(mcuBox);
@@ -88,17 +88,18 @@ Report::Report(const ReportData &data, double startVoltage, QWidget *parent) :
     mcuLayout->addWidget(m_operatingTimeLabel);
 
     auto *dezuruvBox = new QGroupBox(tr("Dezuruv"), this);
-    auto *ratedCapacityLabel = new QLabel(tr("Rated capacity:  %1").arg(data.ratedCapacity().toString(-1)), dezuruvBox);
+    auto *ratedCapacityLabel =
+        new QLabel(tr("Rated capacity:  %1").arg(reportData.ratedCapacity().toString(-1)), dezuruvBox);
     m_usedCapacityLabel = new QLabel(dezuruvBox);
     m_usedCapacityLabel->setToolTip(tr("Charge which has been drawn from the battery including self discharge."));
-    m_usedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
+    m_usedCapacityBar = chargeBar(reportData.initialCharge(), dezuruvBox);
     m_utilizedCapacityLabel = new QLabel(dezuruvBox);
     m_utilizedCapacityLabel->setToolTip(tr("Charge used by MCU and peripherals"));
-    m_utilizedCapacityBar = chargeBar(data.initialCharge(), dezuruvBox);
+    m_utilizedCapacityBar = chargeBar(reportData.initialCharge(), dezuruvBox);
     m_warningLabel =
         new QLabel(tr("The simulation ran for more than %1 which is the expiration date as provided by the "
                       "manufacturer.Be advised that battery might stop to operate earlier than quoted. ")
-                       .arg(data.dezuruvLife().toString(-1)),
+                       .arg(reportData.dezuruvLife().toString(-1)),
                    dezuruvBox);
     m_warningLabel->setWordWrap(true);
     m_warningLabel->setObjectName(QStringLiteral("warning"));
@@ -126,26 +127,26 @@ Report::Report(const ReportData &data, double startVoltage, QWidget *parent) :
 
 Report::~Report() { m_refreshTimer.stop(); }
 
-void Report::showReportData(const ReportData &data)
+void Report::showReportData(const ReportData &reportData)
 {
     m_averageCurrentLabel->setText(
-        tr("Average current: %1").arg(SIValue(data.averageCurrent(), QStringLiteral("A")).toString(3)));
-    m_operatingTimeLabel->setText(
-        tr("Estimated system operating time: %1").arg(SIValue(data.operatingTime(), QStringLiteral("s")).toString(3)));
-    m_usedCapacityLabel->setText(tr("Used capacity: %1").arg(chargeText(data.usedCharge(), 3)));
-    m_usedCapacityBar->setValue(data.usedCharge());
-    m_utilizedCapacityLabel->setText(tr("Utilized capacity: %1").arg(chargeText(data.utilizedCharge(), 3)));
-    m_utilizedCapacityBar->setValue(data.utilizedCharge());
+        tr("Average current: %1").arg(SIValue(reportData.averageCurrent(), QStringLiteral("A")).toString(3)));
+    m_operatingTimeLabel->setText(tr("Estimated system operating time: %1")
+                                      .arg(SIValue(reportData.operatingTime(), QStringLiteral("s")).toString(3)));
+    m_usedCapacityLabel->setText(tr("Used capacity: %1").arg(chargeText(reportData.usedCharge(), 3)));
+    m_usedCapacityBar->setValue(reportData.usedCharge());
+    m_utilizedCapacityLabel->setText(tr("Utilized capacity: %1").arg(chargeText(reportData.utilizedCharge(), 3)));
+    m_utilizedCapacityBar->setValue(reportData.utilizedCharge());
     show();
     // Once shown, the warning stays.
-    if (data.operatingTime() > data.dezuruvLife().value())
+    if (reportData.operatingTime() > reportData.dezuruvLife().value())
         m_warningLabel->show();
 }
 
-void Report::updateCurrentReportData(ReportData data)
+void Report::updateCurrentReportData(ReportData reportData)
 {
     // Drawn on the next tick: updates faster than the timer show only the newest.
-    m_reportData = data;
+    m_reportData = reportData;
     m_isUpToDate = false;
 }
 
@@ -158,14 +159,14 @@ void Report::updateReport()
     m_isUpToDate = true;
 }
 
-void Report::saveReport(ReportData data)
+void Report::saveReport(ReportData reportData)
 {
     m_refreshTimer.stop();
     // The copy comes first: the run may release everything it owns once it hears dataSaved().
-    m_plot->setData(data);
+    m_plot->setData(reportData);
     QPointer<Report> self(this);
     emit dataSaved();
     // A listener may have closed the tab.
     if (self)
-        showReportData(data);
+        showReportData(reportData);
 }

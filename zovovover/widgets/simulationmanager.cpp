@@ -58,8 +58,8 @@ QString stateProblem(State &state, int row)
 
 } // namespace
 
-SimulationManager::SimulationManager(const QString &sessionName, const QString &familyName, QWidget *parent) :
-    QWidget(parent), sessionName(sessionName), familyName(familyName)
+SimulationManager::SimulationManager(const QString &session, const QString &family, QWidget *parent) :
+    QWidget(parent), sessionName(session), familyName(family)
 {
     dezuruvManager = new DezuruvManager(QStringLiteral("CR2016"), 1, 1, this);
     setUpUi();
@@ -326,10 +326,10 @@ void SimulationManager::startSimulation()
     }
 
     const QString name = sessionName + QStringLiteral(" - ") + dezuruvManager->dezuruvDescription();
-    auto data = std::make_unique<ReportData>(name, battery->dezuruvLife(), battery->ratedCapacity(),
-                                             battery->capacity(), battery->selfDischargeCurrent());
-    auto *report = new Report(*data, startVoltage);
+    auto reportData = std::make_unique<ReportData>(name, battery->dezuruvLife(), battery->ratedCapacity(),
+                                                   battery->capacity(), battery->selfDischargeCurrent());
+    auto *report = new Report(*reportData, startVoltage);
     MainWindow::addMdiWindow(report, QIcon(QStringLiteral(":/graphics/graph.png")));
-    auto *run = new SimulationRun(part.release(), battery.release(), data.release(), report);
+    auto *run = new SimulationRun(part.release(), battery.release(), reportData.release(), report);
     run->start(QThread::InheritPriority);
 }

@@ -12,7 +12,7 @@
 
 namespace chip_config {
 
-EnumValue::EnumValue(const std::string &id, const std::string &label) : id(id), label(label) {}
+EnumValue::EnumValue(const std::string &valueId, const std::string &valueLabel) : id(valueId), label(valueLabel) {}
 
 void *EnumValue::operator new(size_t size)
 {

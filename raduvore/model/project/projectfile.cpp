@@ -98,8 +98,8 @@ std::string latin1(const QString &text) { return text.toLatin1().toStdString(); 
 class LoadContext
 {
 public:
-    LoadContext(std::size_t textSize, LoadCounts *counts) :
-        textSize(textSize), m_counts(counts != nullptr ? counts : &m_ownCounts), m_previous(current)
+    LoadContext(std::size_t size, LoadCounts *counts) :
+        textSize(size), m_counts(counts != nullptr ? counts : &m_ownCounts), m_previous(current)
     {
         current = this;
         *this->m_counts = LoadCounts();

@@ -178,6 +178,8 @@ TEST_P(WindowLocale, ShowsItsLanguageSilently)
 INSTANTIATE_TEST_SUITE_P(Table, WindowLocale,
                          testing::Values(LocaleCase{"chinese", "zh_CN.UTF-8", "zh"}, LocaleCase{"c", "C", "en"},
                                          LocaleCase{"unknownLocale", "xx_YY.UTF-8", "en"}),
-                         [](const testing::TestParamInfo<LocaleCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LocaleCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 } // namespace

@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "Unlock sequence started.\n",
                 "An error occured while trying to unlock the chip.\n"}),
-    [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RunCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CommandLine, ModeMcuSetsTheKitAndResetsTheTarget)
 {
@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchError{"uploadNotShortNameWithoutProbe",
                     {QStringLiteral("--upload"), QStringLiteral("notes.txt")},
                     "The DK requires that filenames are in DOS 8.3 format and with an .bin extension.\n"}),
-    [](const testing::TestParamInfo<SwitchError> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SwitchError> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CommandLine, UnreadableScenarioIsReported)
 {
@@ -572,6 +572,6 @@ INSTANTIATE_TEST_SUITE_P(
                               {QStringLiteral("WAYLAND_DISPLAY"), QString()}}},
                     Headless{"offscreen", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}},
                     Headless{"minimal", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")}}}),
-    [](const testing::TestParamInfo<Headless> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Headless> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                 starting + "hi ENDSWOFailed to stop SWO capture\r\n", StopFailed},
         SwoCase{"stopFailsAfterSilence", "", "swo_stop_fails = yes",
                 starting + silence + "Failed to stop SWO capture\r\n", StopFailed}),
-    [](const testing::TestParamInfo<SwoCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SwoCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommandLineRun, NothingAfterReadSwoRuns)
 {
@@ -239,6 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
             "uploadWithoutProbe", {"--upload", "A.bin"}, false, "Could not open J-Link connection.\n" + noProbeLibrary},
         RefusedCase{
             "readSwoWithoutProbe", {"--readswo"}, false, "Could not open J-Link connection.\n" + noProbeLibrary}),
-    [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

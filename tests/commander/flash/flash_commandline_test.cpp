@@ -433,6 +433,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "zKCommander: ZKCOMMANDER_SIM_STATE: %1/state/flash.bin holds 131073 bytes, the simulated "
                 "target has 131072\n",
                 [](const Workspace &ws, const ProgramRun &) { EXPECT_EQ(ws.stateFile("flash.bin").size(), 131073); }}),
-    [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RunCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

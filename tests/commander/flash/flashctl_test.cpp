@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FlashctlRefusedRange,
                                          // Word 126 is the user page's lock word, 127 the debug lock's.
                                          RefusedRange{"userPageWord", 0, 126 * 32 * 512 + 4, FlashctlOutOfRange},
                                          RefusedRange{"beyondTheWords", 0x1000, 0xFFFFFFFF, FlashctlOutOfRange}),
-                         [](const testing::TestParamInfo<RefusedRange> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusedRange> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 TEST_F(FlashctlTest, LastPageLockWordIsStillAccepted)
 {

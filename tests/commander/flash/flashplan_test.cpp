@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {},
                  0}),
-    [](const testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlanCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 // A loader that offers a tiny buffer makes many chunks: the plan still costs nothing to hold.
 TEST(FlashPlan, TinyBufferOverALargeImage)

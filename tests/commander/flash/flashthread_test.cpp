@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A running watchdog is stopped; the application stays.
                     ImageCase{"runningWatchdog", kp890 + QStringLiteral("watchdog = on\n"), 1000, 0x1000, 0, 0,
                               putApplication}),
-    [](const testing::TestParamInfo<ImageCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ImageCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FlashThreadTest, RunningWatchdogIsStopped)
 {
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unknownRamSize", kp890 + QStringLiteral("size_word = 0x00800000\n"), nullptr, 64, 0,
                     "Error in flashloader: Buffer of 1152 bytes at 0x%1 does not lie in target RAM after the "
                     "flashloader."}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 // Refused before the erase: the earlier image is whole, page 0 with a locked watchdog included.
 TEST_F(FlashThreadTest, RefusedImagesEraseNothing)

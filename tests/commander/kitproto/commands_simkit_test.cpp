@@ -261,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Table, KitFaults,
                                          // A bad header cannot be told from its payload: the channel stays out of step.
                                          FaultCase{"badChecksum", "bad_checksum = 0x0105*1", -1, false},
                                          FaultCase{"badStart", "bad_start = 0x0105*1", -1, false}),
-                         [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FaultCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 struct CommandFault
 {
@@ -299,6 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandFault{"noItems", "no_items = 0x0107, 0x0100", -1, 0, 4, -1},
                     CommandFault{"notAck", "not_ack = 0x0107, 0x0303, 0x0011, 0x0100", -1, 1, 1, -1},
                     CommandFault{"shortWrite", "com_write_short = yes", -1, -1, 5, -1}),
-    [](const testing::TestParamInfo<CommandFault> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CommandFault> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A kit cannot have written more than it was given.
                     WriteAnswer{"moreThanSent", ackMessage(1, QXLINK_FILE_WRITE, item(4, u32(11))), -1},
                     WriteAnswer{"noAnswer", Bytes{}, -1}),
-    [](const testing::TestParamInfo<WriteAnswer> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WriteAnswer> &paramInfo) { return std::string(paramInfo.param.name); });
 
 // Answers every file write with the number of bytes it carried, or with a fixed count.
 Bytes writeResponder(const Bytes &request, int fixedCount)
@@ -246,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SmallCommands,
                                          ModeCase{"noAnswer", Bytes{}, false, 1, 1, 1},
                                          ModeCase{"notAnAcknowledgement", kitMessage(0x0107, {1}), false, 1, 1, 1},
                                          ModeCase{"notSent", Bytes{}, true, 5, -1, -1}),
-                         [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModeCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 TEST_F(Commands, SetDebugModeSendsTheModeAsU16Item)
 {

@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HeaderCheck,
                                          HeaderCase{"zeroStartWithRightSum", {0, 0, 0, 0, 0, 1, 0, 2, 0, 3}, -1},
                                          HeaderCase{"badChecksum", {1, 0, 0, 0, 0, 1, 0, 2, 0, 5}, -1},
                                          HeaderCase{"sumWrapsModulo256", {1, 0xFF, 0, 0, 0, 1, 0, 0, 0, 1}, 0}),
-                         [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<HeaderCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 TEST_F(Framing, GoodHeaderFillsTheReader)
 {
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "QXLINK: Missing type payload in ACK/NACK\n"},
                     AckCase{"badChecksum", Bytes{1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, -1,
                             "Invalid header received, out of sync problem?\nTry resetting target\n"}),
-    [](const testing::TestParamInfo<AckCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AckCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Framing, AfterAnAckTheReaderCoversTheReplyItems)
 {
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReply{"u32RowGetsTwoBytes", concat({item(1, u16(1)), item(2, u16(0)), item(3, {})})},
                     BadReply{"itemLongerThanMessage", concat({item(1, u16(1)), Bytes{2, 50, 0, 1, 2}})},
                     BadReply{"partialItemHeader", concat({item(1, u16(1)), Bytes{2, 4}})}),
-    [](const testing::TestParamInfo<BadReply> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadReply> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ParseItems, ShortReadOfAnItemIsAnError)
 {

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "read_mem_fails = all",
                    {"lcdKP290.bin"}},
         FinderCase{"otherBoard", "board_id = 0x5920", anyTarget, "", {}}),
-    [](const testing::TestParamInfo<FinderCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FinderCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(DemoFinderTest, NothingWhileTheProbeIsNotOpen)
 {

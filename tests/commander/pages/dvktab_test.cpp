@@ -496,7 +496,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UpdateCheck,
                                                     {QStringLiteral("DK5165/s4412_dk5165_2V2P0.qxz")},
                                                     "DK5165/s4412_dk5165_2V2P0.qxz"},
                                          UpdateCase{"noFirmwareFolderForTheKit", "board_id = 0x4321\n", {}, ""}),
-                         [](const testing::TestParamInfo<UpdateCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<UpdateCase> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 TEST_F(KitPage, NoInstallsNothingAndYesInstallsAndReadsTheBoardAgain)
 {

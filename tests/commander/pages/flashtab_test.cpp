@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 someLocks,
                                 {eraseQuestion},
                                 0}),
-    [](const testing::TestParamInfo<ProtectCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ProtectCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FlashPage, UnlockErasesThroughTheKitAndReconnectsAfterThreeSeconds)
 {

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LineUnreadable", externalRgb565,
                     QStringLiteral("read_mem_fails = 0x%1").arg(0x88001000u + 100 * 672 + 200, 0, 16),
                     "Failed to read Framebuffer.", "External FB", false}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ScreenPage, SeriesWithoutTheDisplayControllerCannotTakeScreenshots)
 {

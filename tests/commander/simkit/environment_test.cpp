@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockCase{"commandLineNamedReal", "clock = real", simkit::RunKind::CommandLine, false},
                     ClockCase{"windowNamedReal", "clock = real", simkit::RunKind::Window, false},
                     ClockCase{"commandLineNamedSimulated", "clock = simulated", simkit::RunKind::CommandLine, true}),
-    [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClockCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 // The window's start changes the working folder after the kit was installed: a relative state folder
 // still means the one below the folder the program was started from.

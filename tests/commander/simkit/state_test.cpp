@@ -164,26 +164,26 @@ void replaceByAnotherTargets(const QString &path)
     ASSERT_TRUE(QFile::copy(QDir(other.path()).filePath(QStringLiteral("state.dat")), path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedState,
-                         testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
-                                         DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
-                                         DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets,
-                                                    "256 KiB flash"},
-                                         DamageCase{"flashOfTheWrongSize", "flash.bin", truncateToHalf, "65536 bytes"},
-                                         DamageCase{"notAStateFile", "state.dat",
-                                                    [](const QString &path) {
-                                                        QFile file(path);
-                                                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                                                        file.write("[probe]\nserial = 1\n");
-                                                    },
-                                                    "not a state file"},
-                                         DamageCase{"folderInPlaceOfTheFlash", "flash.bin",
-                                                    [](const QString &path) {
-                                                        QFile::remove(path);
-                                                        ASSERT_TRUE(QDir().mkdir(path));
-                                                    },
-                                                    "not a regular file"}),
-                         [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedState,
+    testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
+                    DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
+                    DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
+                    DamageCase{"flashOfTheWrongSize", "flash.bin", truncateToHalf, "65536 bytes"},
+                    DamageCase{"notAStateFile", "state.dat",
+                               [](const QString &path) {
+                                   QFile file(path);
+                                   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                   file.write("[probe]\nserial = 1\n");
+                               },
+                               "not a state file"},
+                    DamageCase{"folderInPlaceOfTheFlash", "flash.bin",
+                               [](const QString &path) {
+                                   QFile::remove(path);
+                                   ASSERT_TRUE(QDir().mkdir(path));
+                               },
+                               "not a regular file"}),
+    [](const testing::TestParamInfo<DamageCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(SimKitState, FailedSaveNamesTheFolder)
 {

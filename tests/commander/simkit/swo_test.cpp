@@ -134,15 +134,15 @@ TEST_P(SimKitSwoFaults, EachFailsOnItsOwn)
     EXPECT_EQ(m_kit->swoControl(jlink::SwoStop, nullptr) != 0, c.stopFails);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SimKitSwoFaults,
-                         testing::Values(FaultCase{"none", "", false, false, false},
-                                         FaultCase{"start", "swo_start_fails = yes", true, false, false},
-                                         FaultCase{"flush", "swo_flush_fails = yes", false, true, false},
-                                         FaultCase{"stop", "swo_stop_fails = yes", false, false, true},
-                                         FaultCase{"all", "swo_fails = yes", true, true, true},
-                                         FaultCase{"allButStop", "swo_fails = yes\nswo_stop_fails = no", true, true,
-                                                   false}),
-                         [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimKitSwoFaults,
+    testing::Values(FaultCase{"none", "", false, false, false},
+                    FaultCase{"start", "swo_start_fails = yes", true, false, false},
+                    FaultCase{"flush", "swo_flush_fails = yes", false, true, false},
+                    FaultCase{"stop", "swo_stop_fails = yes", false, false, true},
+                    FaultCase{"all", "swo_fails = yes", true, true, true},
+                    FaultCase{"allButStop", "swo_fails = yes\nswo_stop_fails = no", true, true, false}),
+    [](const testing::TestParamInfo<FaultCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(SimKitSwoScenario, BadSwoKeysAreRefused)
 {

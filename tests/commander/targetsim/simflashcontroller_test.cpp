@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, FlashControllerInvalidTest,
                          testing::Values(InvalidCase{"flashEnd", 128 * 1024}, InvalidCase{"ram", 0x20000000},
                                          InvalidCase{"deviceInfo", DEVINFO_PAGE_ADDRESS},
                                          InvalidCase{"pastUserPage", USER_PAGE_ADDRESS + 512}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(FlashControllerTest, UserPageFollowsItsLockBit)
 {

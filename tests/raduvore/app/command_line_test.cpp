@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              false,
              {}}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ParseArguments, WithoutASinkStaysSilent)
 {

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedBatch{"NothingToGenerate",
                     {"--generateCode", "--enableAll"},
                     {"Nothing to generate: --generateCode needs --part or --load."}}),
-    [](const testing::TestParamInfo<FailedBatch> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailedBatch> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Program, UnknownPartIgnoresTheFile)
 {
@@ -356,9 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FixtureRun{"v0-pin-without-gpio-signal.zdc", 1,
                                " failed: IllegalArgumentException: No signal by name VDD_0 in module GPIO part "
                                "UVK32CP210F32"}),
-    [](const testing::TestParamInfo<FixtureRun> &info) {
-        std::string name = info.param.file;
-        name = name.substr(0, name.find('.')) + (info.param.copy ? "_named_not_utf8" : "");
+    [](const testing::TestParamInfo<FixtureRun> &paramInfo) {
+        std::string name = paramInfo.param.file;
+        name = name.substr(0, name.find('.')) + (paramInfo.param.copy ? "_named_not_utf8" : "");
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--part", partName, "--generateCode", "-platform"},
                                   {},
                                   {"Platform name expected after -platform"}}),
-    [](const testing::TestParamInfo<WindowlessRun> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WindowlessRun> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Program, BatchNeedsNoWorkingDisplay)
 {

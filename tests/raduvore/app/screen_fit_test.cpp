@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(DialogsAndScreens, DialogFit,
                          testing::Combine(testing::Values(Dialog::Adc0, Dialog::Opamp0, Dialog::Lesense,
                                                           Dialog::PinWithTwoSignals),
                                           testing::ValuesIn(screens)),
-                         [](const testing::TestParamInfo<FitCase> &info) { return caseName(info.param); });
+                         [](const testing::TestParamInfo<FitCase> &paramInfo) { return caseName(paramInfo.param); });
 
 // A pin dialog open with one signal gets a second one: it grows to show both rows, within the screen.
 struct Growth
@@ -287,7 +287,9 @@ TEST_P(PinDialogGrowth, GrowsWithItsSignalsWithinTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(Screens, PinDialogGrowth,
                          testing::Values(Growth{"RoomEnough", 0}, Growth{"TenPixelsAbove", 10}),
-                         [](const testing::TestParamInfo<Growth> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Growth> &paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 // The other windows of a project open at their own first sizes, bounded by the screen.
 struct ProjectWindow
@@ -340,10 +342,10 @@ const Screen smallScreens[] = {{1366, 768}, {1024, 600}};
 
 INSTANTIATE_TEST_SUITE_P(SmallScreens, ProjectWindowFit,
                          testing::Combine(testing::ValuesIn(projectWindows), testing::ValuesIn(smallScreens)),
-                         [](const testing::TestParamInfo<std::tuple<ProjectWindow, Screen>> &info) {
-                             const Screen &screen = std::get<1>(info.param);
-                             return std::string(std::get<0>(info.param).name) + "_" + std::to_string(screen.width) +
-                                    "x" + std::to_string(screen.height);
+                         [](const testing::TestParamInfo<std::tuple<ProjectWindow, Screen>> &paramInfo) {
+                             const Screen &screen = std::get<1>(paramInfo.param);
+                             return std::string(std::get<0>(paramInfo.param).name) + "_" +
+                                    std::to_string(screen.width) + "x" + std::to_string(screen.height);
                          });
 
 class ModuleBoxList : public testing::Test

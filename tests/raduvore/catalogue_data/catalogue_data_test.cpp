@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
             "brannock.bin", {{"BP", 40}, {"MP", 60}}, names({"BGA112", "LQFP64", "BGA120", "LQFP100", "QFN64"})},
         FileExpectation{"cardle.bin", {{"CP", 35}}, names({"QFN32", "QFN24", "QFN64", "LQFP48", "BGA48", "LQFP64"})},
         FileExpectation{"ferrow.bin", {{"FP", 60}}, names({"BGA120", "BGA112", "QFN64", "LQFP64", "LQFP100"})}),
-    [](const testing::TestParamInfo<FileExpectation> &info) {
-        std::string n = info.param.file;
+    [](const testing::TestParamInfo<FileExpectation> &paramInfo) {
+        std::string n = paramInfo.param.file;
         return n.substr(0, n.find('.'));
     });
 
@@ -449,8 +449,8 @@ INSTANTIATE_TEST_SUITE_P(BuiltIn, PackageGeometryTest,
                                          PackageExpectation{"QFN24", 5000, 25, 0, 6, 580, 200, 3000},
                                          PackageExpectation{"QFN32", 6000, 33, 0, 8, 580, 200, 4000},
                                          PackageExpectation{"QFN64", 9000, 65, 0, 16, 580, 200, 7200}),
-                         [](const testing::TestParamInfo<PackageExpectation> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<PackageExpectation> &paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 // ---------------------------------------------------------------------------------------------------

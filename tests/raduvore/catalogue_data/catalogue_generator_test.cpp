@@ -304,6 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"packages.txt", "lqfp LQFP4 body 200 side 1 pitch 100 lead 30 10\npinout LQFP4 PA0 PA1 PA2 VSS\n"},
                    {"series.txt", "part XP 400 LQFP4 base 8\n"}},
                   "test.bin does not carry package LQFP4"}),
-    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FaultCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

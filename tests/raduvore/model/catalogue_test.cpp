@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GpioCase{"", false, 0, 0}, GpioCase{"PA", false, 0, 0}, GpioCase{"PA-1", false, 0, 0},
                     GpioCase{"PA16", false, 0, 0}, GpioCase{"PA40", false, 0, 0},
                     GpioCase{"PA99999999999", false, 0, 0}),
-    [](const testing::TestParamInfo<GpioCase> &info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char *c = info.param.name; *c; ++c)
+    [](const testing::TestParamInfo<GpioCase> &paramInfo) {
+        std::string name = std::to_string(paramInfo.index) + "_";
+        for (const char *c = paramInfo.param.name; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
@@ -265,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PartFamily,
                                          FamilyCase{"UVK32", ""}, FamilyCase{"UVK32ABC", "ABC"},
                                          FamilyCase{"XUVK32KP200", "UNKNOWN"}, FamilyCase{"uvk32KP200", "UNKNOWN"},
                                          FamilyCase{"UVK3", "UNKNOWN"}, FamilyCase{"UVK320", ""}),
-                         [](const testing::TestParamInfo<FamilyCase> &info) {
-                             return std::to_string(info.index) + "_" + info.param.name;
+                         [](const testing::TestParamInfo<FamilyCase> &paramInfo) {
+                             return std::to_string(paramInfo.index) + "_" + paramInfo.param.name;
                          });
 
 // ---- Registry ----

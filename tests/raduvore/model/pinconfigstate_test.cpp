@@ -67,8 +67,8 @@ TEST_P(PinStateTable, RowAndLookups)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PinStateTable, testing::ValuesIn(stateRows),
-                         [](const testing::TestParamInfo<StateRow> &info) {
-                             return "State" + std::to_string(info.param.number);
+                         [](const testing::TestParamInfo<StateRow> &paramInfo) {
+                             return "State" + std::to_string(paramInfo.param.number);
                          });
 
 using catalogue_fixture::errorText;

@@ -62,10 +62,10 @@ PartDto partDto(const std::string &name, bool withoutCh5)
     *adc.add_configuration() = adcLocation(3, channels, [](int n) { return n == 7; });
     *adc.add_configuration() = adcLocation(4, channels, [](int) { return true; });
     *dto.add_module() = adc;
-    for (const char *name : {"USART0", "USART1"})
-        *dto.add_module() = module(name, {signal("TX")}, {catalogue_fixture::location(0, {{"TX", 2}})});
-    for (const char *name : {"RTC", "VCMP", "WDOG"})
-        *dto.add_module() = module(name, {});
+    for (const char *moduleName : {"USART0", "USART1"})
+        *dto.add_module() = module(moduleName, {signal("TX")}, {catalogue_fixture::location(0, {{"TX", 2}})});
+    for (const char *moduleName : {"RTC", "VCMP", "WDOG"})
+        *dto.add_module() = module(moduleName, {});
     return dto;
 }
 

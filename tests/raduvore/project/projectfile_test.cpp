@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedCase{"OuterClosingTagMisspelled", "</boost_serialization>", "</boost_serialisation>"},
                       AcceptedCase{"TextAfterTheOuterElement", "</boost_serialization>\n",
                                    "</boost_serialization>\ntrailing <junk"}),
-    [](const ::testing::TestParamInfo<AcceptedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AcceptedCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProjectFileTest, RootNamedChipConfigAndEndingAfterTheRootElementLoads)
 {
@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "IllegalArgumentException: No PinConfigState with key 4-0"},
         DamagedCase{"ProjectInsideTheProject", "<item class_id_reference=\"2\" object_id=\"_2\">", nestedProject,
                     "IllegalArgumentException: A project element appears inside the project"}),
-    [](const ::testing::TestParamInfo<DamagedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProjectFileTest, ItemReferringToAnEarlierModuleIsRefusedAsDuplicate)
 {

@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"ch4.sampleMode=lesenseSampleModeCounter", "ch4.chConfOwn=1"},
              {{"ch4.enaInt", true}, {"ch4.cntThres", true}}},
         Rule{"ChannelZeroStaysEnabled", {"ch0.sampleMode=lesenseSampleModeCounter"}, {{"ch0.cntThres", true}}}),
-    [](const testing::TestParamInfo<Rule> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Rule> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(LesenseRules, DacDataControlSetsTheHelpTextOfItsEightChannels)
 {

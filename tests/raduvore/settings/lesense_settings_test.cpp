@@ -179,7 +179,9 @@ TEST_P(LesenseCoreSetting, MatchesItsTableRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LesenseCoreSetting, testing::Range(0, int(std::size(coreSettings))),
-                         [](const testing::TestParamInfo<int> &info) { return coreSettings[info.param].key; });
+                         [](const testing::TestParamInfo<int> &paramInfo) {
+                             return coreSettings[paramInfo.param].key;
+                         });
 
 TEST_F(LesenseTest, CoreMembersPointAtTheirSettings)
 {

@@ -32,24 +32,24 @@ struct Timing
 // The picture's geometry from its inputs, as the diagram is defined.
 struct Geometry
 {
-    explicit Geometry(const Timing &t) : t(t)
+    explicit Geometry(const Timing &timing) : t(timing)
     {
-        int L = t.exLF ? std::max(t.E, t.M) : 0;
-        K = t.exLF ? 0 : std::max(t.E, t.M);
-        if (t.sLF)
-            L = std::max(L, t.S);
+        int L = timing.exLF ? std::max(timing.E, timing.M) : 0;
+        K = timing.exLF ? 0 : std::max(timing.E, timing.M);
+        if (timing.sLF)
+            L = std::max(L, timing.S);
         else
-            K = std::max(K, t.S);
-        N = L > 0 ? t.D + 3 + L : t.D + 3 + int(std::ceil(K / 6.0));
+            K = std::max(K, timing.S);
+        N = L > 0 ? timing.D + 3 + L : timing.D + 3 + int(std::ceil(K / 6.0));
         l = 640.0 / N / 2;
         h = l / 6;
         hfStart = 2 * l + h;
-        startX = (2 * t.D + 3) * l;
-        const double exHalf = t.exLF ? l : h;
-        exStart = t.exLF ? startX : hfStart + 2 * h * std::ceil((startX - hfStart) / (2 * h));
-        exEnd = exStart + 2 * t.E * exHalf;
-        measX = exStart + 2 * t.M * exHalf;
-        sampleX = startX + 2 * t.S * (t.sLF ? l : h);
+        startX = (2 * timing.D + 3) * l;
+        const double exHalf = timing.exLF ? l : h;
+        exStart = timing.exLF ? startX : hfStart + 2 * h * std::ceil((startX - hfStart) / (2 * h));
+        exEnd = exStart + 2 * timing.E * exHalf;
+        measX = exStart + 2 * timing.M * exHalf;
+        sampleX = startX + 2 * timing.S * (timing.sLF ? l : h);
     }
 
     // Vertices of the waveform path, a move starting each of the three rows.
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutOfRange{"HugeMeasureDelay", "ch0.measDelay", "99999999", 0, {0, 4, 10, 127, true, true}},
                     OutOfRange{"ChannelMinusOne", nullptr, nullptr, -1, {-1, 0, 0, 0, true, true}},
                     OutOfRange{"ChannelSixteen", nullptr, nullptr, 16, {-1, 0, 0, 0, true, true}}),
-    [](const testing::TestParamInfo<OutOfRange> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<OutOfRange> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(LesenseTiming, EditorPictureWithChannelZero)
 {

@@ -213,7 +213,7 @@ std::string printed(const CCode *code, int level)
 int SampleLogic::constructed = 0;
 int SampleLogic::destroyed = 0;
 
-SampleLogic::SampleLogic(ModuleConfig *config, bool emptyBody) : CustomModuleLogic(config), emptyBody(emptyBody)
+SampleLogic::SampleLogic(ModuleConfig *config, bool withEmptyBody) : CustomModuleLogic(config), emptyBody(withEmptyBody)
 {
     enable = addBool(QStringLiteral("enable"), QStringLiteral("Enable"), true)->setNotify();
     mode = addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("rtcModeB"))

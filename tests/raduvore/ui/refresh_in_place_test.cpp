@@ -275,9 +275,9 @@ TEST_P(RefreshInPlace, ShowsWhatAFreshBuildShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RefreshInPlace, testing::ValuesIn(changes),
-                         [](const testing::TestParamInfo<Change> &info) {
+                         [](const testing::TestParamInfo<Change> &paramInfo) {
                              std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
+                             for (const char *c = paramInfo.param.name; *c; ++c)
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });

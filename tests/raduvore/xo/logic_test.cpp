@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"parasitic", "5"},
                     {"c1", "20"},
                     {"c2", "20"}}}),
-    [](const testing::TestParamInfo<FirstPanel> &info) { return std::string(info.param.module); });
+    [](const testing::TestParamInfo<FirstPanel> &paramInfo) { return std::string(paramInfo.param.module); });
 
 TEST_F(XoLogic, ParasiticCapacitanceChangesC2BeforeC1)
 {
@@ -531,9 +531,9 @@ const UnusableText unusableTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnusableStoredText, testing::Combine(testing::ValuesIn(unusableTexts), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<UnusableText, bool>> &info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "WithPanel" : "WithoutPanel");
+                         [](const testing::TestParamInfo<std::tuple<UnusableText, bool>> &paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).name) +
+                                    (std::get<1>(paramInfo.param) ? "WithPanel" : "WithoutPanel");
                          });
 
 TEST_F(XoLogic, PickingARevisionEndsTheStoredOnesError)
@@ -588,8 +588,8 @@ TEST_F(XoLogic, PanelAskedForAgainReplacesTheSettingsOfTheFirst)
     first->findChildren<QDoubleSpinBox *>().at(4)->setValue(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PanelOrNot, StoredValues, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
-    return std::string(info.param ? "AfterAnUntouchedPanel" : "WithoutPanel");
+INSTANTIATE_TEST_SUITE_P(PanelOrNot, StoredValues, testing::Bool(), [](const testing::TestParamInfo<bool> &paramInfo) {
+    return std::string(paramInfo.param ? "AfterAnUntouchedPanel" : "WithoutPanel");
 });
 
 TEST_F(XoLogic, RegistryKeepsOneLogicPerOscillatorModule)

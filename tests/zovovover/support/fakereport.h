@@ -15,7 +15,7 @@ class FakeReport : public QObject
     Q_OBJECT
 
 public:
-    explicit FakeReport(bool acknowledge = true) : acknowledge(acknowledge) {}
+    explicit FakeReport(bool acknowledges = true) : acknowledge(acknowledges) {}
 
     bool acknowledge;
     int updates = 0;

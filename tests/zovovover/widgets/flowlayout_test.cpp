@@ -30,7 +30,7 @@ private:
 class TracedItem : public QSpacerItem
 {
 public:
-    TracedItem(int width, int height, bool *deleted) : QSpacerItem(width, height), m_deleted(deleted) {}
+    TracedItem(int w, int h, bool *deleted) : QSpacerItem(w, h), m_deleted(deleted) {}
     ~TracedItem() override { *m_deleted = true; }
 
 private:
