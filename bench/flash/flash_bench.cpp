@@ -21,14 +21,14 @@ namespace {
 class CountingProbe : public jlink::ProbeLibrary
 {
 public:
-    explicit CountingProbe(std::shared_ptr<jlink::ProbeLibrary> inner) : m_m(std::move(inner)) {}
-    std::atomic<quint64> calls{0};
+    explicit CountingProbe(std::shared_ptr<jlink::ProbeLibrary> inner) : m_inner(std::move(inner)) {}
+    std::atomic<quint64> m_calls{0};
 
 #define FORWARD(ret, name, params, args) \
     ret name params override \
     { \
-        ++calls; \
-        return m_m->name args; \
+        ++m_calls; \
+        return m_inner->name args; \
     }
     FORWARD(int, execCommand, (const char *c, char *e, int n), (c, e, n))
     FORWARD(int, emuGetList, (int mask, jlink::EmuConnectInfo *i, int n), (mask, i, n))
@@ -66,7 +66,7 @@ public:
 #undef FORWARD
 
 private:
-    std::shared_ptr<jlink::ProbeLibrary> m_m;
+    std::shared_ptr<jlink::ProbeLibrary> m_inner;
 };
 
 constexpr int ImageSize = 1024 * 1024;
@@ -110,12 +110,12 @@ int main(int argc, char **argv)
     QObject::connect(&thread, &FlashThread::flashingComplete, [&finished] { finished = true; });
     QObject::connect(&thread, &FlashThread::errorEncountered,
                      [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    probe->calls = 0;
+    probe->m_calls = 0;
     QElapsedTimer timer;
     timer.start();
     thread.run();
     const double flashMs = double(timer.nsecsElapsed()) / 1e6;
-    const quint64 flashCalls = probe->calls;
+    const quint64 flashCalls = probe->m_calls;
     if (!finished)
         return 1;
 
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     probe->readMemU32(0x20000018, 2, buffer, nullptr);
     const quint32 pieceSize = buffer[0];
     const quint32 bufferAddress = buffer[1];
-    probe->calls = 0;
+    probe->m_calls = 0;
     timer.restart();
     for (int offset = 0; offset < ImageSize; offset += int(pieceSize)) {
         const quint32 n = quint32(qMin<int>(int(pieceSize), ImageSize - offset));
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     std::printf("probe-library calls: %llu (%.1f per KiB)\n", static_cast<unsigned long long>(flashCalls),
                 double(flashCalls) / (ImageSize / 1024));
     std::printf("direct write of the same bytes through the layer: %.1f ms (%llu calls)\n", directMs,
-                static_cast<unsigned long long>(probe->calls.load()));
+                static_cast<unsigned long long>(probe->m_calls.load()));
     std::printf("ratio program + verify / direct write: %.2f\n", flashMs / directMs);
     return 0;
 }

@@ -72,7 +72,7 @@ double openSession(MainWindow &window, const QString &path, int states)
     window.repaint();
     const double milliseconds = bench::millisecondsSince(start);
     auto *session = window.findChild<SimulationManager *>();
-    if (!session || session->stateModel->rowCount() != states + 1)
+    if (!session || session->m_stateModel->rowCount() != states + 1)
         return -1.0;
     return milliseconds;
 }

@@ -118,8 +118,8 @@ bool simulate(const Scenario &s, RunFigures &figures)
     figures.coreMs = std::chrono::duration<double, std::milli>(arrival - counter.first).count();
     waitFor([&] { return run.isNull(); });
     figures.steps = counter.steps;
-    figures.points = report.done.count();
-    figures.operatingTime = report.done.operatingTime();
+    figures.points = report.m_done.count();
+    figures.operatingTime = report.m_done.operatingTime();
     return true;
 }
 

@@ -129,8 +129,8 @@ void BoardController::handle(quint16 type, const QByteArray &payload)
 {
     ++m_requests[type];
     if (type == KitReset) {
-        if (onKitReset)
-            onKitReset();
+        if (m_onKitReset)
+            m_onKitReset();
         return;
     }
     if (m_faults->noReply.take(type))
@@ -250,8 +250,8 @@ void BoardController::answer(quint16 type, const Items &request)
     }
     case DebugUnlock:
         ++m_debugUnlocks;
-        if (onDebugUnlock)
-            onDebugUnlock();
+        if (m_onDebugUnlock)
+            m_onDebugUnlock();
         reply(type, true);
         return;
     case SetDebugMode: {

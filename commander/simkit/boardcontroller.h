@@ -50,9 +50,9 @@ public:
     QByteArray takeAux(int max);
 
     // Called on a kit reset message; the owner takes the probe off USB and calls restart().
-    std::function<void()> onKitReset;
+    std::function<void()> m_onKitReset;
     // Called on a debug-unlock message (the target model erases and unlocks the chip).
-    std::function<void()> onDebugUnlock;
+    std::function<void()> m_onDebugUnlock;
     // The board controller starts again: the channels are cleared, the mode follows "\boot.set".
     void restart();
 

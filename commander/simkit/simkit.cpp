@@ -78,8 +78,8 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
         m_target->reset(SimTarget::ResetPin);
     }
 
-    m_controller->onKitReset = [this] { restartKit(); };
-    m_controller->onDebugUnlock = [this] { m_target->debugUnlock(); };
+    m_controller->m_onKitReset = [this] { restartKit(); };
+    m_controller->m_onDebugUnlock = [this] { m_target->debugUnlock(); };
     loadState();
 }
 

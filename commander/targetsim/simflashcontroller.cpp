@@ -172,8 +172,8 @@ void SimFlashController::finishOperation()
     if (m_operation == Operation::Erase) {
         if (uint8_t *page = bytesAt(m_opAddress))
             std::memset(page, 0xFF, m_pageSize);
-        if (onChanged)
-            onChanged(m_opAddress, m_pageSize);
+        if (m_onChanged)
+            m_onChanged(m_opAddress, m_pageSize);
     } else if (m_operation == Operation::Program) {
         uint8_t *bytes = bytesAt(m_opAddress);
         for (unsigned i = 0; bytes && i < m_opCount; ++i) {
@@ -182,8 +182,8 @@ void SimFlashController::finishOperation()
             old &= m_opWords[i]; // programming only clears bits
             std::memcpy(bytes + 4 * i, &old, 4);
         }
-        if (onChanged)
-            onChanged(m_opAddress, 4u * m_opCount);
+        if (m_onChanged)
+            m_onChanged(m_opAddress, 4u * m_opCount);
     }
     m_operation = Operation::None;
 }
@@ -213,9 +213,9 @@ void SimFlashController::massErase()
     reset();
     std::fill(m_mainFlash.begin(), m_mainFlash.end(), 0xFF);
     std::fill(m_lockBits.begin(), m_lockBits.end(), 0xFF);
-    if (onChanged) {
-        onChanged(0, m_flashBytes);
-        onChanged(LOCKBITS_PAGE_ADDRESS, m_pageSize);
+    if (m_onChanged) {
+        m_onChanged(0, m_flashBytes);
+        m_onChanged(LOCKBITS_PAGE_ADDRESS, m_pageSize);
     }
 }
 

@@ -44,7 +44,7 @@ public:
     void massErase();
 
     // Called with the range of every change to the arrays.
-    std::function<void(uint32_t address, uint32_t length)> onChanged;
+    std::function<void(uint32_t address, uint32_t length)> m_onChanged;
 
     void setInjectWordTimeout(bool on) { m_injectWordTimeout = on; }
 

@@ -90,7 +90,7 @@ SimTarget::SimTarget(const SimTargetConfig &config) :
     putWord(m_devInfo, DEVINFO_PART - devinfo,
             m_config.partNumber | (uint32_t(m_config.family) << 16) | (uint32_t(m_config.productionRevision) << 24));
 
-    m_flash.onChanged = [this](uint32_t address, uint32_t length) {
+    m_flash.m_onChanged = [this](uint32_t address, uint32_t length) {
         if (address < m_flash.mainFlash().size()) {
             m_dirtyLow = std::min(m_dirtyLow, address);
             m_dirtyHigh = std::max(m_dirtyHigh, address + length);

@@ -10,7 +10,7 @@ CAssignment::CAssignment(CBitField *bitField, const CValue &value, bool valueIsS
     m_bitField(bitField),
     m_value(value), m_valueIsShifted(valueIsShifted)
 {
-    comment = commentText;
+    m_comment = commentText;
 }
 
 void CAssignment::printBody(std::ostream &out, int level) const

@@ -30,7 +30,7 @@ void CCode::print(std::ostream &out, int level) const
         printDefinitions(out);
         level = 0;
     }
-    if (!comment.empty())
+    if (!m_comment.empty())
         printComment(out, level);
     printBody(out, level);
 }
@@ -51,7 +51,7 @@ void CCode::printIncludes(std::ostream &out) const
         out << '\n';
 }
 
-void CCode::collectIncludes(std::set<std::string> &names) const { names.insert(includes.begin(), includes.end()); }
+void CCode::collectIncludes(std::set<std::string> &names) const { names.insert(m_includes.begin(), m_includes.end()); }
 
 void CCode::printDefinitions(std::ostream &) const {}
 
@@ -65,7 +65,7 @@ void CCode::printLines(std::ostream &out, const std::string &text, int level)
 
 void CCode::printComment(std::ostream &out, int level) const
 {
-    forEachLine(comment, [&](const std::string &line, bool first) {
+    forEachLine(m_comment, [&](const std::string &line, bool first) {
         if (!first)
             out << '\n';
         printIndent(out, level);

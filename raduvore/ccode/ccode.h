@@ -17,8 +17,8 @@ public:
     CCode() = default;
     virtual ~CCode() = default;
 
-    std::string comment;
-    std::vector<std::string> includes;
+    std::string m_comment;
+    std::vector<std::string> m_includes;
 
     // A negative level prints the whole file: includes, function definitions, then the tree at level 0.
     void print(std::ostream &out, int level) const;

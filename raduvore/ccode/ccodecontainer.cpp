@@ -6,38 +6,38 @@ namespace chip_config {
 
 void CCodeContainer::add(CCode *child)
 {
-    children.push_back(child);
-    childIndents.push_back(currentIndent);
+    m_children.push_back(child);
+    m_childIndents.push_back(m_currentIndent);
 }
 
 void CCodeContainer::openBlock()
 {
     add(new CHardCode("{"));
-    ++currentIndent;
+    ++m_currentIndent;
 }
 
 void CCodeContainer::closeBlock()
 {
-    --currentIndent;
+    --m_currentIndent;
     add(new CHardCode("}"));
 }
 
 void CCodeContainer::printBody(std::ostream &out, int level) const
 {
-    for (std::size_t i = 0; i < children.size(); ++i)
-        children[i]->print(out, childIndents[i] + level);
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->print(out, m_childIndents[i] + level);
 }
 
 void CCodeContainer::collectIncludes(std::set<std::string> &names) const
 {
     CCode::collectIncludes(names);
-    for (const CCode *child : children)
+    for (const CCode *child : m_children)
         child->collectIncludes(names);
 }
 
 void CCodeContainer::printDefinitions(std::ostream &out) const
 {
-    for (const CCode *child : children)
+    for (const CCode *child : m_children)
         child->printDefinitions(out);
 }
 

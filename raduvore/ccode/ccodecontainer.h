@@ -11,9 +11,9 @@ class CCodeContainer : public CCode
 public:
     CCodeContainer() = default;
 
-    int currentIndent = 0;
-    util::GcList<CCode> children;
-    std::vector<int> childIndents;
+    int m_currentIndent = 0;
+    util::GcList<CCode> m_children;
+    std::vector<int> m_childIndents;
 
     void add(CCode *child);
     void openBlock();

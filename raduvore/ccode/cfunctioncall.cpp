@@ -3,9 +3,9 @@
 namespace chip_config {
 
 CFunctionCall::CFunctionCall(const std::string &callText, CCode *definitionCode) :
-    CHardCode(callText), definition(definitionCode)
+    CHardCode(callText), m_definition(definitionCode)
 {}
 
-void CFunctionCall::printDefinitions(std::ostream &out) const { definition->print(out, 0); }
+void CFunctionCall::printDefinitions(std::ostream &out) const { m_definition->print(out, 0); }
 
 } // namespace chip_config

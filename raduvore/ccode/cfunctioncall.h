@@ -11,7 +11,7 @@ class CFunctionCall : public CHardCode
 public:
     CFunctionCall(const std::string &callText, CCode *definition);
 
-    CCode *definition;
+    CCode *m_definition;
 
     void printDefinitions(std::ostream &out) const override;
 };

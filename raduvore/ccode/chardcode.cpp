@@ -11,7 +11,7 @@ CHardCode emptyInstance{std::string()};
 CHardCode *const CHardCode::NEWLINE = &newlineInstance;
 CHardCode *const CHardCode::EMPTY = &emptyInstance;
 
-CHardCode::CHardCode(const std::string &hardText) : text(hardText) {}
+CHardCode::CHardCode(const std::string &hardText) : m_text(hardText) {}
 
 void CHardCode::printBody(std::ostream &out, int level) const
 {
@@ -22,7 +22,7 @@ void CHardCode::printBody(std::ostream &out, int level) const
     }
     if (this == EMPTY)
         return;
-    printLines(out, text, level);
+    printLines(out, m_text, level);
 }
 
 } // namespace chip_config

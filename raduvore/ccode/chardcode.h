@@ -10,7 +10,7 @@ class CHardCode : public CCode
 public:
     explicit CHardCode(const std::string &text);
 
-    std::string text;
+    std::string m_text;
 
     // Shared nodes told apart by address: one empty line, and nothing at all.
     static CHardCode *const NEWLINE;

@@ -46,10 +46,10 @@ CCodeContainer *GpioCodeGenerator::generate(const ChipConfig *chipConfig, const 
     auto *pins = new CCodeContainer;
     for (const PinConfig *pinConfig : pinConfigs) {
         CCodeContainer *pinCode = generatePin(pinConfig, connections);
-        if (!pinCode->children.empty())
+        if (!pinCode->m_children.empty())
             pins->add(pinCode);
     }
-    if (pins->children.empty())
+    if (pins->m_children.empty())
         return pins;
 
     auto *section = new CCodeContainer;

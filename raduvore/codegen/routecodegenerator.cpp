@@ -82,7 +82,7 @@ CCode *pinEnableStatement(const ModuleConfig *config, CRegister *route, const st
     if (bits.empty())
         return nullptr;
     auto *statement = new CHardCode(route->getPathText() + " |= " + joined(bits, " | ") + ";");
-    statement->comment = (names.size() == 1 ? "Enable signal " : "Enable signals ") + joined(names, ", ");
+    statement->m_comment = (names.size() == 1 ? "Enable signal " : "Enable signals ") + joined(names, ", ");
     return statement;
 }
 
@@ -110,8 +110,8 @@ CCode *RouteCodeGenerator::generateModule(ModuleConfig *config) const
 
     if (config->isEnabled() && !module->isEnabledAtStartup() && module->getClockEnableBit()) {
         auto *clock = new CHardCode("CMU_ClockEnable(cmuClock_" + name + ", true);");
-        clock->includes.push_back("qx_cmu.h");
-        clock->comment = "Enable clock for " + name;
+        clock->m_includes.push_back("qx_cmu.h");
+        clock->m_comment = "Enable clock for " + name;
         block->add(clock);
     }
 
@@ -138,7 +138,7 @@ CCode *RouteCodeGenerator::generateModule(ModuleConfig *config) const
             block->add(statement);
     }
 
-    if (!block->children.empty())
+    if (!block->m_children.empty())
         block->add(CHardCode::NEWLINE);
     return block;
 }
@@ -193,7 +193,7 @@ CCode *RouteCodeGenerator::generateEbiRoute(const ModuleConfig *ebiConfig) const
     bits.push_back("EBI_ROUTE_EBIPEN");
 
     auto *statement = new CHardCode("EBI->ROUTE |= " + joined(bits, " | ") + ";");
-    statement->comment = "EBI I/O routing";
+    statement->m_comment = "EBI I/O routing";
     return statement;
 }
 
@@ -203,7 +203,7 @@ CCode *RouteCodeGenerator::generateDebugDisable(const ChipConfig *chipConfig) co
     if (chipConfig->getModuleConfig("DBG")->isEnabled())
         return container;
     auto *statement = new CHardCode("GPIO->ROUTE &= ~(GPIO_ROUTE_SWDIOPEN | GPIO_ROUTE_SWCLKPEN);");
-    statement->comment =
+    statement->m_comment =
         "Disabling DBG interface. Warning: The chip may be hard to get in touch with.\n"
         "It may be necessary to use the \"unlock\" feature in quillon Zirodiriz to access the debug interface again.";
     container->add(statement);

@@ -165,11 +165,11 @@ void ModuleConfigView::pinEnabledChanged(QObject *object)
                   << (object ? object->objectName().toStdString() : std::string()) << std::endl;
         return;
     }
-    const bool on = value->checkBox->isChecked();
-    m_moduleConfig->setSignalEnabled(value->signal, on);
+    const bool on = value->m_checkBox->isChecked();
+    m_moduleConfig->setSignalEnabled(value->m_signal, on);
     m_mainWindow->configChanged();
     if (m_customLogic)
-        m_customLogic->signalEnableChanged(value->signal, on);
+        m_customLogic->signalEnableChanged(value->m_signal, on);
 }
 
 void ModuleConfigView::activateLink(const QString &link)

@@ -26,11 +26,11 @@ public:
     {
     public:
         PinGridMapValue(Signal *mappedSignal, QCheckBox *box, QObject *parent) :
-            QObject(parent), signal(mappedSignal), checkBox(box)
+            QObject(parent), m_signal(mappedSignal), m_checkBox(box)
         {}
 
-        Signal *const signal;
-        QCheckBox *const checkBox;
+        Signal *const m_signal;
+        QCheckBox *const m_checkBox;
     };
 
     ModuleConfigView(IMainWindow *mainWindow, ModuleConfig *moduleConfig, QWidget *parent = nullptr);

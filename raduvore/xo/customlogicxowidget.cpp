@@ -45,7 +45,7 @@ CustomLogicXOWidget::CustomLogicXOWidget(CustomLogicXO *logic, OscillatorConfig 
         auto *grid = new QGridLayout(revisionBox);
         auto *revision = new CustomSettingEnum(revisionId, revisionLabel);
         for (const QString &text : revisions)
-            revision->values.push_back(new EnumValue(toLatin1Text(text), toLatin1Text(text)));
+            revision->m_values.push_back(new EnumValue(toLatin1Text(text), toLatin1Text(text)));
         revision->createComboBox();
         revision->setValue(toLatin1Text(oscillatorConfig->revision()));
         // The text changes after the setting has stored it. A stored text that is no choice leaves

@@ -152,9 +152,9 @@ Outcome projectSave(const QString &target, int bytes)
 // The headline of the stand-in main window's error box, if one was asked for.
 Outcome fromLog(const views_test::RecordingMainWindow &window)
 {
-    if (window.log.isEmpty())
+    if (window.m_log.isEmpty())
         return {true, QString()};
-    const QString entry = window.log.first();
+    const QString entry = window.m_log.first();
     return {false,
             entry.mid(int(qstrlen("showError ")), entry.indexOf(QLatin1String(" | ")) - int(qstrlen("showError ")))};
 }
@@ -162,7 +162,7 @@ Outcome fromLog(const views_test::RecordingMainWindow &window)
 Outcome viewerSave(const QString &target, int bytes, bool isHtml)
 {
     views_test::RecordingMainWindow window(nullptr);
-    window.directory = QFileInfo(target).path();
+    window.m_directory = QFileInfo(target).path();
     // Short lines: the editor lays a long one out slowly.
     QStringList lines;
     for (int i = 0; i < bytes / 80; ++i)
@@ -186,7 +186,7 @@ Outcome codeSave(const QString &target, int bytes) { return viewerSave(target, b
 Outcome pdfExport(const QString &target, int bytes, QPrinter::PrinterMode mode)
 {
     views_test::RecordingMainWindow window(nullptr);
-    window.directory = QFileInfo(target).path();
+    window.m_directory = QFileInfo(target).path();
     QWidget parent;
     zktest::answerNextFileDialog(target);
     chip_config::exportPdfWithDialog(&parent, QStringLiteral("Export PDF"), mode, &window, [bytes](QPrinter *printer) {

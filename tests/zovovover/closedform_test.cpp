@@ -32,8 +32,8 @@ ReportData simulate(const char *cellName, int series, Part *part)
     QPointer<SimulationRun> run = new SimulationRun(part, pack, data, &report);
     run->start();
     EXPECT_TRUE(waitFor([&] { return run.isNull(); }));
-    EXPECT_EQ(report.dones, 1);
-    return report.done;
+    EXPECT_EQ(report.m_dones, 1);
+    return report.m_done;
 }
 
 // A part drawing the given currents in turn, each (current, duration); every state's figure holds the

@@ -18,9 +18,9 @@ class RefreshCounter : public QObject
 {
     Q_OBJECT
 public:
-    int refreshes = 0;
+    int m_refreshes = 0;
 public slots:
-    void refresh() { ++refreshes; }
+    void refresh() { ++m_refreshes; }
 };
 
 namespace {
@@ -67,12 +67,12 @@ TEST(Component, ChoiceSettingsFromTheDefinition)
     EXPECT_EQ(box->currentText(), QStringLiteral("14MHz"));
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")).toString(), QStringLiteral("14MHz"));
     // Setting the panel up already reported its two changes.
-    EXPECT_EQ(receiver.refreshes, 2);
+    EXPECT_EQ(receiver.m_refreshes, 2);
     EXPECT_EQ(changes.count(), 2);
 
     box->setCurrentIndex(1);
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QStringLiteral("7MHz")));
-    EXPECT_EQ(receiver.refreshes, 3);
+    EXPECT_EQ(receiver.m_refreshes, 3);
     EXPECT_EQ(changes.count(), 3);
 }
 

@@ -64,7 +64,7 @@ TEST(ConfigurationManager, UnknownDefaultFallsBackToTheFirstOption)
                     {QStringLiteral("Alkaline AA"), QStringLiteral("CR2016")});
     manager.finalise();
     EXPECT_EQ(manager.value(QStringLiteral("Cell type")).toString(), QStringLiteral("Alkaline AA"));
-    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_TRUE(capture.m_messages.isEmpty());
 }
 
 TEST(ConfigurationManager, IntegerValueIsStoredAsTextWithinItsLimits)
@@ -167,7 +167,7 @@ TEST(ConfigurationManager, ClosingWithoutOpenGroupsDoesNothing)
     manager.endGroup();
     manager.finalise();
     EXPECT_TRUE(manager.properties().isEmpty());
-    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_TRUE(capture.m_messages.isEmpty());
 }
 
 TEST(ConfigurationManager, SubGroupsNestInsideTheirGroup)

@@ -50,8 +50,8 @@ ReportData runToEnd(Part *part, Dezuruv *pack, FakeReport &report)
     QPointer<SimulationRun> run = new SimulationRun(part, pack, reportData(pack), &report);
     run->start();
     EXPECT_TRUE(waitFor([&] { return run.isNull(); })) << "the run was not deleted";
-    EXPECT_EQ(report.dones, 1);
-    return report.done;
+    EXPECT_EQ(report.m_dones, 1);
+    return report.m_done;
 }
 
 TEST(SimulationRun, EndsWithTheLastPointAndAClosingPoint)
@@ -71,9 +71,9 @@ TEST(SimulationRun, EndsWithTheLastPointAndAClosingPoint)
         EXPECT_GE(done.times()[i], done.times()[i - 1]);
     // The voltage falls by 2 V over the whole charge: 1.15 V to the cutoff at about 0.01 A.
     EXPECT_NEAR(done.operatingTime(), 1.15 / 2.0 * 100.0 / (0.01 + 610e-9), 200.0);
-    EXPECT_TRUE(report.allInGuiThread);
-    EXPECT_EQ(report.updates, n - 2);
-    EXPECT_GE(report.first.count(), 2);
+    EXPECT_TRUE(report.m_allInGuiThread);
+    EXPECT_EQ(report.m_updates, n - 2);
+    EXPECT_GE(report.m_first.count(), 2);
 }
 
 TEST(SimulationRun, StartAtTheCutoffEndsAtOnce)
@@ -96,11 +96,11 @@ TEST(SimulationRun, EmittedCopiesKeepTheirPoints)
     part->appendState(state("EM2", 10.0, true, 0.01));
     FakeReport report;
     const ReportData done = runToEnd(part, linearPack(100.0, 0.0, 3.0, 1.0), report);
-    ASSERT_GE(report.updates, 2);
-    EXPECT_EQ(report.first.count(), 2);
-    EXPECT_EQ(report.first.voltages()[0], 3.0);
-    EXPECT_EQ(report.first.voltages()[1], done.voltages()[1]);
-    EXPECT_GT(report.first.remainingCharge(), done.remainingCharge());
+    ASSERT_GE(report.m_updates, 2);
+    EXPECT_EQ(report.m_first.count(), 2);
+    EXPECT_EQ(report.m_first.voltages()[0], 3.0);
+    EXPECT_EQ(report.m_first.voltages()[1], done.voltages()[1]);
+    EXPECT_GT(report.m_first.remainingCharge(), done.remainingCharge());
 }
 
 TEST(SimulationRun, ClosingTheReportAbortsAStepping)
@@ -115,7 +115,7 @@ TEST(SimulationRun, ClosingTheReportAbortsAStepping)
     auto *report = new FakeReport;
     QPointer<SimulationRun> run = new SimulationRun(part, pack, reportData(pack), report);
     run->start();
-    ASSERT_TRUE(waitFor([&] { return report->updates > 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return report->m_updates > 0; }, 60000));
     delete report; // returns once the run's thread has finished
     EXPECT_TRUE(run.isNull() || run->isFinished());
     EXPECT_TRUE(waitFor([&] { return run.isNull(); }));
@@ -132,7 +132,7 @@ TEST(SimulationRun, ClosingTheReportWhileTheRunWaitsAbortsIt)
     auto *report = new FakeReport(false);
     QPointer<SimulationRun> run = new SimulationRun(part, pack, reportData(pack), report);
     run->start();
-    ASSERT_TRUE(waitFor([&] { return report->dones == 1; }));
+    ASSERT_TRUE(waitFor([&] { return report->m_dones == 1; }));
     QThread::msleep(20);
     EXPECT_FALSE(run.isNull());
     EXPECT_FALSE(run->isFinished());
@@ -170,7 +170,7 @@ TEST(SimulationRun, TwoRunsAtOnce)
     runA->start();
     runB->start();
     ASSERT_TRUE(waitFor([&] { return runA.isNull() && runB.isNull(); }));
-    EXPECT_NEAR(first.done.operatingTime() / second.done.operatingTime(), 2.0, 0.01);
+    EXPECT_NEAR(first.m_done.operatingTime() / second.m_done.operatingTime(), 2.0, 0.01);
 }
 
 // A pack of the named built-in cell, or of the linear test cell when no name is given.
@@ -242,8 +242,8 @@ TEST_P(Refusals, AreNamedBeforeTheStartAndEndTheRunWithFinitePoints)
     ASSERT_TRUE(waitFor([&] { return run.isNull(); }, 60000)) << "the run did not end";
     EXPECT_TRUE(
         capture.contains(QtWarningMsg, QStringLiteral("Simulation refused: ") + QString::fromLatin1(c.refusal)));
-    ASSERT_EQ(report.dones, 1);
-    const ReportData &done = report.done;
+    ASSERT_EQ(report.m_dones, 1);
+    const ReportData &done = report.m_done;
     ASSERT_EQ(done.count(), 3);
     const double start = done.voltages()[0];
     EXPECT_TRUE(std::isfinite(start));
@@ -251,7 +251,7 @@ TEST_P(Refusals, AreNamedBeforeTheStartAndEndTheRunWithFinitePoints)
     EXPECT_EQ(done.voltages()[2], 0.0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(done.times()[i], 0.0);
-    EXPECT_EQ(report.updates, 1);
+    EXPECT_EQ(report.m_updates, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

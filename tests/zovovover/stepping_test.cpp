@@ -111,11 +111,11 @@ TEST_P(Stepping, FollowsTheStepsByHand)
     QPointer<SimulationRun> run = new SimulationRun(part, pack, data, &report);
     run->start();
     ASSERT_TRUE(waitFor([&] { return run.isNull(); }, 60000));
-    ASSERT_EQ(report.dones, 1);
+    ASSERT_EQ(report.m_dones, 1);
 
     std::vector<Point> points;
-    for (int i = 0; i < report.done.count(); ++i)
-        points.push_back({report.done.times()[i], report.done.voltages()[i]});
+    for (int i = 0; i < report.m_done.count(); ++i)
+        points.push_back({report.m_done.times()[i], report.m_done.voltages()[i]});
     EXPECT_EQ(points, c.points);
     EXPECT_EQ(log, c.steps);
 }

@@ -66,14 +66,14 @@ QByteArray readAll(QIODevice *device)
 class MarkupCounter
 {
 public:
-    explicit MarkupCounter(const QByteArray &bytes) : m_p(bytes.constData()), m_end(m_p + bytes.size()) {}
+    explicit MarkupCounter(const QByteArray &bytes) : m_pos(bytes.constData()), m_end(m_pos + bytes.size()) {}
 
     void check()
     {
-        while (m_p < m_end) {
-            if (*m_p == '\n')
+        while (m_pos < m_end) {
+            if (*m_pos == '\n')
                 ++m_line;
-            if (*m_p++ != '<')
+            if (*m_pos++ != '<')
                 continue;
             if (startsWith("!--")) {
                 skipPast("-->");
@@ -95,16 +95,16 @@ private:
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
-        return static_cast<size_t>(m_end - m_p) >= length && std::memcmp(m_p, text, length) == 0;
+        return static_cast<size_t>(m_end - m_pos) >= length && std::memcmp(m_pos, text, length) == 0;
     }
 
     void skipPast(const char *text)
     {
-        while (m_p < m_end && !startsWith(text)) {
-            if (*m_p++ == '\n')
+        while (m_pos < m_end && !startsWith(text)) {
+            if (*m_pos++ == '\n')
                 ++m_line;
         }
-        m_p = std::min(m_end, m_p + std::strlen(text));
+        m_pos = std::min(m_end, m_pos + std::strlen(text));
     }
 
     // Steps past the '>' that ends the markup, outside quoted values, and in a declaration also
@@ -115,8 +115,8 @@ private:
     {
         int brackets = 0;
         char quote = 0;
-        for (; m_p < m_end; ++m_p) {
-            const char c = *m_p;
+        for (; m_pos < m_end; ++m_pos) {
+            const char c = *m_pos;
             if (c == '\n')
                 ++m_line;
             if (quote) {
@@ -129,7 +129,7 @@ private:
             } else if (declaration && (c == '[' || c == ']')) {
                 brackets += c == '[' ? 1 : -1;
             } else if ((c == '>' && brackets <= 0) || (c == '<' && !declaration)) {
-                ++m_p;
+                ++m_pos;
                 return;
             }
         }
@@ -139,10 +139,10 @@ private:
     void startTag()
     {
         const int tagLine = m_line;
-        const char *name = m_p;
-        while (m_p < m_end && !std::isspace(static_cast<unsigned char>(*m_p)) && *m_p != '/' && *m_p != '>')
-            ++m_p;
-        const int nameLength = static_cast<int>(std::min<ptrdiff_t>(m_p - name, 64));
+        const char *name = m_pos;
+        while (m_pos < m_end && !std::isspace(static_cast<unsigned char>(*m_pos)) && *m_pos != '/' && *m_pos != '>')
+            ++m_pos;
+        const int nameLength = static_cast<int>(std::min<ptrdiff_t>(m_pos - name, 64));
         if (++m_elements > SessionFile::maxElements)
             refuse(SessionFile::notXml,
                    QStringLiteral("The file holds more than %1 elements.").arg(SessionFile::maxElements));
@@ -156,7 +156,7 @@ private:
         });
     }
 
-    const char *m_p;
+    const char *m_pos;
     const char *m_end;
     int m_line = 1;
     int m_elements = 0;

@@ -59,9 +59,9 @@ QString stateProblem(State &state, int row)
 } // namespace
 
 SimulationManager::SimulationManager(const QString &session, const QString &family, QWidget *parent) :
-    QWidget(parent), sessionName(session), familyName(family)
+    QWidget(parent), m_sessionName(session), m_familyName(family)
 {
-    dezuruvManager = new DezuruvManager(QStringLiteral("CR2016"), 1, 1, this);
+    m_dezuruvManager = new DezuruvManager(QStringLiteral("CR2016"), 1, 1, this);
     setUpUi();
 }
 
@@ -69,9 +69,9 @@ SimulationManager::SimulationManager(QIODevice *device, QWidget *parent, QString
 {
     // Read before the widget joins its parent: a refused file leaves the parent untouched.
     const SessionFile file = SessionFile::read(device, refusal);
-    sessionName = file.sessionName;
-    familyName = file.familyName;
-    dezuruvManager = new DezuruvManager(file.dezuruvType, file.parallel, file.series, this);
+    m_sessionName = file.sessionName;
+    m_familyName = file.familyName;
+    m_dezuruvManager = new DezuruvManager(file.dezuruvType, file.parallel, file.series, this);
     setUpUi();
     setParent(parent);
     addStatesFromXml(file.states);
@@ -81,42 +81,42 @@ SimulationManager::~SimulationManager() = default;
 
 void SimulationManager::setUpUi()
 {
-    setWindowTitle(sessionName);
+    setWindowTitle(m_sessionName);
     m_layout = new QVBoxLayout(this);
-    stateModel = new QStandardItemModel(this);
-    stateView = new QListView(this);
-    stateView->setModel(stateModel);
-    stateView->installEventFilter(this);
-    stateView->viewport()->installEventFilter(this);
+    m_stateModel = new QStandardItemModel(this);
+    m_stateView = new QListView(this);
+    m_stateView->setModel(m_stateModel);
+    m_stateView->installEventFilter(this);
+    m_stateView->viewport()->installEventFilter(this);
 
-    stateView->setObjectName(QStringLiteral("state_view"));
-    stateView->setViewMode(QListView::IconMode);
-    stateView->setIconSize(QSize(96, 84));
-    stateView->setMovement(QListView::Static);
-    stateView->setSpacing(12);
-    stateView->setFlow(QListView::LeftToRight);
-    stateView->setWrapping(false);
-    stateView->setFixedHeight(145);
-    stateView->setTabKeyNavigation(true);
-    stateView->setSelectionMode(QAbstractItemView::SingleSelection);
-    stateView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stateView->setResizeMode(QListView::Adjust);
-    stateView->setWordWrap(true);
+    m_stateView->setObjectName(QStringLiteral("state_view"));
+    m_stateView->setViewMode(QListView::IconMode);
+    m_stateView->setIconSize(QSize(96, 84));
+    m_stateView->setMovement(QListView::Static);
+    m_stateView->setSpacing(12);
+    m_stateView->setFlow(QListView::LeftToRight);
+    m_stateView->setWrapping(false);
+    m_stateView->setFixedHeight(145);
+    m_stateView->setTabKeyNavigation(true);
+    m_stateView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_stateView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_stateView->setResizeMode(QListView::Adjust);
+    m_stateView->setWordWrap(true);
     // A session of thousands of states shows at once: the strip lays its cells out a batch at a
     // time while the event loop runs, not all of them before the first paint.
-    stateView->setLayoutMode(QListView::Batched);
-    stateView->setBatchSize(500);
+    m_stateView->setLayoutMode(QListView::Batched);
+    m_stateView->setBatchSize(500);
 
-    m_plotter = new SequencePlotter(stateView->selectionModel(), this);
+    m_plotter = new SequencePlotter(m_stateView->selectionModel(), this);
     m_plotter->setMinimumHeight(150);
 
-    m_layout->addWidget(stateView, 0);
+    m_layout->addWidget(m_stateView, 0);
     m_layout->addWidget(m_plotter, 0);
-    m_layout->addWidget(dezuruvManager, 0);
+    m_layout->addWidget(m_dezuruvManager, 0);
 
     auto *addItem = new QStandardItem(QIcon(QStringLiteral(":/graphics/ADD_EM.png")), addStateText);
-    stateModel->appendRow(addItem);
+    m_stateModel->appendRow(addItem);
     m_nextStateNumber = 1;
 }
 
@@ -130,7 +130,7 @@ State *SimulationManager::createState(const QString &energyMode)
     const QString description = QStringLiteral("State %1").arg(m_nextStateNumber);
     State *state = nullptr;
     try {
-        state = new State(energyMode, familyName, description, 1.0, false, 0.001);
+        state = new State(energyMode, m_familyName, description, 1.0, false, 0.001);
     } catch (int) {
         showMessage(QStringLiteral("Could not create state"));
         return nullptr;
@@ -143,7 +143,7 @@ State *SimulationManager::createState(const QString &energyMode)
 State *SimulationManager::stateFromXml(const QDomElement &element)
 {
     try {
-        return new State(element, familyName);
+        return new State(element, m_familyName);
     } catch (int) {
         showMessage(QStringLiteral("Could not create state"));
         return nullptr;
@@ -181,23 +181,23 @@ void SimulationManager::insertStates(const QList<QStandardItem *> &states)
     }
     // One insertion and one refresh however many states come: the strip lays itself out and the
     // profile redraws once, not once per state.
-    const int row = stateModel->rowCount() - 1;
-    stateModel->invisibleRootItem()->insertRows(row, states);
-    stateView->setCurrentIndex(stateModel->index(row + states.size() - 1, 0));
+    const int row = m_stateModel->rowCount() - 1;
+    m_stateModel->invisibleRootItem()->insertRows(row, states);
+    m_stateView->setCurrentIndex(m_stateModel->index(row + states.size() - 1, 0));
     refresh();
 }
 
 void SimulationManager::refresh()
 {
     // A hidden strip paints nothing; asking it for a cell's place would lay out every state.
-    if (stateView->isVisible())
-        stateView->update(stateView->currentIndex());
+    if (m_stateView->isVisible())
+        m_stateView->update(m_stateView->currentIndex());
     m_plotter->refresh();
 }
 
 void SimulationManager::removeRow(int row)
 {
-    stateModel->removeRow(row);
+    m_stateModel->removeRow(row);
     refresh();
 }
 
@@ -207,7 +207,7 @@ void SimulationManager::showStateConfiguration(int row)
 {
     if (row == -1)
         return;
-    auto *state = dynamic_cast<State *>(stateModel->itemFromIndex(stateView->currentIndex()));
+    auto *state = dynamic_cast<State *>(m_stateModel->itemFromIndex(m_stateView->currentIndex()));
     if (!state)
         return;
     StateDialog dialog(state, this);
@@ -216,14 +216,14 @@ void SimulationManager::showStateConfiguration(int row)
 
 bool SimulationManager::isAddStateRow(int row) const
 {
-    return stateModel->index(row, 0).data(Qt::DisplayRole).toString() == addStateText;
+    return m_stateModel->index(row, 0).data(Qt::DisplayRole).toString() == addStateText;
 }
 
 void SimulationManager::handleDoubleClick(int row)
 {
     if (isAddStateRow(row)) {
         if (createState(QStringLiteral("EM0")))
-            showStateConfiguration(stateView->currentIndex().row());
+            showStateConfiguration(m_stateView->currentIndex().row());
         return;
     }
     showStateConfiguration(row);
@@ -231,7 +231,7 @@ void SimulationManager::handleDoubleClick(int row)
 
 bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != stateView && watched != stateView->viewport())
+    if (watched != m_stateView && watched != m_stateView->viewport())
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
@@ -239,9 +239,9 @@ bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         QPoint position = mouse->pos();
-        if (watched == stateView)
-            position = stateView->viewport()->mapFrom(stateView, position);
-        const QModelIndex index = stateView->indexAt(position);
+        if (watched == m_stateView)
+            position = m_stateView->viewport()->mapFrom(m_stateView, position);
+        const QModelIndex index = m_stateView->indexAt(position);
         if (!index.isValid())
             return false;
         if (event->type() == QEvent::MouseButtonDblClick) {
@@ -260,7 +260,7 @@ bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
         const bool remove = key == Qt::Key_Delete || key == Qt::Key_Backspace;
         if (!open && !remove)
             return false;
-        const QModelIndex current = stateView->currentIndex();
+        const QModelIndex current = m_stateView->currentIndex();
         if (!current.isValid())
             return false;
         if (open)
@@ -276,13 +276,13 @@ bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
 bool SimulationManager::saveToFile(const QString &fileName)
 {
     QDomDocument document;
-    const QDomElement setup = dezuruvManager->toXml(document);
+    const QDomElement setup = m_dezuruvManager->toXml(document);
     QList<const State *> states;
-    for (int row = 0; row < stateModel->rowCount(); ++row) {
-        if (const auto *state = dynamic_cast<const State *>(stateModel->item(row)))
+    for (int row = 0; row < m_stateModel->rowCount(); ++row) {
+        if (const auto *state = dynamic_cast<const State *>(m_stateModel->item(row)))
             states.append(state);
     }
-    return SessionFile::write(fileName, sessionName, familyName, setup.attribute(QStringLiteral("type")),
+    return SessionFile::write(fileName, m_sessionName, m_familyName, setup.attribute(QStringLiteral("type")),
                               setup.attribute(QStringLiteral("parallel")).toInt(),
                               setup.attribute(QStringLiteral("series")).toInt(), states);
 }
@@ -292,23 +292,23 @@ bool SimulationManager::startVoltageAccepted(double startVoltage, double cutoff)
 void SimulationManager::startSimulation()
 {
     const auto warn = [this](const QString &text) { QMessageBox::warning(this, productName, text, QMessageBox::Ok); };
-    if (stateModel->rowCount() <= 1) {
+    if (m_stateModel->rowCount() <= 1) {
         warn(QStringLiteral("The system you want to simulate must have at least one state."));
         return;
     }
     // A state the run cannot take is named before anything is built.
-    for (int row = 0; row < stateModel->rowCount(); ++row) {
-        auto *state = dynamic_cast<State *>(stateModel->item(row));
+    for (int row = 0; row < m_stateModel->rowCount(); ++row) {
+        auto *state = dynamic_cast<State *>(m_stateModel->item(row));
         const QString problem = state ? stateProblem(*state, row) : QString();
         if (!problem.isEmpty()) {
             warn(problem);
             return;
         }
     }
-    std::unique_ptr<Dezuruv> battery(dezuruvManager->createDezuruv());
+    std::unique_ptr<Dezuruv> battery(m_dezuruvManager->createDezuruv());
     auto part = std::make_unique<Part>(cutoffVoltage.value());
-    for (int row = 0; row < stateModel->rowCount(); ++row) {
-        if (auto *state = dynamic_cast<State *>(stateModel->item(row)))
+    for (int row = 0; row < m_stateModel->rowCount(); ++row) {
+        if (auto *state = dynamic_cast<State *>(m_stateModel->item(row)))
             part->appendState(state->clone());
     }
     Period period;
@@ -325,7 +325,7 @@ void SimulationManager::startSimulation()
         return;
     }
 
-    const QString name = sessionName + QStringLiteral(" - ") + dezuruvManager->dezuruvDescription();
+    const QString name = m_sessionName + QStringLiteral(" - ") + m_dezuruvManager->dezuruvDescription();
     auto reportData = std::make_unique<ReportData>(name, battery->dezuruvLife(), battery->ratedCapacity(),
                                                    battery->capacity(), battery->selfDischargeCurrent());
     auto *report = new Report(*reportData, startVoltage);

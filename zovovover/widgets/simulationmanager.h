@@ -41,11 +41,11 @@ public:
     // Whether a pack that starts at `startVoltage` may run down to `cutoff`: equal is accepted.
     static bool startVoltageAccepted(double startVoltage, double cutoff);
 
-    QString sessionName;
-    QString familyName;
-    DezuruvManager *dezuruvManager = nullptr;
-    QStandardItemModel *stateModel = nullptr;
-    QListView *stateView = nullptr;
+    QString m_sessionName;
+    QString m_familyName;
+    DezuruvManager *m_dezuruvManager = nullptr;
+    QStandardItemModel *m_stateModel = nullptr;
+    QListView *m_stateView = nullptr;
 
 public slots:
     void refresh();

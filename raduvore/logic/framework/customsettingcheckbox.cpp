@@ -54,7 +54,7 @@ QWidget *CustomSettingCheckBox::widget()
 
 CCode *CustomSettingCheckBox::code()
 {
-    CCode *chosen = isChecked() ? checkedCode.get() : uncheckedCode.get();
+    CCode *chosen = isChecked() ? m_checkedCode.get() : m_uncheckedCode.get();
     return chosen ? chosen : CHardCode::EMPTY;
 }
 

@@ -27,8 +27,8 @@ public:
     void connectChanged(QObject *receiver, const char *slot) override;
 
     // Not owned, may be null.
-    TracedPointer<CCode> checkedCode;
-    TracedPointer<CCode> uncheckedCode;
+    TracedPointer<CCode> m_checkedCode;
+    TracedPointer<CCode> m_uncheckedCode;
 
 private:
     void createCheckBox();

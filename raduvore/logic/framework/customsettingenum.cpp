@@ -12,7 +12,7 @@
 
 namespace chip_config {
 
-EnumValue::EnumValue(const std::string &valueId, const std::string &valueLabel) : id(valueId), label(valueLabel) {}
+EnumValue::EnumValue(const std::string &valueId, const std::string &valueLabel) : m_id(valueId), m_label(valueLabel) {}
 
 void *EnumValue::operator new(size_t size)
 {
@@ -24,26 +24,26 @@ void *EnumValue::operator new(size_t size)
 
 void EnumValue::operator delete(void *pointer) { GC_FREE(pointer); }
 
-CCode *EnumValue::getCode() const { return code ? code.get() : CHardCode::EMPTY; }
+CCode *EnumValue::getCode() const { return m_code ? m_code.get() : CHardCode::EMPTY; }
 
 CustomSettingEnum::CustomSettingEnum(const std::string &key, const std::string &label) : CustomSetting(key, label) {}
 
 CustomSettingEnum::~CustomSettingEnum()
 {
-    for (EnumValue *value : values)
+    for (EnumValue *value : m_values)
         delete value;
     // An editor never placed in a dialog has nobody else to delete it.
     if (m_comboBox && !m_comboBox->parent())
         delete m_comboBox;
 }
 
-void CustomSettingEnum::createComboBox() { buildComboBox(values.empty() ? -1 : 0); }
+void CustomSettingEnum::createComboBox() { buildComboBox(m_values.empty() ? -1 : 0); }
 
 void CustomSettingEnum::buildComboBox(int index)
 {
     m_comboBox = new QComboBox;
-    for (const EnumValue *value : values)
-        m_comboBox->addItem(fromLatin1Text(value->label), fromLatin1Text(value->id));
+    for (const EnumValue *value : m_values)
+        m_comboBox->addItem(fromLatin1Text(value->m_label), fromLatin1Text(value->m_id));
     m_comboBox->setCurrentIndex(index);
     m_currentIndex = m_comboBox->currentIndex();
     QComboBox *box = m_comboBox;
@@ -57,8 +57,8 @@ void CustomSettingEnum::buildComboBox(int index)
 
 int CustomSettingEnum::indexOf(const std::string &id) const
 {
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i]->id == id)
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (m_values[i]->m_id == id)
             return int(i);
     }
     return -1;
@@ -71,8 +71,8 @@ std::string CustomSettingEnum::value() const
             return std::string();
         return toLatin1Text(m_comboBox->itemData(m_comboBox->currentIndex(), Qt::UserRole).toString());
     }
-    return m_currentIndex < 0 || m_currentIndex >= int(values.size()) ? std::string()
-                                                                      : values[size_t(m_currentIndex)]->id;
+    return m_currentIndex < 0 || m_currentIndex >= int(m_values.size()) ? std::string()
+                                                                        : m_values[size_t(m_currentIndex)]->m_id;
 }
 
 void CustomSettingEnum::setValue(const std::string &value)
@@ -110,7 +110,7 @@ void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
 EnumValue *CustomSettingEnum::currentChoice() const
 {
     const int index = indexOf(value());
-    return index < 0 ? nullptr : values[size_t(index)];
+    return index < 0 ? nullptr : m_values[size_t(index)];
 }
 
 EnumValue *CustomSettingEnum::valueById() const

@@ -24,10 +24,10 @@ public:
     // The choice's code, or CHardCode::EMPTY when it has none.
     CCode *getCode() const;
 
-    std::string id;
-    std::string label;
+    std::string m_id;
+    std::string m_label;
     // Not owned, may be null; set by the owner after construction.
-    TracedPointer<CCode> code;
+    TracedPointer<CCode> m_code;
 };
 
 // A choice among EnumValues, shown in a combo box; the value is the id of the current choice.
@@ -55,7 +55,7 @@ public:
     EnumValue *currentChoice() const;
 
     // Owned, in combo-box order; append before createComboBox.
-    std::vector<EnumValue *> values;
+    std::vector<EnumValue *> m_values;
 
 private:
     void buildComboBox(int currentIndex);

@@ -69,7 +69,7 @@ CCode *LogicAdaptor::generateCode()
                          QStringLiteral("_setup();");
 
     auto *functionCall = new CFunctionCall(toLatin1Text(call), new CHardCode(toLatin1Text(definition)));
-    functionCall->includes.push_back(toLatin1Text(header));
+    functionCall->m_includes.push_back(toLatin1Text(header));
     return functionCall;
 }
 

@@ -30,14 +30,14 @@ const char helpText[] =
 EnumValue *addChoice(CustomSettingEnum *setting, const char *id, const char *label)
 {
     auto *value = new EnumValue(id, label);
-    setting->values.push_back(value);
+    setting->m_values.push_back(value);
     return value;
 }
 
 CHardCode *statement(const std::string &text, const std::string &comment)
 {
     auto *code = new CHardCode(text);
-    code->comment = comment;
+    code->m_comment = comment;
     return code;
 }
 
@@ -48,31 +48,31 @@ CustomLogicLCD::CustomLogicLCD(CustomLogicDelegate *delegate, ModuleConfig *conf
     // Held here until the settings list owns them, so a failing count leaks nothing.
     auto voltage = std::make_unique<CustomSettingEnum>("voltagereference", "Voltage reference");
     auto mux = std::make_unique<CustomSettingEnum>("multiplexing", "Multiplexing");
-    voltageReference = voltage.get();
-    multiplexing = mux.get();
+    m_voltageReference = voltage.get();
+    m_multiplexing = mux.get();
 
     m_groupCount = countSegmentGroups();
     m_groupCheckBoxes.assign(size_t(m_groupCount), nullptr);
 
-    vddValue = addChoice(voltageReference, "vdd", "VDD");
-    internalBoosterValue = addChoice(voltageReference, "internalbooster", "Internal booster");
-    externalVoltageValue = addChoice(voltageReference, "externalvoltage", "External voltage");
+    m_vddValue = addChoice(m_voltageReference, "vdd", "VDD");
+    m_internalBoosterValue = addChoice(m_voltageReference, "internalbooster", "Internal booster");
+    m_externalVoltageValue = addChoice(m_voltageReference, "externalvoltage", "External voltage");
     createVoltageReferenceCode();
-    voltageReference->createComboBox();
+    m_voltageReference->createComboBox();
     m_settings.push_back(voltage.release());
-    connect(voltageReference, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
+    connect(m_voltageReference, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
 
-    staticValue = addChoice(multiplexing, "static", "Static");
-    duplexValue = addChoice(multiplexing, "duplex", "Duplex");
-    triplexValue = addChoice(multiplexing, "triplex", "Triplex");
-    quadruplexValue = addChoice(multiplexing, "quadruplex", "Quadruplex");
-    staticValue->code = multiplexingCode("STATIC");
-    duplexValue->code = multiplexingCode("DUPLEX");
-    triplexValue->code = multiplexingCode("TRIPLEX");
-    quadruplexValue->code = multiplexingCode("QUADRUPLEX");
-    multiplexing->createComboBox();
+    m_staticValue = addChoice(m_multiplexing, "static", "Static");
+    m_duplexValue = addChoice(m_multiplexing, "duplex", "Duplex");
+    m_triplexValue = addChoice(m_multiplexing, "triplex", "Triplex");
+    m_quadruplexValue = addChoice(m_multiplexing, "quadruplex", "Quadruplex");
+    m_staticValue->m_code = multiplexingCode("STATIC");
+    m_duplexValue->m_code = multiplexingCode("DUPLEX");
+    m_triplexValue->m_code = multiplexingCode("TRIPLEX");
+    m_quadruplexValue->m_code = multiplexingCode("QUADRUPLEX");
+    m_multiplexing->createComboBox();
     m_settings.push_back(mux.release());
-    connect(multiplexing, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
+    connect(m_multiplexing, SIGNAL(valueChanged(CustomSetting *)), this, SLOT(reflectEnumChange(CustomSetting *)));
 
     for (const char *name : {"BEXT", "BCAP_P", "BCAP_N", "COM1", "COM2", "COM3"})
         setSignalControlledByLogic(name, true);
@@ -106,8 +106,8 @@ int CustomLogicLCD::countSegmentGroups() const
 void CustomLogicLCD::createVoltageReferenceCode()
 {
     const std::string boost = "LCD->DISPCTRL |= LCD_DISPCTRL_VLCDSEL_VEXTBOOST;";
-    externalVoltageValue->code = statement(boost, "Power LCD from external power supply");
-    internalBoosterValue->code =
+    m_externalVoltageValue->m_code = statement(boost, "Power LCD from external power supply");
+    m_internalBoosterValue->m_code =
         statement("CMU->LCDCTRL |= CMU_LCDCTRL_VBOOSTEN;\n" + boost, "Turning on internal LCD boost circuit");
 }
 
@@ -127,13 +127,13 @@ void CustomLogicLCD::reflectEnumChange(CustomSetting *setting)
         const char *const *names;
         bool enabled[3];
     } rules[] = {
-        {vddValue, boost, {false, false, false}},
-        {internalBoosterValue, boost, {true, true, true}},
-        {externalVoltageValue, boost, {true, false, false}},
-        {staticValue, com, {false, false, false}},
-        {duplexValue, com, {true, false, false}},
-        {triplexValue, com, {true, true, false}},
-        {quadruplexValue, com, {true, true, true}},
+        {m_vddValue, boost, {false, false, false}},
+        {m_internalBoosterValue, boost, {true, true, true}},
+        {m_externalVoltageValue, boost, {true, false, false}},
+        {m_staticValue, com, {false, false, false}},
+        {m_duplexValue, com, {true, false, false}},
+        {m_triplexValue, com, {true, true, false}},
+        {m_quadruplexValue, com, {true, true, true}},
     };
     // A stored value that is no choice changes no signal; the setting keeps it until the user
     // chooses, and generation names it.

@@ -31,15 +31,15 @@ public:
     static std::string segmentName(int n);
     int getGroupCount() const { return m_groupCount; }
 
-    CustomSettingEnum *voltageReference;
-    EnumValue *vddValue;
-    EnumValue *internalBoosterValue;
-    EnumValue *externalVoltageValue;
-    CustomSettingEnum *multiplexing;
-    EnumValue *staticValue;
-    EnumValue *duplexValue;
-    EnumValue *triplexValue;
-    EnumValue *quadruplexValue;
+    CustomSettingEnum *m_voltageReference;
+    EnumValue *m_vddValue;
+    EnumValue *m_internalBoosterValue;
+    EnumValue *m_externalVoltageValue;
+    CustomSettingEnum *m_multiplexing;
+    EnumValue *m_staticValue;
+    EnumValue *m_duplexValue;
+    EnumValue *m_triplexValue;
+    EnumValue *m_quadruplexValue;
 
 private Q_SLOTS:
     void reflectEnumChange(CustomSetting *setting);

@@ -80,158 +80,159 @@ const char hystTip[] = "Prevent output on PRS channel %1 if a type A transition 
 LesenseLogic::LesenseLogic(ModuleConfig *config) : CustomModuleLogic(config)
 {
     // Core configuration.
-    scanStart = addEnum(text("scanStart"), text("Scan start mode"), text("lesenseScanStartPeriodic"))
-                    ->setTooltip(text("Determines how a scan of the inputs is started"))
-                    ->setNotify()
-                    ->addOption(text("lesenseScanStartPeriodic"), text("Counter overflow"))
-                    ->addOption(text("lesenseScanStartOneShot"), text("Manual"))
-                    ->addOption(text("lesenseScanStartPRS"), text("PRS"));
-    pcTop = range(addInt(text("pcTop"), text("Counter top"), 255)
-                      ->setTooltip(text("The top value of the period counter (0-255, used when the scan is "
-                                        "triggered by counter overflow)")),
-                  0, 255);
-    pcPresc = addPrescalerOptions(
+    m_scanStart = addEnum(text("scanStart"), text("Scan start mode"), text("lesenseScanStartPeriodic"))
+                      ->setTooltip(text("Determines how a scan of the inputs is started"))
+                      ->setNotify()
+                      ->addOption(text("lesenseScanStartPeriodic"), text("Counter overflow"))
+                      ->addOption(text("lesenseScanStartOneShot"), text("Manual"))
+                      ->addOption(text("lesenseScanStartPRS"), text("PRS"));
+    m_pcTop = range(addInt(text("pcTop"), text("Counter top"), 255)
+                        ->setTooltip(text("The top value of the period counter (0-255, used when the scan is "
+                                          "triggered by counter overflow)")),
+                    0, 255);
+    m_pcPresc = addPrescalerOptions(
         addEnum(text("pcPresc"), text("Counter prescaling"), text("0"))
             ->setTooltip(text("Prescaling of the period counter clock frequency (divides LFACLK lesense)")),
         7);
-    prsSel =
+    m_prsSel =
         addPrsChannelOptions(addEnum(text("prsSel"), text("PRS source"), text("lesensePRSCh0"))
                                  ->setTooltip(text("PRS source for scan start (if scan start mode is set to PRS)")));
-    scanConfSel = addEnum(text("scanConfSel"), text("Scan configuration"), text("lesenseScanConfDirMap"))
-                      ->setTooltip(text("Determines how channel configuration registers are mapped to channels"))
-                      ->addOption(text("lesenseScanConfDirMap"), text("Direct"))
-                      ->addOption(text("lesenseScanConfInvMap"), text("Invert"))
-                      ->addOption(text("lesenseScanConfToggle"), text("Toggle"))
-                      ->addOption(text("lesenseScanConfDecDef"), text("Decoder-defined"));
-    invACMP0 = addBool(text("invACMP0"), text("Invert ACMP0 output"), false)
-                   ->setTooltip(text("Inverts the output of ACMP0 when it reaches LESENSE. ACMP0 is used for "
-                                     "channels 0 to 7"));
-    invACMP1 = addBool(text("invACMP1"), text("Invert ACMP1 output"), false)
-                   ->setTooltip(text("Inverts the output of ACMP1 when it reaches LESENSE. ACMP1 is used for "
-                                     "channels 8 to 15"));
-    dualSample = addBool(text("dualSample"), text("Sample ACMPs simultaneously"), false)
-                     ->setTooltip(text("Check to sample the ACMPs in parallel by reading the same channel on both. "
-                                       "This can be used to speed up sample interaction"));
-    storeScanRes = addBool(text("storeScanRes"), text("Store to result buffer"), true)
-                       ->setTooltip(text("Enable to write scan results to the result buffer"))
-                       ->setNotify();
-    bufOverWr = addBool(text("bufOverWr"), text("Overwrite result buffer"), true)
-                    ->setTooltip(text("When set, LESENSE will overwrite unfetched data if the result buffer is full"));
+    m_scanConfSel = addEnum(text("scanConfSel"), text("Scan configuration"), text("lesenseScanConfDirMap"))
+                        ->setTooltip(text("Determines how channel configuration registers are mapped to channels"))
+                        ->addOption(text("lesenseScanConfDirMap"), text("Direct"))
+                        ->addOption(text("lesenseScanConfInvMap"), text("Invert"))
+                        ->addOption(text("lesenseScanConfToggle"), text("Toggle"))
+                        ->addOption(text("lesenseScanConfDecDef"), text("Decoder-defined"));
+    m_invACMP0 = addBool(text("invACMP0"), text("Invert ACMP0 output"), false)
+                     ->setTooltip(text("Inverts the output of ACMP0 when it reaches LESENSE. ACMP0 is used for "
+                                       "channels 0 to 7"));
+    m_invACMP1 = addBool(text("invACMP1"), text("Invert ACMP1 output"), false)
+                     ->setTooltip(text("Inverts the output of ACMP1 when it reaches LESENSE. ACMP1 is used for "
+                                       "channels 8 to 15"));
+    m_dualSample = addBool(text("dualSample"), text("Sample ACMPs simultaneously"), false)
+                       ->setTooltip(text("Check to sample the ACMPs in parallel by reading the same channel on both. "
+                                         "This can be used to speed up sample interaction"));
+    m_storeScanRes = addBool(text("storeScanRes"), text("Store to result buffer"), true)
+                         ->setTooltip(text("Enable to write scan results to the result buffer"))
+                         ->setNotify();
+    m_bufOverWr =
+        addBool(text("bufOverWr"), text("Overwrite result buffer"), true)
+            ->setTooltip(text("When set, LESENSE will overwrite unfetched data if the result buffer is full"));
     // The second value ends in a blank, as the peripheral library has always been written here.
-    bufTrigLevel =
+    m_bufTrigLevel =
         addEnum(text("bufTrigLevel"), text("Trigger level for interrupt and DMA"), text("lesenseBufTrigHalf"))
             ->setTooltip(text("Choose when LESENSE should notify that there is data in the result buffer"))
             ->addOption(text("lesenseBufTrigHalf"), text("Result buffer half full"))
             ->addOption(text("lesenseBufTrigFull "), text("Result buffer full"));
-    wakeupOnDMA = addEnum(text("wakeupOnDMA"), text("DMA wakeup from EM2"), text("lesenseDMAWakeUpDisable"))
-                      ->setTooltip(text("Determines if the system should wake up when there is unread result data"))
-                      ->addOption(text("lesenseDMAWakeUpDisable"), text("No"))
-                      ->addOption(text("lesenseDMAWakeUpBufValid"), text("On valid data in result buffer"))
-                      ->addOption(text("lesenseDMAWakeUpBufLevel"), text("On buffer level trigger"));
-    biasMode = addEnum(text("biasMode"), text("Bias mode"), text("lesenseBiasModeDontTouch"))
-                   ->setTooltip(text("Controls the bias module used by the ACMPs and the DAC (this can be used to "
-                                     "save energy at the cost of accuracy)"))
-                   ->addOption(text("lesenseBiasModeDutyCycle"), text("Duty cycle"))
-                   ->addOption(text("lesenseBiasModeHighAcc"), text("High accuracy mode"))
-                   ->addOption(text("lesenseBiasModeDontTouch"), text("Do not touch"));
-    debugRun = addBool(text("debugRun"), text("Keep running in debug mode"), true)
-                   ->setTooltip(text("Behaviour in debug mode"));
-    startDelay = range(addInt(text("startDelay"), text("Sensor interaction delay (LF cycles)"), 0)
-                           ->setTooltip(text("Delay before sensor measurement begins (0-3, can be used to allow "
-                                             "other modules to stabilize)"))
-                           ->setNotify(),
-                       0, 3);
-    lfPresc = addPrescalerOptions(addEnum(text("lfPresc"), text("LF timer prescaling"), text("0"))
-                                      ->setTooltip(text("Prescaling of the LF timer (divides LFACLK lesense)")),
-                                  7);
-    auxPresc = addPrescalerOptions(addEnum(text("auxPresc"), text("HF timer prescaling"), text("0"))
-                                       ->setTooltip(text("Prescaling of the HF timer (divides AUXHFRCO)")),
-                                   3);
+    m_wakeupOnDMA = addEnum(text("wakeupOnDMA"), text("DMA wakeup from EM2"), text("lesenseDMAWakeUpDisable"))
+                        ->setTooltip(text("Determines if the system should wake up when there is unread result data"))
+                        ->addOption(text("lesenseDMAWakeUpDisable"), text("No"))
+                        ->addOption(text("lesenseDMAWakeUpBufValid"), text("On valid data in result buffer"))
+                        ->addOption(text("lesenseDMAWakeUpBufLevel"), text("On buffer level trigger"));
+    m_biasMode = addEnum(text("biasMode"), text("Bias mode"), text("lesenseBiasModeDontTouch"))
+                     ->setTooltip(text("Controls the bias module used by the ACMPs and the DAC (this can be used to "
+                                       "save energy at the cost of accuracy)"))
+                     ->addOption(text("lesenseBiasModeDutyCycle"), text("Duty cycle"))
+                     ->addOption(text("lesenseBiasModeHighAcc"), text("High accuracy mode"))
+                     ->addOption(text("lesenseBiasModeDontTouch"), text("Do not touch"));
+    m_debugRun = addBool(text("debugRun"), text("Keep running in debug mode"), true)
+                     ->setTooltip(text("Behaviour in debug mode"));
+    m_startDelay = range(addInt(text("startDelay"), text("Sensor interaction delay (LF cycles)"), 0)
+                             ->setTooltip(text("Delay before sensor measurement begins (0-3, can be used to allow "
+                                               "other modules to stabilize)"))
+                             ->setNotify(),
+                         0, 3);
+    m_lfPresc = addPrescalerOptions(addEnum(text("lfPresc"), text("LF timer prescaling"), text("0"))
+                                        ->setTooltip(text("Prescaling of the LF timer (divides LFACLK lesense)")),
+                                    7);
+    m_auxPresc = addPrescalerOptions(addEnum(text("auxPresc"), text("HF timer prescaling"), text("0"))
+                                         ->setTooltip(text("Prescaling of the HF timer (divides AUXHFRCO)")),
+                                     3);
 
     // Peripheral configuration.
-    dacCh0Data = addEnum(text("dacCh0Data"), text("DAC channel 0 data control"), text("lesenseDACIfData"))
-                     ->setTooltip(text("Source of DAC input"))
-                     ->setNotify()
-                     ->addOption(text("lesenseDACIfData"), text("Defined by DAC_CH0DATA"))
-                     ->addOption(text("lesenseACMPThres"), text("Defined by channel"));
-    dacCh0ConvMode = addDacConvModeOptions(
+    m_dacCh0Data = addEnum(text("dacCh0Data"), text("DAC channel 0 data control"), text("lesenseDACIfData"))
+                       ->setTooltip(text("Source of DAC input"))
+                       ->setNotify()
+                       ->addOption(text("lesenseDACIfData"), text("Defined by DAC_CH0DATA"))
+                       ->addOption(text("lesenseACMPThres"), text("Defined by channel"));
+    m_dacCh0ConvMode = addDacConvModeOptions(
         addEnum(text("dacCh0ConvMode"), text("DAC channel 0 conversion mode"), text("lesenseDACConvModeDisable"))
             ->setTooltip(text("Overrides DAC conversion mode")));
-    dacCh0OutMode = addDacOutModeOptions(
+    m_dacCh0OutMode = addDacOutModeOptions(
         addEnum(text("dacCh0OutMode"), text("DAC channel 0 output"), text("lesenseDACOutModeDisable"))
             ->setTooltip(text("Overrides DAC output")));
-    dacCh1Data = addEnum(text("dacCh1Data"), text("DAC channel 1 data control"), text("lesenseDACIfData"))
-                     ->setTooltip(text("Source of DAC input"))
-                     ->setNotify()
-                     ->addOption(text("lesenseDACIfData"), text("Defined by DAC_CH1DATA"))
-                     ->addOption(text("lesenseACMPThres"), text("Defined by channel"));
-    dacCh1ConvMode = addDacConvModeOptions(
+    m_dacCh1Data = addEnum(text("dacCh1Data"), text("DAC channel 1 data control"), text("lesenseDACIfData"))
+                       ->setTooltip(text("Source of DAC input"))
+                       ->setNotify()
+                       ->addOption(text("lesenseDACIfData"), text("Defined by DAC_CH1DATA"))
+                       ->addOption(text("lesenseACMPThres"), text("Defined by channel"));
+    m_dacCh1ConvMode = addDacConvModeOptions(
         addEnum(text("dacCh1ConvMode"), text("DAC channel 1 conversion mode"), text("lesenseDACConvModeDisable"))
             ->setTooltip(text("Overrides DAC conversion mode")));
-    dacCh1OutMode = addDacOutModeOptions(
+    m_dacCh1OutMode = addDacOutModeOptions(
         addEnum(text("dacCh1OutMode"), text("DAC channel 1 output"), text("lesenseDACOutModeDisable"))
             ->setTooltip(text("Overrides DAC output")));
-    dacPresc = range(addInt(text("dacPresc"), text("DAC prescaling factor"), 1)
-                         ->setTooltip(text("Prescaler for the clock that LESENSE uses to control the DAC (1-32, "
-                                           "divides AUXHFRCO)")),
-                     1, 32);
-    dacRef = addEnum(text("dacRef"), text("DAC reference"), text("lesenseDACRefVdd"))
-                 ->setTooltip(text("Should be set depending on how the DAC is configured"))
-                 ->addOption(text("lesenseDACRefVdd"), text("VDD"))
-                 ->addOption(text("lesenseDACRefBandGap"), text("Bandgap"));
-    acmp0Mode = addAcmpModeOptions(addEnum(text("acmp0Mode"), text("ACMP0 mode"), text("lesenseACMPModeMuxThres"))
-                                       ->setTooltip(text("Determines what LESENSE can control in the ACMP")));
-    acmp1Mode = addAcmpModeOptions(addEnum(text("acmp1Mode"), text("ACMP1 mode"), text("lesenseACMPModeMuxThres"))
-                                       ->setTooltip(text("Determines what LESENSE can control in the ACMP")));
-    warmupMode = addEnum(text("warmupMode"), text("ACMPs and DAC in idle mode"), text("lesenseWarmupModeKeepWarm"))
-                     ->setTooltip(text("Tune power consumption between scans"))
-                     ->addOption(text("lesenseWarmupModeNormal"), text("Shut down"))
-                     ->addOption(text("lesenseWarmupModeACMP"), text("ACMP powered up"))
-                     ->addOption(text("lesenseWarmupModeDAC"), text("DAC powered up"))
-                     ->addOption(text("lesenseWarmupModeKeepWarm"), text("Both powered up"));
+    m_dacPresc = range(addInt(text("dacPresc"), text("DAC prescaling factor"), 1)
+                           ->setTooltip(text("Prescaler for the clock that LESENSE uses to control the DAC (1-32, "
+                                             "divides AUXHFRCO)")),
+                       1, 32);
+    m_dacRef = addEnum(text("dacRef"), text("DAC reference"), text("lesenseDACRefVdd"))
+                   ->setTooltip(text("Should be set depending on how the DAC is configured"))
+                   ->addOption(text("lesenseDACRefVdd"), text("VDD"))
+                   ->addOption(text("lesenseDACRefBandGap"), text("Bandgap"));
+    m_acmp0Mode = addAcmpModeOptions(addEnum(text("acmp0Mode"), text("ACMP0 mode"), text("lesenseACMPModeMuxThres"))
+                                         ->setTooltip(text("Determines what LESENSE can control in the ACMP")));
+    m_acmp1Mode = addAcmpModeOptions(addEnum(text("acmp1Mode"), text("ACMP1 mode"), text("lesenseACMPModeMuxThres"))
+                                         ->setTooltip(text("Determines what LESENSE can control in the ACMP")));
+    m_warmupMode = addEnum(text("warmupMode"), text("ACMPs and DAC in idle mode"), text("lesenseWarmupModeKeepWarm"))
+                       ->setTooltip(text("Tune power consumption between scans"))
+                       ->addOption(text("lesenseWarmupModeNormal"), text("Shut down"))
+                       ->addOption(text("lesenseWarmupModeACMP"), text("ACMP powered up"))
+                       ->addOption(text("lesenseWarmupModeDAC"), text("DAC powered up"))
+                       ->addOption(text("lesenseWarmupModeKeepWarm"), text("Both powered up"));
 
     // Decoder configuration; the PRS channel selections are created after prsCount.
-    decInput = addEnum(text("decInput"), text("Input"), text("lesenseDecInputSensorSt"))
-                   ->setTooltip(text("Input of the state decoder"))
-                   ->setNotify()
-                   ->addOption(text("lesenseDecInputSensorSt"), text("Decoder register"))
-                   ->addOption(text("lesenseDecInputPRS"), text("PRS channels"));
-    Parameter **prsChSel[] = {&prsChSel0, &prsChSel1, &prsChSel2, &prsChSel3};
+    m_decInput = addEnum(text("decInput"), text("Input"), text("lesenseDecInputSensorSt"))
+                     ->setTooltip(text("Input of the state decoder"))
+                     ->setNotify()
+                     ->addOption(text("lesenseDecInputSensorSt"), text("Decoder register"))
+                     ->addOption(text("lesenseDecInputPRS"), text("PRS channels"));
+    Parameter **prsChSel[] = {&m_prsChSel0, &m_prsChSel1, &m_prsChSel2, &m_prsChSel3};
     for (int bit = 0; bit < 4; ++bit) {
         *prsChSel[bit] = addPrsChannelOptions(
             addEnum(QStringLiteral("prsChSel%1").arg(bit), QStringLiteral("PRS channel for bit %1").arg(bit),
                     QStringLiteral("lesensePRSCh%1").arg(bit))
                 ->setTooltip(QStringLiteral("PRS channel for bit %1 of the input").arg(bit)));
     }
-    initState = range(
+    m_initState = range(
         addInt(text("initState"), text("Initial state"), 0)->setTooltip(text("Starting state of the decoder (0-15)")),
         0, 15);
-    chkState =
+    m_chkState =
         addBool(text("chkState"), text("Check present state"), false)
             ->setTooltip(text("Sets an interrupt flag if the state has changed but no valid transition can be found"));
-    intMap = addBool(text("intMap"), text("Interrupt on transition"), true)
-                 ->setTooltip(text("When set, a transition from state x will set interrupt flag CHx"));
-    Parameter **hystPRS[] = {&hystPRS0, &hystPRS1, &hystPRS2};
+    m_intMap = addBool(text("intMap"), text("Interrupt on transition"), true)
+                   ->setTooltip(text("When set, a transition from state x will set interrupt flag CHx"));
+    Parameter **hystPRS[] = {&m_hystPRS0, &m_hystPRS1, &m_hystPRS2};
     for (int n = 0; n < 3; ++n) {
         *hystPRS[n] = addBool(QStringLiteral("hystPRS%1").arg(n),
                               QStringLiteral("Enable hysteresis for PRS channel %1").arg(n), true)
                           ->setTooltip(text(hystTip).arg(n));
     }
-    hystIRQ = addBool(text("hystIRQ"), text("Enable hysteresis for interrupts"), true)
-                  ->setTooltip(text("Prevent transition interrupt if a type A transition occurs after a type B "
-                                    "transition"));
-    prsCount = addBool(text("prsCount"), text("Enable count mode for PSR channels 0 and 1"), false)
-                   ->setTooltip(text("When set, PRS channels 0 and 1 will be used to produce output that can be "
-                                     "used by a PCNT to count up or down"));
+    m_hystIRQ = addBool(text("hystIRQ"), text("Enable hysteresis for interrupts"), true)
+                    ->setTooltip(text("Prevent transition interrupt if a type A transition occurs after a type B "
+                                      "transition"));
+    m_prsCount = addBool(text("prsCount"), text("Enable count mode for PSR channels 0 and 1"), false)
+                     ->setTooltip(text("When set, PRS channels 0 and 1 will be used to produce output that can be "
+                                       "used by a PCNT to count up or down"));
 
     // Alternative excitation pins.
-    altExMap = addEnum(text("altExMap"), text("Mapping"), text("lesenseAltExMapACMP"))
-                   ->setTooltip(text("When set to ACMP, the alternative pin for a channel is the corresponding pin "
-                                     "on the other ACMP. Otherwise, it is the corresponding ALTEX pin (0 for ch 0 "
-                                     "and 8, 1 for ch 1 and 9, etc)"))
-                   ->setNotify()
-                   ->addOption(text("lesenseAltExMapALTEX"), text("ALTEX pins"))
-                   ->addOption(text("lesenseAltExMapACMP"), text("ACMP pins"));
+    m_altExMap = addEnum(text("altExMap"), text("Mapping"), text("lesenseAltExMapACMP"))
+                     ->setTooltip(text("When set to ACMP, the alternative pin for a channel is the corresponding pin "
+                                       "on the other ACMP. Otherwise, it is the corresponding ALTEX pin (0 for ch 0 "
+                                       "and 8, 1 for ch 1 and 9, etc)"))
+                     ->setNotify()
+                     ->addOption(text("lesenseAltExMapALTEX"), text("ALTEX pins"))
+                     ->addOption(text("lesenseAltExMapACMP"), text("ACMP pins"));
 
     m_currentChannel = 0;
     for (int n = 0; n < channelCount; ++n)
@@ -343,15 +344,16 @@ void LesenseLogic::createWidget(QWidget *parent)
     auto *grid = new QGridLayout(parent);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    Parameter *core[] = {scanStart, pcTop,      pcPresc,      prsSel,    scanConfSel,  invACMP0,
-                         invACMP1,  dualSample, storeScanRes, bufOverWr, bufTrigLevel, wakeupOnDMA,
-                         biasMode,  debugRun,   startDelay,   lfPresc,   auxPresc,     nullptr};
+    Parameter *core[] = {m_scanStart, m_pcTop,      m_pcPresc,      m_prsSel,    m_scanConfSel,  m_invACMP0,
+                         m_invACMP1,  m_dualSample, m_storeScanRes, m_bufOverWr, m_bufTrigLevel, m_wakeupOnDMA,
+                         m_biasMode,  m_debugRun,   m_startDelay,   m_lfPresc,   m_auxPresc,     nullptr};
     grid->addWidget(createGroupBox(text("Core configuration"), core), 0, 0);
-    Parameter *peripheral[] = {dacCh0Data, dacCh0ConvMode, dacCh0OutMode, dacCh1Data, dacCh1ConvMode, dacCh1OutMode,
-                               dacPresc,   dacRef,         acmp0Mode,     acmp1Mode,  warmupMode,     nullptr};
+    Parameter *peripheral[] = {m_dacCh0Data,     m_dacCh0ConvMode, m_dacCh0OutMode, m_dacCh1Data,
+                               m_dacCh1ConvMode, m_dacCh1OutMode,  m_dacPresc,      m_dacRef,
+                               m_acmp0Mode,      m_acmp1Mode,      m_warmupMode,    nullptr};
     grid->addWidget(createGroupBox(text("Peripheral configuration"), peripheral), 0, 1);
-    Parameter *decoder[] = {decInput, prsChSel0, prsChSel1, prsChSel2, prsChSel3, initState, chkState,
-                            intMap,   hystPRS0,  hystPRS1,  hystPRS2,  hystIRQ,   prsCount,  nullptr};
+    Parameter *decoder[] = {m_decInput, m_prsChSel0, m_prsChSel1, m_prsChSel2, m_prsChSel3, m_initState, m_chkState,
+                            m_intMap,   m_hystPRS0,  m_hystPRS1,  m_hystPRS2,  m_hystIRQ,   m_prsCount,  nullptr};
     grid->addWidget(createGroupBox(text("Decoder configuration"), decoder), 0, 2);
 
     auto *channelTabs = new MyTabWidget;
@@ -385,7 +387,7 @@ void LesenseLogic::createWidget(QWidget *parent)
 
     auto *altExBox = new QGroupBox(text("Alternative excitation pins"));
     auto *altExLayout = new QVBoxLayout(altExBox);
-    altExLayout->addWidget(createParameterWidget(altExMap));
+    altExLayout->addWidget(createParameterWidget(m_altExMap));
     auto *pinTabs = new QTabWidget;
     for (int p = 0; p < altExPinCount; ++p) {
         Parameter *pinList[] = {m_altExParams[size_t(p)][IdleConf], m_altExParams[size_t(p)][AlwaysEx], nullptr};
@@ -430,17 +432,17 @@ void LesenseLogic::parameterChanged(Parameter *p)
 {
     const QString v = p->value();
     const QString key = p->name();
-    if (p == scanStart) {
-        setEditorEnabled(pcTop, v == QLatin1String("lesenseScanStartPeriodic"));
-        setEditorEnabled(pcPresc, v == QLatin1String("lesenseScanStartPeriodic"));
-        setEditorEnabled(prsSel, v == QLatin1String("lesenseScanStartPRS"));
-    } else if (p == decInput) {
-        for (Parameter *target : {prsChSel0, prsChSel1, prsChSel2, prsChSel3})
+    if (p == m_scanStart) {
+        setEditorEnabled(m_pcTop, v == QLatin1String("lesenseScanStartPeriodic"));
+        setEditorEnabled(m_pcPresc, v == QLatin1String("lesenseScanStartPeriodic"));
+        setEditorEnabled(m_prsSel, v == QLatin1String("lesenseScanStartPRS"));
+    } else if (p == m_decInput) {
+        for (Parameter *target : {m_prsChSel0, m_prsChSel1, m_prsChSel2, m_prsChSel3})
             setEditorEnabled(target, v == QLatin1String("lesenseDecInputPRS"));
-    } else if (p == storeScanRes) {
-        for (Parameter *target : {bufOverWr, bufTrigLevel, wakeupOnDMA})
+    } else if (p == m_storeScanRes) {
+        for (Parameter *target : {m_bufOverWr, m_bufTrigLevel, m_wakeupOnDMA})
             setEditorEnabled(target, v == QLatin1String("1"));
-    } else if (p == altExMap) {
+    } else if (p == m_altExMap) {
         for (const AltExRecord &pin : m_altExParams)
             setEditorEnabled(pin[AlwaysEx], v == QLatin1String("lesenseAltExMapALTEX"));
     } else if (key.endsWith(QLatin1String(".sampleMode"))) {
@@ -453,11 +455,11 @@ void LesenseLogic::parameterChanged(Parameter *p)
         const int n = channelOf(p, ChConfOwn);
         if (n >= 0)
             applyChannelPageRule(n, hasOwnConfiguration(n));
-    } else if (p == dacCh0Data) {
+    } else if (p == m_dacCh0Data) {
         setAcmpThresHelp(0, v);
-    } else if (p == dacCh1Data) {
+    } else if (p == m_dacCh1Data) {
         setAcmpThresHelp(8, v);
-    } else if (p == startDelay || key.endsWith(QLatin1String(".sampleDelay")) ||
+    } else if (p == m_startDelay || key.endsWith(QLatin1String(".sampleDelay")) ||
                key.endsWith(QLatin1String(".measDelay")) || key.endsWith(QLatin1String(".exTime")) ||
                key.endsWith(QLatin1String(".exClk")) || key.endsWith(QLatin1String(".sampleClk"))) {
         drawTimingDiagram();

@@ -39,54 +39,54 @@ QString LesenseLogic::generateCode()
         const char *path;
         const Parameter *setting;
     } core[] = {
-        {"init.coreCtrl.scanStart", scanStart},
-        {"init.coreCtrl.prsSel", prsSel},
-        {"init.coreCtrl.scanConfSel", scanConfSel},
-        {"init.coreCtrl.invACMP0", invACMP0},
-        {"init.coreCtrl.invACMP1", invACMP1},
-        {"init.coreCtrl.dualSample", dualSample},
-        {"init.coreCtrl.storeScanRes", storeScanRes},
-        {"init.coreCtrl.bufOverWr", bufOverWr},
-        {"init.coreCtrl.bufTrigLevel", bufTrigLevel},
-        {"init.coreCtrl.wakeupOnDMA", wakeupOnDMA},
-        {"init.coreCtrl.biasMode", biasMode},
-        {"init.coreCtrl.debugRun", debugRun},
-        {"init.timeCtrl.startDelay", startDelay},
-        {"init.perCtrl.dacCh0Data", dacCh0Data},
-        {"init.perCtrl.dacCh0ConvMode", dacCh0ConvMode},
-        {"init.perCtrl.dacCh0OutMode", dacCh0OutMode},
-        {"init.perCtrl.dacCh1Data", dacCh1Data},
-        {"init.perCtrl.dacCh1ConvMode", dacCh1ConvMode},
-        {"init.perCtrl.dacCh1OutMode", dacCh1OutMode},
-        {"init.perCtrl.dacPresc", dacPresc},
-        {"init.perCtrl.dacRef", dacRef},
-        {"init.perCtrl.acmp0Mode", acmp0Mode},
-        {"init.perCtrl.acmp1Mode", acmp1Mode},
-        {"init.perCtrl.warmupMode", warmupMode},
-        {"init.decCtrl.decInput", decInput},
-        {"init.decCtrl.initState", initState},
-        {"init.decCtrl.chkState", chkState},
-        {"init.decCtrl.intMap", intMap},
-        {"init.decCtrl.hystPRS0", hystPRS0},
-        {"init.decCtrl.hystPRS1", hystPRS1},
-        {"init.decCtrl.hystPRS2", hystPRS2},
-        {"init.decCtrl.hystIRQ", hystIRQ},
-        {"init.decCtrl.prsCount", prsCount},
-        {"init.decCtrl.prsChSel0", prsChSel0},
-        {"init.decCtrl.prsChSel1", prsChSel1},
-        {"init.decCtrl.prsChSel2", prsChSel2},
-        {"init.decCtrl.prsChSel3", prsChSel3},
+        {"init.coreCtrl.scanStart", m_scanStart},
+        {"init.coreCtrl.prsSel", m_prsSel},
+        {"init.coreCtrl.scanConfSel", m_scanConfSel},
+        {"init.coreCtrl.invACMP0", m_invACMP0},
+        {"init.coreCtrl.invACMP1", m_invACMP1},
+        {"init.coreCtrl.dualSample", m_dualSample},
+        {"init.coreCtrl.storeScanRes", m_storeScanRes},
+        {"init.coreCtrl.bufOverWr", m_bufOverWr},
+        {"init.coreCtrl.bufTrigLevel", m_bufTrigLevel},
+        {"init.coreCtrl.wakeupOnDMA", m_wakeupOnDMA},
+        {"init.coreCtrl.biasMode", m_biasMode},
+        {"init.coreCtrl.debugRun", m_debugRun},
+        {"init.timeCtrl.startDelay", m_startDelay},
+        {"init.perCtrl.dacCh0Data", m_dacCh0Data},
+        {"init.perCtrl.dacCh0ConvMode", m_dacCh0ConvMode},
+        {"init.perCtrl.dacCh0OutMode", m_dacCh0OutMode},
+        {"init.perCtrl.dacCh1Data", m_dacCh1Data},
+        {"init.perCtrl.dacCh1ConvMode", m_dacCh1ConvMode},
+        {"init.perCtrl.dacCh1OutMode", m_dacCh1OutMode},
+        {"init.perCtrl.dacPresc", m_dacPresc},
+        {"init.perCtrl.dacRef", m_dacRef},
+        {"init.perCtrl.acmp0Mode", m_acmp0Mode},
+        {"init.perCtrl.acmp1Mode", m_acmp1Mode},
+        {"init.perCtrl.warmupMode", m_warmupMode},
+        {"init.decCtrl.decInput", m_decInput},
+        {"init.decCtrl.initState", m_initState},
+        {"init.decCtrl.chkState", m_chkState},
+        {"init.decCtrl.intMap", m_intMap},
+        {"init.decCtrl.hystPRS0", m_hystPRS0},
+        {"init.decCtrl.hystPRS1", m_hystPRS1},
+        {"init.decCtrl.hystPRS2", m_hystPRS2},
+        {"init.decCtrl.hystIRQ", m_hystIRQ},
+        {"init.decCtrl.prsCount", m_prsCount},
+        {"init.decCtrl.prsChSel0", m_prsChSel0},
+        {"init.decCtrl.prsChSel1", m_prsChSel1},
+        {"init.decCtrl.prsChSel2", m_prsChSel2},
+        {"init.decCtrl.prsChSel3", m_prsChSel3},
     };
     for (const auto &line : core) {
         QString value = line.setting->value();
-        if (line.setting == dacPresc) {
+        if (line.setting == m_dacPresc) {
             // The register holds the factor minus one.
             bool ok = false;
             const int factor = value.toInt(&ok, 10);
             value = QString::number((ok ? factor : 0) - 1);
         }
         code += initLine(line.path, value);
-        if (line.setting == debugRun || line.setting == startDelay || line.setting == warmupMode)
+        if (line.setting == m_debugRun || line.setting == m_startDelay || line.setting == m_warmupMode)
             code += QLatin1Char('\n');
     }
     code += QStringLiteral("\n  LESENSE_Init(&init, true);\n");
@@ -142,7 +142,7 @@ QString LesenseLogic::generateAltExCode()
                                     "  LESENSE_ConfAltEx_TypeDef confAltEx = LESENSE_ALTEX_CONF_DEFAULT;\n"
                                     "  LESENSE_AltExPinIdle_TypeDef chConfAltEx = LESENSE_ALTEX_CH_CONF_DEFAULT;\n"
                                     "  confAltEx.altExMap  = ") +
-                     altExMap->value() + QStringLiteral(";\n");
+                     m_altExMap->value() + QStringLiteral(";\n");
     const AltExRecord *reference = nullptr;
     bool lastPinOn = false;
     for (int i = 0; i < altExPinCount; ++i) {

@@ -40,7 +40,7 @@ void LesenseLogic::drawTimingDiagram()
         return;
     const ChannelRecord &r = m_channelParams[size_t(m_currentChannel)];
 
-    const int D = number(startDelay, 0, 3);
+    const int D = number(m_startDelay, 0, 3);
     const int E = number(r[ExTime], 1, 64);
     const int S = number(r[SampleDelay], 1, 128);
     const int M = number(r[MeasDelay], 0, 127);

@@ -99,7 +99,7 @@ class LoadContext
 {
 public:
     LoadContext(std::size_t size, LoadCounts *counts) :
-        textSize(size), m_counts(counts != nullptr ? counts : &m_ownCounts), m_previous(current)
+        m_textSize(size), m_counts(counts != nullptr ? counts : &m_ownCounts), m_previous(current)
     {
         current = this;
         *this->m_counts = LoadCounts();
@@ -126,7 +126,7 @@ public:
 
     void checkCount(std::size_t count) const
     {
-        if (count > textSize / minItemBytes)
+        if (count > m_textSize / minItemBytes)
             throw util::IllegalArgumentException("Collection count " + std::to_string(count) +
                                                  " exceeds what the file can hold");
     }
@@ -138,7 +138,7 @@ public:
         if (count > most)
             throw util::IllegalArgumentException("The file lists " + std::to_string(count) + " " + what +
                                                  " configurations, more than the " + std::to_string(most) + " " + what +
-                                                 "s of part " + part->getName());
+                                                 "s of part " + m_part->getName());
     }
 
     // Called once the object is constructed.
@@ -177,13 +177,13 @@ public:
 
     void keep(ChipConfig *chipConfig) { m_kept = chipConfig; }
 
-    std::size_t textSize;
-    int chipConfigDepth = 0;
-    const Part *part = nullptr;
-    ChipConfig *root = nullptr;
-    unsigned int rootVersion = 0;
-    QList<ModuleConfig *> moduleConfigs;
-    QList<PinConfig *> pinConfigs;
+    std::size_t m_textSize;
+    int m_chipConfigDepth = 0;
+    const Part *m_part = nullptr;
+    ChipConfig *m_root = nullptr;
+    unsigned int m_rootVersion = 0;
+    QList<ModuleConfig *> m_moduleConfigs;
+    QList<PinConfig *> m_pinConfigs;
 
 private:
     static thread_local LoadContext *current;
@@ -225,7 +225,7 @@ void saveCollectionHeader(Archive &ar, std::size_t size)
 template<class T>
 struct ConfigListRef
 {
-    QList<T *> *items;
+    QList<T *> *m_items;
 
     static std::size_t itemsOfPart(const Part &part)
     {
@@ -239,8 +239,8 @@ struct ConfigListRef
     template<class Archive>
     void save(Archive &ar, unsigned int) const
     {
-        saveCollectionHeader(ar, std::size_t(items->size()));
-        for (T *item : *items) {
+        saveCollectionHeader(ar, std::size_t(m_items->size()));
+        for (T *item : *m_items) {
             T *const pointer = item;
             ar << make_nvp(tag::item.name(), pointer);
         }
@@ -251,15 +251,15 @@ struct ConfigListRef
     {
         const std::size_t count = loadCollectionHeader(ar);
         LoadContext &context = LoadContext::get();
-        if (context.part != nullptr) {
-            context.checkListCount(count, itemsOfPart(*context.part), itemKind());
-            items->reserve(int(count));
+        if (context.m_part != nullptr) {
+            context.checkListCount(count, itemsOfPart(*context.m_part), itemKind());
+            m_items->reserve(int(count));
         }
         for (std::size_t i = 0; i < count; ++i) {
             T *item = nullptr;
             ar >> make_nvp(tag::item.name(), item);
             context.checkRead(item);
-            items->append(item);
+            m_items->append(item);
         }
     }
 
@@ -411,23 +411,23 @@ void load_construct_data(Archive &ar, ChipConfig *address, unsigned int version)
     chip_config::constructInPlace(address, [&](ChipConfig *at) {
         LoadContext &context = LoadContext::get();
         // A project never holds another; refusing it also bounds the nesting.
-        if (context.chipConfigDepth > 0 || context.root != nullptr)
+        if (context.m_chipConfigDepth > 0 || context.m_root != nullptr)
             throw util::IllegalArgumentException("A project element appears inside the project");
-        ++context.chipConfigDepth;
+        ++context.m_chipConfigDepth;
         std::string name;
         std::string partName;
         ar >> make_nvp(tag::name.name(), name);
         ar >> make_nvp(tag::partName.name(), partName);
         chip_config::Part *part = chip_config::Storage::getGlobal()->getPart(partName);
-        context.part = part;
-        ConfigListRef<ModuleConfig> modules{&context.moduleConfigs};
-        ConfigListRef<PinConfig> pins{&context.pinConfigs};
+        context.m_part = part;
+        ConfigListRef<ModuleConfig> modules{&context.m_moduleConfigs};
+        ConfigListRef<PinConfig> pins{&context.m_pinConfigs};
         ar >> make_nvp(tag::moduleConfigs.name(), modules);
         ar >> make_nvp(tag::pinConfigs.name(), pins);
-        --context.chipConfigDepth;
+        --context.m_chipConfigDepth;
         ChipConfig *chipConfig = ::new (at) ChipConfig(name, part);
-        context.root = chipConfig;
-        context.rootVersion = version;
+        context.m_root = chipConfig;
+        context.m_rootVersion = version;
         return chipConfig;
     });
 }
@@ -644,7 +644,7 @@ ChipConfig *readArchive(const std::string &text, LoadContext &context)
     } catch (const boost::archive::archive_exception &e) {
         throwArchiveFailure(e, text, stream);
     }
-    if (chipConfig == nullptr || chipConfig != context.root)
+    if (chipConfig == nullptr || chipConfig != context.m_root)
         throw util::IllegalArgumentException("The file holds no project");
     return chipConfig;
 }
@@ -689,10 +689,10 @@ ChipConfig *readProject(const std::string &text, LoadCounts *counts)
 {
     LoadContext context(text.size(), counts);
     ChipConfig *chipConfig = readArchive(text, context);
-    checkConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
-    ProjectFileAccess::replaceConfigs(*chipConfig, context.moduleConfigs, context.pinConfigs);
+    checkConfigs(*chipConfig, context.m_moduleConfigs, context.m_pinConfigs);
+    ProjectFileAccess::replaceConfigs(*chipConfig, context.m_moduleConfigs, context.m_pinConfigs);
     chipConfig->completeAfterLoad();
-    ChipConfigUpgrader().upgrade(*chipConfig, context.rootVersion);
+    ChipConfigUpgrader().upgrade(*chipConfig, context.m_rootVersion);
     checkLocations(*chipConfig);
     context.keep(chipConfig);
     return chipConfig;

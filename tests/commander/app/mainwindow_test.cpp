@@ -50,9 +50,9 @@ class UrlCatcher : public QObject
 {
     Q_OBJECT
 public:
-    QList<QUrl> opened;
+    QList<QUrl> m_opened;
 public slots:
-    void open(const QUrl &url) { opened << url; }
+    void open(const QUrl &url) { m_opened << url; }
 };
 
 const char *const DevKit = R"(
@@ -335,11 +335,11 @@ TEST_F(Window, OnlineHelpOpensTheConfiguredAddress)
     menuEntry("&Help", "Online &Help")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(catcher.opened.size(), 2);
-    EXPECT_TRUE(catcher.opened.at(0).isLocalFile());
-    EXPECT_TRUE(catcher.opened.at(0).toLocalFile().endsWith(QStringLiteral("/README.md")));
-    EXPECT_TRUE(QFile::exists(catcher.opened.at(0).toLocalFile()));
-    EXPECT_EQ(catcher.opened.at(1), QUrl(QStringLiteral("https://help.example/commander")));
+    ASSERT_EQ(catcher.m_opened.size(), 2);
+    EXPECT_TRUE(catcher.m_opened.at(0).isLocalFile());
+    EXPECT_TRUE(catcher.m_opened.at(0).toLocalFile().endsWith(QStringLiteral("/README.md")));
+    EXPECT_TRUE(QFile::exists(catcher.m_opened.at(0).toLocalFile()));
+    EXPECT_EQ(catcher.m_opened.at(1), QUrl(QStringLiteral("https://help.example/commander")));
 }
 
 TEST_F(Window, AboutBoxNamesTheProgramQtAndTheProbeLibrary)

@@ -315,12 +315,12 @@ public:
     int writeU32(quint32 address, quint32 value) override
     {
         if (address == LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_STATUS)
-            writes << QStringLiteral("status=%1").arg(value);
+            m_writes << QStringLiteral("status=%1").arg(value);
         else if (address == LOADER_MAILBOX_ADDRESS + 4 * LOADER_MB_COMMAND)
-            writes << QStringLiteral("command=%1").arg(value);
+            m_writes << QStringLiteral("command=%1").arg(value);
         return SimKit::writeU32(address, value);
     }
-    QStringList writes;
+    QStringList m_writes;
 };
 
 // The host clears the status before every command, so the ready status of the command before can never
@@ -336,7 +336,7 @@ TEST_F(FlashThreadTest, EveryCommandFollowsAStatusClear)
     QStringList expected = {QStringLiteral("status=0"), QStringLiteral("command=2")};
     for (quint32 written = 0; written < 20000; written += bufferSize)
         expected << QStringLiteral("status=0") << QStringLiteral("command=3");
-    EXPECT_EQ(recording->writes, expected);
+    EXPECT_EQ(recording->m_writes, expected);
 }
 
 // A kit whose flash reads back one wrong byte at 0x201.

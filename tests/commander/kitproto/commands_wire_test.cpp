@@ -32,8 +32,8 @@ TEST_F(Commands, PathOf512BytesIsSentAnd513IsRefusedWithoutAMessage)
     const std::string longest(512, 'a');
     m_channel.feed(ackMessage(1, QXLINK_FILE_DELETE));
     EXPECT_EQ(qxlink_delete_file(0, 0, longest.c_str()), 0);
-    ASSERT_EQ(m_channel.writes.size(), 1u);
-    const auto items = writtenItems(m_channel.writes[0]);
+    ASSERT_EQ(m_channel.m_writes.size(), 1u);
+    const auto items = writtenItems(m_channel.m_writes[0]);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, text(longest));
@@ -47,7 +47,7 @@ TEST_F(Commands, PathOf512BytesIsSentAnd513IsRefusedWithoutAMessage)
     EXPECT_EQ(qxlink_boot(0, 0, tooLong.c_str()), -1);
     EXPECT_EQ(qxlink_list_dir(0, 0, tooLong.c_str()), nullptr);
     EXPECT_EQ(qxlink_delete_file(0, 0, nullptr), -1);
-    EXPECT_EQ(m_channel.writes.size(), 1u);
+    EXPECT_EQ(m_channel.m_writes.size(), 1u);
 }
 
 TEST_F(Commands, PathCommandsAnswerZeroOnlyForAnAck)
@@ -60,17 +60,17 @@ TEST_F(Commands, PathCommandsAnswerZeroOnlyForAnAck)
     CaptureStdout();
     EXPECT_EQ(qxlink_delete_file(0, 0, "\\A"), -1);
     GetCapturedStdout();
-    EXPECT_TRUE(m_channel.input.empty());
-    EXPECT_EQ(writtenType(m_channel.writes[0]), QXLINK_MKDIR);
-    EXPECT_EQ(writtenType(m_channel.writes[1]), QXLINK_RMDIR);
-    EXPECT_EQ(writtenType(m_channel.writes[2]), QXLINK_FILE_DELETE);
+    EXPECT_TRUE(m_channel.m_input.empty());
+    EXPECT_EQ(writtenType(m_channel.m_writes[0]), QXLINK_MKDIR);
+    EXPECT_EQ(writtenType(m_channel.m_writes[1]), QXLINK_RMDIR);
+    EXPECT_EQ(writtenType(m_channel.m_writes[2]), QXLINK_FILE_DELETE);
 }
 
 TEST_F(Commands, WritingAnEmptyFileSendsAnEmptyDataItemMarkedFirst)
 {
     m_channel.feed(ackMessage(1, QXLINK_FILE_WRITE, item(4, u32(0))));
     EXPECT_EQ(qxlink_write_file(0, 0, "\\FLASH\\E.BIN", true, 0, nullptr, 0), 0);
-    const auto items = writtenItems(m_channel.writes.at(0));
+    const auto items = writtenItems(m_channel.m_writes.at(0));
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, Bytes{0xDE});
@@ -100,7 +100,7 @@ TEST_P(WriteFile, ResultFollowsTheAnswer)
     channel.feed(GetParam().reply);
     const uint8_t data[10] = {};
     EXPECT_EQ(qxlink_write_file(0, 0, "F.BIN", false, 20, data, 10), GetParam().expected);
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(channel.m_input.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,16 +126,16 @@ Bytes writeResponder(const Bytes &request, int fixedCount)
 
 TEST_F(Commands, WriteBufferSendsChunksBelowTheMessageSize)
 {
-    m_channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
+    m_channel.m_responder = [](const Bytes &request) { return writeResponder(request, -1); };
     Bytes data(1000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i * 7);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 1000, "\\P\\F.BIN", 500), 1000);
-    ASSERT_EQ(m_channel.writes.size(), 3u);
+    ASSERT_EQ(m_channel.m_writes.size(), 3u);
     const uint32_t offsets[] = {0, 450, 900};
     const size_t sizes[] = {450, 450, 100};
     for (int i = 0; i < 3; ++i) {
-        const auto items = writtenItems(m_channel.writes[i]);
+        const auto items = writtenItems(m_channel.m_writes[i]);
         EXPECT_EQ(items[0].data, Bytes{uint8_t(i == 0 ? 0xDE : 0)});
         EXPECT_EQ(items[1].data, u32(offsets[i]));
         EXPECT_EQ(items[3].data, Bytes(data.begin() + offsets[i], data.begin() + offsets[i] + sizes[i]));
@@ -145,18 +145,18 @@ TEST_F(Commands, WriteBufferSendsChunksBelowTheMessageSize)
 TEST_F(Commands, WriteBufferStopsAfterAShortChunk)
 {
     int answered = 0;
-    m_channel.responder = [&answered](const Bytes &request) {
+    m_channel.m_responder = [&answered](const Bytes &request) {
         return writeResponder(request, answered++ == 0 ? -1 : 200);
     };
     Bytes data(1000);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 1000, "F.BIN", 500), 650);
-    EXPECT_EQ(m_channel.writes.size(), 2u);
+    EXPECT_EQ(m_channel.m_writes.size(), 2u);
 }
 
 TEST_F(Commands, WriteBufferFailsWhenAChunkFails)
 {
     int answered = 0;
-    m_channel.responder = [&answered](const Bytes &request) {
+    m_channel.m_responder = [&answered](const Bytes &request) {
         return answered++ == 0 ? writeResponder(request, -1) : ackMessage(2, QXLINK_FILE_WRITE);
     };
     Bytes data(1000);
@@ -165,17 +165,17 @@ TEST_F(Commands, WriteBufferFailsWhenAChunkFails)
 
 TEST_F(Commands, WriteBufferOfNothingSendsOneEmptyFirstChunk)
 {
-    m_channel.responder = [](const Bytes &request) { return writeResponder(request, -1); };
+    m_channel.m_responder = [](const Bytes &request) { return writeResponder(request, -1); };
     EXPECT_EQ(qxlink_write_buffer(0, 0, nullptr, 0, "F.BIN", 500), 0);
-    ASSERT_EQ(m_channel.writes.size(), 1u);
-    EXPECT_EQ(writtenItems(m_channel.writes[0])[0].data, Bytes{0xDE});
+    ASSERT_EQ(m_channel.m_writes.size(), 1u);
+    EXPECT_EQ(writtenItems(m_channel.m_writes[0])[0].data, Bytes{0xDE});
 }
 
 TEST_F(Commands, WriteBufferRefusesAMessageSizeWithoutRoomForData)
 {
     Bytes data(10);
     EXPECT_EQ(qxlink_write_buffer(0, 0, data.data(), 10, "F.BIN", 50), -1);
-    EXPECT_TRUE(m_channel.writes.empty());
+    EXPECT_TRUE(m_channel.m_writes.empty());
 }
 
 struct ModeCase
@@ -195,7 +195,7 @@ class SmallCommands : public testing::TestWithParam<ModeCase>
 protected:
     void prepare(FakeChannel &channel, uint16_t type)
     {
-        channel.shortWrites = GetParam().shortWrite;
+        channel.m_shortWrites = GetParam().shortWrite;
         Bytes reply = GetParam().reply;
         if (reply.size() >= 12) { // put the type being answered into the acknowledgement
             reply[10] = uint8_t(type);
@@ -212,7 +212,7 @@ TEST_P(SmallCommands, GetMode)
     CaptureStdout();
     EXPECT_EQ(qxlink_get_mode(0, 0), GetParam().mode);
     GetCapturedStdout();
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(channel.m_input.empty());
 }
 
 TEST_P(SmallCommands, Ping)
@@ -222,7 +222,7 @@ TEST_P(SmallCommands, Ping)
     CaptureStdout();
     EXPECT_EQ(qxlink_ping(0, 0), GetParam().ping);
     GetCapturedStdout();
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(channel.m_input.empty());
 }
 
 TEST_P(SmallCommands, SetDebugModeAndSetWord)
@@ -232,7 +232,7 @@ TEST_P(SmallCommands, SetDebugModeAndSetWord)
     CaptureStdout();
     EXPECT_EQ(qxlink_set_debug_mode(0, 0, 2), GetParam().debugMode);
     GetCapturedStdout();
-    EXPECT_TRUE(channel.input.empty());
+    EXPECT_TRUE(channel.m_input.empty());
     FakeChannel second;
     prepare(second, QXLINK_SET_WORD);
     CaptureStdout();
@@ -254,7 +254,7 @@ TEST_F(Commands, SetDebugModeSendsTheModeAsU16Item)
 {
     m_channel.feed(ackMessage(1, QXLINK_SET_DEBUG_MODE));
     ASSERT_EQ(qxlink_set_debug_mode(0, 0, 3), 0);
-    const auto items = writtenItems(m_channel.writes.at(0));
+    const auto items = writtenItems(m_channel.m_writes.at(0));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].tag, 0);
     EXPECT_EQ(items[0].data, u16(3));
@@ -271,15 +271,15 @@ TEST_F(Commands, QueryWord)
     EXPECT_EQ(value, 0u);
     m_channel.feed(ackMessage(2, QXLINK_QUERY_WORD));
     EXPECT_EQ(qxlink_query_word(0, 0, &value), 2);
-    m_channel.shortWrites = true;
+    m_channel.m_shortWrites = true;
     EXPECT_EQ(qxlink_query_word(0, 0, &value), 1);
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
 }
 
 TEST_F(Commands, BootSendsThePathAndTheResultIsAwaitedSeparately)
 {
     EXPECT_EQ(qxlink_boot(0, 0, "\\fw\\app.bin"), 0);
-    EXPECT_EQ(writtenItems(m_channel.writes.at(0))[0].data, text("\\fw\\app.bin"));
+    EXPECT_EQ(writtenItems(m_channel.m_writes.at(0))[0].data, text("\\fw\\app.bin"));
     EXPECT_EQ(qxlink_boot(0, 0, nullptr), -1);
     m_channel.feed(ackMessage(1, QXLINK_BOOT, item(1, u32(7))));
     EXPECT_EQ(qxlink_boot_result(0, 0), 7);
@@ -288,17 +288,17 @@ TEST_F(Commands, BootSendsThePathAndTheResultIsAwaitedSeparately)
     m_channel.feed(ackMessage(2, QXLINK_BOOT, item(1, u32(7))));
     EXPECT_EQ(qxlink_boot_result(0, 0), -1);
     EXPECT_EQ(qxlink_boot_result(0, 0), -1);
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
 }
 
 TEST_F(Commands, KitResetAwaitsNoAnswer)
 {
     EXPECT_EQ(qxlink_kit_reset(0, 0), 0);
-    ASSERT_EQ(m_channel.writes.size(), 1u);
-    EXPECT_EQ(writtenType(m_channel.writes[0]), QXLINK_KIT_RESET);
-    EXPECT_EQ(m_channel.writes[0].size(), 10u);
-    EXPECT_EQ(m_channel.reads, 0);
-    m_channel.shortWrites = true;
+    ASSERT_EQ(m_channel.m_writes.size(), 1u);
+    EXPECT_EQ(writtenType(m_channel.m_writes[0]), QXLINK_KIT_RESET);
+    EXPECT_EQ(m_channel.m_writes[0].size(), 10u);
+    EXPECT_EQ(m_channel.m_reads, 0);
+    m_channel.m_shortWrites = true;
     EXPECT_EQ(qxlink_kit_reset(0, 0), -1);
 }
 
@@ -306,12 +306,12 @@ TEST_F(Commands, DebugUnlockTakesItsAnswerOffTheChannel)
 {
     m_channel.feed(ackMessage(1, QXLINK_DEBUG_UNLOCK, item(2, {5})));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), 0);
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
     // No answer within the kit wait: the unlock did not start.
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
     m_channel.feed(ackMessage(2, QXLINK_DEBUG_UNLOCK));
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
-    m_channel.shortWrites = true;
+    m_channel.m_shortWrites = true;
     EXPECT_EQ(qxlink_debug_unlock(0, 0), -1);
 }
 
@@ -351,7 +351,7 @@ TEST_F(Commands, BoardInfoFailures)
         ackMessage(1, QXLINK_BOARD_INFO,
                    concat({item(0, u16(1)), item(1, u16(1)), item(2, u16(1)), item(3, u16(1)), item(4, u16(1))})));
     EXPECT_EQ(qxlink_board_info(0, 0, items), -1);
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
 }
 
 Bytes dirEntry(uint8_t attribute, uint32_t size, const std::string &name)
@@ -366,9 +366,9 @@ TEST_F(Commands, ListingAsksEntryByEntryUntilAnEmptyAck)
     m_channel.feed(ackMessage(1, QXLINK_DIR_LIST));
     QxlinkDirEntry *list = qxlink_list_dir(0, 0, "FLASH");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(m_channel.writes.size(), 3u);
+    ASSERT_EQ(m_channel.m_writes.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        const auto items = writtenItems(m_channel.writes[i]);
+        const auto items = writtenItems(m_channel.m_writes[i]);
         EXPECT_EQ(items.at(0).data, text("FLASH"));
         EXPECT_EQ(items.at(1).tag, 4);
         EXPECT_EQ(items.at(1).data, u16(uint16_t(i)));
@@ -408,14 +408,14 @@ TEST_F(Commands, ListingFailsOnRefusalOrBadEntry)
     EXPECT_EQ(qxlink_list_dir(0, 0, "X"), nullptr);
     m_channel.feed(ackMessage(1, QXLINK_DIR_LIST, concat({item(1, {0}), item(2, u32(0)), item(3, Bytes(513, 'n'))})));
     EXPECT_EQ(qxlink_list_dir(0, 0, "X"), nullptr);
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
 }
 
 TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
 {
     // The kit acknowledges every removal but keeps listing the same subfolder.
     int listings = 0;
-    m_channel.responder = [&listings](const Bytes &request) {
+    m_channel.m_responder = [&listings](const Bytes &request) {
         switch (writtenType(request)) {
         case QXLINK_FILE_STAT: return ackMessage(1, QXLINK_FILE_STAT, item(1, {0x10}));
         case QXLINK_DIR_LIST: {
@@ -435,7 +435,7 @@ TEST_F(Commands, RemovingATreeThatNeverEmptiesGivesUp)
 
 TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
 {
-    m_channel.responder = [](const Bytes &request) {
+    m_channel.m_responder = [](const Bytes &request) {
         const auto items = writtenItems(request);
         switch (writtenType(request)) {
         case QXLINK_FILE_STAT:
@@ -451,7 +451,7 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
     };
     ASSERT_EQ(qxlink_remove_tree(0, 0, "T"), 0);
     std::vector<std::pair<uint16_t, Bytes>> removals;
-    for (const Bytes &w : m_channel.writes) {
+    for (const Bytes &w : m_channel.m_writes) {
         if (writtenType(w) == QXLINK_FILE_DELETE || writtenType(w) == QXLINK_RMDIR)
             removals.push_back({writtenType(w), writtenItems(w).at(0).data});
     }
@@ -464,7 +464,7 @@ TEST_F(Commands, RemovingATreeDeletesFilesThenFolderAndNeedsAFolder)
 TEST_F(Commands, ListingThatNeverEndsGivesUpAtTheLastEntryIndex)
 {
     int requests = 0;
-    m_channel.responder = [&requests](const Bytes &) {
+    m_channel.m_responder = [&requests](const Bytes &) {
         ++requests;
         return dirEntry(0, 1, "AGAIN.BIN");
     };
@@ -507,8 +507,8 @@ class ReadAddressMode : public testing::TestWithParam<AddressModeCase>
 TEST_P(ReadAddressMode, DecodesTheTwoConfigurationBytes)
 {
     FakeChannel channel;
-    channel.config[0] = GetParam().stored[0];
-    channel.config[1] = GetParam().stored[1];
+    channel.m_config[0] = GetParam().stored[0];
+    channel.m_config[1] = GetParam().stored[1];
     EXPECT_EQ(kit_read_address_mode(), GetParam().mode);
 }
 
@@ -524,14 +524,14 @@ TEST(AddressMode, WriteStoresAddressAndSerialFlag)
     FakeChannel channel;
     for (int mode = 0; mode <= 4; ++mode) {
         ASSERT_EQ(kit_write_address_mode(mode), 0);
-        EXPECT_EQ(channel.config[0], mode == 4 ? 0 : mode);
-        EXPECT_EQ(channel.config[1], mode == 4 ? 1 : 0);
+        EXPECT_EQ(channel.m_config[0], mode == 4 ? 0 : mode);
+        EXPECT_EQ(channel.m_config[1], mode == 4 ? 1 : 0);
         EXPECT_EQ(kit_read_address_mode(), mode);
     }
-    const int writes = channel.configWrites;
+    const int writes = channel.m_configWrites;
     EXPECT_EQ(kit_write_address_mode(5), -1);
-    EXPECT_EQ(channel.configWrites, writes);
-    channel.configFails = true;
+    EXPECT_EQ(channel.m_configWrites, writes);
+    channel.m_configFails = true;
     EXPECT_EQ(kit_read_address_mode(), -1);
     EXPECT_NE(kit_write_address_mode(1), 0);
 }

@@ -28,58 +28,58 @@ public:
     int emuComWrite(quint32 channel, quint32 count, const void *data) override
     {
         const uint8_t *bytes = static_cast<const uint8_t *>(data);
-        writes.push_back(Bytes(bytes, bytes + count));
-        channels.push_back(channel);
-        if (shortWrites)
+        m_writes.push_back(Bytes(bytes, bytes + count));
+        m_channels.push_back(channel);
+        if (m_shortWrites)
             return int(count) - 1;
-        if (responder)
-            feed(responder(writes.back()));
+        if (m_responder)
+            feed(m_responder(m_writes.back()));
         return int(count);
     }
 
     int emuComRead(quint32 channel, quint32 count, void *data) override
     {
-        ++reads;
+        ++m_reads;
         if (channel != 0x10000)
             return 0;
         uint8_t *out = static_cast<uint8_t *>(data);
         uint32_t n = 0;
-        while (n < count && !input.empty()) {
-            out[n++] = input.front();
-            input.pop_front();
+        while (n < count && !m_input.empty()) {
+            out[n++] = m_input.front();
+            m_input.pop_front();
         }
         return int(n);
     }
 
     int readEmuConfigMem(quint8 *buffer, quint32 offset, quint32 count) override
     {
-        if (configFails || offset + count > config.size())
+        if (m_configFails || offset + count > m_config.size())
             return -1;
-        std::copy(config.begin() + offset, config.begin() + offset + count, buffer);
+        std::copy(m_config.begin() + offset, m_config.begin() + offset + count, buffer);
         return 0;
     }
 
     int writeEmuConfigMem(const quint8 *buffer, quint32 offset, quint32 count) override
     {
-        ++configWrites;
-        if (configFails || offset + count > config.size())
+        ++m_configWrites;
+        if (m_configFails || offset + count > m_config.size())
             return -1;
-        std::copy(buffer, buffer + count, config.begin() + offset);
+        std::copy(buffer, buffer + count, m_config.begin() + offset);
         return 0;
     }
 
-    void feed(const Bytes &bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+    void feed(const Bytes &bytes) { m_input.insert(m_input.end(), bytes.begin(), bytes.end()); }
 
-    std::vector<Bytes> writes;
-    std::vector<uint32_t> channels;
-    std::deque<uint8_t> input;
-    bool shortWrites = false;
+    std::vector<Bytes> m_writes;
+    std::vector<uint32_t> m_channels;
+    std::deque<uint8_t> m_input;
+    bool m_shortWrites = false;
     // Answers each written message at once, when set.
-    std::function<Bytes(const Bytes &)> responder;
-    Bytes config = Bytes(8, 0xFF);
-    bool configFails = false;
-    int configWrites = 0;
-    int reads = 0;
+    std::function<Bytes(const Bytes &)> m_responder;
+    Bytes m_config = Bytes(8, 0xFF);
+    bool m_configFails = false;
+    int m_configWrites = 0;
+    int m_reads = 0;
 };
 
 // A received message as the kit would send it, with its checksum computed here.

@@ -33,10 +33,10 @@ TEST_F(Framing, RequestWithoutSegmentsIsTenBytesWithSumOfHeader)
 {
     const QxlinkRequest request{0x1234, 0x00AB, 0x0107, 0, nullptr};
     ASSERT_EQ(qxlink_send(&request), 0);
-    ASSERT_EQ(m_channel.writes.size(), 1u);
-    EXPECT_EQ(m_channel.channels[0], 0x10000u);
+    ASSERT_EQ(m_channel.m_writes.size(), 1u);
+    EXPECT_EQ(m_channel.m_channels[0], 0x10000u);
     const uint8_t sum = uint8_t(1 + 0x34 + 0x12 + 0xAB + 0x00 + 0x07 + 0x01);
-    EXPECT_EQ(m_channel.writes[0], (Bytes{1, 0x34, 0x12, 0xAB, 0x00, 0x07, 0x01, 0, 0, sum}));
+    EXPECT_EQ(m_channel.m_writes[0], (Bytes{1, 0x34, 0x12, 0xAB, 0x00, 0x07, 0x01, 0, 0, sum}));
 }
 
 TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
@@ -46,7 +46,7 @@ TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
     const QxlinkSegment segments[] = {{3, a}, {0, text}, {5, nullptr}, {3, text}};
     const QxlinkRequest request{0, 0, 0x0101, 4, segments};
     ASSERT_EQ(qxlink_send(&request), 0);
-    const Bytes &sent = m_channel.writes.at(0);
+    const Bytes &sent = m_channel.m_writes.at(0);
     ASSERT_EQ(sent.size(), 16u);
     // The header counts every segment, also the null one: the count is what the caller declares.
     EXPECT_EQ(sent[7] | (sent[8] << 8), 11);
@@ -55,7 +55,7 @@ TEST_F(Framing, SegmentsFollowTheHeaderInOrderSkippingEmptyOnes)
 
 TEST_F(Framing, ShortWriteFails)
 {
-    m_channel.shortWrites = true;
+    m_channel.m_shortWrites = true;
     const QxlinkRequest request{0, 0, 0x0012, 0, nullptr};
     EXPECT_EQ(qxlink_send(&request), -1);
 }
@@ -66,7 +66,7 @@ TEST_F(Framing, PayloadAboveSixteenBitsIsRefusedWithoutWriting)
     const QxlinkSegment segments[] = {{0xFFFF, big}, {1, big}};
     const QxlinkRequest request{0, 0, 0x0100, 2, segments};
     EXPECT_EQ(qxlink_send(&request), -1);
-    EXPECT_TRUE(m_channel.writes.empty());
+    EXPECT_TRUE(m_channel.m_writes.empty());
 }
 
 TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
@@ -75,8 +75,8 @@ TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
     const QxlinkSegment segments[] = {{2, text}};
     const QxlinkRequest request{0, 0, 0x0200, 1, segments};
     ASSERT_EQ(qxlink_send_with_word(&request, 0xBEEF), 0);
-    ASSERT_EQ(m_channel.writes.size(), 2u);
-    const Bytes &first = m_channel.writes[0];
+    ASSERT_EQ(m_channel.m_writes.size(), 2u);
+    const Bytes &first = m_channel.m_writes[0];
     ASSERT_EQ(first.size(), 12u);
     EXPECT_EQ(first[7], 4);
     unsigned sum = 0;
@@ -85,7 +85,7 @@ TEST_F(Framing, SendWithWordPutsTheWordFirstAndWritesSegmentsSeparately)
     EXPECT_EQ(first[9], uint8_t(sum));
     EXPECT_EQ(first[10], 0xEF);
     EXPECT_EQ(first[11], 0xBE);
-    EXPECT_EQ(m_channel.writes[1], (Bytes{'x', 'y'}));
+    EXPECT_EQ(m_channel.m_writes[1], (Bytes{'x', 'y'}));
 }
 
 TEST(ItemWriters, WriteTagLengthValueLittleEndian)
@@ -165,10 +165,10 @@ TEST_F(Framing, ReadStopsAtTheEndOfThePayload)
     uint8_t buffer[8] = {};
     EXPECT_EQ(qxlink_read(&m_reader, buffer, 8), 3);
     EXPECT_EQ(m_reader.remaining, 0);
-    const int readsBefore = m_channel.reads;
+    const int readsBefore = m_channel.m_reads;
     EXPECT_EQ(qxlink_read(&m_reader, buffer, 8), 0);
-    EXPECT_EQ(m_channel.reads, readsBefore);
-    EXPECT_EQ(m_channel.input.size(), 2u);
+    EXPECT_EQ(m_channel.m_reads, readsBefore);
+    EXPECT_EQ(m_channel.m_input.size(), 2u);
 }
 
 TEST_F(Framing, DiscardDropsInPiecesAndStopsWhenTheChannelRunsDry)
@@ -180,7 +180,7 @@ TEST_F(Framing, DiscardDropsInPiecesAndStopsWhenTheChannelRunsDry)
     // The message claims more than the channel holds.
     Bytes message = kitMessage(0x0200, Bytes(300, 1));
     message.resize(10 + 40);
-    m_channel.input.clear();
+    m_channel.m_input.clear();
     receive(message);
     EXPECT_EQ(qxlink_discard(&m_reader, 300), 40);
 }
@@ -209,7 +209,7 @@ TEST_P(WaitAck, Answers)
     EXPECT_EQ(GetCapturedStdout(), GetParam().printed);
     if (GetParam().expected < 0) {
         // The refused message is taken off the channel, so the next one can be read.
-        EXPECT_EQ(channel.input.size(), 1u);
+        EXPECT_EQ(channel.m_input.size(), 1u);
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(ParseItems, StoresEveryItem)
     qxlink_free_items(m_table, 3);
     EXPECT_EQ(m_table[2].destination, nullptr);
     EXPECT_EQ(m_table[2].state, 0);
-    EXPECT_EQ(m_channel.input.size(), 1u);
+    EXPECT_EQ(m_channel.m_input.size(), 1u);
 }
 
 TEST_F(ParseItems, UnknownItemIsReadAndDropped)
@@ -296,7 +296,7 @@ TEST_P(ParseItemsRefuses, TheReplyAndDrainsIt)
     EXPECT_EQ(m_table[2].destination, nullptr);
     EXPECT_EQ(m_table[2].state, 0);
     EXPECT_EQ(m_reader.remaining, 0);
-    EXPECT_EQ(m_channel.input.size(), 1u);
+    EXPECT_EQ(m_channel.m_input.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -409,7 +409,7 @@ TEST_F(Framing, DispatchCallsTheRegisteredHandlerAndDropsTheRest)
     EXPECT_EQ(GetCapturedStdout(), "QXLINK: Discarding message: Type 0x0401, dest 1\n"
                                    "QXLINK: Destination not defined\n"
                                    "QXLINK: Discarding message: Type 0x0400, dest 0\n");
-    EXPECT_TRUE(m_channel.input.empty());
+    EXPECT_TRUE(m_channel.m_input.empty());
     EXPECT_EQ(qxlink_dispatch(), -1);
     qxlink_register_handlers(1, nullptr);
 }

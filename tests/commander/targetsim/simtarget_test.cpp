@@ -56,17 +56,17 @@ uint32_t regAfterHalt(SimTarget &target, int index)
 class HostSequences
 {
 public:
-    explicit HostSequences(SimTarget &target) : t(target) {}
+    explicit HostSequences(SimTarget &target) : m_target(target) {}
     void w(uint32_t address, uint32_t value)
     {
-        t.write32(address, value);
-        t.step();
+        m_target.write32(address, value);
+        m_target.step();
     }
     uint32_t r(uint32_t address)
     {
         uint32_t value = 0;
-        t.read32(address, value);
-        t.step();
+        m_target.read32(address, value);
+        m_target.step();
         return value;
     }
     int waitNotBusy()
@@ -94,7 +94,7 @@ public:
     }
     int lockDebug(uint16_t code)
     {
-        t.halt();
+        m_target.halt();
         if (!(r(LOCKBITS_DEBUG_WORD) & 1u))
             return -1;
         w(FLASHCTL_LOCK, code);
@@ -106,10 +106,10 @@ public:
         w(FLASHCTL_WRITECMD, FLASHCTL_CMD_WRITEONCE);
         if (r(LOCKBITS_DEBUG_WORD) & 1u)
             return -2;
-        t.reset();
+        m_target.reset();
         return 0;
     }
-    SimTarget &t;
+    SimTarget &m_target;
 };
 
 TEST(SimTargetDeviceInfo, WordsFollowTheConfiguration)

@@ -416,8 +416,8 @@ TEST(GeneratedCode, EveryAcmpOptionAndLcdChoicePassesTheTargetCompiler)
 
         auto *lcd =
             static_cast<CustomLogicLCD *>(customLogicFor(nullptr, window().chipConfig()->getModuleConfig("LCD")));
-        lcd->voltageReference->setValue(voltages[i % 3]);
-        lcd->multiplexing->setValue(multiplexings[i / 3 % 4]);
+        lcd->m_voltageReference->setValue(voltages[i % 3]);
+        lcd->m_multiplexing->setValue(multiplexings[i / 3 % 4]);
         for (CustomSetting *setting : lcd->getSettings()) {
             if (setting->id().compare(0, 5, "group") == 0) {
                 const int n = std::stoi(setting->id().substr(5));

@@ -845,12 +845,12 @@ public:
     std::string fileName() const override { return "Throwing.html"; }
     void generate(QTextCursor &cursor, ChipConfig *, ReportWriter &) override
     {
-        cursor.insertText(QStringLiteral("pass %1").arg(++passes));
-        if (fail)
+        cursor.insertText(QStringLiteral("pass %1").arg(++m_passes));
+        if (m_fail)
             throw util::IllegalStateException("report refused");
     }
-    bool fail = false;
-    int passes = 0;
+    bool m_fail = false;
+    int m_passes = 0;
 };
 
 TEST_F(WindowTest, AFailedReportShowsABoxAndNoHalfReport)
@@ -861,7 +861,7 @@ TEST_F(WindowTest, AFailedReportShowsABoxAndNoHalfReport)
     ASSERT_TRUE(QObject::connect(&action, SIGNAL(triggered(ChipConfigReportGenerator &)), &window(),
                                  SLOT(showReport(ChipConfigReportGenerator &))));
     // Failing first: no viewer opens.
-    generator.fail = true;
+    generator.m_fail = true;
     zktest::SeenBox box;
     zktest::answerNextBox(&box, QMessageBox::Ok);
     action.trigger();
@@ -870,13 +870,13 @@ TEST_F(WindowTest, AFailedReportShowsABoxAndNoHalfReport)
     EXPECT_EQ(box.detailedText, QStringLiteral("IllegalStateException: report refused"));
     EXPECT_EQ(window().reportViewer("Throwing Report"), nullptr);
 
-    generator.fail = false;
+    generator.m_fail = false;
     action.trigger();
     ReportView *viewer = window().reportViewer("Throwing Report");
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(plainText(viewer), QStringLiteral("pass 2"));
     // Failing on a refill: the viewer keeps its text.
-    generator.fail = true;
+    generator.m_fail = true;
     zktest::answerNextBox(anyBox(), QMessageBox::Ok);
     action.trigger();
     EXPECT_EQ(window().reportViewer("Throwing Report"), viewer);

@@ -98,9 +98,9 @@ public:
         if (!object || object->property("watched").toBool())
             return;
         object->setProperty("watched", true);
-        QObject::connect(object, &QObject::destroyed, [this] { ++count; });
+        QObject::connect(object, &QObject::destroyed, [this] { ++m_count; });
     }
-    int count = 0;
+    int m_count = 0;
 };
 
 TEST(StressTest, AThousandPassesEachWithANewMatrixAndPinList)
@@ -138,8 +138,8 @@ TEST(StressTest, AThousandPassesEachWithANewMatrixAndPinList)
     EXPECT_EQ(window().chipConfig()->getPart(), views_catalogue::part(views_catalogue::fullPart));
     EXPECT_FALSE(window().isModified());
     // Every pass but the last left its matrix and pin list behind to be deleted.
-    EXPECT_EQ(matrices.count, passes - 1);
-    EXPECT_EQ(pinLists.count, passes - 1);
+    EXPECT_EQ(matrices.m_count, passes - 1);
+    EXPECT_EQ(pinLists.m_count, passes - 1);
     EXPECT_NE(window().matrixDialog(), nullptr);
     EXPECT_NE(window().pinListDialog(), nullptr);
     EXPECT_NE(window().codeViewer(), nullptr);

@@ -137,7 +137,7 @@ public:
             new CFunctionCall("/* Custom initialization for " + name + " */\n" + name + "_setup();", definition);
         std::string type = m_moduleConfig->getModule()->getType();
         std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        call->includes.push_back("qx_" + type + ".h");
+        call->m_includes.push_back("qx_" + type + ".h");
         return call;
     }
 

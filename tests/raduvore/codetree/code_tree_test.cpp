@@ -21,7 +21,7 @@ std::string printed(const CCode *node, int level)
 CHardCode *hard(const std::string &text, const std::string &comment = std::string())
 {
     auto *node = new CHardCode(text);
-    node->comment = comment;
+    node->m_comment = comment;
     return node;
 }
 
@@ -33,7 +33,7 @@ TEST(CodeTree, WholeFileExample)
     root->add(hard("void f(void)"));
     root->openBlock();
     auto *x = hard("x = 1;", "Set x");
-    x->includes.push_back("qx_cmu.h");
+    x->m_includes.push_back("qx_cmu.h");
     root->add(x);
     root->add(CHardCode::NEWLINE);
     root->add(new CFunctionCall("g_setup();", hard("void g_setup(void)\n{\n}")));
@@ -110,9 +110,9 @@ TEST(CodeTree, IncludesAreSortedByBytesWithoutDuplicates)
 {
     auto *root = new CCodeContainer;
     auto *a = hard("a;");
-    a->includes = {"qx_usart.h", "qx_cmu.h"};
+    a->m_includes = {"qx_usart.h", "qx_cmu.h"};
     auto *b = hard("b;");
-    b->includes = {"qx_cmu.h", "Zeta.h"};
+    b->m_includes = {"qx_cmu.h", "Zeta.h"};
     root->add(a);
     root->add(b);
     EXPECT_EQ(printed(root, -1), "#include \"Zeta.h\"\n"
@@ -125,9 +125,9 @@ TEST(CodeTree, IncludesAreSortedByBytesWithoutDuplicates)
 TEST(CodeTree, DefinitionIncludesNeverReachTheOutput)
 {
     auto *definition = hard("void g(void) {}");
-    definition->includes.push_back("hidden.h");
+    definition->m_includes.push_back("hidden.h");
     auto *call = new CFunctionCall("g();", definition);
-    call->includes.push_back("shown.h");
+    call->m_includes.push_back("shown.h");
     EXPECT_EQ(printed(call, -1), "#include \"shown.h\"\n\nvoid g(void) {}\ng();\n");
 }
 
@@ -158,7 +158,7 @@ TEST(CodeTree, BlocksIndentTheirChildren)
 TEST(CodeTree, WholeFileWithoutIncludesOrCallsEqualsLevelZero)
 {
     auto *root = new CCodeContainer;
-    root->comment = "c";
+    root->m_comment = "c";
     root->add(hard("a;", "note"));
     root->add(CHardCode::NEWLINE);
     EXPECT_EQ(printed(root, -1), printed(root, 0));
@@ -169,7 +169,7 @@ TEST(CodeTree, TreeSurvivesCollectionsWhileBuilding)
     auto *root = new CCodeContainer;
     for (int i = 0; i < 2000; ++i) {
         auto *node = hard("line" + std::to_string(i) + ";");
-        node->includes.push_back("h" + std::to_string(i % 7) + ".h");
+        node->m_includes.push_back("h" + std::to_string(i % 7) + ".h");
         root->add(node);
         if (i % 500 == 0)
             GC_gcollect();
@@ -178,5 +178,5 @@ TEST(CodeTree, TreeSurvivesCollectionsWhileBuilding)
     const std::string text = printed(root, 0);
     EXPECT_EQ(text.substr(0, 7), "line0;\n");
     EXPECT_NE(text.find("line1999;\n"), std::string::npos);
-    ASSERT_EQ(root->children.size(), 2000u);
+    ASSERT_EQ(root->m_children.size(), 2000u);
 }

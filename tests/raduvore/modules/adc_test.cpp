@@ -29,7 +29,7 @@ protected:
     }
     QGroupBox *box(const char *title)
     {
-        for (QGroupBox *b : widget->findChildren<QGroupBox *>()) {
+        for (QGroupBox *b : m_widget->findChildren<QGroupBox *>()) {
             if (b->title() == QLatin1String(title))
                 return b;
         }
@@ -205,12 +205,12 @@ TEST_F(Adc, PanelBoxesAndOversamplingRule)
 {
     open(bp, "ADC0");
     panel();
-    EXPECT_EQ(editorOrder(widget.get(), "Settings"),
+    EXPECT_EQ(editorOrder(m_widget.get(), "Settings"),
               QStringList({"ovsRateSel", "lpfMode", "warmUpMode", "prescale", "tailgate"}));
-    EXPECT_EQ(editorOrder(widget.get(), "Single sample mode"),
+    EXPECT_EQ(editorOrder(m_widget.get(), "Single sample mode"),
               QStringList({"ch0.prsSel", "ch0.acqTime", "ch0.reference", "ch0.resolution", "singleMode_input",
                            "ch0.leftAdjust", "ch0.rep"}));
-    EXPECT_EQ(editorOrder(widget.get(), "Scan mode"),
+    EXPECT_EQ(editorOrder(m_widget.get(), "Scan mode"),
               QStringList({"ch1.prsSel", "ch1.acqTime", "ch1.reference", "ch1.resolution", "scanMode_diff",
                            "ch1.leftAdjust", "ch1.rep"}));
     for (const char *title : {"Single sample mode", "Scan mode"}) {
@@ -313,9 +313,9 @@ TEST_F(Adc, BodyByModeBoxes)
     EXPECT_EQ(body(), generalBlock + single + scanBlock("0", "0"));
 
     // The boxes are no settings: a reloaded project writes the general block alone.
-    EXPECT_EQ(reloadedBody(project.get(), "ADC0"), generalBlock);
+    EXPECT_EQ(reloadedBody(m_project.get(), "ADC0"), generalBlock);
     // A logic that outlives its panel counts both modes as unchecked.
-    widget.reset();
+    m_widget.reset();
     EXPECT_EQ(body(), generalBlock);
 }
 

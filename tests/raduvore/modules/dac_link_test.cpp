@@ -31,13 +31,13 @@ public:
     FakeMainWindow() { registerInstance(this); }
     ChipConfig *chipConfig() override { return nullptr; }
     void showPinConfig(PartPin *) override {}
-    void showModuleConfig(Module *module) override { shown.push_back(module); }
+    void showModuleConfig(Module *module) override { m_shown.push_back(module); }
     void showError(QString, QString) override {}
     void setModified() override {}
     void configChanged() override {}
     QString lastDirectory() override { return QString(); }
 
-    std::vector<Module *> shown;
+    std::vector<Module *> m_shown;
 };
 
 FakeMainWindow &window()
@@ -54,7 +54,7 @@ QLabel *informationLabel(QWidget *editor)
 
 TEST(DacLinks, EachLinkShowsItsOpampOfTheSameProject)
 {
-    window().shown.clear();
+    window().m_shown.clear();
     std::unique_ptr<ChipConfig> project(newProject(bpPart));
     std::unique_ptr<QWidget> editor(adaptorOf(project.get(), "DAC0")->createWidget());
     QLabel *label = informationLabel(editor.get());
@@ -62,14 +62,14 @@ TEST(DacLinks, EachLinkShowsItsOpampOfTheSameProject)
 
     Q_EMIT label->linkActivated(QStringLiteral("OPAMP1"));
     Q_EMIT label->linkActivated(QStringLiteral("OPAMP0"));
-    ASSERT_EQ(window().shown.size(), 2u);
-    EXPECT_EQ(window().shown[0], project->getModuleConfig("OPAMP1")->getModule());
-    EXPECT_EQ(window().shown[1], project->getModuleConfig("OPAMP0")->getModule());
+    ASSERT_EQ(window().m_shown.size(), 2u);
+    EXPECT_EQ(window().m_shown[0], project->getModuleConfig("OPAMP1")->getModule());
+    EXPECT_EQ(window().m_shown[1], project->getModuleConfig("OPAMP0")->getModule());
 }
 
 TEST(DacLinks, ALinkToAModuleTheProjectLacksDoesNothing)
 {
-    window().shown.clear();
+    window().m_shown.clear();
     std::unique_ptr<ChipConfig> project(newProject(dacOnlyPart));
     std::unique_ptr<QWidget> editor(adaptorOf(project.get(), "DAC0")->createWidget());
     QLabel *label = informationLabel(editor.get());
@@ -78,7 +78,7 @@ TEST(DacLinks, ALinkToAModuleTheProjectLacksDoesNothing)
     Q_EMIT label->linkActivated(QStringLiteral("OPAMP1"));
     Q_EMIT label->linkActivated(QStringLiteral("OPAMP0"));
     Q_EMIT label->linkActivated(QString());
-    EXPECT_TRUE(window().shown.empty());
+    EXPECT_TRUE(window().m_shown.empty());
 }
 
 } // namespace

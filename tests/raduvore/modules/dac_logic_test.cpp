@@ -209,7 +209,7 @@ TEST_F(DacTest, PanelHoldsTheSettingsAndBothChannelsWithTheirToolTips)
         EXPECT_EQ(p(row.key)->widget()->whatsThis(), QLatin1String(row.tooltip));
     }
     // Building the editor stores nothing.
-    EXPECT_EQ(m_delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.m_valueChanges, 0);
     zktest::savePicture(m_widget.get(), QStringLiteral("modules/dac_bp"));
 }
 

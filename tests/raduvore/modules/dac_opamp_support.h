@@ -46,9 +46,9 @@ chip_config::ChipConfig *newProject(const char *partName);
 class NullDelegate : public chip_config::CustomLogicDelegate
 {
 public:
-    void customValueChanged() override { ++valueChanges; }
+    void customValueChanged() override { ++m_valueChanges; }
     void signalsChanged() override {}
-    int valueChanges = 0;
+    int m_valueChanges = 0;
 };
 
 // The adaptor the registry hands out for the module (to the dialog when a delegate is given).

@@ -101,14 +101,14 @@ ChipConfig *newProject(const char *partName, const char *adcLocationModule, int 
 
 void ModuleTest::open(const char *partName, const char *module, int location)
 {
-    widget.reset();
-    project.reset(newProject(partName, std::string(module) == "ADC0" ? module : nullptr, location));
-    config = project->getModuleConfig(module);
-    adaptor = dynamic_cast<LogicAdaptor *>(customLogicFor(nullptr, config));
-    ASSERT_NE(adaptor, nullptr) << module;
+    m_widget.reset();
+    m_project.reset(newProject(partName, std::string(module) == "ADC0" ? module : nullptr, location));
+    m_config = m_project->getModuleConfig(module);
+    m_adaptor = dynamic_cast<LogicAdaptor *>(customLogicFor(nullptr, m_config));
+    ASSERT_NE(m_adaptor, nullptr) << module;
 }
 
-CustomModuleLogic *ModuleTest::logic() const { return adaptor->getLogic(); }
+CustomModuleLogic *ModuleTest::logic() const { return m_adaptor->getLogic(); }
 
 Parameter *ModuleTest::parameter(const char *name) const
 {
@@ -122,9 +122,9 @@ Parameter *ModuleTest::parameter(const char *name) const
 
 QWidget *ModuleTest::panel()
 {
-    widget.reset();
-    widget.reset(adaptor->createWidget());
-    return widget.get();
+    m_widget.reset();
+    m_widget.reset(m_adaptor->createWidget());
+    return m_widget.get();
 }
 
 void ModuleTest::edit(const char *name, const QString &value)
@@ -145,7 +145,7 @@ void ModuleTest::edit(const char *name, const QString &value)
 
 void ModuleTest::setSignal(const char *name, bool on)
 {
-    config->setSignalEnabled(config->getModule()->getSignal(name), on);
+    m_config->setSignalEnabled(m_config->getModule()->getSignal(name), on);
 }
 
 QString reloadedBody(const ChipConfig *project, const char *module)

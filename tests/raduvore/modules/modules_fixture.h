@@ -45,10 +45,10 @@ public:
     void edit(const char *name, const QString &value);
     void setSignal(const char *name, bool on);
 
-    std::unique_ptr<chip_config::ChipConfig> project;
-    chip_config::ModuleConfig *config = nullptr;
-    chip_config::LogicAdaptor *adaptor = nullptr;
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<chip_config::ChipConfig> m_project;
+    chip_config::ModuleConfig *m_config = nullptr;
+    chip_config::LogicAdaptor *m_adaptor = nullptr;
+    std::unique_ptr<QWidget> m_widget;
 };
 
 // A project written to a file and read back, with the logic of the module made anew.

@@ -241,7 +241,7 @@ TEST_F(OpampTest, PanelHoldsPresetsSettingsAndSchematic)
         EXPECT_EQ(cell(drawing), QList<int>({0, 2, 2, 1}));
         EXPECT_EQ(drawing, logic(n)->getDiagram().getWidget());
         EXPECT_GT(drawing->width(), drawing->height());
-        EXPECT_EQ(m_delegate.valueChanges, 0);
+        EXPECT_EQ(m_delegate.m_valueChanges, 0);
         zktest::savePicture(m_widget.get(), QStringLiteral("modules/opamp%1").arg(n));
     }
 }
@@ -350,10 +350,10 @@ TEST_F(OpampTest, APresetEqualToTheCurrentValuesStoresNothing)
 {
     editor();
     loadPreset("inv");
-    const int changes = m_delegate.valueChanges;
+    const int changes = m_delegate.m_valueChanges;
     const QByteArray drawing = logic()->getDiagram().getDocument()->toByteArray(1);
     loadPreset("inv");
-    EXPECT_EQ(m_delegate.valueChanges, changes);
+    EXPECT_EQ(m_delegate.m_valueChanges, changes);
     EXPECT_EQ(logic()->getDiagram().getDocument()->toByteArray(1), drawing);
 }
 

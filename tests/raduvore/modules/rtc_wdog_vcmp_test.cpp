@@ -47,7 +47,7 @@ TEST_F(Rtc, BodyFollowsTheSwitches)
     const QString edited =
         QString(defaults).replace("debugRun = 0", "debugRun = 1").replace("comp0Top = 1", "comp0Top = 0");
     EXPECT_EQ(body(), edited);
-    EXPECT_EQ(reloadedBody(project.get(), "RTC"), edited);
+    EXPECT_EQ(reloadedBody(m_project.get(), "RTC"), edited);
 }
 
 class Wdog : public ModuleTest, public testing::Test
@@ -114,10 +114,10 @@ TEST_F(Wdog, BodyInDeclarationOrder)
     edit("lock", "1");
     EXPECT_TRUE(body().contains("  init.lock       = 1;\n"));
     edit("lock", "0");
-    EXPECT_EQ(config->getCustomValue("lock"), "0");
+    EXPECT_EQ(m_config->getCustomValue("lock"), "0");
     const QString edited = QString(defaults).replace("wdogPeriod_256k", "wdogPeriod_513");
     EXPECT_EQ(body(), edited);
-    EXPECT_EQ(reloadedBody(project.get(), "WDOG"), edited);
+    EXPECT_EQ(reloadedBody(m_project.get(), "WDOG"), edited);
 }
 
 class Vcmp : public ModuleTest, public testing::Test
@@ -203,7 +203,7 @@ TEST_F(Vcmp, DefaultBodyIsTwelveLinesWithOrWithoutPanel)
     edit("hyst", "vcmpHyst20mV");
     const QString edited = QString(vcmpDefaults).replace("= 39;", "= 37;").replace("vcmpHystNone", "vcmpHyst20mV");
     EXPECT_EQ(body(), edited);
-    EXPECT_EQ(reloadedBody(project.get(), "VCMP"), edited);
+    EXPECT_EQ(reloadedBody(m_project.get(), "VCMP"), edited);
 }
 
 struct BiasCase
@@ -260,10 +260,10 @@ TEST_F(Vcmp, BiasBecomesHalfBiasAndBiasProg)
 
 TEST_F(Vcmp, StoredBiasWithoutItsOptionShowsTheFirst)
 {
-    project.reset(newProject(bp));
-    config = project->getModuleConfig("VCMP");
-    config->setCustomValue("bias", "0.7");
-    adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, config));
+    m_project.reset(newProject(bp));
+    m_config = m_project->getModuleConfig("VCMP");
+    m_config->setCustomValue("bias", "0.7");
+    m_adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, m_config));
     panel();
     EXPECT_EQ(parameter("bias")->value(), "0.7");
     EXPECT_EQ(parameter("bias")->widget()->findChild<QComboBox *>()->currentText(), "0.05");

@@ -203,17 +203,17 @@ TEST_F(Usart, SyncWithPrsAndAutoTx)
                              "\n"
                              "  USART_InitSync(USART0, &init);\n";
     EXPECT_EQ(body(), expected);
-    EXPECT_EQ(reloadedBody(project.get(), "USART0"), expected);
+    EXPECT_EQ(reloadedBody(m_project.get(), "USART0"), expected);
 }
 
 TEST_F(Usart, KpBodiesHaveNoSeriesLines)
 {
-    project.reset(newProject("UVK32KP100F32"));
-    config = project->getModuleConfig("USART0");
+    m_project.reset(newProject("UVK32KP100F32"));
+    m_config = m_project->getModuleConfig("USART0");
     // Entries of another series' project are neither shown nor written.
-    config->setCustomValue("mvdis", "1");
-    config->setCustomValue("autoTx", "1");
-    adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, config));
+    m_config->setCustomValue("mvdis", "1");
+    m_config->setCustomValue("autoTx", "1");
+    m_adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, m_config));
     const QString async = body();
     EXPECT_EQ(async, "  USART_InitAsync_TypeDef init = USART_INITASYNC_DEFAULT;\n"
                      "\n"
@@ -238,10 +238,10 @@ TEST_F(Usart, KpBodiesHaveNoSeriesLines)
 
 TEST_F(Usart, UnknownStoredModeIsSynchronous)
 {
-    project.reset(newProject("UVK32BP100F32"));
-    config = project->getModuleConfig("USART0");
-    config->setCustomValue("mode", "i2c");
-    adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, config));
+    m_project.reset(newProject("UVK32BP100F32"));
+    m_config = m_project->getModuleConfig("USART0");
+    m_config->setCustomValue("mode", "i2c");
+    m_adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, m_config));
     panel();
     EXPECT_TRUE(body().startsWith("  USART_InitSync_TypeDef init"));
     EXPECT_EQ(parameter("mode")->widget()->findChild<QComboBox *>()->currentText(), "Asynchronous Mode (UART)");

@@ -43,7 +43,7 @@ struct Viewer
         view(&window, isHtml ? "Pin Configuration Report" : "C-code Output", isHtml,
              isHtml ? "PinConfig.html" : "startup.c", &document)
     {
-        window.directory = folder.path();
+        window.m_directory = folder.path();
     }
     QTextEdit *edit() { return view.findChild<QTextEdit *>(); }
     void click(const QString &text) { button(&view, text)->click(); }
@@ -108,7 +108,7 @@ TEST(ReportView, SavesTheCodeAsShownUnderTheChosenName)
     EXPECT_EQ("startup.c", seen.initialName);
     EXPECT_EQ(QStringList{"C code (*.c)"}, seen.nameFilters);
     EXPECT_EQ("// edited\nint x;\n", fileContents(target));
-    EXPECT_TRUE(viewer.window.log.isEmpty());
+    EXPECT_TRUE(viewer.window.m_log.isEmpty());
 }
 
 TEST(ReportView, SavesAReportAsHtmlKeepingCharactersBeyondLatin1)
@@ -145,7 +145,7 @@ TEST(ReportView, SavesAGeneratedReportWithItsHeadings)
     const QString target = viewer.folder.filePath("ModuleConfig.html");
     zktest::answerNextFileDialog(target);
     viewer.click("Save");
-    EXPECT_TRUE(viewer.window.log.isEmpty()) << viewer.window.log.join('\n').toStdString();
+    EXPECT_TRUE(viewer.window.m_log.isEmpty()) << viewer.window.m_log.join('\n').toStdString();
     const QString saved = QString::fromLatin1(fileContents(target));
     EXPECT_EQ(1, saved.count("<h1"));
     // One heading per enabled module: TIMER0, USART0 and WDOG.
@@ -167,7 +167,7 @@ TEST(ReportView, RefusesCodeThatLatin1CannotHold)
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(QStringList{"showError The document could not be saved. | "
                           "The character U+20AC in line 2 cannot be written as Latin-1."},
-              viewer.window.log);
+              viewer.window.m_log);
 }
 
 TEST(ReportView, CancelAndMissingFolder)
@@ -177,16 +177,16 @@ TEST(ReportView, CancelAndMissingFolder)
     zktest::rejectNextFileDialog();
     viewer.click("Save");
     EXPECT_TRUE(QDir(viewer.folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-    EXPECT_TRUE(viewer.window.log.isEmpty());
+    EXPECT_TRUE(viewer.window.m_log.isEmpty());
 
     const QString missing = viewer.folder.filePath("gone");
     ASSERT_TRUE(QDir().mkdir(missing));
     ASSERT_TRUE(QDir().rmdir(missing));
     zktest::answerNextFileDialog(missing + "/startup.c");
     viewer.click("Save");
-    ASSERT_EQ(1, viewer.window.log.size());
-    EXPECT_TRUE(viewer.window.log[0].startsWith("showError The document could not be saved. | "))
-        << viewer.window.log[0].toStdString();
+    ASSERT_EQ(1, viewer.window.m_log.size());
+    EXPECT_TRUE(viewer.window.m_log[0].startsWith("showError The document could not be saved. | "))
+        << viewer.window.m_log[0].toStdString();
     EXPECT_EQ("int x;\n", viewer.document.toPlainText());
 }
 

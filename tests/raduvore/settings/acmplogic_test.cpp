@@ -303,7 +303,7 @@ TEST_F(AcmpTest, EditorShowsTwoGroupsAndReportsTheSettingsWithoutEditor)
     EXPECT_EQ(parameter("mode")->widget(), nullptr);
     EXPECT_EQ(parameter("resistor")->widget(), nullptr);
     // Building stores nothing beyond the empty entries of the restore, and notifies nobody.
-    EXPECT_EQ(m_delegate.notifications, QStringList());
+    EXPECT_EQ(m_delegate.m_notifications, QStringList());
 }
 
 TEST_F(AcmpTest, OpeningTheEditorRunsNoModeRule)

@@ -31,19 +31,19 @@ public:
     {
         if (!withSettings)
             return;
-        choice = new CustomSettingEnum("bias", "Bias \xB5"
-                                               "A");
-        choice->values.push_back(new EnumValue("low", "Low"));
-        choice->values.push_back(new EnumValue("high", "High"));
-        choice->values[1]->code = new CHardCode("BIAS_HIGH();");
-        choice->createComboBox();
-        m_settings.push_back(choice);
-        flag = new CustomSettingCheckBox("boost", "Boost");
-        flag->checkedCode = new CHardCode("BOOST();");
-        m_settings.push_back(flag);
-        number = new CustomSettingDouble("freq", "Frequency", " Hz");
-        number->setRange(0, 100);
-        m_settings.push_back(number);
+        m_choice = new CustomSettingEnum("bias", "Bias \xB5"
+                                                 "A");
+        m_choice->m_values.push_back(new EnumValue("low", "Low"));
+        m_choice->m_values.push_back(new EnumValue("high", "High"));
+        m_choice->m_values[1]->m_code = new CHardCode("BIAS_HIGH();");
+        m_choice->createComboBox();
+        m_settings.push_back(m_choice);
+        m_flag = new CustomSettingCheckBox("boost", "Boost");
+        m_flag->m_checkedCode = new CHardCode("BOOST();");
+        m_settings.push_back(m_flag);
+        m_number = new CustomSettingDouble("freq", "Frequency", " Hz");
+        m_number->setRange(0, 100);
+        m_settings.push_back(m_number);
     }
 
     using CustomLogic::disableSignal;
@@ -51,9 +51,9 @@ public:
     using CustomLogic::loadValues;
     using CustomLogic::setSignalControlledByLogic;
 
-    CustomSettingEnum *choice = nullptr;
-    CustomSettingCheckBox *flag = nullptr;
-    CustomSettingDouble *number = nullptr;
+    CustomSettingEnum *m_choice = nullptr;
+    CustomSettingCheckBox *m_flag = nullptr;
+    CustomSettingDouble *m_number = nullptr;
 };
 
 class CustomLogicTest : public testing::Test
@@ -76,11 +76,11 @@ TEST_F(CustomLogicTest, LoadValuesStoresEverySettingAndNotifiesOncePerSetting)
     logic.loadValues();
     const ModuleConfig::KeyValueStore expected = {{"bias", "low"}, {"boost", "0"}, {"freq", "0"}};
     EXPECT_EQ(m_lcd->getCustomKeyValueStore(), expected);
-    EXPECT_EQ(m_delegate.valueChanges, 3);
+    EXPECT_EQ(m_delegate.m_valueChanges, 3);
 
-    static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(1);
+    static_cast<QComboBox *>(logic.m_choice->widget())->setCurrentIndex(1);
     EXPECT_EQ(m_lcd->getCustomValue("bias"), "high");
-    EXPECT_EQ(m_delegate.valueChanges, 4);
+    EXPECT_EQ(m_delegate.m_valueChanges, 4);
 }
 
 TEST_F(CustomLogicTest, StoredValuesAreRestoredAndEmptyOnesSkipped)
@@ -90,9 +90,9 @@ TEST_F(CustomLogicTest, StoredValuesAreRestoredAndEmptyOnesSkipped)
     m_lcd->setCustomValue("freq", "32.5");
     OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
-    EXPECT_EQ(logic.choice->value(), "high");
+    EXPECT_EQ(logic.m_choice->value(), "high");
     EXPECT_EQ(m_lcd->getCustomValue("boost"), "0");
-    EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 32.5);
+    EXPECT_DOUBLE_EQ(logic.m_number->doubleValue(), 32.5);
     EXPECT_EQ(settings_support::printed(logic.generateCode(), 0), "BIAS_HIGH();\n");
 }
 
@@ -102,14 +102,14 @@ TEST_F(CustomLogicTest, UnknownStoredChoiceIsKeptAndFailsCodeGeneration)
     OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     EXPECT_EQ(m_lcd->getCustomValue("bias"), "medium");
-    EXPECT_EQ(logic.choice->value(), "");
-    EXPECT_EQ(m_delegate.valueChanges, 2);
+    EXPECT_EQ(logic.m_choice->value(), "");
+    EXPECT_EQ(m_delegate.m_valueChanges, 2);
     std::unique_ptr<QWidget> editor(logic.createWidget());
     EXPECT_EQ(m_lcd->getCustomValue("bias"), "medium");
     EXPECT_THROW(logic.generateCode(), util::IllegalStateException);
 
     // The user's choice ends it.
-    static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(0);
+    static_cast<QComboBox *>(logic.m_choice->widget())->setCurrentIndex(0);
     EXPECT_EQ(m_lcd->getCustomValue("bias"), "low");
 }
 
@@ -118,11 +118,11 @@ TEST_F(CustomLogicTest, StoredNumberOutsideTheRangeIsKeptUntilEdited)
     m_lcd->setCustomValue("freq", "150");
     OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
-    EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 100);
+    EXPECT_DOUBLE_EQ(logic.m_number->doubleValue(), 100);
     std::unique_ptr<QWidget> editor(logic.createWidget());
     EXPECT_EQ(m_lcd->getCustomValue("freq"), "150");
 
-    logic.number->setValue(42.0);
+    logic.m_number->setValue(42.0);
     EXPECT_EQ(m_lcd->getCustomValue("freq"), "42");
 }
 
@@ -137,17 +137,17 @@ TEST_F(CustomLogicTest, BadStoredNumberIsKeptAndTheRestoreGoesOn)
         m_lcd->setCustomValue("boost", "1");
         RecordingDelegate told;
         OldStyleLogic logic(&told, m_lcd);
-        logic.number->setValue(7.0);
+        logic.m_number->setValue(7.0);
         EXPECT_NO_THROW(logic.loadValues());
         EXPECT_EQ(m_lcd->getCustomValue("freq"), text);
-        EXPECT_DOUBLE_EQ(logic.number->doubleValue(), 7);
+        EXPECT_DOUBLE_EQ(logic.m_number->doubleValue(), 7);
         EXPECT_EQ(m_lcd->getCustomValue("boost"), "1");
         // The choice and the check box were stored and told; the kept number was not.
-        EXPECT_EQ(told.valueChanges, 2);
+        EXPECT_EQ(told.m_valueChanges, 2);
 
         std::unique_ptr<QWidget> editor(logic.createWidget());
         EXPECT_EQ(m_lcd->getCustomValue("freq"), text);
-        logic.number->setValue(42.0);
+        logic.m_number->setValue(42.0);
         EXPECT_EQ(m_lcd->getCustomValue("freq"), "42");
     }
 }
@@ -159,7 +159,7 @@ TEST_F(CustomLogicTest, StoreWithoutDelegateNotifiesNobody)
     EXPECT_EQ(m_lcd->getCustomValue("key"), "value");
     logic.setDelegate(&m_delegate);
     logic.storeValue("key", "other");
-    EXPECT_EQ(m_delegate.valueChanges, 1);
+    EXPECT_EQ(m_delegate.m_valueChanges, 1);
     EXPECT_EQ(logic.loadValue("missing"), "");
     EXPECT_EQ(m_lcd->getCustomKeyValueStore().count("missing"), 1u);
 }
@@ -184,8 +184,8 @@ TEST_F(CustomLogicTest, EditorHasARowPerSettingWithLatin1Labels)
     ASSERT_EQ(form->rowCount(), 3);
     auto *label = static_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     EXPECT_EQ(label->text(), QStringLiteral("Bias ") + QChar(0xB5) + QLatin1Char('A'));
-    EXPECT_EQ(form->itemAt(1, QFormLayout::FieldRole)->widget(), logic.flag->widget());
-    EXPECT_EQ(logic.number->widget()->parentWidget(), editor.get());
+    EXPECT_EQ(form->itemAt(1, QFormLayout::FieldRole)->widget(), logic.m_flag->widget());
+    EXPECT_EQ(logic.m_number->widget()->parentWidget(), editor.get());
 }
 
 TEST_F(CustomLogicTest, SettingsOutliveTheirDialog)
@@ -193,11 +193,11 @@ TEST_F(CustomLogicTest, SettingsOutliveTheirDialog)
     OldStyleLogic logic(&m_delegate, m_lcd);
     logic.loadValues();
     std::unique_ptr<QWidget> editor(logic.createWidget());
-    static_cast<QComboBox *>(logic.choice->widget())->setCurrentIndex(1);
+    static_cast<QComboBox *>(logic.m_choice->widget())->setCurrentIndex(1);
     editor.reset();
-    EXPECT_EQ(logic.choice->value(), "high");
+    EXPECT_EQ(logic.m_choice->value(), "high");
     EXPECT_EQ(settings_support::printed(logic.generateCode(), 0), "BIAS_HIGH();\n");
-    logic.flag->setValue("1");
+    logic.m_flag->setValue("1");
     EXPECT_EQ(m_lcd->getCustomValue("boost"), "1");
 }
 
@@ -215,8 +215,8 @@ TEST_F(CustomLogicTest, SignalHelpersSwitchSignalsAndRefuseUnknownNames)
     const auto before = m_lcd->getSignalsWithEnableInvertedFromDefault();
     EXPECT_THROW(logic.disableSignal("COM9"), util::IllegalArgumentException);
     EXPECT_EQ(m_lcd->getSignalsWithEnableInvertedFromDefault(), before);
-    EXPECT_EQ(m_delegate.valueChanges, 0);
-    EXPECT_EQ(m_delegate.signalChanges, 0);
+    EXPECT_EQ(m_delegate.m_valueChanges, 0);
+    EXPECT_EQ(m_delegate.m_signalChanges, 0);
 }
 
 } // namespace

@@ -33,18 +33,18 @@ public:
         QObject::connect(setting, qOverload<CustomSetting *>(&CustomSetting::valueChanged),
                          [this, setting](CustomSetting *s) {
                              EXPECT_EQ(s, setting);
-                             ++count;
+                             ++m_count;
                          });
     }
-    int count = 0;
+    int m_count = 0;
 };
 
 std::unique_ptr<CustomSettingEnum> multiplexing()
 {
     settings_support::part();
     auto setting = std::make_unique<CustomSettingEnum>("mux", "Multiplexing");
-    setting->values.push_back(new EnumValue("static", "Static"));
-    setting->values.push_back(new EnumValue("duplex", "Duplex"));
+    setting->m_values.push_back(new EnumValue("static", "Static"));
+    setting->m_values.push_back(new EnumValue("duplex", "Duplex"));
     setting->createComboBox();
     return setting;
 }
@@ -56,9 +56,9 @@ TEST(CustomSettingEnum, ReportsTheFirstChoiceThenTheSelectedId)
     EXPECT_EQ(setting->value(), "static");
     setting->setValue("duplex");
     EXPECT_EQ(setting->value(), "duplex");
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     setting->setValue("duplex");
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     auto *combo = static_cast<QComboBox *>(setting->widget());
     EXPECT_EQ(combo->currentText(), QStringLiteral("Duplex"));
     EXPECT_EQ(setting->id(), "mux");
@@ -92,11 +92,11 @@ TEST(CustomSettingEnum, TheTextThatMatchedNoChoiceIsNamedUntilAChoiceIsMade)
     EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting->code(); }),
               "IllegalStateException: Did not find an enum value with id octuplex in enum mux");
     setting->setValue("duplex");
-    EXPECT_EQ(setting->valueById(), setting->values[1]);
+    EXPECT_EQ(setting->valueById(), setting->m_values[1]);
     // A choice made in a new editor ends the state as well.
     setting->setValue("octuplex");
     static_cast<QComboBox *>(setting->widget())->setCurrentIndex(0);
-    EXPECT_EQ(setting->valueById(), setting->values[0]);
+    EXPECT_EQ(setting->valueById(), setting->m_values[0]);
     static_cast<QComboBox *>(setting->widget())->setCurrentIndex(-1);
     EXPECT_EQ(catalogue_fixture::errorText([&setting] { setting->valueById(); }),
               "IllegalStateException: Did not find an enum value with id  in enum mux");
@@ -115,18 +115,18 @@ TEST(CustomSettingEnum, DuplicateIdsFindTheFirstChoice)
 {
     settings_support::part();
     CustomSettingEnum setting("bias", "Bias");
-    setting.values.push_back(new EnumValue("0", "Low"));
-    setting.values.push_back(new EnumValue("0", "Also low"));
+    setting.m_values.push_back(new EnumValue("0", "Low"));
+    setting.m_values.push_back(new EnumValue("0", "Also low"));
     setting.createComboBox();
     static_cast<QComboBox *>(setting.widget())->setCurrentIndex(1);
     EXPECT_EQ(setting.value(), "0");
-    EXPECT_EQ(setting.valueById(), setting.values[0]);
+    EXPECT_EQ(setting.valueById(), setting.m_values[0]);
 }
 
 TEST(CustomSettingEnum, ChoiceCodeSurvivesCollection)
 {
     auto setting = multiplexing();
-    setting->values[1]->code = new CHardCode("LCD_Init(&duplex);");
+    setting->m_values[1]->m_code = new CHardCode("LCD_Init(&duplex);");
     GC_gcollect();
     setting->setValue("duplex");
     EXPECT_EQ(settings_support::printed(setting->code(), 1), "  LCD_Init(&duplex);\n");
@@ -136,7 +136,7 @@ TEST(CustomSettingEnum, NonAsciiLabelsShowInTheEditor)
 {
     settings_support::part();
     CustomSettingEnum setting("unit", "Unit");
-    setting.values.push_back(new EnumValue("us", "\xB5s"));
+    setting.m_values.push_back(new EnumValue("us", "\xB5s"));
     setting.createComboBox();
     EXPECT_EQ(static_cast<QComboBox *>(setting.widget())->itemText(0), QString(QChar(0xB5)) + QLatin1Char('s'));
 }
@@ -150,13 +150,13 @@ TEST(CustomSettingEnum, OutlivesItsEditor)
     ChangeCounter changes(setting.get());
     setting->setValue("static");
     EXPECT_EQ(setting->value(), "static");
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     auto *combo = static_cast<QComboBox *>(setting->widget());
     std::unique_ptr<QWidget> owner(combo);
     EXPECT_EQ(combo->currentIndex(), 0);
     combo->setCurrentIndex(1);
     EXPECT_EQ(setting->value(), "duplex");
-    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(changes.m_count, 2);
 }
 
 TEST(CustomSettingCheckBox, OnlyOneChecksAndCodeFollowsTheState)
@@ -169,16 +169,16 @@ TEST(CustomSettingCheckBox, OnlyOneChecksAndCodeFollowsTheState)
     setting.setValue("1");
     EXPECT_EQ(setting.value(), "1");
     EXPECT_TRUE(setting.isChecked());
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     setting.setValue("1");
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     setting.setValue("yes");
     EXPECT_EQ(setting.value(), "0");
 
     auto *on = new CHardCode("on();");
     auto *off = new CHardCode("off();");
-    setting.checkedCode = on;
-    setting.uncheckedCode = off;
+    setting.m_checkedCode = on;
+    setting.m_uncheckedCode = off;
     GC_gcollect();
     EXPECT_EQ(setting.code(), off);
     static_cast<QCheckBox *>(setting.widget())->click();
@@ -244,7 +244,7 @@ TEST(CustomSettingDouble, SuffixKeepsNonAsciiAndChangesAreAnnounced)
     EXPECT_EQ(spin->suffix(), QStringLiteral(" ") + QChar(0xB5) + QStringLiteral("F"));
     EXPECT_EQ(spin->decimals(), 2);
     spin->setValue(4.5);
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.m_count, 1);
     EXPECT_EQ(setting.value(), "4.5");
     EXPECT_EQ(setting.code(), CHardCode::EMPTY);
 }

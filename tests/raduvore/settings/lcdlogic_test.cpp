@@ -202,12 +202,12 @@ TEST_P(LcdChoices, SetTheirSignalsAndTellTheDialogBeforeTheValueIsStored)
     const ChoiceCase &c = GetParam();
     CustomLogicLCD *lcdLogic = logic(&m_delegate);
     CustomSettingEnum *setting =
-        std::string(c.key) == "multiplexing" ? lcdLogic->multiplexing : lcdLogic->voltageReference;
+        std::string(c.key) == "multiplexing" ? lcdLogic->m_multiplexing : lcdLogic->m_voltageReference;
     if (c.before)
         choose(setting, c.before);
-    m_delegate.notifications.clear();
+    m_delegate.m_notifications.clear();
     choose(setting, c.label);
-    EXPECT_EQ(m_delegate.notifications,
+    EXPECT_EQ(m_delegate.m_notifications,
               QStringList({QStringLiteral("signalsChanged"), QStringLiteral("customValueChanged")}));
     EXPECT_EQ(lcd()->getCustomValue(c.key), c.id);
     for (int i = 0; i < 6; ++i)
@@ -233,9 +233,9 @@ TEST_F(LcdTest, AGroupUncheckedAndCheckedAgainReleasesAllItsSegments)
 {
     logic(&m_delegate);
     lcd()->setSignalEnabled(lcd()->getModule()->getSignal("SEG9"), false);
-    m_delegate.notifications.clear();
+    m_delegate.m_notifications.clear();
     setGroup(2, false);
-    EXPECT_EQ(m_delegate.notifications,
+    EXPECT_EQ(m_delegate.m_notifications,
               QStringList({QStringLiteral("signalsChanged"), QStringLiteral("customValueChanged")}));
     EXPECT_EQ(lcd()->getCustomValue("group2"), "0");
     for (int s = 8; s <= 11; ++s) {
@@ -254,8 +254,8 @@ TEST_F(LcdTest, AGroupUncheckedAndCheckedAgainReleasesAllItsSegments)
 TEST_F(LcdTest, WithoutADelegateTheRulesStillSwitchTheSignals)
 {
     CustomLogicLCD *lcdLogic = logic(nullptr);
-    choose(lcdLogic->voltageReference, "External voltage");
-    choose(lcdLogic->multiplexing, "Duplex");
+    choose(lcdLogic->m_voltageReference, "External voltage");
+    choose(lcdLogic->m_multiplexing, "Duplex");
     setGroup(0, false);
     EXPECT_TRUE(enabled("BEXT"));
     EXPECT_FALSE(enabled("BCAP_P"));
@@ -267,8 +267,8 @@ TEST_F(LcdTest, WithoutADelegateTheRulesStillSwitchTheSignals)
 TEST_F(LcdTest, TheGroupSlotRefusesASettingThatIsNoGroup)
 {
     CustomLogicLCD *lcdLogic = logic(&m_delegate);
-    m_delegate.notifications.clear();
-    CustomSetting *notAGroup = lcdLogic->voltageReference;
+    m_delegate.m_notifications.clear();
+    CustomSetting *notAGroup = lcdLogic->m_voltageReference;
     try {
         QMetaObject::invokeMethod(lcdLogic, "reflectGroupChange", Qt::DirectConnection,
                                   Q_ARG(CustomSetting *, notAGroup));
@@ -276,7 +276,7 @@ TEST_F(LcdTest, TheGroupSlotRefusesASettingThatIsNoGroup)
     } catch (const util::IllegalArgumentException &e) {
         EXPECT_STREQ(e.what(), "IllegalArgumentException: The provided CustomSetting is not in groupCheckBoxes");
     }
-    EXPECT_TRUE(m_delegate.notifications.isEmpty());
+    EXPECT_TRUE(m_delegate.m_notifications.isEmpty());
 }
 
 const char staticMux[] = "  /* Set LCD multiplexing to STATIC */\n"
@@ -377,16 +377,16 @@ TEST_F(LcdTest, GenerationsShareTheChoiceCodesAndMakeANewSegmentStatement)
     EXPECT_EQ(settings_support::printed(second, 1), firstText);
     EXPECT_EQ(settings_support::printed(first, 1), firstText);
 
-    ASSERT_EQ(first->children.size(), 2u);
-    ASSERT_EQ(second->children.size(), 2u);
-    auto *firstSettings = static_cast<CCodeContainer *>(first->children[0]);
-    auto *secondSettings = static_cast<CCodeContainer *>(second->children[0]);
+    ASSERT_EQ(first->m_children.size(), 2u);
+    ASSERT_EQ(second->m_children.size(), 2u);
+    auto *firstSettings = static_cast<CCodeContainer *>(first->m_children[0]);
+    auto *secondSettings = static_cast<CCodeContainer *>(second->m_children[0]);
     EXPECT_NE(firstSettings, secondSettings);
-    EXPECT_EQ(firstSettings->children[0], secondSettings->children[0]);
-    EXPECT_EQ(firstSettings->children[1], secondSettings->children[1]);
-    EXPECT_EQ(firstSettings->children[0], logic()->externalVoltageValue->getCode());
-    EXPECT_EQ(firstSettings->children[1], logic()->staticValue->getCode());
-    EXPECT_NE(first->children[1], second->children[1]);
+    EXPECT_EQ(firstSettings->m_children[0], secondSettings->m_children[0]);
+    EXPECT_EQ(firstSettings->m_children[1], secondSettings->m_children[1]);
+    EXPECT_EQ(firstSettings->m_children[0], logic()->m_externalVoltageValue->getCode());
+    EXPECT_EQ(firstSettings->m_children[1], logic()->m_staticValue->getCode());
+    EXPECT_NE(first->m_children[1], second->m_children[1]);
 }
 
 struct BadValueCase
@@ -430,8 +430,8 @@ TEST_P(LcdBadValues, KeepTheStoredTextAndFailGenerationUntilTheUserChooses)
     CustomLogicLCD *fromDialog = logic(&m_delegate);
     EXPECT_EQ(fromDialog, lcdLogic);
     std::unique_ptr<QWidget> editor(fromDialog->createWidget());
-    CustomSettingEnum *setting = mux ? fromDialog->multiplexing : fromDialog->voltageReference;
-    CustomSettingEnum *other = mux ? fromDialog->voltageReference : fromDialog->multiplexing;
+    CustomSettingEnum *setting = mux ? fromDialog->m_multiplexing : fromDialog->m_voltageReference;
+    CustomSettingEnum *other = mux ? fromDialog->m_voltageReference : fromDialog->m_multiplexing;
     EXPECT_EQ(combo(setting)->currentIndex(), -1);
     EXPECT_EQ(combo(other)->currentText(), QLatin1String(mux ? "External voltage" : "Triplex"));
     EXPECT_FALSE(static_cast<QCheckBox *>(group(1)->widget())->isChecked());
@@ -456,7 +456,7 @@ TEST_F(LcdTest, ABadStoredValueStillReportsTheSignalsOnce)
     lcd()->setCustomValue("multiplexing", "octuplex");
     logic(&m_delegate);
     // voltage reference, multiplexing (taking the text, then announced), ten groups
-    EXPECT_EQ(m_delegate.signalChanges, 13);
+    EXPECT_EQ(m_delegate.m_signalChanges, 13);
     // COM1 to COM3 keep the catalogue's defaults.
     EXPECT_TRUE(enabled("COM1"));
     EXPECT_TRUE(enabled("COM3"));

@@ -105,17 +105,18 @@ TEST_F(LesenseEditor, LaysOutGroupsTabsAndTimingViewOnOneGrid)
     }
     LesenseLogic *l = logic();
     EXPECT_EQ(parametersOf(box(0, 0)),
-              QList<Parameter *>({l->scanStart, l->pcTop, l->pcPresc, l->prsSel, l->scanConfSel, l->invACMP0,
-                                  l->invACMP1, l->dualSample, l->storeScanRes, l->bufOverWr, l->bufTrigLevel,
-                                  l->wakeupOnDMA, l->biasMode, l->debugRun, l->startDelay, l->lfPresc, l->auxPresc}));
-    EXPECT_EQ(
-        parametersOf(box(0, 1)),
-        QList<Parameter *>({l->dacCh0Data, l->dacCh0ConvMode, l->dacCh0OutMode, l->dacCh1Data, l->dacCh1ConvMode,
-                            l->dacCh1OutMode, l->dacPresc, l->dacRef, l->acmp0Mode, l->acmp1Mode, l->warmupMode}));
-    EXPECT_EQ(
-        parametersOf(box(0, 2)),
-        QList<Parameter *>({l->decInput, l->prsChSel0, l->prsChSel1, l->prsChSel2, l->prsChSel3, l->initState,
-                            l->chkState, l->intMap, l->hystPRS0, l->hystPRS1, l->hystPRS2, l->hystIRQ, l->prsCount}));
+              QList<Parameter *>({l->m_scanStart, l->m_pcTop, l->m_pcPresc, l->m_prsSel, l->m_scanConfSel,
+                                  l->m_invACMP0, l->m_invACMP1, l->m_dualSample, l->m_storeScanRes, l->m_bufOverWr,
+                                  l->m_bufTrigLevel, l->m_wakeupOnDMA, l->m_biasMode, l->m_debugRun, l->m_startDelay,
+                                  l->m_lfPresc, l->m_auxPresc}));
+    EXPECT_EQ(parametersOf(box(0, 1)),
+              QList<Parameter *>({l->m_dacCh0Data, l->m_dacCh0ConvMode, l->m_dacCh0OutMode, l->m_dacCh1Data,
+                                  l->m_dacCh1ConvMode, l->m_dacCh1OutMode, l->m_dacPresc, l->m_dacRef, l->m_acmp0Mode,
+                                  l->m_acmp1Mode, l->m_warmupMode}));
+    EXPECT_EQ(parametersOf(box(0, 2)),
+              QList<Parameter *>({l->m_decInput, l->m_prsChSel0, l->m_prsChSel1, l->m_prsChSel2, l->m_prsChSel3,
+                                  l->m_initState, l->m_chkState, l->m_intMap, l->m_hystPRS0, l->m_hystPRS1,
+                                  l->m_hystPRS2, l->m_hystIRQ, l->m_prsCount}));
 
     ASSERT_NE(grid()->itemAtPosition(0, 3), nullptr);
     EXPECT_EQ(grid()->itemAtPosition(0, 3)->widget(), channelTabs());
@@ -136,7 +137,7 @@ TEST_F(LesenseEditor, LaysOutGroupsTabsAndTimingViewOnOneGrid)
     QGroupBox *altEx = box(1, 3);
     ASSERT_NE(altEx, nullptr);
     EXPECT_EQ(altEx->title(), QStringLiteral("Alternative excitation pins"));
-    EXPECT_EQ(parametersOf(altEx), QList<Parameter *>({l->altExMap}));
+    EXPECT_EQ(parametersOf(altEx), QList<Parameter *>({l->m_altExMap}));
     auto *pinTabs = altEx->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(pinTabs, nullptr);
     ASSERT_EQ(pinTabs->count(), 8);
@@ -194,9 +195,9 @@ TEST_F(LesenseEditor, StoredOnesStillShowTickedAndEverySettingHasAnEditor)
 TEST_F(LesenseEditor, ChoosingAChoiceStoresItsValueWithTheTrailingBlank)
 {
     build();
-    choose(logic()->bufTrigLevel, QStringLiteral("lesenseBufTrigFull "));
+    choose(logic()->m_bufTrigLevel, QStringLiteral("lesenseBufTrigFull "));
     EXPECT_EQ(m_config->getCustomValue("bufTrigLevel"), "lesenseBufTrigFull ");
-    EXPECT_EQ(logic()->bufTrigLevel->widget()->findChild<QComboBox *>()->currentText(),
+    EXPECT_EQ(logic()->m_bufTrigLevel->widget()->findChild<QComboBox *>()->currentText(),
               QStringLiteral("Result buffer full"));
 }
 
@@ -229,8 +230,8 @@ TEST_F(LesenseEditor, BuiltTwiceTheSecondEditorStoresAndTheFirstSceneIsGone)
     EXPECT_EQ(m_editor->findChild<PackageGraphicsView *>()->scene(), nullptr);
     m_editor->grab();
 
-    EXPECT_TRUE(second->isAncestorOf(logic()->pcTop->widget()));
-    logic()->pcTop->widget()->findChild<QSpinBox *>()->setValue(17);
+    EXPECT_TRUE(second->isAncestorOf(logic()->m_pcTop->widget()));
+    logic()->m_pcTop->widget()->findChild<QSpinBox *>()->setValue(17);
     EXPECT_EQ(m_config->getCustomValue("pcTop"), "17");
 
     dropLogic();
@@ -385,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LesenseRules, DacDataControlSetsTheHelpTextOfItsEightChannels)
 {
     build();
-    choose(logic()->dacCh1Data, QStringLiteral("lesenseACMPThres"));
+    choose(logic()->m_dacCh1Data, QStringLiteral("lesenseACMPThres"));
     for (int n = 0; n < 16; ++n) {
         EXPECT_EQ(channel(n, LesenseLogic::AcmpThres)->widget()->toolTip(),
                   n < 8 ? QStringLiteral("VDD scaling factor of the negative input of the ACMP (0-63)")
@@ -393,7 +394,7 @@ TEST_F(LesenseRules, DacDataControlSetsTheHelpTextOfItsEightChannels)
             << n;
         EXPECT_EQ(channel(n, LesenseLogic::AcmpThres)->widget()->findChild<QSpinBox *>()->maximum(), 4095);
     }
-    choose(logic()->dacCh0Data, QStringLiteral("lesenseACMPThres"));
+    choose(logic()->m_dacCh0Data, QStringLiteral("lesenseACMPThres"));
     EXPECT_EQ(channel(0, LesenseLogic::AcmpThres)->widget()->whatsThis(), QStringLiteral("DAC input data (0-4095)"));
 }
 

@@ -189,13 +189,15 @@ TEST_F(LesenseTest, CoreMembersPointAtTheirSettings)
     LesenseLogic *l = logic();
     const QList<Parameter *> all = l->parameters();
     const Parameter *members[] = {
-        l->scanStart,      l->pcTop,         l->pcPresc,      l->prsSel,         l->scanConfSel,   l->invACMP0,
-        l->invACMP1,       l->dualSample,    l->storeScanRes, l->bufOverWr,      l->bufTrigLevel,  l->wakeupOnDMA,
-        l->biasMode,       l->debugRun,      l->startDelay,   l->lfPresc,        l->auxPresc,      l->dacCh0Data,
-        l->dacCh0ConvMode, l->dacCh0OutMode, l->dacCh1Data,   l->dacCh1ConvMode, l->dacCh1OutMode, l->dacPresc,
-        l->dacRef,         l->acmp0Mode,     l->acmp1Mode,    l->warmupMode,     l->decInput,      l->prsChSel0,
-        l->prsChSel1,      l->prsChSel2,     l->prsChSel3,    l->initState,      l->chkState,      l->intMap,
-        l->hystPRS0,       l->hystPRS1,      l->hystPRS2,     l->hystIRQ,        l->prsCount,      l->altExMap};
+        l->m_scanStart,    l->m_pcTop,          l->m_pcPresc,       l->m_prsSel,         l->m_scanConfSel,
+        l->m_invACMP0,     l->m_invACMP1,       l->m_dualSample,    l->m_storeScanRes,   l->m_bufOverWr,
+        l->m_bufTrigLevel, l->m_wakeupOnDMA,    l->m_biasMode,      l->m_debugRun,       l->m_startDelay,
+        l->m_lfPresc,      l->m_auxPresc,       l->m_dacCh0Data,    l->m_dacCh0ConvMode, l->m_dacCh0OutMode,
+        l->m_dacCh1Data,   l->m_dacCh1ConvMode, l->m_dacCh1OutMode, l->m_dacPresc,       l->m_dacRef,
+        l->m_acmp0Mode,    l->m_acmp1Mode,      l->m_warmupMode,    l->m_decInput,       l->m_prsChSel0,
+        l->m_prsChSel1,    l->m_prsChSel2,      l->m_prsChSel3,     l->m_initState,      l->m_chkState,
+        l->m_intMap,       l->m_hystPRS0,       l->m_hystPRS1,      l->m_hystPRS2,       l->m_hystIRQ,
+        l->m_prsCount,     l->m_altExMap};
     for (size_t i = 0; i < std::size(members); ++i)
         EXPECT_EQ(members[i], all.at(int(i))) << i;
     EXPECT_EQ(l->getCurrentChannel(), 0);

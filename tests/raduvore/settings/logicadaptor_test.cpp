@@ -47,7 +47,7 @@ public:
     void parameterChanged(Parameter *p) override
     {
         SampleLogic::parameterChanged(p);
-        if (p == count && p->value() == QLatin1String("13"))
+        if (p == m_count && p->value() == QLatin1String("13"))
             throw util::IllegalStateException("Unlucky count");
     }
 };
@@ -93,11 +93,11 @@ TEST_F(LogicAdaptorTest, RestoreEntersMissingKeysEmptyAndKeepsDefaults)
 
     const ModuleConfig::KeyValueStore expected = {{"enable", ""}, {"mode", "rtcModeX"}, {"count", ""}, {"hidden", ""}};
     EXPECT_EQ(rtc->getCustomKeyValueStore(), expected);
-    EXPECT_EQ(m_sample->enable->value(), QStringLiteral("1"));
+    EXPECT_EQ(m_sample->m_enable->value(), QStringLiteral("1"));
     // An empty stored value is not applied; an unmatched choice is, unchanged.
-    EXPECT_EQ(m_sample->count->value(), QStringLiteral("5"));
-    EXPECT_EQ(m_sample->mode->value(), QStringLiteral("rtcModeX"));
-    EXPECT_EQ(m_delegate.valueChanges, 0);
+    EXPECT_EQ(m_sample->m_count->value(), QStringLiteral("5"));
+    EXPECT_EQ(m_sample->m_mode->value(), QStringLiteral("rtcModeX"));
+    EXPECT_EQ(m_delegate.m_valueChanges, 0);
 }
 
 TEST_F(LogicAdaptorTest, UnmatchedStoredChoiceIsUsedInCodeAndNotOverwrittenByTheEditor)
@@ -107,7 +107,7 @@ TEST_F(LogicAdaptorTest, UnmatchedStoredChoiceIsUsedInCodeAndNotOverwrittenByThe
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
 
-    EXPECT_EQ(m_sample->mode->widget()->findChild<QComboBox *>()->currentIndex(), 0);
+    EXPECT_EQ(m_sample->m_mode->widget()->findChild<QComboBox *>()->currentIndex(), 0);
     EXPECT_EQ(rtc->getCustomValue("mode"), "rtcModeX");
     EXPECT_NE(settings_support::printed(adaptor->generateCode(), -1).find("  SETUP(rtcModeX, 5);\n"),
               std::string::npos);
@@ -118,21 +118,21 @@ TEST_F(LogicAdaptorTest, EditStoresTheTextThenReachesTheLogic)
     ModuleConfig *rtc = config("RTC");
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    m_sample->changes.clear();
-    m_sample->storedAtChange.clear();
+    m_sample->m_changes.clear();
+    m_sample->m_storedAtChange.clear();
 
-    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(250);
+    m_sample->m_count->widget()->findChild<QSpinBox *>()->setValue(250);
     EXPECT_EQ(rtc->getCustomValue("count"), "250");
-    EXPECT_EQ(m_delegate.valueChanges, 1);
-    EXPECT_EQ(m_sample->changes, QStringList({QStringLiteral("count=250")}));
+    EXPECT_EQ(m_delegate.m_valueChanges, 1);
+    EXPECT_EQ(m_sample->m_changes, QStringList({QStringLiteral("count=250")}));
     // Stored before the logic heard of it.
-    EXPECT_EQ(m_sample->storedAtChange, QStringList({QStringLiteral("250")}));
+    EXPECT_EQ(m_sample->m_storedAtChange, QStringList({QStringLiteral("250")}));
 
     // A Parameter that does not notify is stored and not passed on.
-    m_sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(2);
+    m_sample->m_mode->widget()->findChild<QComboBox *>()->setCurrentIndex(2);
     EXPECT_EQ(rtc->getCustomValue("mode"), "rtcModeC");
-    EXPECT_EQ(m_delegate.valueChanges, 2);
-    EXPECT_EQ(m_sample->changes.size(), 1);
+    EXPECT_EQ(m_delegate.m_valueChanges, 2);
+    EXPECT_EQ(m_sample->m_changes.size(), 1);
 }
 
 TEST_F(LogicAdaptorTest, EditWithoutDelegateIsStillStored)
@@ -140,7 +140,7 @@ TEST_F(LogicAdaptorTest, EditWithoutDelegateIsStillStored)
     ModuleConfig *rtc = config("RTC");
     LogicAdaptor *adaptor = adapt("RTC");
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
+    m_sample->m_enable->widget()->findChild<QCheckBox *>()->click();
     EXPECT_EQ(rtc->getCustomValue("enable"), "0");
 }
 
@@ -154,16 +154,16 @@ TEST_F(LogicAdaptorTest, BuildingTheEditorRunsTheRulesOnceAndReportsParametersWi
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(debugMessages, QStringList({QStringLiteral("Parameter is not used in the GUI \"hidden\"")}));
-    EXPECT_EQ(m_sample->changes, QStringList({QStringLiteral("enable=0"), QStringLiteral("count=5")}));
-    EXPECT_FALSE(m_sample->count->widget()->isEnabled());
+    EXPECT_EQ(m_sample->m_changes, QStringList({QStringLiteral("enable=0"), QStringLiteral("count=5")}));
+    EXPECT_FALSE(m_sample->m_count->widget()->isEnabled());
     EXPECT_EQ(editor->size(), editor->sizeHint());
     EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     // Building writes nothing.
-    EXPECT_EQ(m_delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.m_valueChanges, 0);
     EXPECT_EQ(config("RTC")->getCustomValue("count"), "");
 
-    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
-    EXPECT_TRUE(m_sample->count->widget()->isEnabled());
+    m_sample->m_enable->widget()->findChild<QCheckBox *>()->click();
+    EXPECT_TRUE(m_sample->m_count->widget()->isEnabled());
 }
 
 TEST_F(LogicAdaptorTest, SetupFunctionCallAndIncludeThroughThePrinter)
@@ -174,7 +174,7 @@ TEST_F(LogicAdaptorTest, SetupFunctionCallAndIncludeThroughThePrinter)
     const std::string expected = "#include \"qx_rtc.h\"\n\n" + definitionOf("RTC", "  SETUP(rtcModeB, 5);\n") +
                                  "/* Custom initialization for RTC */\nRTC_setup();\n";
     EXPECT_EQ(settings_support::printed(code, -1), expected);
-    EXPECT_EQ(code->comment, "");
+    EXPECT_EQ(code->m_comment, "");
 }
 
 TEST_F(LogicAdaptorTest, ModuleWithNumberNamesItsFunctionAndHeaderByType)
@@ -199,14 +199,14 @@ TEST_F(LogicAdaptorTest, EditorThatDiesLeavesNoReferenceAndANewOneCanBeBuilt)
 {
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(9);
+    m_sample->m_count->widget()->findChild<QSpinBox *>()->setValue(9);
     editor.reset();
-    EXPECT_EQ(m_sample->enable->widget(), nullptr);
-    EXPECT_EQ(m_sample->count->widget(), nullptr);
-    EXPECT_EQ(m_sample->count->value(), QStringLiteral("9"));
+    EXPECT_EQ(m_sample->m_enable->widget(), nullptr);
+    EXPECT_EQ(m_sample->m_count->widget(), nullptr);
+    EXPECT_EQ(m_sample->m_count->value(), QStringLiteral("9"));
 
     editor.reset(adaptor->createWidget());
-    EXPECT_EQ(m_sample->count->widget()->findChild<QSpinBox *>()->value(), 9);
+    EXPECT_EQ(m_sample->m_count->widget()->findChild<QSpinBox *>()->value(), 9);
 }
 
 TEST_F(LogicAdaptorTest, LogicDiesBeforeItsEditor)
@@ -218,7 +218,7 @@ TEST_F(LogicAdaptorTest, LogicDiesBeforeItsEditor)
     m_adaptors.clear();
     // The editor stays inert: no write into a deleted Parameter or logic.
     spin->setValue(17);
-    EXPECT_EQ(m_delegate.valueChanges, 0);
+    EXPECT_EQ(m_delegate.m_valueChanges, 0);
 }
 
 TEST_F(LogicAdaptorTest, RuleThatFailsDuringAnEditIsReportedAndTheValueKept)
@@ -229,22 +229,22 @@ TEST_F(LogicAdaptorTest, RuleThatFailsDuringAnEditIsReportedAndTheValueKept)
     std::unique_ptr<QWidget> editor(adaptor.createWidget());
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
-    failing->count->widget()->findChild<QSpinBox *>()->setValue(13);
+    failing->m_count->widget()->findChild<QSpinBox *>()->setValue(13);
     qInstallMessageHandler(previous);
     EXPECT_EQ(
         warnings,
         QStringList({QStringLiteral("The module setting could not be applied: IllegalStateException: Unlucky count")}));
     EXPECT_EQ(rtc->getCustomValue("count"), "13");
-    EXPECT_EQ(m_delegate.valueChanges, 1);
+    EXPECT_EQ(m_delegate.m_valueChanges, 1);
 }
 
 TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 {
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    m_sample->mode->widget()->findChild<QComboBox *>()->setCurrentIndex(0);
-    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(640);
-    m_sample->enable->widget()->findChild<QCheckBox *>()->click();
+    m_sample->m_mode->widget()->findChild<QComboBox *>()->setCurrentIndex(0);
+    m_sample->m_count->widget()->findChild<QSpinBox *>()->setValue(640);
+    m_sample->m_enable->widget()->findChild<QCheckBox *>()->click();
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -254,10 +254,10 @@ TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 
     auto *restored = new SampleLogic(loaded->getModuleConfig("RTC"));
     LogicAdaptor again(nullptr, restored);
-    EXPECT_EQ(restored->mode->value(), QStringLiteral("rtcModeA"));
-    EXPECT_EQ(restored->count->value(), QStringLiteral("640"));
-    EXPECT_EQ(restored->enable->value(), QStringLiteral("0"));
-    EXPECT_EQ(restored->hidden->value(), QStringLiteral("0"));
+    EXPECT_EQ(restored->m_mode->value(), QStringLiteral("rtcModeA"));
+    EXPECT_EQ(restored->m_count->value(), QStringLiteral("640"));
+    EXPECT_EQ(restored->m_enable->value(), QStringLiteral("0"));
+    EXPECT_EQ(restored->m_hidden->value(), QStringLiteral("0"));
     EXPECT_NE(settings_support::printed(again.generateCode(), -1).find("{\n  SETUP(rtcModeA, 640);\n}\n"),
               std::string::npos);
 }
@@ -265,9 +265,9 @@ TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 TEST_F(LogicAdaptorTest, TextsOutsideLatin1BecomeQuestionMarks)
 {
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
-    m_sample->mode->setValue(QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5));
+    m_sample->m_mode->setValue(QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5));
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
-    m_sample->count->widget()->findChild<QSpinBox *>()->setValue(2);
+    m_sample->m_count->widget()->findChild<QSpinBox *>()->setValue(2);
     // Only the edited Parameter is stored; code text goes through Latin-1 too.
     const std::string code = settings_support::printed(adaptor->generateCode(), -1);
     EXPECT_NE(code.find("  SETUP(mode?\xB5, 2);\n"), std::string::npos);
@@ -284,25 +284,25 @@ TEST(CustomModuleLogic, CastsByClassNameAndDispatchesTheSlotToTheOverride)
     EXPECT_STREQ(logic.metaObject()->className(), "chip_config::CustomModuleLogic");
 
     ASSERT_TRUE(
-        QMetaObject::invokeMethod(&logic, "parameterChanged", Qt::DirectConnection, Q_ARG(Parameter *, logic.count)));
-    EXPECT_EQ(logic.changes, QStringList({QStringLiteral("count=5")}));
+        QMetaObject::invokeMethod(&logic, "parameterChanged", Qt::DirectConnection, Q_ARG(Parameter *, logic.m_count)));
+    EXPECT_EQ(logic.m_changes, QStringList({QStringLiteral("count=5")}));
 }
 
 TEST(CustomModuleLogic, GroupBoxHoldsAnEditorPerEntryAndEachRebuildReplacesThem)
 {
     std::unique_ptr<ChipConfig> project(settings_support::newProject());
     SampleLogic logic(project->getModuleConfig("RTC"));
-    Parameter *list[] = {logic.mode, logic.count, nullptr};
+    Parameter *list[] = {logic.m_mode, logic.m_count, nullptr};
     std::unique_ptr<QGroupBox> box(logic.createGroupBox(QStringLiteral("Timing"), list));
     const QList<ParameterWidget *> editors =
         box->findChildren<ParameterWidget *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(editors.size(), 2);
-    EXPECT_EQ(box->layout()->itemAt(0)->widget(), logic.mode->widget());
-    EXPECT_EQ(box->layout()->itemAt(1)->widget(), logic.count->widget());
+    EXPECT_EQ(box->layout()->itemAt(0)->widget(), logic.m_mode->widget());
+    EXPECT_EQ(box->layout()->itemAt(1)->widget(), logic.m_count->widget());
     EXPECT_EQ(box->title(), QStringLiteral("Timing"));
 
     std::unique_ptr<QGroupBox> second(logic.createGroupBox(QStringLiteral("Again"), list));
-    EXPECT_EQ(logic.mode->widget(), second->layout()->itemAt(0)->widget());
+    EXPECT_EQ(logic.m_mode->widget(), second->layout()->itemAt(0)->widget());
 
     Parameter *none[] = {nullptr};
     std::unique_ptr<QGroupBox> empty(logic.createGroupBox(QStringLiteral("Empty"), none));

@@ -74,8 +74,8 @@ TEST(ModuleLogicProject, EditedSettingsGenerateTheSameTextAfterSavingAndLoading)
         auto *box = static_cast<QComboBox *>(setting->widget());
         box->setCurrentIndex(box->findText(QLatin1String(label)));
     };
-    choose(lcd->voltageReference, "Internal booster");
-    choose(lcd->multiplexing, "Triplex");
+    choose(lcd->m_voltageReference, "Internal booster");
+    choose(lcd->m_multiplexing, "Triplex");
     for (CustomSetting *setting : lcd->getSettings()) {
         if (setting->id() == "group4")
             static_cast<QCheckBox *>(setting->widget())->setChecked(false);

@@ -34,7 +34,7 @@ public:
     ChoiceLogic(CustomLogicDelegate *delegate, ModuleConfig *config) : CustomLogic(delegate, config)
     {
         auto *choice = new CustomSettingEnum("mux", "Multiplexing");
-        choice->values.push_back(new EnumValue("static", "Static"));
+        choice->m_values.push_back(new EnumValue("static", "Static"));
         choice->createComboBox();
         m_settings.push_back(choice);
         loadValues();
@@ -98,8 +98,8 @@ TEST_F(RegistryTest, SameLogicForEveryRequestAndTheDialogBecomesTheDelegate)
     // An edit in the dialog reaches it.
     std::unique_ptr<QWidget> editor(fromDialog->createWidget());
     auto *logic = static_cast<SampleLogic *>(static_cast<LogicAdaptor *>(fromDialog)->getLogic());
-    logic->count->widget()->findChild<QSpinBox *>()->setValue(12);
-    EXPECT_EQ(dialog.valueChanges, 1);
+    logic->m_count->widget()->findChild<QSpinBox *>()->setValue(12);
+    EXPECT_EQ(dialog.m_valueChanges, 1);
 
     // A new dialog replaces the old one.
     RecordingDelegate second;
@@ -180,7 +180,7 @@ TEST_F(RegistryTest, ConfigurationAtTheAddressOfADestroyedOneGetsAFreshLogic)
         auto *adaptor = static_cast<LogicAdaptor *>(customLogicFor(nullptr, config.get()));
         ASSERT_NE(adaptor, nullptr);
         EXPECT_EQ(adaptor->getModuleConfig(), config.get());
-        EXPECT_EQ(static_cast<SampleLogic *>(adaptor->getLogic())->count->value(), QString::number(10 + round));
+        EXPECT_EQ(static_cast<SampleLogic *>(adaptor->getLogic())->m_count->value(), QString::number(10 + round));
     }
     EXPECT_EQ(SampleLogic::constructed, 4);
     EXPECT_EQ(SampleLogic::destroyed, 4);

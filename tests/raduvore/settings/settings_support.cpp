@@ -213,19 +213,20 @@ std::string printed(const CCode *code, int level)
 int SampleLogic::constructed = 0;
 int SampleLogic::destroyed = 0;
 
-SampleLogic::SampleLogic(ModuleConfig *config, bool withEmptyBody) : CustomModuleLogic(config), emptyBody(withEmptyBody)
+SampleLogic::SampleLogic(ModuleConfig *config, bool withEmptyBody) :
+    CustomModuleLogic(config), m_emptyBody(withEmptyBody)
 {
-    enable = addBool(QStringLiteral("enable"), QStringLiteral("Enable"), true)->setNotify();
-    mode = addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("rtcModeB"))
-               ->addOption(QStringLiteral("rtcModeA"), QStringLiteral("Mode A"))
-               ->addOption(QStringLiteral("rtcModeB"), QStringLiteral("Mode B"))
-               ->addOption(QStringLiteral("rtcModeC"), QStringLiteral("Mode ") + QChar(0xB5) + QStringLiteral("C"))
-               ->setTooltip(QStringLiteral("Operating mode"));
-    count = addInt(QStringLiteral("count"), QStringLiteral("Count"), 5)
-                ->setMin(QStringLiteral("1"))
-                ->setMax(QStringLiteral("1000"))
-                ->setNotify();
-    hidden = addBool(QStringLiteral("hidden"), QStringLiteral("Hidden"), false);
+    m_enable = addBool(QStringLiteral("enable"), QStringLiteral("Enable"), true)->setNotify();
+    m_mode = addEnum(QStringLiteral("mode"), QStringLiteral("Mode"), QStringLiteral("rtcModeB"))
+                 ->addOption(QStringLiteral("rtcModeA"), QStringLiteral("Mode A"))
+                 ->addOption(QStringLiteral("rtcModeB"), QStringLiteral("Mode B"))
+                 ->addOption(QStringLiteral("rtcModeC"), QStringLiteral("Mode ") + QChar(0xB5) + QStringLiteral("C"))
+                 ->setTooltip(QStringLiteral("Operating mode"));
+    m_count = addInt(QStringLiteral("count"), QStringLiteral("Count"), 5)
+                  ->setMin(QStringLiteral("1"))
+                  ->setMax(QStringLiteral("1000"))
+                  ->setNotify();
+    m_hidden = addBool(QStringLiteral("hidden"), QStringLiteral("Hidden"), false);
     ++constructed;
 }
 
@@ -233,23 +234,24 @@ SampleLogic::~SampleLogic() { ++destroyed; }
 
 void SampleLogic::createWidget(QWidget *parent)
 {
-    Parameter *list[] = {enable, mode, count, nullptr};
+    Parameter *list[] = {m_enable, m_mode, m_count, nullptr};
     addParameterWidgets(parent, list);
 }
 
 QString SampleLogic::generateCode()
 {
-    if (emptyBody)
+    if (m_emptyBody)
         return QString();
-    return QStringLiteral("  SETUP(") + mode->value() + QStringLiteral(", ") + count->value() + QStringLiteral(");\n");
+    return QStringLiteral("  SETUP(") + m_mode->value() + QStringLiteral(", ") + m_count->value() +
+           QStringLiteral(");\n");
 }
 
 void SampleLogic::parameterChanged(Parameter *p)
 {
-    changes.append(p->name() + QLatin1Char('=') + p->value());
-    storedAtChange.append(QString::fromLatin1(moduleConfig()->getCustomValue(p->name().toStdString()).c_str()));
-    if (p == enable && count->widget())
-        count->widget()->setEnabled(enable->value() == QLatin1String("1"));
+    m_changes.append(p->name() + QLatin1Char('=') + p->value());
+    m_storedAtChange.append(QString::fromLatin1(moduleConfig()->getCustomValue(p->name().toStdString()).c_str()));
+    if (p == m_enable && m_count->widget())
+        m_count->widget()->setEnabled(m_enable->value() == QLatin1String("1"));
 }
 
 } // namespace settings_support

@@ -48,19 +48,19 @@ class RecordingDelegate : public chip_config::CustomLogicDelegate
 public:
     void customValueChanged() override
     {
-        ++valueChanges;
-        notifications.append(QStringLiteral("customValueChanged"));
+        ++m_valueChanges;
+        m_notifications.append(QStringLiteral("customValueChanged"));
     }
     void signalsChanged() override
     {
-        ++signalChanges;
-        notifications.append(QStringLiteral("signalsChanged"));
+        ++m_signalChanges;
+        m_notifications.append(QStringLiteral("signalsChanged"));
     }
 
-    int valueChanges = 0;
-    int signalChanges = 0;
+    int m_valueChanges = 0;
+    int m_signalChanges = 0;
     // Every notification in the order received.
-    QStringList notifications;
+    QStringList m_notifications;
 };
 
 // Settings: "enable" (bool, true, notifies), "mode" (enum, default "rtcModeB": options
@@ -77,15 +77,15 @@ public:
     QString generateCode() override;
     void parameterChanged(chip_config::Parameter *p) override;
 
-    chip_config::Parameter *enable;
-    chip_config::Parameter *mode;
-    chip_config::Parameter *count;
-    chip_config::Parameter *hidden;
+    chip_config::Parameter *m_enable;
+    chip_config::Parameter *m_mode;
+    chip_config::Parameter *m_count;
+    chip_config::Parameter *m_hidden;
     // Each call of parameterChanged, with the value the Parameter had then.
-    QList<QString> changes;
+    QList<QString> m_changes;
     // The store's value under the Parameter's name at each call.
-    QList<QString> storedAtChange;
-    bool emptyBody;
+    QList<QString> m_storedAtChange;
+    bool m_emptyBody;
 
     static int constructed;
     static int destroyed;

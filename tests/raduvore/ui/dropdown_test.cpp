@@ -38,7 +38,7 @@ TEST_F(DropdownTest, ListsDefaultThenTheTwentyStatesByKey)
         EXPECT_EQ(dropdown.itemData(i).toString().toStdString(), state->getKey());
     }
     EXPECT_EQ(dropdown.currentIndex(), 0);
-    EXPECT_EQ(window.configChangedCount, 0);
+    EXPECT_EQ(window.m_configChangedCount, 0);
 }
 
 TEST_F(DropdownTest, PreselectsTheStoredStateWithoutReportingIt)
@@ -48,7 +48,7 @@ TEST_F(DropdownTest, PreselectsTheStoredStateWithoutReportingIt)
     PinConfigStateDropdown dropdown(&window, pinConfig);
     EXPECT_EQ(dropdown.currentIndex(), 10);
     EXPECT_EQ(dropdown.currentData().toString().toStdString(), stored->getKey());
-    EXPECT_TRUE(window.log.isEmpty()) << window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window.m_log.isEmpty()) << window.m_log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DropdownTest, AChoiceStoresTheStateAndDefaultClearsIt)
@@ -56,15 +56,15 @@ TEST_F(DropdownTest, AChoiceStoresTheStateAndDefaultClearsIt)
     PinConfigStateDropdown dropdown(&window, pinConfig);
     dropdown.setCurrentIndex(dropdown.findData(QStringLiteral("15-2")));
     EXPECT_EQ(pinConfig->getPinConfigState(), PinConfigState::getByKey("15-2"));
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 
     dropdown.setCurrentIndex(0);
     EXPECT_EQ(pinConfig->getPinConfigState(), nullptr);
-    EXPECT_EQ(window.configChangedCount, 2);
+    EXPECT_EQ(window.m_configChangedCount, 2);
 
     // Already on the default: nothing to report.
     dropdown.selectDefault();
-    EXPECT_EQ(window.configChangedCount, 2);
+    EXPECT_EQ(window.m_configChangedCount, 2);
 }
 
 } // namespace

@@ -319,10 +319,10 @@ TEST(MatrixView, AProjectWhoseRoutingCannotBeReadKeepsTheMode)
     selector->setCurrentIndex(1);
     EXPECT_EQ(0, selector->currentIndex());
     EXPECT_EQ(table, tableWidget(view));
-    ASSERT_EQ(1, matrix.window.log.size());
+    ASSERT_EQ(1, matrix.window.m_log.size());
     EXPECT_EQ("showError The pin matrix could not be shown. | IllegalArgumentException: No PinConfiguration with "
               "location value 7 for module USART1",
-              matrix.window.log[0]);
+              matrix.window.m_log[0]);
 }
 
 // ---- printing and PDF export -----------------------------------------------------------------------
@@ -361,7 +361,7 @@ struct MatrixOutput : testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        matrix.window.directory = folder.path();
+        matrix.window.m_directory = folder.path();
         view.show();
         QCoreApplication::processEvents();
     }
@@ -380,7 +380,7 @@ TEST_F(MatrixOutput, PdfPagesAreBandsOfTheUnscaledTable)
     EXPECT_EQ(QStringLiteral("Export Matrix as PDF"), seen.title);
     EXPECT_EQ(QDir(folder.path()).canonicalPath(), QDir(seen.directory).canonicalPath());
     EXPECT_EQ(QStringList{"*.pdf"}, seen.nameFilters);
-    EXPECT_TRUE(matrix.window.log.isEmpty()) << matrix.window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(matrix.window.m_log.isEmpty()) << matrix.window.m_log.join(QLatin1Char('\n')).toStdString();
     const QString pdf = path(QStringLiteral("matrix.pdf"));
     ASSERT_EQ(QStringList{"matrix.pdf"}, folderEntries(folder.path()));
 
@@ -469,7 +469,7 @@ TEST_F(MatrixOutput, PdfNamesAndCancel)
     zktest::rejectNextFileDialog();
     button(&view, QStringLiteral("PDF"))->click();
     EXPECT_EQ((QStringList{"a.pdf", "b.PDF", "c.txt"}), folderEntries(folder.path()));
-    EXPECT_TRUE(matrix.window.log.isEmpty());
+    EXPECT_TRUE(matrix.window.m_log.isEmpty());
 }
 
 TEST_F(MatrixOutput, APdfInAMissingFolderIsReported)
@@ -477,7 +477,8 @@ TEST_F(MatrixOutput, APdfInAMissingFolderIsReported)
     const QString target = path(QStringLiteral("missing/matrix.pdf"));
     zktest::answerNextFileDialog(target);
     button(&view, QStringLiteral("PDF"))->click();
-    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be saved. | ") + target}, matrix.window.log);
+    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be saved. | ") + target},
+              matrix.window.m_log);
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }
 
@@ -494,12 +495,12 @@ TEST_F(MatrixOutput, PrintsThroughTheDialog)
     button(&view, QStringLiteral("Print"))->click();
     EXPECT_EQ(QStringLiteral("Print Matrix View"), title);
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
-    EXPECT_TRUE(matrix.window.log.isEmpty());
+    EXPECT_TRUE(matrix.window.m_log.isEmpty());
 
     const QString target = path(QStringLiteral("printed.pdf"));
     zktest::answerNextPrintDialogToPdf(target);
     button(&view, QStringLiteral("Print"))->click();
-    EXPECT_TRUE(matrix.window.log.isEmpty()) << matrix.window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(matrix.window.m_log.isEmpty()) << matrix.window.m_log.join(QLatin1Char('\n')).toStdString();
     const PageMetrics page;
     EXPECT_EQ(int(std::ceil(double(tableWidget(view)->height()) / page.height)), pdfPages(target));
 
@@ -510,7 +511,7 @@ TEST_F(MatrixOutput, PrintsThroughTheDialog)
     button(&view, QStringLiteral("Print"))->click();
     EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be printed. | ") + missing +
                           QStringLiteral("/printed.pdf")},
-              matrix.window.log);
+              matrix.window.m_log);
 
     button(&view, QStringLiteral("Close"))->click();
     EXPECT_FALSE(view.isVisible());
@@ -522,7 +523,7 @@ TEST_F(MatrixOutput, DISABLED_ExportChild)
 {
     zktest::answerNextFileDialog(QString::fromLocal8Bit(qgetenv("ZK_EXPORT_TARGET")));
     button(&view, QStringLiteral("PDF"))->click();
-    for (const QString &entry : matrix.window.log)
+    for (const QString &entry : matrix.window.m_log)
         std::cout << "log: " << entry.toStdString() << std::endl;
 }
 

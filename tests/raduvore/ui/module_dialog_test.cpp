@@ -126,7 +126,7 @@ TEST_F(ModuleDialogTest, RowsAndGridFollowEnableFlagAndLocationCount)
     layout->getItemPosition(layout->indexOf(cell(*usart, 3, 1)), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(columnSpan, 3);
     EXPECT_EQ(layout->sizeConstraint(), QLayout::SetFixedSize);
-    EXPECT_TRUE(window.log.isEmpty()) << window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window.m_log.isEmpty()) << window.m_log.join(QLatin1Char('\n')).toStdString();
 
     usart->resize(usart->sizeHint());
     zktest::savePicture(usart.get(), QStringLiteral("views/module-dialog"));
@@ -151,8 +151,8 @@ TEST_F(ModuleDialogTest, RequiredAndLogicManagedSignalsHaveNoBox)
     views_test::fakeLogicOf(module("USART0"))->manageSignal("TX", true, true);
     EXPECT_EQ(cellText(*usart, 1, 3), QStringLiteral("Enabled"));
     EXPECT_EQ(cellText(*usart, 2, 3), QStringLiteral("[x]"));
-    EXPECT_EQ(window.configChangedCount, 0);
-    EXPECT_EQ(window.setModifiedCount, 0);
+    EXPECT_EQ(window.m_configChangedCount, 0);
+    EXPECT_EQ(window.m_setModifiedCount, 0);
 }
 
 TEST_F(ModuleDialogTest, ALocationChangeRebuildsTheGridFirst)
@@ -162,11 +162,11 @@ TEST_F(ModuleDialogTest, ALocationChangeRebuildsTheGridFirst)
     QPointer<QObject> oldValue = usart->pinGridMapper()->findChild<ModuleConfigView::PinGridMapValue *>();
     ASSERT_FALSE(oldValue.isNull());
     QString seenAtChange;
-    window.onConfigChanged = [&] { seenAtChange = cellText(*usart, 1, 1); };
+    window.m_onConfigChanged = [&] { seenAtChange = cellText(*usart, 1, 1); };
     usart->locationComboBox()->setCurrentIndex(2);
     EXPECT_EQ(seenAtChange, QStringLiteral("PC0"));
     EXPECT_EQ(module("USART0")->getLocation(), 2);
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
     EXPECT_TRUE(oldGrid.isNull());
     EXPECT_TRUE(oldValue.isNull());
 }
@@ -176,14 +176,14 @@ TEST_F(ModuleDialogTest, ABoxStoresTellsTheWindowThenTheLogic)
     FakeLogicInstaller fake(FakeLogicScript{{"USART0"}});
     auto usart = open("USART0");
     const Signal *clk = module("USART0")->getModule()->getSignal("CLK");
-    window.onConfigChanged = [&] {
+    window.m_onConfigChanged = [&] {
         window.record(QStringLiteral("model CLK %1").arg(module("USART0")->isSignalEnabled(clk) ? 1 : 0));
     };
-    window.log.clear();
+    window.m_log.clear();
     box(*usart, 3)->setChecked(true);
     box(*usart, 3)->setChecked(false);
-    EXPECT_EQ(window.log, (QStringList{"configChanged", "model CLK 1", "signalEnableChanged CLK 1", "configChanged",
-                                       "model CLK 0", "signalEnableChanged CLK 0"}));
+    EXPECT_EQ(window.m_log, (QStringList{"configChanged", "model CLK 1", "signalEnableChanged CLK 1", "configChanged",
+                                         "model CLK 0", "signalEnableChanged CLK 0"}));
 }
 
 TEST_F(ModuleDialogTest, ClearingDbgWarnsEveryTime)
@@ -206,14 +206,14 @@ TEST_F(ModuleDialogTest, ClearingDbgWarnsEveryTime)
         dbg->enableCheckBox()->setChecked(true);
         EXPECT_TRUE(module("DBG")->isEnabled());
     }
-    EXPECT_EQ(window.configChangedCount, 4);
+    EXPECT_EQ(window.m_configChangedCount, 4);
 
     // Any other module goes quietly.
     auto usart = open("USART0");
     usart->enableCheckBox()->setChecked(true);
     usart->enableCheckBox()->setChecked(false);
     EXPECT_FALSE(module("USART0")->isEnabled());
-    EXPECT_EQ(window.configChangedCount, 6);
+    EXPECT_EQ(window.m_configChangedCount, 6);
 }
 
 TEST_F(ModuleDialogTest, LogicCallbacksCountOnlyOnceBuilt)
@@ -222,20 +222,20 @@ TEST_F(ModuleDialogTest, LogicCallbacksCountOnlyOnceBuilt)
     script.callbacksInCreateWidget = true;
     FakeLogicInstaller fake(script);
     auto usart = open("USART0");
-    EXPECT_EQ(window.log, QStringList{"createWidget USART0"});
+    EXPECT_EQ(window.m_log, QStringList{"createWidget USART0"});
     ASSERT_NE(usart->customEditor(), nullptr);
     EXPECT_EQ(usart->customEditor()->objectName(), QStringLiteral("fakeEditor"));
 
     views_test::FakeLogic *logic = views_test::fakeLogicOf(module("USART0"));
     logic->storeSetting("1");
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 
     QPointer<QWidget> oldGrid = usart->pinGridContainer();
     logic->manageSignal("RX", true, false);
     EXPECT_TRUE(oldGrid.isNull());
     EXPECT_EQ(cellText(*usart, 2, 3), QStringLiteral("Disabled"));
-    EXPECT_EQ(window.configChangedCount, 1);
-    EXPECT_EQ(window.setModifiedCount, 0);
+    EXPECT_EQ(window.m_configChangedCount, 1);
+    EXPECT_EQ(window.m_setModifiedCount, 0);
 }
 
 TEST_F(ModuleDialogTest, TheDialogTakesOverALogicMadeBeforeAndLeavesNoDelegate)
@@ -248,12 +248,12 @@ TEST_F(ModuleDialogTest, TheDialogTakesOverALogicMadeBeforeAndLeavesNoDelegate)
     auto usart = open("USART0");
     EXPECT_EQ(logic->getDelegate(), static_cast<CustomLogicDelegate *>(usart.get()));
     views_test::fakeLogicOf(module("USART0"))->storeSetting("2");
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 
     usart.reset();
     EXPECT_EQ(logic->getDelegate(), nullptr);
     views_test::fakeLogicOf(module("USART0"))->storeSetting("3");
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 }
 
 TEST_F(ModuleDialogTest, AForeignObjectIsReportedOnStandardErrorOnly)
@@ -268,7 +268,7 @@ TEST_F(ModuleDialogTest, AForeignObjectIsReportedOnStandardErrorOnly)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ModuleConfigView::pinEnabledChanged: Not supposed to happen, got stranger\n"
               "ModuleConfigView::pinEnabledChanged: Not supposed to happen, got \n");
-    EXPECT_TRUE(window.log.isEmpty());
+    EXPECT_TRUE(window.m_log.isEmpty());
 }
 
 TEST_F(ModuleDialogTest, PinLinksOpenThePin)
@@ -277,7 +277,7 @@ TEST_F(ModuleDialogTest, PinLinksOpenThePin)
     auto *link = qobject_cast<QLabel *>(cell(*usart, 2, 2));
     ASSERT_NE(link, nullptr);
     Q_EMIT link->linkActivated(QStringLiteral("UVK32VW100F32@PADS3060@2"));
-    EXPECT_EQ(window.log, QStringList{"showPinConfig PA1"});
+    EXPECT_EQ(window.m_log, QStringList{"showPinConfig PA1"});
 }
 
 TEST_F(ModuleDialogTest, AFailingLogicLeavesAUsableDialog)
@@ -296,7 +296,7 @@ TEST_F(ModuleDialogTest, AFailingLogicLeavesAUsableDialog)
         FakeLogicInstaller fake(script);
         ModuleConfig *config = failing.chipConfig()->getModuleConfig("USART0");
         ModuleConfigView dialog(&failing, config);
-        EXPECT_EQ(failing.log.filter(QStringLiteral("showError")),
+        EXPECT_EQ(failing.m_log.filter(QStringLiteral("showError")),
                   QStringList{QStringLiteral("showError The module settings could not be shown. | ") +
                               QString::fromLatin1(c.details)});
         EXPECT_EQ(dialog.customEditor(), nullptr);
@@ -309,7 +309,7 @@ TEST_F(ModuleDialogTest, AFailingLogicLeavesAUsableDialog)
         EXPECT_EQ(cellText(dialog, 1, 1), QStringLiteral("PC0"));
         qobject_cast<QCheckBox *>(cell(dialog, 3, 3))->setChecked(true);
         EXPECT_TRUE(config->isSignalEnabled(config->getModule()->getSignal("CLK")));
-        EXPECT_EQ(failing.configChangedCount, 3);
+        EXPECT_EQ(failing.m_configChangedCount, 3);
     }
 }
 

@@ -124,7 +124,7 @@ TEST(ModuleOverview, EitherButtonOpensTheModule)
     ModuleOverview overview(&window);
     QTest::mouseClick(box(overview, "I2C0"), Qt::LeftButton);
     QTest::mouseClick(box(overview, "WDOG"), Qt::RightButton);
-    EXPECT_EQ(window.log, (QStringList{"showModuleConfig I2C0", "showModuleConfig WDOG"}));
+    EXPECT_EQ(window.m_log, (QStringList{"showModuleConfig I2C0", "showModuleConfig WDOG"}));
 }
 
 } // namespace

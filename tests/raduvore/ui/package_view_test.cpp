@@ -267,7 +267,7 @@ TEST_F(PinItemTest, EitherButtonOnPadOrLabelOpensThePin)
     // The middle of the package and a point outside it.
     press(scene, QPointF(0, 0), Qt::LeftButton);
     press(scene, QPointF(5000, 5000), Qt::RightButton);
-    EXPECT_EQ(drawing.window.log, (QStringList{"showPinConfig PA1", "showPinConfig PA1", "showPinConfig PC1"}));
+    EXPECT_EQ(drawing.window.m_log, (QStringList{"showPinConfig PA1", "showPinConfig PA1", "showPinConfig PC1"}));
 }
 
 // ---- package view -----------------------------------------------------------------------------------
@@ -369,7 +369,7 @@ struct ExportTest : PackageViewTest
     {
         PackageViewTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        drawing.window.directory = folder.path();
+        drawing.window.m_directory = folder.path();
         drawing.module("USART0")->setEnabled(true);
         drawing.refresh();
     }
@@ -399,7 +399,7 @@ TEST_F(ExportTest, NameGetsPdfOnlyWithoutSuffix)
         EXPECT_TRUE(pdfText(written).contains(drawing.view.titleText()));
     }
     EXPECT_EQ(folderEntries(folder.path()), (QStringList{"a.pdf", "b.PDF", "c.txt"}));
-    EXPECT_TRUE(drawing.window.log.isEmpty()) << drawing.window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(drawing.window.m_log.isEmpty()) << drawing.window.m_log.join(QLatin1Char('\n')).toStdString();
 
     // The page as a person sees it.
     const QString prefix = path(QStringLiteral("page"));
@@ -414,7 +414,7 @@ TEST_F(ExportTest, CancelWritesNothing)
     zktest::rejectNextFileDialog();
     drawing.view.exportPdf();
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
-    EXPECT_TRUE(drawing.window.log.isEmpty());
+    EXPECT_TRUE(drawing.window.m_log.isEmpty());
 }
 
 TEST_F(ExportTest, ReplacesAnExistingPdfLeavingNoOtherFile)
@@ -438,7 +438,7 @@ TEST_F(ExportTest, APdfInAMissingFolderIsReported)
     const QString target = path(QStringLiteral("missing/drawing.pdf"));
     zktest::answerNextFileDialog(target);
     drawing.view.exportPdf();
-    EXPECT_EQ(drawing.window.log,
+    EXPECT_EQ(drawing.window.m_log,
               QStringList{QStringLiteral("showError The document could not be saved. | ") + target});
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }
@@ -454,7 +454,7 @@ TEST_F(ExportTest, PrintDialogRejectedPrintsNothing)
     drawing.view.print();
     EXPECT_EQ(title, QStringLiteral("Print Package View"));
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
-    EXPECT_TRUE(drawing.window.log.isEmpty());
+    EXPECT_TRUE(drawing.window.m_log.isEmpty());
 }
 
 TEST_F(ExportTest, PrintToAFilePutsTheTitleAboveTheDrawing)
@@ -462,7 +462,7 @@ TEST_F(ExportTest, PrintToAFilePutsTheTitleAboveTheDrawing)
     const QString target = path(QStringLiteral("printed.pdf"));
     zktest::answerNextPrintDialogToPdf(target);
     drawing.view.print();
-    EXPECT_TRUE(drawing.window.log.isEmpty()) << drawing.window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(drawing.window.m_log.isEmpty()) << drawing.window.m_log.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(QFile::exists(target));
     EXPECT_TRUE(pdfInfo(target).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
     // Every word of the title lies above every word of the drawing.
@@ -499,7 +499,7 @@ TEST_F(ExportTest, PrintToAFileInAMissingFolderIsReported)
     zktest::answerNextPrintDialogToPdf(target, [missing] { QDir().rmdir(missing); });
     drawing.view.print();
     EXPECT_FALSE(QDir(missing).exists());
-    EXPECT_EQ(drawing.window.log,
+    EXPECT_EQ(drawing.window.m_log,
               QStringList{QStringLiteral("showError The document could not be printed. | ") + target});
 }
 
@@ -511,7 +511,7 @@ TEST_F(PackageViewTest, DISABLED_ExportChild)
     const QString target = QString::fromLocal8Bit(qgetenv("ZK_EXPORT_TARGET"));
     zktest::answerNextFileDialog(target);
     drawing.view.exportPdf();
-    for (const QString &entry : drawing.window.log)
+    for (const QString &entry : drawing.window.m_log)
         std::cout << "log: " << entry.toStdString() << std::endl;
 }
 

@@ -79,7 +79,7 @@ TEST_F(PinDialogTest, ASupplyPinShowsOnlyItsSentence)
     refresh(dialog);
     EXPECT_EQ(texts(dialog), QStringList{"This is a VDD pin, and thus has no configuration."});
     EXPECT_EQ(dialog.findChild<QLabel *>(), sentence);
-    EXPECT_TRUE(window.log.isEmpty());
+    EXPECT_TRUE(window.m_log.isEmpty());
 }
 
 TEST_F(PinDialogTest, AnUnusedPinSaysSoAndHidesTheChoice)
@@ -89,7 +89,7 @@ TEST_F(PinDialogTest, AnUnusedPinSaysSoAndHidesTheChoice)
     ASSERT_NE(dialog.dropdown(), nullptr);
     EXPECT_FALSE(dialog.dropdown()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.isAncestorOf(dialog.dropdown()));
-    EXPECT_TRUE(window.log.isEmpty());
+    EXPECT_TRUE(window.m_log.isEmpty());
     dialog.resize(dialog.sizeHint());
     zktest::savePicture(&dialog, QStringLiteral("views/pin-dialog-unused"));
 }
@@ -105,7 +105,7 @@ TEST_F(PinDialogTest, APinInUseListsItsSignalsWithModuleLinks)
 
     Q_EMIT labelWithText(dialog, QStringLiteral("<a href=\"USART0\">USART0</a>"))
         ->linkActivated(QStringLiteral("USART0"));
-    EXPECT_EQ(window.log, QStringList{"showModuleConfig USART0"});
+    EXPECT_EQ(window.m_log, QStringList{"showModuleConfig USART0"});
 }
 
 TEST_F(PinDialogTest, AConflictListsBothSignals)
@@ -117,7 +117,7 @@ TEST_F(PinDialogTest, AConflictListsBothSignals)
                                           "CC0", "<a href=\"USART0\">USART0</a>", "TX"}));
     Q_EMIT labelWithText(dialog, QStringLiteral("<a href=\"TIMER0\">TIMER0</a>"))
         ->linkActivated(QStringLiteral("TIMER0"));
-    EXPECT_EQ(window.log, QStringList{"showModuleConfig TIMER0"});
+    EXPECT_EQ(window.m_log, QStringList{"showModuleConfig TIMER0"});
     dialog.resize(dialog.sizeHint());
     zktest::savePicture(&dialog, QStringLiteral("views/pin-dialog-in-use"));
 }
@@ -131,7 +131,7 @@ TEST_F(PinDialogTest, AStoredStateIsShownWithoutMarkingAnything)
     EXPECT_EQ(dialog.dropdown()->currentData().toString().toStdString(), state->getKey());
     refresh(dialog);
     EXPECT_EQ(dialog.dropdown()->currentData().toString().toStdString(), state->getKey());
-    EXPECT_TRUE(window.log.isEmpty()) << window.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window.m_log.isEmpty()) << window.m_log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PinDialogTest, APinLeftUnusedLosesItsStateOnce)
@@ -142,19 +142,19 @@ TEST_F(PinDialogTest, APinLeftUnusedLosesItsStateOnce)
     module("USART0")->setEnabled(false);
     refresh(dialog);
     EXPECT_EQ(pinConfig("PA1")->getPinConfigState(), nullptr);
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
     EXPECT_EQ(texts(dialog), QStringList{notUsed});
     EXPECT_FALSE(dialog.dropdown()->isVisibleTo(&dialog));
 
     refresh(dialog);
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 
     // Back in use: the choice returns on the default.
     module("USART0")->setEnabled(true);
     refresh(dialog);
     EXPECT_TRUE(dialog.dropdown()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.dropdown()->currentIndex(), 0);
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 }
 
 TEST_F(PinDialogTest, AnUnusedPinWithAStateLosesItOnTheFirstBuild)
@@ -162,7 +162,7 @@ TEST_F(PinDialogTest, AnUnusedPinWithAStateLosesItOnTheFirstBuild)
     pinConfig("PA2")->setPinConfigState(PinConfigState::getAll()[3]);
     PinConfigView dialog(&window, pinConfig("PA2"));
     EXPECT_EQ(pinConfig("PA2")->getPinConfigState(), nullptr);
-    EXPECT_EQ(window.configChangedCount, 1);
+    EXPECT_EQ(window.m_configChangedCount, 1);
 }
 
 } // namespace

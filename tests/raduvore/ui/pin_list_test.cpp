@@ -83,7 +83,7 @@ TEST(PinList, PortsUnderTheirHeadersWithSignals)
 
     auto *links = qobject_cast<QLabel *>(grid(view)->itemAtPosition(1, 5)->widget());
     Q_EMIT links->linkActivated("USART0");
-    EXPECT_EQ(QStringList{"showModuleConfig USART0"}, list.window.log);
+    EXPECT_EQ(QStringList{"showModuleConfig USART0"}, list.window.m_log);
 }
 
 TEST(PinList, RefreshKeepsScrollPositionAndRowCount)
@@ -132,7 +132,7 @@ TEST(PinList, AChosenStateSurvivesTheRefreshAtTheSameScrollPosition)
     views_test::RecordingMainWindow window(views_catalogue::part(views_catalogue::matrixPart));
     AllPinConfigView view(&window);
     // The main window rebuilds its views from a posted call after every reported change.
-    window.onConfigChanged = [&] {
+    window.m_onConfigChanged = [&] {
         QTimer::singleShot(0, &view, [&] {
             AllConnections connections(window.chipConfig());
             view.styleColor(&connections);
@@ -154,14 +154,14 @@ TEST(PinList, AChosenStateSurvivesTheRefreshAtTheSameScrollPosition)
     const PinConfig *pinConfig =
         window.chipConfig()->getPinConfig(views_catalogue::pin(window.chipConfig()->getPart(), "PD13"));
     EXPECT_EQ(PinConfigState::getByKey("4-2"), pinConfig->getPinConfigState());
-    EXPECT_EQ(1, window.configChangedCount);
+    EXPECT_EQ(1, window.m_configChangedCount);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
     // Updated in place: the selector the choice was made in stays and shows it.
     ASSERT_EQ(chosenIn, dropdown());
     EXPECT_EQ(QStringLiteral("4-2"), dropdown()->currentData().toString());
-    EXPECT_EQ(1, window.configChangedCount);
+    EXPECT_EQ(1, window.m_configChangedCount);
     EXPECT_EQ(position, bar->value());
 }
 

@@ -61,18 +61,18 @@ public:
     {
         OscillatorConfig *calculation = logic->getOscillatorConfig();
         QObject::connect(calculation, &OscillatorConfig::calculationComplete, [this, calculation, logic] {
-            notifications.append(
+            m_notifications.append(
                 QStringLiteral("calculation C1=%1 C2=%2").arg(calculation->c1()).arg(calculation->c2()));
             const auto &store = logic->getModuleConfig()->getCustomKeyValueStore();
             const auto esr = store.find("esr");
-            esrAtCalculation.append(esr == store.end() ? QString() : QString::fromStdString(esr->second));
-            conclusions.append(calculation->conclusion());
+            m_esrAtCalculation.append(esr == store.end() ? QString() : QString::fromStdString(esr->second));
+            m_conclusions.append(calculation->conclusion());
         });
     }
-    QStringList calculations() const { return notifications.filter(QStringLiteral("calculation")); }
+    QStringList calculations() const { return m_notifications.filter(QStringLiteral("calculation")); }
 
-    QStringList esrAtCalculation;
-    QStringList conclusions;
+    QStringList m_esrAtCalculation;
+    QStringList m_conclusions;
 };
 
 class XoLogic : public testing::Test
@@ -272,8 +272,8 @@ TEST_P(FirstPanelWithNothingStored, ShowsTheCalculationsValuesAndStoresThemAll)
     const QString run = QStringLiteral("calculation ") + QLatin1String(c.startC1C2);
     EXPECT_EQ(m_recorder.calculations(), (QStringList{run, run}));
     // Both runs come before the restore stores each setting and tells the delegate.
-    EXPECT_EQ(m_recorder.notifications.indexOf(QStringLiteral("customValueChanged")), 2);
-    EXPECT_EQ(m_recorder.valueChanges, int(c.stored.size()));
+    EXPECT_EQ(m_recorder.m_notifications.indexOf(QStringLiteral("customValueChanged")), 2);
+    EXPECT_EQ(m_recorder.m_valueChanges, int(c.stored.size()));
     EXPECT_EQ(stored(c.module), c.stored);
     EXPECT_EQ(conclusionLabel()->text(), m_logic->getOscillatorConfig()->conclusion());
 }
@@ -303,9 +303,9 @@ TEST_F(XoLogic, ParasiticCapacitanceChangesC2BeforeC1)
 {
     make("LFXO");
     buildPanel();
-    m_recorder.notifications.clear();
+    m_recorder.m_notifications.clear();
     spinBox("parasitic")->setValue(0);
-    EXPECT_EQ(m_recorder.notifications,
+    EXPECT_EQ(m_recorder.m_notifications,
               (QStringList{"customValueChanged", "calculation C1=25 C2=20", "calculation C1=20 C2=20"}));
     EXPECT_EQ(loadCapacitanceLabel()->text(), QStringLiteral("10 pF"));
     EXPECT_EQ(stored("LFXO").at("parasitic"), "0");
@@ -326,17 +326,17 @@ TEST_F(XoLogic, AnEditIsStoredBeforeItIsCalculatedAndTheConclusionFollowsEveryRu
 {
     make("LFXO");
     buildPanel();
-    m_recorder.notifications.clear();
-    m_recorder.esrAtCalculation.clear();
-    m_recorder.conclusions.clear();
+    m_recorder.m_notifications.clear();
+    m_recorder.m_esrAtCalculation.clear();
+    m_recorder.m_conclusions.clear();
     spinBox("esr")->setValue(200000);
-    EXPECT_EQ(m_recorder.notifications, (QStringList{"customValueChanged", "calculation C1=25 C2=25"}));
-    EXPECT_EQ(m_recorder.esrAtCalculation, QStringList{"200000"});
-    ASSERT_EQ(m_recorder.conclusions.size(), 1);
+    EXPECT_EQ(m_recorder.m_notifications, (QStringList{"customValueChanged", "calculation C1=25 C2=25"}));
+    EXPECT_EQ(m_recorder.m_esrAtCalculation, QStringList{"200000"});
+    ASSERT_EQ(m_recorder.m_conclusions.size(), 1);
     EXPECT_TRUE(
-        m_recorder.conclusions[0].startsWith(QStringLiteral("<font color=\"red\">This configuration is not safe.")))
-        << m_recorder.conclusions[0].toStdString();
-    EXPECT_EQ(conclusionLabel()->text(), m_recorder.conclusions[0]);
+        m_recorder.m_conclusions[0].startsWith(QStringLiteral("<font color=\"red\">This configuration is not safe.")))
+        << m_recorder.m_conclusions[0].toStdString();
+    EXPECT_EQ(conclusionLabel()->text(), m_recorder.m_conclusions[0]);
     zktest::savePicture(m_panel.get(), QStringLiteral("xo/lfxo_panel_unsafe"));
 
     spinBox("esr")->setValue(50000);
@@ -358,9 +358,9 @@ TEST_F(XoLogic, LogicWithoutPanelGivesTheSettingsCodeThenTheCalculationsCode)
     CCode *code = m_logic->generateCode();
     auto *container = dynamic_cast<CCodeContainer *>(code);
     ASSERT_NE(container, nullptr);
-    ASSERT_EQ(container->children.size(), 2u);
-    EXPECT_EQ(printed(container->children[0]), "");
-    EXPECT_EQ(printed(container->children[1]), block("LFXO", lfxo70));
+    ASSERT_EQ(container->m_children.size(), 2u);
+    EXPECT_EQ(printed(container->m_children[0]), "");
+    EXPECT_EQ(printed(container->m_children[1]), block("LFXO", lfxo70));
     EXPECT_EQ(printed(code), block("LFXO", lfxo70));
     EXPECT_TRUE(stored("LFXO").empty());
 }
@@ -371,8 +371,8 @@ TEST_F(XoLogic, ClockSectionPutsEachBlockAheadOfItsOscillatorsEnableText)
     config("LFXO")->setEnabled(true);
     CCodeContainer *section = ClockCodeGenerator().generate(m_project.get());
     const std::string text = printed(section);
-    ASSERT_FALSE(section->children.empty());
-    EXPECT_EQ(printed(section->children[0]), block("HFXO", hfxo100));
+    ASSERT_FALSE(section->m_children.empty());
+    EXPECT_EQ(printed(section->m_children[0]), block("HFXO", hfxo100));
     EXPECT_EQ(text.find(block("HFXO", hfxo100) + "  /* Enable HFXO as high frequency clock"), 0u) << text;
     EXPECT_NE(text.find(block("LFXO", lfxo70) + "  /* Enable LE clock and LFXO oscillator */\n"), std::string::npos)
         << text;

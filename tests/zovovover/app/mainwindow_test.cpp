@@ -352,7 +352,7 @@ TEST_F(MainWindowTest, NewSessionEnablesActionsAndCloseAsks)
     newSession(QStringLiteral(" x"));
     ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->windowTitle(), " x");
-    EXPECT_EQ(session()->familyName, "Pellow");
+    EXPECT_EQ(session()->m_familyName, "Pellow");
     EXPECT_TRUE(sessionActionsEnabled());
 
     // Cancel keeps it; Discard drops it.
@@ -380,8 +380,8 @@ TEST_F(MainWindowTest, SaveAndReopen)
 
     ASSERT_TRUE(window->openSessionFile(path));
     ASSERT_NE(session(), nullptr);
-    EXPECT_EQ(session()->sessionName, "saved");
-    EXPECT_EQ(session()->stateModel->rowCount(), 2);
+    EXPECT_EQ(session()->m_sessionName, "saved");
+    EXPECT_EQ(session()->m_stateModel->rowCount(), 2);
     EXPECT_TRUE(sessionActionsEnabled());
 }
 
@@ -606,7 +606,7 @@ TEST_F(MainWindowTest, EditingAStateAfterTheStartLeavesThatRunAlone)
                             " <State energyMode=\"EM0\" useExternalCurrent=\"1\" externalCurrent=\"0.02\" "
                             "stateDuration=\"10\" description=\"Drain\"/>\n</SaveData>\n";
     ASSERT_TRUE(openText(text));
-    auto *state = dynamic_cast<State *>(session()->stateModel->item(0));
+    auto *state = dynamic_cast<State *>(session()->m_stateModel->item(0));
     ASSERT_NE(state, nullptr);
     action("Start Simulation")->trigger();
     auto *edited = qobject_cast<Report *>(area()->subWindowList(QMdiArea::CreationOrder).last()->widget());
@@ -633,7 +633,7 @@ TEST_F(MainWindowTest, DemoRunsToItsReportAndQuitEndsTheRuns)
 {
     openDemo();
     ASSERT_NE(session(), nullptr);
-    EXPECT_EQ(session()->stateModel->rowCount(), 6);
+    EXPECT_EQ(session()->m_stateModel->rowCount(), 6);
     const int threads = threadCount();
 
     action("Start Simulation")->trigger();
@@ -709,13 +709,13 @@ protected:
     QStringList rows() const
     {
         QStringList texts;
-        for (int row = 0; row < m_widget->stateModel->rowCount(); ++row)
-            texts << m_widget->stateModel->index(row, 0).data().toString();
+        for (int row = 0; row < m_widget->m_stateModel->rowCount(); ++row)
+            texts << m_widget->m_stateModel->index(row, 0).data().toString();
         return texts;
     }
     QPoint centreOf(int row) const
     {
-        return m_widget->stateView->visualRect(m_widget->stateModel->index(row, 0)).center();
+        return m_widget->m_stateView->visualRect(m_widget->m_stateModel->index(row, 0)).center();
     }
     // Clicks a row of the strip, counting the editors that open (each is closed).
     int click(int row, Qt::MouseButton button)
@@ -729,7 +729,7 @@ protected:
             }
         });
         guard.start(0);
-        QTest::mouseClick(m_widget->stateView->viewport(), button, Qt::NoModifier, centreOf(row));
+        QTest::mouseClick(m_widget->m_stateView->viewport(), button, Qt::NoModifier, centreOf(row));
         QApplication::processEvents();
         return editors;
     }
@@ -744,7 +744,7 @@ protected:
             }
         });
         guard.start(0);
-        QTest::keyClick(m_widget->stateView, key);
+        QTest::keyClick(m_widget->m_stateView, key);
         QApplication::processEvents();
         return editors;
     }
@@ -754,8 +754,8 @@ protected:
 TEST_F(SessionWidgetTest, NewSessionShowsAddStateAndOneCell)
 {
     EXPECT_EQ(rows(), QStringList{"Add state"});
-    EXPECT_EQ(m_widget->dezuruvManager->dezuruvDescription(), "CR2016");
-    EXPECT_EQ(m_widget->stateView->objectName(), "state_view");
+    EXPECT_EQ(m_widget->m_dezuruvManager->dezuruvDescription(), "CR2016");
+    EXPECT_EQ(m_widget->m_stateView->objectName(), "state_view");
 }
 
 TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
@@ -765,24 +765,24 @@ TEST_F(SessionWidgetTest, ClicksAndKeysOnTheStrip)
 
     EXPECT_EQ(click(0, Qt::LeftButton), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "Add state"}));
-    EXPECT_EQ(m_widget->stateView->currentIndex().row(), 0);
-    EXPECT_EQ(static_cast<State *>(m_widget->stateModel->item(0))->energyMode(), "EM0");
+    EXPECT_EQ(m_widget->m_stateView->currentIndex().row(), 0);
+    EXPECT_EQ(static_cast<State *>(m_widget->m_stateModel->item(0))->energyMode(), "EM0");
     EXPECT_EQ(click(1, Qt::LeftButton), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
 
     // Return on a state opens its editor; on "Add state" it makes a state.
-    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
+    m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
     EXPECT_EQ(key(Qt::Key_Return), 1);
     EXPECT_EQ(rows().size(), 3);
-    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(2, 0));
+    m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(2, 0));
     EXPECT_EQ(key(Qt::Key_Enter), 1);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "State 3", "Add state"}));
 
     // Delete on "Add state" does nothing; on a state it removes it, and numbers go on.
-    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(3, 0));
+    m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(3, 0));
     key(Qt::Key_Delete);
     EXPECT_EQ(rows().size(), 4);
-    m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(1, 0));
+    m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(1, 0));
     key(Qt::Key_Backspace);
     EXPECT_EQ(rows(), (QStringList{"State 1", "State 3", "Add state"}));
     EXPECT_NE(m_widget->createState(QStringLiteral("EM1")), nullptr);
@@ -798,7 +798,7 @@ TEST_F(SessionWidgetTest, ReopenedSessionCountsFromOne)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     SimulationManager reopened(&file);
-    EXPECT_EQ(reopened.stateModel->rowCount(), 6);
+    EXPECT_EQ(reopened.m_stateModel->rowCount(), 6);
     State *next = reopened.createState(QStringLiteral("EM0"));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->description(), "State 1");
@@ -812,10 +812,10 @@ TEST_F(SessionWidgetTest, UnknownFamilyCreatesNothing)
     EXPECT_EQ(other.createState(QStringLiteral("EM0")), nullptr);
     EXPECT_EQ(seen.title, product);
     EXPECT_EQ(seen.text, "Could not create state");
-    EXPECT_EQ(other.stateModel->rowCount(), 1);
-    other.familyName = QStringLiteral("Pellow");
+    EXPECT_EQ(other.m_stateModel->rowCount(), 1);
+    other.m_familyName = QStringLiteral("Pellow");
     ASSERT_NE(other.createState(QStringLiteral("EM0")), nullptr);
-    EXPECT_EQ(other.stateModel->item(0)->text(), "State 1");
+    EXPECT_EQ(other.m_stateModel->item(0)->text(), "State 1");
 }
 
 TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
@@ -830,8 +830,9 @@ TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
             }
         });
     {
-        QAbstractItemModelTester tester(m_widget->stateModel, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QSignalSpy changed(m_widget->stateModel, &QStandardItemModel::dataChanged);
+        QAbstractItemModelTester tester(m_widget->m_stateModel,
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy changed(m_widget->m_stateModel, &QStandardItemModel::dataChanged);
         State *first = m_widget->createState(QStringLiteral("EM0"));
         State *second = m_widget->createState(QStringLiteral("EM2"));
         ASSERT_NE(first, nullptr);
@@ -839,7 +840,7 @@ TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
         EXPECT_EQ(rows(), (QStringList{"State 1", "State 2", "Add state"}));
 
         // Edits of a state that is not the current one tell of that row alone.
-        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(1, 0));
+        m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(1, 0));
         changed.clear();
         first->setDescription(QStringLiteral("Renamed"));
         first->setDuration(2.5);
@@ -849,10 +850,10 @@ TEST_F(SessionWidgetTest, StateModelKeepsItsContractWhileStatesChange)
         for (const QList<QVariant> &signal : changed)
             EXPECT_EQ(signal.at(0).toModelIndex().row(), 0);
 
-        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
+        m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
         key(Qt::Key_Delete);
         EXPECT_EQ(rows(), (QStringList{"State 2", "Add state"}));
-        m_widget->stateView->setCurrentIndex(m_widget->stateModel->index(0, 0));
+        m_widget->m_stateView->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
         key(Qt::Key_Backspace);
         EXPECT_EQ(rows(), QStringList{"Add state"});
         EXPECT_NE(m_widget->createState(QStringLiteral("EM3")), nullptr);
@@ -891,8 +892,8 @@ protected:
     static QStringList rowsOf(const SimulationManager &session)
     {
         QStringList texts;
-        for (int row = 0; row < session.stateModel->rowCount(); ++row)
-            texts << session.stateModel->index(row, 0).data().toString();
+        for (int row = 0; row < session.m_stateModel->rowCount(); ++row)
+            texts << session.m_stateModel->index(row, 0).data().toString();
         return texts;
     }
     const QString m_oneCell = QStringLiteral("parallel=\"1\" series=\"1\" type=\"CR2016\"");
@@ -904,11 +905,11 @@ class CountingCanvas : public QwtPlotCanvas
     Q_OBJECT
 public:
     using QwtPlotCanvas::QwtPlotCanvas;
-    int replots = 0;
+    int m_replots = 0;
 public slots:
     void replot()
     {
-        ++replots;
+        ++m_replots;
         QwtPlotCanvas::replot();
     }
 };
@@ -930,15 +931,15 @@ TEST_F(FromFileTest, StatesOfAFileComeAsOneBatchWithOneRedraw)
     ASSERT_NE(plotter, nullptr);
     auto *canvas = new CountingCanvas(plotter);
     plotter->setCanvas(canvas);
-    QSignalSpy inserted(m_widget->stateModel, &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(m_widget->m_stateModel, &QAbstractItemModel::rowsInserted);
     m_widget->addStatesFromXml(file.states);
-    EXPECT_EQ(canvas->replots, 1);
+    EXPECT_EQ(canvas->m_replots, 1);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(rowsOf(*m_widget), expected + QStringList{"Add state"});
-    EXPECT_EQ(m_widget->stateView->currentIndex().row(), 299);
+    EXPECT_EQ(m_widget->m_stateView->currentIndex().row(), 299);
     // Each state still refreshes the strip and the plot when it changes.
-    dynamic_cast<State *>(m_widget->stateModel->item(7))->setDuration(5.0);
-    EXPECT_EQ(canvas->replots, 2);
+    dynamic_cast<State *>(m_widget->m_stateModel->item(7))->setDuration(5.0);
+    EXPECT_EQ(canvas->m_replots, 2);
 }
 
 TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)
@@ -969,7 +970,7 @@ TEST_F(FromFileTest, BatterySetupIsCorrectedAndSavedCorrected)
 {
     const auto session =
         read(sessionText(QStringLiteral("Pellow"), QStringLiteral("parallel=\"7\" series=\"0\" type=\"AA\""), {{"A"}}));
-    EXPECT_EQ(session->dezuruvManager->dezuruvDescription(), "3x1 Alkaline AA");
+    EXPECT_EQ(session->m_dezuruvManager->dezuruvDescription(), "3x1 Alkaline AA");
     const QString path = m_folder.filePath(QStringLiteral("corrected.zkb"));
     ASSERT_TRUE(session->saveToFile(path));
     QFile file(path);

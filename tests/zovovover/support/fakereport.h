@@ -15,15 +15,15 @@ class FakeReport : public QObject
     Q_OBJECT
 
 public:
-    explicit FakeReport(bool acknowledges = true) : acknowledge(acknowledges) {}
+    explicit FakeReport(bool acknowledges = true) : m_acknowledge(acknowledges) {}
 
-    bool acknowledge;
-    int updates = 0;
-    int dones = 0;
-    bool allInGuiThread = true;
-    ReportData first;
-    ReportData last;
-    ReportData done;
+    bool m_acknowledge;
+    int m_updates = 0;
+    int m_dones = 0;
+    bool m_allInGuiThread = true;
+    ReportData m_first;
+    ReportData m_last;
+    ReportData m_done;
 
 signals:
     void dataSaved();
@@ -31,18 +31,18 @@ signals:
 public slots:
     void updateCurrentReportData(ReportData data)
     {
-        allInGuiThread = allInGuiThread && QThread::currentThread() == thread();
-        if (updates == 0)
-            first = data;
-        ++updates;
-        last = data;
+        m_allInGuiThread = m_allInGuiThread && QThread::currentThread() == thread();
+        if (m_updates == 0)
+            m_first = data;
+        ++m_updates;
+        m_last = data;
     }
     void saveReport(ReportData data)
     {
-        allInGuiThread = allInGuiThread && QThread::currentThread() == thread();
-        ++dones;
-        done = data;
-        if (acknowledge)
+        m_allInGuiThread = m_allInGuiThread && QThread::currentThread() == thread();
+        ++m_dones;
+        m_done = data;
+        if (m_acknowledge)
             emit dataSaved();
     }
 };

@@ -26,7 +26,7 @@ public:
     bool contains(QtMsgType type, const QString &text) const
     {
         QMutexLocker locker(&lock());
-        for (const auto &message : messages) {
+        for (const auto &message : m_messages) {
             if (message.first == type && message.second.contains(text))
                 return true;
         }
@@ -36,11 +36,11 @@ public:
     {
         QMutexLocker locker(&lock());
         int n = 0;
-        for (const auto &message : messages)
+        for (const auto &message : m_messages)
             n += message.first == type ? 1 : 0;
         return n;
     }
-    QList<QPair<QtMsgType, QString>> messages;
+    QList<QPair<QtMsgType, QString>> m_messages;
 
 private:
     static MessageCapture *&current()
@@ -57,7 +57,7 @@ private:
     {
         QMutexLocker locker(&lock());
         if (current())
-            current()->messages.append(qMakePair(type, text));
+            current()->m_messages.append(qMakePair(type, text));
     }
 
     QtMessageHandler m_previous;

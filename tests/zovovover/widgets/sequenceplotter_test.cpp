@@ -23,13 +23,13 @@ public:
     State *add(const char *mode, double seconds)
     {
         auto *state = new State(QString::fromLatin1(mode), QStringLiteral("Pellow"), QString(), seconds, false, 0.0);
-        model.appendRow(state);
+        m_model.appendRow(state);
         return state;
     }
-    void addOther(const char *text) { model.appendRow(new QStandardItem(QString::fromLatin1(text))); }
+    void addOther(const char *text) { m_model.appendRow(new QStandardItem(QString::fromLatin1(text))); }
 
-    QStandardItemModel model;
-    QItemSelectionModel selection{&model};
+    QStandardItemModel m_model;
+    QItemSelectionModel m_selection{&m_model};
 };
 
 QwtPlotHistogram *histogramOf(const SequencePlotter &plotter)
@@ -57,7 +57,7 @@ TEST(SequencePlotter, OneColumnPerStateInListOrder)
     State *sleep = list.add("EM2", 2.0);
     State *stop = list.add("EM3", 0.5);
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.refresh();
 
     QwtPlotHistogram *histogram = histogramOf(plotter);
@@ -81,7 +81,7 @@ TEST(SequencePlotter, OnlyTheAddRowGivesNoColumns)
 {
     StateList list;
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.refresh();
     ASSERT_NE(histogramOf(plotter), nullptr);
     EXPECT_EQ(histogramOf(plotter)->dataSize(), 0u);
@@ -103,7 +103,7 @@ TEST(SequencePlotter, EmptyListShowsNoScaleUntilAStateComes)
 {
     StateList list;
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.resize(600, 300);
     plotter.refresh();
     for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
@@ -112,7 +112,7 @@ TEST(SequencePlotter, EmptyListShowsNoScaleUntilAStateComes)
     }
     EXPECT_FALSE(zktest::savePicture(&plotter, QStringLiteral("estimator/sequenceplotter-empty")).isEmpty());
 
-    list.model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 2.0, false, 0.0));
+    list.m_model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 2.0, false, 0.0));
     plotter.refresh();
     EXPECT_FALSE(axisLabels(plotter, QwtPlot::yLeft).isEmpty());
     EXPECT_FALSE(axisLabels(plotter, QwtPlot::xBottom).isEmpty());
@@ -124,7 +124,7 @@ TEST(SequencePlotter, StatesWithoutTimeGetATimeAxisFromZero)
     list.add("EM0", 0.0);
     list.add("EM2", 0.0);
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.resize(600, 300);
     plotter.refresh();
     EXPECT_GE(plotter.axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.0);
@@ -135,7 +135,7 @@ TEST(SequencePlotter, StatesWithoutTimeGetATimeAxisFromZero)
     EXPECT_FALSE(zktest::savePicture(&plotter, QStringLiteral("estimator/sequenceplotter-timeless")).isEmpty());
 
     // Once the states take time, the axis scales itself again.
-    list.model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 3.0, false, 0.0));
+    list.m_model.insertRow(0, new State(QStringLiteral("EM0"), QStringLiteral("Pellow"), QString(), 3.0, false, 0.0));
     plotter.refresh();
     EXPECT_TRUE(plotter.axisAutoScale(QwtPlot::xBottom));
     EXPECT_GE(plotter.axisScaleDiv(QwtPlot::xBottom).upperBound(), 3.0);
@@ -158,7 +158,7 @@ TEST(SequencePlotter, TimelessStatesAndOtherRowsTakeNoRoom)
     list.addOther("a note");
     State *last = list.add("EM2", 2.0);
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.refresh();
 
     QwtPlotHistogram *histogram = histogramOf(plotter);
@@ -171,7 +171,7 @@ TEST(SequencePlotter, TimelessStatesAndOtherRowsTakeNoRoom)
 TEST(SequencePlotter, LogarithmicCurrentAxisAndColumnLook)
 {
     StateList list;
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     EXPECT_EQ(plotter.title().text(), QStringLiteral("Current consumption profile"));
     EXPECT_EQ(plotter.canvasBackground().color(), QColor(QStringLiteral("#B2B4B3")));
     const auto *engine = dynamic_cast<const QwtLogScaleEngine *>(plotter.axisScaleEngine(QwtPlot::yLeft));
@@ -201,9 +201,9 @@ TEST(SequencePlotter, GlucoseMeterProfile)
 {
     StateList list;
     for (State *state : glucoseDemoStates())
-        list.model.appendRow(state);
+        list.m_model.appendRow(state);
     list.addOther("Add state");
-    SequencePlotter plotter(&list.selection);
+    SequencePlotter plotter(&list.m_selection);
     plotter.refresh();
     ASSERT_EQ(histogramOf(plotter)->dataSize(), 5u);
     // One cycle lasts a day: standby, wake-up, measurement, logging and display.

@@ -118,7 +118,7 @@ class PartBuilder
 {
 public:
     PartBuilder(const Description &d, const PartRow &row, const std::string &flash) :
-        m_d(d), m_row(row), m_name("UVK32" + row.series + row.number + "F" + flash)
+        m_description(d), m_row(row), m_name("UVK32" + row.series + row.number + "F" + flash)
     {
         const auto without = d.without.find(row.package);
         for (const ModuleUse &use : d.variants.at(row.series + "/" + row.variant))
@@ -132,7 +132,7 @@ public:
         part.set_name(m_name);
         part.set_package_name(m_row.package);
         resolvePins();
-        for (const ModuleDef &m : m_d.modules) {
+        for (const ModuleDef &m : m_description.modules) {
             const auto use = m_uses.find(m.name);
             if (use != m_uses.end())
                 buildModule(*part.add_module(), m, use->second);
@@ -151,9 +151,9 @@ private:
 
     void resolvePins()
     {
-        const auto pinout = m_d.pinouts.find(m_row.package);
-        const PackageDef *package = m_d.findPackage(m_row.package);
-        if (pinout == m_d.pinouts.end() || !package)
+        const auto pinout = m_description.pinouts.find(m_row.package);
+        const PackageDef *package = m_description.findPackage(m_row.package);
+        if (pinout == m_description.pinouts.end() || !package)
             m_row.origin.fail("no pinout for package " + m_row.package);
         int number = package->firstNumber();
         for (std::string token : pinout->second) {
@@ -198,7 +198,7 @@ private:
 
     std::string portPinType(const std::string &pin) const
     {
-        for (const PinTypeRule &rule : m_d.pinTypes) {
+        for (const PinTypeRule &rule : m_description.pinTypes) {
             if (rule.module == "*") {
                 if (rule.pins.count(pin))
                     return rule.type;
@@ -206,8 +206,8 @@ private:
             }
             if (!has(rule.module))
                 continue;
-            const auto table = m_d.functions.find(rule.module);
-            if (table == m_d.functions.end())
+            const auto table = m_description.functions.find(rule.module);
+            if (table == m_description.functions.end())
                 continue;
             auto carries = [&](const Assignments &list) {
                 return std::any_of(list.begin(), list.end(),
@@ -242,8 +242,8 @@ private:
             out.mutable_clock_enable_bit()->set_register_path("CMU->" + m.registerName);
             out.mutable_clock_enable_bit()->set_define_name("CMU_" + m.registerName + "_" + m.bitName);
         }
-        const auto table = m_d.functions.find(m.name);
-        if (bare || table == m_d.functions.end())
+        const auto table = m_description.functions.find(m.name);
+        if (bare || table == m_description.functions.end())
             return;
         for (const SignalDef &s : m.signals) {
             SignalDto *signal = out.add_signal();
@@ -254,9 +254,9 @@ private:
             if (!s.defaultState.empty())
                 signal->set_default_pin_config_state(s.defaultState);
         }
-        const auto offer = m_d.offers.find(m_row.series + "/" + m.name);
+        const auto offer = m_description.offers.find(m_row.series + "/" + m.name);
         for (const auto &[value, assigned] : table->second.locations) {
-            if (offer != m_d.offers.end() && !offer->second.count(value))
+            if (offer != m_description.offers.end() && !offer->second.count(value))
                 continue;
             PinConfigurationDto *location = out.add_configuration();
             location->set_location_value(value);
@@ -277,7 +277,7 @@ private:
         }
     }
 
-    const Description &m_d;
+    const Description &m_description;
     const PartRow &m_row;
     std::string m_name;
     std::map<std::string, bool> m_uses; // module -> bare

@@ -32,31 +32,31 @@ RecordingMainWindow *RecordingMainWindow::current() { return currentWindow; }
 
 void RecordingMainWindow::showPinConfig(chip_config::PartPin *pin)
 {
-    log << QStringLiteral("showPinConfig ") + (pin ? latin1(pin->getName()) : QStringLiteral("<null>"));
+    m_log << QStringLiteral("showPinConfig ") + (pin ? latin1(pin->getName()) : QStringLiteral("<null>"));
 }
 
 void RecordingMainWindow::showModuleConfig(chip_config::Module *module)
 {
-    log << QStringLiteral("showModuleConfig ") + (module ? latin1(module->getName()) : QStringLiteral("<null>"));
+    m_log << QStringLiteral("showModuleConfig ") + (module ? latin1(module->getName()) : QStringLiteral("<null>"));
 }
 
 void RecordingMainWindow::showError(QString text, QString detailedText)
 {
-    log << QStringLiteral("showError ") + text + QStringLiteral(" | ") + detailedText;
+    m_log << QStringLiteral("showError ") + text + QStringLiteral(" | ") + detailedText;
 }
 
 void RecordingMainWindow::setModified()
 {
-    ++setModifiedCount;
-    log << QStringLiteral("setModified");
+    ++m_setModifiedCount;
+    m_log << QStringLiteral("setModified");
 }
 
 void RecordingMainWindow::configChanged()
 {
-    ++configChangedCount;
-    log << QStringLiteral("configChanged");
-    if (onConfigChanged)
-        onConfigChanged();
+    ++m_configChangedCount;
+    m_log << QStringLiteral("configChanged");
+    if (m_onConfigChanged)
+        m_onConfigChanged();
 }
 
 } // namespace views_test

@@ -35,21 +35,21 @@ public:
     void showError(QString text, QString detailedText) override;
     void setModified() override;
     void configChanged() override;
-    QString lastDirectory() override { return directory; }
+    QString lastDirectory() override { return m_directory; }
 
     // Appends an entry of another party (the fake logic) to the log.
-    void record(const QString &entry) { log << entry; }
+    void record(const QString &entry) { m_log << entry; }
     // The stand-in made last and still alive, or null.
     static RecordingMainWindow *current();
     // Makes this the process-wide IMainWindow::instance(); possible once per process.
     void registerAsInstance() { registerInstance(this); }
 
-    QStringList log;
-    int configChangedCount = 0;
-    int setModifiedCount = 0;
-    QString directory;
+    QStringList m_log;
+    int m_configChangedCount = 0;
+    int m_setModifiedCount = 0;
+    QString m_directory;
     // Runs inside configChanged, after it was counted and logged.
-    std::function<void()> onConfigChanged;
+    std::function<void()> m_onConfigChanged;
 
 private:
     chip_config::ChipConfig *m_project = nullptr;
