@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "application.h"
+#include "componentpanelsenvironment.h"
 #include "definitionsenvironment.h"
 #include "zovovover/model/component.h"
 #include "zovovover/model/definitionmanager.h"
@@ -24,14 +25,6 @@ public slots:
 };
 
 namespace {
-
-// Components of this program build their panels as the program's do.
-class ComponentPanelsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { installComponentPanels(); }
-    void TearDown() override { installSettingsPanelBuilder(nullptr); }
-};
 
 ::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 ::testing::Environment *const definitions = ::testing::AddGlobalTestEnvironment(new DefinitionsEnvironment);

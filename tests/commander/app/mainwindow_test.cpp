@@ -12,6 +12,7 @@
 #include "commander/jlink/probelibrary.h"
 #include "commander/pages/dvktab.h"
 #include "commander/simkit/simkit.h"
+#include "groupbox.h"
 #include "modaldriver.h"
 #include "pictures.h"
 #include "studiofolder.h"
@@ -184,10 +185,7 @@ TEST(WindowRun, DefaultClockScenarioFillsTheMcuBoxAfterADebugModeChange)
     window->connectButton()->click();
     ASSERT_TRUE(window->connection()->isKitConnected());
     DVKTab *page = window->pageFrame()->kitPage();
-    QGroupBox *mcuBox = nullptr;
-    for (QGroupBox *box : page->findChildren<QGroupBox *>())
-        if (box->title() == QLatin1String("MCU Information"))
-            mcuBox = box;
+    QGroupBox *mcuBox = zktest::groupBox(page, QStringLiteral("MCU Information"));
     ASSERT_TRUE(mcuBox);
     auto *grid = qobject_cast<QGridLayout *>(mcuBox->layout());
     ASSERT_TRUE(grid);

@@ -10,6 +10,7 @@
 #include "commander/pages/dvktab.h"
 #include "commander/simkit/boardcontroller.h"
 #include "commander/simkit/simkit.h"
+#include "groupbox.h"
 #include "modaldriver.h"
 #include "packagewriter.h"
 #include "pictures.h"
@@ -99,13 +100,7 @@ protected:
         commander::setClock(nullptr);
     }
 
-    QGroupBox *box(const QString &title) const
-    {
-        for (QGroupBox *b : m_page->findChildren<QGroupBox *>())
-            if (b->title() == title)
-                return b;
-        return nullptr;
-    }
+    QGroupBox *box(const QString &title) const { return zktest::groupBox(m_page, title); }
 
     QWidget *cell(const QString &boxTitle, int row, int column) const
     {

@@ -3,6 +3,7 @@
 // dialog grows with its content, and the module box list scrolls in a window lower than the boxes.
 
 #include "application.h"
+#include "groupbox.h"
 #include "pictures.h"
 #include "screensize.h"
 #include "window_environment.h"
@@ -205,11 +206,7 @@ TEST_P(DialogFit, OpensWholeWhereTheScreenAllowsAndIsNeverCutOff)
 
     if (kind == Dialog::Adc0) {
         // The rightmost group of the settings, in the content and reachable.
-        QGroupBox *scanMode = nullptr;
-        for (QGroupBox *box : dialog->findChildren<QGroupBox *>()) {
-            if (box->title() == QLatin1String("Scan mode"))
-                scanMode = box;
-        }
+        QGroupBox *scanMode = zktest::groupBox(dialog, QStringLiteral("Scan mode"));
         ASSERT_NE(scanMode, nullptr);
         EXPECT_TRUE(scanMode->isVisible());
         const QRect inContent(scanMode->mapTo(area->widget(), QPoint(0, 0)), scanMode->size());

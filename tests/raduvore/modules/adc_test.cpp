@@ -1,5 +1,6 @@
 // The ADC logic: settings, channel options by location, the panel's mode boxes and the setup body.
 
+#include "groupbox.h"
 #include "modules_fixture.h"
 
 #include "raduvore/logic/framework/parameterwidget.h"
@@ -27,14 +28,7 @@ protected:
             values << option.value;
         return values;
     }
-    QGroupBox *box(const char *title)
-    {
-        for (QGroupBox *b : m_widget->findChildren<QGroupBox *>()) {
-            if (b->title() == QLatin1String(title))
-                return b;
-        }
-        return nullptr;
-    }
+    QGroupBox *box(const char *title) { return zktest::groupBox(m_widget.get(), QString::fromLatin1(title)); }
 };
 
 const QStringList internalInputs{"adcSingleInpTemp",     "adcSingleInpVDDDiv3", "adcSingleInpVDD",    "adcSingleInpVSS",

@@ -2,6 +2,7 @@
 // setup function.
 
 #include "dac_opamp_support.h"
+#include "groupbox.h"
 
 #include "pictures.h"
 #include "raduvore/logic/framework/logicadaptor.h"
@@ -57,14 +58,7 @@ protected:
         m_widget.reset(adaptor()->createWidget());
         return m_widget.get();
     }
-    QGroupBox *group(const char *title)
-    {
-        for (QGroupBox *box : m_widget->findChildren<QGroupBox *>()) {
-            if (box->title() == QLatin1String(title))
-                return box;
-        }
-        return nullptr;
-    }
+    QGroupBox *group(const char *title) { return zktest::groupBox(m_widget.get(), QString::fromLatin1(title)); }
     bool enabled(const char *name) { return p(name)->widget()->isEnabled(); }
     void tick(const char *name, bool on) { checkOf(p(name))->setChecked(on); }
     // Enabled: ch0.refreshEnable, ch1.refreshEnable, refresh, ch0ResetPre, outEnablePRS.

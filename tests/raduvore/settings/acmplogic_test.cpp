@@ -1,6 +1,7 @@
 // The ACMP logic as the registry hands it out: settings, bias table, channel options, editor and
 // the body of its setup function.
 
+#include "groupbox.h"
 #include "setting_rows.h"
 #include "settings_support.h"
 
@@ -60,14 +61,7 @@ protected:
         m_widget.reset(m_adaptor->createWidget());
         return m_widget.get();
     }
-    QGroupBox *group(const char *title)
-    {
-        for (QGroupBox *box : m_widget->findChildren<QGroupBox *>()) {
-            if (box->title() == QLatin1String(title))
-                return box;
-        }
-        return nullptr;
-    }
+    QGroupBox *group(const char *title) { return zktest::groupBox(m_widget.get(), QString::fromLatin1(title)); }
     bool editorEnabled(const char *name) { return parameter(name)->widget()->isEnabled(); }
 
     std::unique_ptr<ChipConfig> m_project;

@@ -1,6 +1,7 @@
 // The LFXO and HFXO module logic: its panel, what the panel stores and computes, the code it puts
 // into the clock section, and the stored values it meets without a panel.
 
+#include "groupbox.h"
 #include "settings_support.h"
 
 #include "pictures.h"
@@ -120,14 +121,7 @@ protected:
     QLabel *loadCapacitanceLabel() { return labelAt(QStringLiteral("Circuit characteristics"), 3, 1); }
     QLabel *conclusionLabel() { return labelAt(QStringLiteral("Result"), 1, 0); }
 
-    QGroupBox *group(const QString &title)
-    {
-        for (QGroupBox *box : m_panel->findChildren<QGroupBox *>()) {
-            if (box->title() == title)
-                return box;
-        }
-        return nullptr;
-    }
+    QGroupBox *group(const QString &title) { return zktest::groupBox(m_panel.get(), title); }
     QWidget *widgetAt(const QString &title, int row, int column)
     {
         QGroupBox *box = group(title);

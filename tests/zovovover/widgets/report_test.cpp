@@ -10,6 +10,7 @@
 #include <qwt_scale_draw.h>
 #include <qwt_thermo.h>
 
+#include "groupbox.h"
 #include "reportfixtures.h"
 #include "zovovover/widgets/plot.h"
 #include "zovovover/widgets/report.h"
@@ -39,11 +40,7 @@ QStringList labelTexts(const QGroupBox &box)
 
 QGroupBox *box(const Report &report, const char *title)
 {
-    for (QGroupBox *group : report.findChildren<QGroupBox *>()) {
-        if (group->title() == QLatin1String(title))
-            return group;
-    }
-    return nullptr;
+    return zktest::groupBox(&report, QString::fromLatin1(title));
 }
 
 QwtPlotCurve *curveOf(const Report &report)
