@@ -22,7 +22,6 @@
 #include "recordingmainwindow.h"
 #include "viewfiles.h"
 #include "views_catalogue.h"
-#include "views_environment.h"
 
 #include <QApplication>
 #include <QDir>

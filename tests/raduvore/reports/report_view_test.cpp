@@ -12,7 +12,6 @@
 #include "screensize.h"
 #include "viewfiles.h"
 #include "views_catalogue.h"
-#include "views_environment.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,5 @@
-#include "views_environment.h"
+// The set-up of the view tests: one QApplication, HOME and the working folder in a temporary folder,
+// the view catalogue installed as the global Storage.
 
 #include "application.h"
 #include "temporaryhome.h"
