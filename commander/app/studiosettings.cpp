@@ -7,7 +7,7 @@ namespace {
 const char organization[] = "Vorsande";
 const char application[] = "Corrasel Studio";
 const char group[] = "General";
-const char key[] = "install_dir";
+const char installDirKey[] = "install_dir";
 const char commanderApplication[] = "quillon Zirodiriz";
 
 } // namespace
@@ -17,7 +17,7 @@ QString readInstallDir()
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
                        QLatin1String(application));
     settings.beginGroup(QLatin1String(group));
-    const QString dir = settings.value(QLatin1String(key)).toString();
+    const QString dir = settings.value(QLatin1String(installDirKey)).toString();
     settings.endGroup();
     return dir;
 }
@@ -27,7 +27,7 @@ void writeInstallDir(const QString &dir)
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organization),
                        QLatin1String(application));
     settings.beginGroup(QLatin1String(group));
-    settings.setValue(QLatin1String(key), dir);
+    settings.setValue(QLatin1String(installDirKey), dir);
     settings.endGroup();
 }
 

@@ -26,6 +26,8 @@ public:
     ~State() override;
 
     State *clone() override;
+    // The item's clone() const stays visible beside the state's own clone().
+    using QStandardItem::clone;
     void setUp(XmlElement *definition) override;
     void fillPeriod(Period &period) override;
     void findClockFrequency(Period &period);
