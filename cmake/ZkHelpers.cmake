@@ -88,7 +88,7 @@ function(zk_add_walk_run)
 endfunction()
 
 # zk_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir-or-file ... [LABEL label])
-# With ZK_FUZZ and clang: a libFuzzer binary. Otherwise the same entry point is linked with a
+# Each is a dependency of the target fuzz_targets (made in fuzz/). With ZK_FUZZ and clang: a libFuzzer binary. Otherwise the same entry point is linked with a
 # small driver that feeds it every file of the seed corpus (folders and single files), and that run
 # is a CTest test.
 function(zk_add_fuzz_target)
@@ -96,6 +96,7 @@ function(zk_add_fuzz_target)
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
+  add_dependencies(fuzz_targets ${F_NAME})
   if(ZK_FUZZ)
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
