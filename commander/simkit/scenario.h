@@ -142,6 +142,7 @@ struct IniSection
 {
     QString name;
     QVector<QPair<QString, QString>> entries; // in file order
+    QVector<int> entryLines;                  // the line of each entry
     int line = 0;
 
     QString value(const QString &key, const QString &fallback = QString()) const;

@@ -8,9 +8,9 @@
 #include "commander/simkit/simkit.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/reports/printoutput.h"
 #include "raduvore/reports/reportview.h"
 #include "raduvore/ui/mainwindow.h"
-#include "raduvore/ui/printoutput.h"
 #include "simtarget.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
@@ -579,7 +579,9 @@ TEST_P(FailedStateSave, LeavesAFolderTheNextRunReads)
     const QString state = folder.filePath(QStringLiteral("state"));
     prepareKitState(state, 0);
     const QMap<QString, QByteArray> before = snapshot(state);
-    ASSERT_EQ(before.keys(), (QStringList{"flash.bin", "lockbits.bin", "state.dat", "userpage.bin"}));
+    ASSERT_EQ(before.keys(),
+              (QStringList{"flash-2.bin", "lockbits-2.bin", "state.dat", "state.lock", "userpage-2.bin"}))
+        << "saved twice: by the preparation and when its kit went";
 
     const Saved failed =
         runSave(*writerNamed(QStringLiteral("KitState")), state, GetParam().kitFileBytes, GetParam().limit);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,22 @@ QString savedState(const QTemporaryDir &dir)
     return folder;
 }
 
+// The one file of a memory ("flash", "lockbits", ...) that the folder's committed state names.
+QString memoryFile(const QString &folder, const char *memory)
+{
+    const QStringList names = QDir(folder).entryList({QLatin1String(memory) + QStringLiteral("-*.bin")},
+                                                     QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(names.size(), 1) << memory << ": " << names.join(QLatin1Char(' ')).toStdString();
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+// The file a damage case names: state.dat, or a memory's file.
+QString namedFile(const QString &folder, const char *name)
+{
+    return QLatin1String(name) == QLatin1String("state.dat") ? QDir(folder).filePath(QLatin1String(name))
+                                                             : memoryFile(folder, name);
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -98,7 +115,7 @@ QByteArray fileBytes(const QString &path)
 struct DamageCase
 {
     const char *name;
-    const char *file; // the file damaged, named in the message
+    const char *file; // the file damaged, named in the message: state.dat or a memory ("flash")
     std::function<void(const QString &path)> damage;
     const char *messagePart;
 };
@@ -115,10 +132,11 @@ TEST_P(DamagedState, IsRefusedAndLeftAsItIs)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = savedState(dir);
-    const QString path = QDir(folder).filePath(QLatin1String(GetParam().file));
+    const QString path = namedFile(folder, GetParam().file);
     GetParam().damage(path);
     const QByteArray state = fileBytes(QDir(folder).filePath(QStringLiteral("state.dat")));
-    const QByteArray flash = fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin")));
+    const QString flashFile = memoryFile(folder, "flash");
+    const QByteArray flash = fileBytes(flashFile);
     {
         auto kit = kitIn(folder);
         EXPECT_TRUE(kit->stateError().contains(path)) << kit->stateError().toStdString();
@@ -130,7 +148,7 @@ TEST_P(DamagedState, IsRefusedAndLeftAsItIs)
         kit->close();
     }
     EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("state.dat"))), state);
-    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin"))), flash);
+    EXPECT_EQ(fileBytes(flashFile), flash);
 }
 
 void truncateToHalf(const QString &path)
@@ -169,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
                     DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
                     DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
-                    DamageCase{"flashOfTheWrongSize", "flash.bin", truncateToHalf, "65536 bytes"},
+                    DamageCase{"flashOfTheWrongSize", "flash", truncateToHalf, "65536 bytes"},
                     DamageCase{"notAStateFile", "state.dat",
                                [](const QString &path) {
                                    QFile file(path);
@@ -177,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    file.write("[probe]\nserial = 1\n");
                                },
                                "not a state file"},
-                    DamageCase{"folderInPlaceOfTheFlash", "flash.bin",
+                    DamageCase{"folderInPlaceOfTheFlash", "flash",
                                [](const QString &path) {
                                    QFile::remove(path);
                                    ASSERT_TRUE(QDir().mkdir(path));
@@ -192,10 +210,11 @@ TEST(SimKitState, FailedSaveNamesTheFolder)
     const QString folder = savedState(dir);
     auto kit = kitIn(folder);
     EXPECT_EQ(kit->stateError(), QString());
-    // A folder where the flash file goes: its save cannot replace it.
-    const QString flash = QDir(folder).filePath(QStringLiteral("flash.bin"));
-    ASSERT_TRUE(QFile::remove(flash));
-    ASSERT_TRUE(QDir().mkdir(flash));
+    // A folder where the next generation's flash file goes: the save cannot write it.
+    const QString current = QFileInfo(memoryFile(folder, "flash")).fileName();
+    const int generation = current.mid(6, current.size() - 10).toInt();
+    ASSERT_GT(generation, 0) << current.toStdString();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("flash-%1.bin").arg(generation + 1)));
     QString error;
     EXPECT_FALSE(kit->saveState(&error));
     EXPECT_TRUE(error.contains(folder)) << error.toStdString();
