@@ -29,9 +29,9 @@ bool KitFileSystem::withinBounds(const QStringList &names)
 {
     if (names.size() > maxPathDepth)
         return false;
-    int length = 0;
+    int length = names.size() - 1;
     for (const QString &name : names)
-        length += 1 + name.size();
+        length += name.size();
     return length <= maxPathLength;
 }
 

@@ -12,16 +12,17 @@ namespace simkit {
 // The kit board controller's file system: folders and files under one root, names compared without
 // regard to case, entries listed in creation order. Paths use backslashes; a leading backslash is
 // optional and the empty path (or "\") is the root. It holds at most maxEntries files and folders, each
-// at most maxPathDepth names deep with a path ("\" before every name) of at most maxPathLength characters;
-// lookups and the free-space count take no walk over the tree.
+// at most maxPathDepth names deep with a path (its names joined by "\") of at most maxPathLength
+// characters, as a kit-protocol path item holds; lookups and the free-space count take no walk over the
+// tree.
 class KitFileSystem
 {
 public:
     static constexpr quint8 AttributeFolder = 0x10;
     static constexpr quint8 AttributeFile = 0x20;
     static constexpr int maxEntries = 16384;
-    static constexpr int maxPathDepth = 128;
-    static constexpr int maxPathLength = 512; // as a kit-protocol path item holds
+    static constexpr int maxPathDepth = 256;
+    static constexpr int maxPathLength = 512;
 
     struct Node
     {

@@ -241,12 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Took minutes when every file was looked up among all before it.
         FilesBoundCase{"HundredThousandFiles", manyFiles(100000),
                        "line 16385: [files] more than 16384 files and folders", 0},
-        FilesBoundCase{"DeepestPath", deepPath(128), QString(), 128},
-        FilesBoundCase{"OneLevelDeeper", deepPath(129), "line 2: [files] path more than 128 names deep", 0},
+        FilesBoundCase{"DeepestPath", deepPath(256), QString(), 256},
+        FilesBoundCase{"OneLevelDeeper", deepPath(257), "line 2: [files] path more than 256 names deep", 0},
         // Wrote a state file of hundreds of megabytes that the next run refused.
-        FilesBoundCase{"TwentyThousandLevels", deepPath(20000), "line 2: [files] path more than 128 names deep", 0},
-        FilesBoundCase{"LongestPath", deepPath(1, QString(511, QLatin1Char('n'))), QString(), 1},
-        FilesBoundCase{"LongerPath", deepPath(1, QString(512, QLatin1Char('n'))),
+        FilesBoundCase{"TwentyThousandLevels", deepPath(20000), "line 2: [files] path more than 256 names deep", 0},
+        FilesBoundCase{"LongestPath", deepPath(1, QString(512, QLatin1Char('n'))), QString(), 1},
+        FilesBoundCase{"LongerPath", deepPath(1, QString(513, QLatin1Char('n'))),
                        "line 2: [files] path longer than 512 characters", 0},
         // Each name counts once, whatever its case.
         FilesBoundCase{"FoldersSharedByLines",

@@ -355,7 +355,7 @@ void restore(const QString &folder, const QMap<QString, QByteArray> &files)
 
 // A folder as the kit saved it before its memory files had generations: state.dat of format 3 beside
 // flash.bin, userpage.bin and lockbits.bin.
-void writePlainFilesFolder(const QString &folder, const Marks &marks)
+void writePlainFilesFolder(const QString &folder, const Marks &marks, int moreFiles = 0)
 {
     simkit::Scenario scenario;
     QString error;
@@ -371,8 +371,10 @@ void writePlainFilesFolder(const QString &folder, const Marks &marks)
     out << QByteArray("zKCommander simulated kit state 3")
         << QStringLiteral("family 71, part 890, 128 KiB flash, 16 KiB RAM, NOR flash 0 KiB");
     out << false << true << quint16(0) << quint32(0); // boot monitor, debug mode 0, word
-    out << quint32(3) << QStringLiteral("\\FLASH") << true << QByteArray() << QStringLiteral("\\FLASH\\demo.bin")
-        << false << QByteArray("demo") << kitFile << false << marks.kitFile;
+    out << quint32(3 + moreFiles) << QStringLiteral("\\FLASH") << true << QByteArray()
+        << QStringLiteral("\\FLASH\\demo.bin") << false << QByteArray("demo") << kitFile << false << marks.kitFile;
+    for (int i = 0; i < moreFiles; ++i)
+        out << QStringLiteral("\\f%1").arg(i) << false << QByteArray("x");
     out << quint32(1) << quint32(77) << QByteArray(64, '\xff');
     QFile file(QDir(folder).filePath(QStringLiteral("state.dat")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -466,6 +468,21 @@ TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstSaveConvertsIt)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
+    EXPECT_EQ(stateOf(dir.path()), "old");
+}
+
+TEST(SimKitState, AStateWithMoreFilesThanTheKitHoldsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writePlainFilesFolder(dir.path(), oldMarks, simkit::KitFileSystem::maxEntries - 2);
+    // Read from a copy: the message names the copy's state.dat.
+    const std::string refused = stateOf(dir.path());
+    EXPECT_EQ(refused.rfind("refused: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("/state.dat holds more than 16384 files and folders of the kit"), std::string::npos)
+        << refused;
+    // One fewer: "\FLASH", its two files and the others make as many as the kit holds.
+    writePlainFilesFolder(dir.path(), oldMarks, simkit::KitFileSystem::maxEntries - 3);
     EXPECT_EQ(stateOf(dir.path()), "old");
 }
 
