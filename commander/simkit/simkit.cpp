@@ -6,6 +6,7 @@
 #include "util/exceptions.h"
 #include "util/filename.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -168,10 +169,17 @@ bool SimKit::lockStateFolder()
     QElapsedTimer waited;
     waited.start();
     while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= lockWaitMs) {
+        const int reason = errno;
+        if (reason == EINTR)
+            continue;
+        if (reason != EWOULDBLOCK || waited.elapsed() >= lockWaitMs) {
             ::close(m_lockFd);
             m_lockFd = -1;
-            refuseState(QStringLiteral("the simulated kit's state in %1 is in use by another run").arg(m_stateFolder));
+            refuseState(
+                reason == EWOULDBLOCK
+                    ? QStringLiteral("the simulated kit's state in %1 is in use by another run").arg(m_stateFolder)
+                    : QStringLiteral("cannot lock %1: %2")
+                          .arg(lockFile, QString::fromLocal8Bit(std::strerror(reason))));
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -842,6 +850,32 @@ bool SimKit::saveStateLocked(QString *error)
     return saved;
 }
 
+QByteArray SimKit::encodeKitState() const
+{
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    const KitSetup &kit = m_controller->settings();
+    out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
+    const auto entries = m_controller->files().entries();
+    out << quint32(entries.size());
+    for (const auto &entry : entries)
+        out << entry.first << entry.second.isNull() << entry.second;
+    out << quint32(m_probes.size());
+    for (const Probe &probe : m_probes)
+        out << probe.setup.serialNumber << probe.config;
+    return out.status() == QDataStream::Ok ? state : QByteArray();
+}
+
+QByteArray SimKit::stateDigest(const QByteArray &kitState, const std::vector<util::FileContent> &memories)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(kitState);
+    for (const util::FileContent &memory : memories)
+        hash.addData(memory.content);
+    return hash.result();
+}
+
 bool SimKit::writeState(QString *error)
 {
     if (!QDir().mkpath(m_stateFolder)) {
@@ -854,26 +888,25 @@ bool SimKit::writeState(QString *error)
     const quint64 generation = m_generation + 1;
     const QString tag = generationTag(generation);
     const QStringList names = m_target->stateFileNames(tag);
+    const QByteArray kitState = encodeKitState();
+    if (kitState.isNull()) {
+        *error = QStringLiteral("cannot encode the kit's state");
+        return false;
+    }
+    const std::vector<util::FileContent> memories = m_target->stateFileContents(m_stateFolder, tag);
+    // What the folder holds already is not written again (a run saves when the connection closes, and once
+    // more at its end).
+    const QByteArray digest = stateDigest(kitState, memories);
+    if (digest == m_committedDigest)
+        return true;
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
     out << QByteArray(StateMagic) << targetIdentity(m_scenario.target) << generation << names;
-    const KitSetup &kit = m_controller->settings();
-    out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
-    const auto entries = m_controller->files().entries();
-    out << quint32(entries.size());
-    for (const auto &entry : entries)
-        out << entry.first << entry.second.isNull() << entry.second;
-    out << quint32(m_probes.size());
-    for (const Probe &probe : m_probes)
-        out << probe.setup.serialNumber << probe.config;
-    if (out.status() != QDataStream::Ok) {
-        *error = QStringLiteral("cannot encode the kit's state");
-        return false;
-    }
+    state += kitState;
     const QDir dir(m_stateFolder);
     try {
-        util::writeFiles(m_target->stateFileContents(m_stateFolder, tag));
+        util::writeFiles(memories);
         util::writeFile(dir.filePath(QLatin1String(StateFileName)), state.toStdString());
     } catch (const util::IOException &e) {
         *error = QString::fromLocal8Bit(e.what());
@@ -883,6 +916,7 @@ bool SimKit::writeState(QString *error)
         return false;
     }
     m_generation = generation;
+    m_committedDigest = digest;
     removeStaleStateFiles(names);
     return true;
 }
@@ -975,7 +1009,10 @@ void SimKit::loadState()
         return;
     }
     const bool generations = magic == StateMagic;
-    if (generations && (generation == 0 || names != m_target->stateFileNames(generationTag(generation)))) {
+    // Far from where counting up from 1 ever gets: the next save's number must not wrap around.
+    constexpr quint64 maxGeneration = quint64(1) << 62;
+    if (generations && (generation == 0 || generation > maxGeneration ||
+                        names != m_target->stateFileNames(generationTag(generation)))) {
         refuseState(damaged);
         return;
     }
@@ -1004,6 +1041,9 @@ void SimKit::loadState()
         if (configs[int(i)].first == m_probes[i].setup.serialNumber &&
             configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
+    // A folder of the older formats is converted by its first save, changed or not.
+    if (generations)
+        m_committedDigest = stateDigest(encodeKitState(), m_target->stateFileContents(m_stateFolder));
 }
 
 QString SimKit::stateError() const

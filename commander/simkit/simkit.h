@@ -4,6 +4,7 @@
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/scenario.h"
 #include "loader_abi.h"
+#include "util/fileutil.h"
 
 #include <QByteArray>
 #include <QString>
@@ -153,6 +154,8 @@ private:
     void removeStaleStateFiles(const QStringList &current);
     bool saveStateLocked(QString *error);
     bool writeState(QString *error);
+    QByteArray encodeKitState() const; // the kit's settings, files and probes as state.dat keeps them
+    static QByteArray stateDigest(const QByteArray &kitState, const std::vector<util::FileContent> &memories);
 
     mutable std::recursive_mutex m_mutex;
     Scenario m_scenario;
@@ -160,8 +163,9 @@ private:
     QString m_stateFolder;
     bool m_stateRefused = false;
     QString m_stateError;
-    quint64 m_generation = 0; // of the committed memory files; 0: fixed names, or none
-    int m_lockFd = -1;        // holds the state folder's lock
+    quint64 m_generation = 0;     // of the committed memory files; 0: fixed names, or none
+    QByteArray m_committedDigest; // of the state the folder holds; empty: unknown
+    int m_lockFd = -1;            // holds the state folder's lock
     std::vector<Probe> m_probes;
     std::unique_ptr<SimTarget> m_target;
     std::unique_ptr<BoardController> m_controller;

@@ -613,8 +613,7 @@ TEST_P(FailedStateSave, LeavesAFolderTheNextRunReads)
     prepareKitState(state, 0);
     const QMap<QString, QByteArray> before = snapshot(state);
     ASSERT_EQ(before.keys(),
-              (QStringList{"flash-2.bin", "lockbits-2.bin", "state.dat", "state.lock", "userpage-2.bin"}))
-        << "saved twice: by the preparation and when its kit went";
+              (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
 
     const Saved failed =
         runSave(*writerNamed(QStringLiteral("KitState")), state, GetParam().kitFileBytes, GetParam().limit);

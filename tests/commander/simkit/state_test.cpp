@@ -222,6 +222,7 @@ TEST(SimKitState, FailedSaveNamesTheFolder)
     const int generation = current.mid(6, current.size() - 10).toInt();
     ASSERT_GT(generation, 0) << current.toStdString();
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("flash-%1.bin").arg(generation + 1)));
+    kit->target().flashController().mainFlash()[0x10] = 0x43;
     QString error;
     EXPECT_FALSE(kit->saveState(&error));
     EXPECT_TRUE(error.contains(folder)) << error.toStdString();
@@ -484,6 +485,27 @@ TEST(SimKitState, AStateWithMoreFilesThanTheKitHoldsIsRefused)
     // One fewer: "\FLASH", its two files and the others make as many as the kit holds.
     writePlainFilesFolder(dir.path(), oldMarks, simkit::KitFileSystem::maxEntries - 3);
     EXPECT_EQ(stateOf(dir.path()), "old");
+}
+
+// What the folder holds already is not written again: a run saves when its connection closes and when
+// it ends, and a refused install must leave the folder as it was.
+TEST(SimKitState, AnUnchangedStateIsNotWrittenAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+    {
+        auto kit = kitIn(folder);
+        EXPECT_TRUE(kit->saveState());
+        kit->close();
+    }
+    EXPECT_TRUE(folderFiles(folder) == before);
+    {
+        auto kit = kitIn(folder);
+        kit->target().flashController().mainFlash()[0x10] = 0x43;
+    }
+    EXPECT_FALSE(folderFiles(folder) == before);
 }
 
 // An empty folder name is no folder: nothing is written anywhere, the working folder included.
