@@ -22,7 +22,7 @@ public:
     static constexpr quint8 AttributeFile = 0x20;
     static constexpr int maxEntries = 16384;
     static constexpr int maxPathDepth = 256;
-    static constexpr int maxPathLength = 512;
+    static constexpr int maxPathLength = 512; // the longest path item of the kit protocol
 
     struct Node
     {
