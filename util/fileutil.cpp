@@ -31,6 +31,14 @@ std::string latin1(const QString &text) { return text.toLatin1().toStdString(); 
                       std::to_string(column) + "): " + latin1(message));
 }
 
+FileStepHook fileStepHook = nullptr;
+
+void beforeFileStep(const QString &fileName)
+{
+    if (fileStepHook)
+        fileStepHook(fileName);
+}
+
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
 
 std::string finishRead(const QString &fileName, std::string &bytes)
@@ -115,19 +123,34 @@ void writeFiles(const std::vector<FileContent> &files)
     // Not committed files discard their temporary files when they go.
     for (size_t i = 0; i < written.size(); ++i) {
         QSaveFile &out = *written[i];
+        beforeFileStep(files[i].fileName);
         if (!out.commit() || out.error() != QFileDevice::NoError)
             throw IOException("Could not save file " + latin1(files[i].fileName) + " due to " +
                               latin1(out.errorString()));
     }
 }
 
+bool removeFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return false;
+    beforeFileStep(fileName);
+    return QFile::remove(fileName);
+}
+
+void setFileStepHook(FileStepHook hook) { fileStepHook = hook; }
+
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
 {
     const std::string text = readFile(fileName);
     auto document = std::make_unique<QDomDocument>();
     const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
-    // The document's parser descends one call per level: it only sees a text that passes the check.
-    const XmlTextFault fault = checkXmlText(decoded, maxXmlNesting);
+    // The document's parser descends one call per level and slows down on many attributes: it only sees a
+    // text that passes the check.
+    const XmlTextFault fault = checkXmlText(decoded, {maxXmlNesting, maxXmlElements, maxXmlAttributes});
     if (!fault.isEmpty())
         throwParseFailure(fileName, fault.line, fault.column, fault.message);
     QString message;

@@ -14,8 +14,11 @@ namespace util {
 // Files larger than this are refused by readFile.
 constexpr qint64 maxReadFileSize = qint64(64) * 1024 * 1024;
 
-// XML files whose elements nest deeper than this are refused by parseXmlFile.
+// XML files whose elements nest deeper than this, or that hold more elements, or an element with more
+// attributes, are refused by parseXmlFile.
 constexpr int maxXmlNesting = 256;
+constexpr qint64 maxXmlElements = 100000;
+constexpr int maxXmlAttributes = 64;
 
 // The whole content of a file or of a built-in resource (":/..."), byte for byte.
 // Only regular files are read; throws IOException when the file cannot be opened or is too large.
@@ -38,8 +41,16 @@ struct FileContent
 // IOException as writeFile does.
 void writeFiles(const std::vector<FileContent> &files);
 
+// Removes a file (not a folder); true when it is gone, also when it was not there.
+bool removeFile(const QString &fileName);
+
+// Test seam: when set, called with the file's name before writeFiles (and writeFile) renames a written
+// file into its place, and before removeFile removes one, so a test can end the process at that step.
+using FileStepHook = void (*)(const QString &fileName);
+void setFileStepHook(FileStepHook hook);
+
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure, also when
-// its elements nest deeper than maxXmlNesting.
+// it exceeds maxXmlNesting, maxXmlElements or maxXmlAttributes.
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName);
 
 } // namespace util

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
@@ -40,6 +41,17 @@ int runCommandLine(int argc, char **argv)
 // Set once main has saved the simulated kit's state after a normal run.
 bool stateSavedByMain = false;
 
+// Saves the simulated kit's state at the end of a run; false with the message on standard error when it
+// could not be saved.
+bool saveStateAtEnd(QString *error)
+{
+    stateSavedByMain = true;
+    if (simkit::saveInstalledState(error))
+        return true;
+    std::fprintf(stderr, "zKCommander: %s\n", error->toLocal8Bit().constData());
+    return false;
+}
+
 // A run that ends the process with exit() ("--readswo") keeps the simulated kit's state as a normal run does;
 // a state that cannot be saved fails it.
 void saveStateAtExit()
@@ -66,7 +78,14 @@ int runWindow(int argc, char **argv)
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     MainWindow::instance()->show();
-    return application->exec();
+    const int exitCode = application->exec();
+    // While the application still exists, a state that cannot be saved is shown, not only printed.
+    QString error;
+    if (!saveStateAtEnd(&error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("quillon Zirodiriz"), error);
+        return 1;
+    }
+    return exitCode;
 }
 
 } // namespace
@@ -91,11 +110,8 @@ int main(int argc, char **argv)
         std::atexit(saveStateAtExit);
         int exitCode = commandLine ? runCommandLine(argc, argv) : runWindow(argc, argv);
         // The simulated kit's state must not be lost silently.
-        stateSavedByMain = true;
-        if (!simkit::saveInstalledState(&error)) {
-            std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
+        if (!stateSavedByMain && !saveStateAtEnd(&error))
             exitCode = 1;
-        }
         return exitCode;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zKCommander: %s\n", e.what());

@@ -35,7 +35,7 @@ public:
         SetWord = 0x0305,
     };
     static constexpr int HeaderSize = 10;
-    static constexpr int MaxPathLength = 512;
+    static constexpr int MaxPathLength = KitFileSystem::maxPathLength;
 
     BoardController(const KitSetup &kit, FaultSetup *faults);
 

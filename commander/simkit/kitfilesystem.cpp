@@ -25,17 +25,36 @@ bool KitFileSystem::splitPath(const QString &path, QStringList *names)
     return true;
 }
 
+bool KitFileSystem::withinBounds(const QStringList &names)
+{
+    if (names.size() > maxPathDepth)
+        return false;
+    int length = names.size() - 1;
+    for (const QString &name : names)
+        length += name.size();
+    return length <= maxPathLength;
+}
+
 namespace {
 
 KitFileSystem::Node *child(KitFileSystem::Node *folder, const QString &name)
 {
-    for (auto &node : folder->children)
-        if (node->name.compare(name, Qt::CaseInsensitive) == 0)
-            return node.get();
-    return nullptr;
+    return folder->byFoldedName.value(name.toCaseFolded(), nullptr);
 }
 
 } // namespace
+
+KitFileSystem::Node *KitFileSystem::addChild(Node *parent, const QString &name, bool folder)
+{
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->folder = folder;
+    Node *added = node.get();
+    parent->byFoldedName.insert(name.toCaseFolded(), added);
+    parent->children.push_back(std::move(node));
+    ++m_entryCount;
+    return added;
+}
 
 KitFileSystem::Node *KitFileSystem::find(const QString &path)
 {
@@ -65,30 +84,34 @@ KitFileSystem::Node *KitFileSystem::parentOf(const QString &path, QString *name)
 
 bool KitFileSystem::mkdir(const QString &path)
 {
+    QStringList names;
+    if (!splitPath(path, &names) || !withinBounds(names) || m_entryCount >= maxEntries)
+        return false;
     QString name;
     Node *parent = parentOf(path, &name);
     if (!parent || child(parent, name))
         return false;
-    auto node = std::make_unique<Node>();
-    node->name = name;
-    node->folder = true;
-    parent->children.push_back(std::move(node));
+    addChild(parent, name, true);
     return true;
 }
 
 bool KitFileSystem::mkdirs(const QString &path)
 {
     QStringList names;
-    if (!splitPath(path, &names))
+    if (!splitPath(path, &names) || !withinBounds(names))
         return false;
-    QString prefix;
+    // One step down per name, from the folder reached so far.
+    Node *node = m_root.get();
     for (const QString &name : names) {
-        prefix += QLatin1Char('\\') + name;
-        Node *node = find(prefix);
-        if (node && !node->folder)
+        Node *next = child(node, name);
+        if (next && !next->folder)
             return false;
-        if (!node && !mkdir(prefix))
-            return false;
+        if (!next) {
+            if (m_entryCount >= maxEntries)
+                return false;
+            next = addChild(node, name, true);
+        }
+        node = next;
     }
     return true;
 }
@@ -100,6 +123,9 @@ bool KitFileSystem::erase(const QString &path, bool folder)
     Node *node = parent ? child(parent, name) : nullptr;
     if (!node || node->folder != folder || !node->children.empty())
         return false;
+    m_usedBytes -= node->data.size();
+    --m_entryCount;
+    parent->byFoldedName.remove(node->name.toCaseFolded());
     auto &siblings = parent->children;
     siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                                 [node](const std::unique_ptr<Node> &n) { return n.get() == node; }));
@@ -120,23 +146,24 @@ qint64 KitFileSystem::write(const QString &path, bool create, quint32 offset, co
     if (node && node->folder)
         return -1;
     if (!node) {
-        if (!create)
+        QStringList names;
+        if (!create || !splitPath(path, &names) || !withinBounds(names) || m_entryCount >= maxEntries)
             return -1;
-        auto fresh = std::make_unique<Node>();
-        fresh->name = name;
-        node = fresh.get();
-        parent->children.push_back(std::move(fresh));
+        node = addChild(parent, name, false);
     } else if (create) {
+        m_usedBytes -= node->data.size();
         node->data.clear();
     }
     if (offset > quint32(node->data.size()))
         return -1;
     const qint64 growth = qMax<qint64>(0, qint64(offset) + data.size() - node->data.size());
-    const qint64 room = qMax<qint64>(0, m_capacity - usedBytes());
+    const qint64 room = qMax<qint64>(0, m_capacity - m_usedBytes);
     const qint64 stored = data.size() - qMax<qint64>(0, growth - room);
     const int end = static_cast<int>(offset + stored);
-    if (end > node->data.size())
+    if (end > node->data.size()) {
+        m_usedBytes += end - node->data.size();
         node->data.resize(end);
+    }
     std::copy(data.constBegin(), data.constBegin() + stored, node->data.begin() + offset);
     return stored;
 }
@@ -150,17 +177,6 @@ bool KitFileSystem::writeWhole(const QString &path, const QByteArray &data)
     if (!mkdirs(names.join(QLatin1Char('\\'))))
         return false;
     return write(path, true, 0, data) == data.size();
-}
-
-qint64 KitFileSystem::usedBytes() const
-{
-    std::function<qint64(const Node &)> sum = [&](const Node &node) {
-        qint64 total = node.data.size();
-        for (const auto &c : node.children)
-            total += sum(*c);
-        return total;
-    };
-    return sum(*m_root);
 }
 
 std::vector<std::pair<QString, QByteArray>> KitFileSystem::entries() const
@@ -178,6 +194,12 @@ std::vector<std::pair<QString, QByteArray>> KitFileSystem::entries() const
     return out;
 }
 
-void KitFileSystem::clear() { m_root->children.clear(); }
+void KitFileSystem::clear()
+{
+    m_root->children.clear();
+    m_root->byFoldedName.clear();
+    m_usedBytes = 0;
+    m_entryCount = 0;
+}
 
 } // namespace simkit

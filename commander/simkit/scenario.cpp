@@ -1,10 +1,12 @@
 #include "commander/simkit/scenario.h"
 
+#include "commander/simkit/kitfilesystem.h"
 #include "loader_abi.h"
 #include "simtarget.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -55,6 +57,7 @@ bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error
             return false;
         }
         sections->last().entries.append(qMakePair(line.left(equals).trimmed(), line.mid(equals + 1).trimmed()));
+        sections->last().entryLines.append(i + 1);
     }
     return true;
 }
@@ -477,6 +480,41 @@ bool readFaults(const IniSection &section, FaultSetup *f, QString *error)
     return r.ok();
 }
 
+// Bounds a [files] line by what the kit's file system holds: its path's depth and length, and the files
+// and folders of all lines with the folders they create, counted in `entries` by case-folded path.
+bool countKitEntries(const QString &path, int line, QSet<QString> *entries, QString *error)
+{
+    QStringList names;
+    // A path the file system cannot take is left to it, as before.
+    if (!KitFileSystem::splitPath(path, &names))
+        return true;
+    if (names.size() > KitFileSystem::maxPathDepth) {
+        *error =
+            QStringLiteral("line %1: [files] path more than %2 names deep").arg(line).arg(KitFileSystem::maxPathDepth);
+        return false;
+    }
+    if (!KitFileSystem::withinBounds(names)) {
+        *error = QStringLiteral("line %1: [files] path longer than %2 characters")
+                     .arg(line)
+                     .arg(KitFileSystem::maxPathLength);
+        return false;
+    }
+    // From the deepest name up to the first path already counted: each entry is counted once.
+    for (int depth = names.size(); depth > 0; --depth) {
+        const QString key = names.mid(0, depth).join(QLatin1Char('\\')).toCaseFolded();
+        if (entries->contains(key))
+            break;
+        entries->insert(key);
+        if (entries->size() > KitFileSystem::maxEntries) {
+            *error = QStringLiteral("line %1: [files] more than %2 files and folders")
+                         .arg(line)
+                         .arg(KitFileSystem::maxEntries);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 SimTargetConfig simTargetConfig(const TargetSetup &t)
@@ -516,6 +554,7 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
     Scenario s;
     bool firstProbe = true;
     quint64 fileBytes = 0;
+    QSet<QString> kitEntries;
     for (const IniSection &section : sections) {
         bool ok = true;
         if (section.name == QLatin1String("library")) {
@@ -539,7 +578,10 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("kit")) {
             ok = readKit(section, &s.kit, error);
         } else if (section.name == QLatin1String("files")) {
-            for (const auto &entry : section.entries) {
+            for (int e = 0; e < section.entries.size(); ++e) {
+                const auto &entry = section.entries.at(e);
+                if (!countKitEntries(entry.first, section.entryLines.at(e), &kitEntries, error))
+                    return false;
                 QByteArray data;
                 if (!readFileEntry(entry.second, &data)) {
                     *error = QStringLiteral("[files] %1: expected dir, text:, hex: or size:").arg(entry.first);

@@ -64,7 +64,8 @@
 //   aux = text                bytes waiting on the auxiliary channel 0x10002 (Latin-1)
 //
 // [files]                     the kit's file system at start-up; one line per entry, paths with
-//                             backslashes, folders created as needed
+//                             backslashes, folders created as needed; at most 16384 files and folders,
+//                             paths at most 256 names deep and 512 characters long
 //   \appl = dir
 //   \FLASH\demo.bin = text:hello      (or hex:01 02 03, or size:1000 for that many 0xab bytes)
 //
@@ -142,6 +143,7 @@ struct IniSection
 {
     QString name;
     QVector<QPair<QString, QString>> entries; // in file order
+    QVector<int> entryLines;                  // the line of each entry
     int line = 0;
 
     QString value(const QString &key, const QString &fallback = QString()) const;

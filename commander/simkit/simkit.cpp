@@ -6,15 +6,24 @@
 #include "util/exceptions.h"
 #include "util/filename.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace simkit {
 
@@ -25,10 +34,55 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr int ConfigMemorySize = 64;
 constexpr quint32 InvalidSerial = 0xFFFFFFFFu;
 const char *const StateFileName = "state.dat";
-const char *const StateMagic = "zKCommander simulated kit state 3";
+const char *const LockFileName = "state.lock";
+// Names the target's memory files of its generation, which sit beside it.
+const char *const StateMagic = "zKCommander simulated kit state 4";
+// Written while the memory files had fixed names (flash.bin, ...) and were replaced one by one; still read.
+const char *const PlainFilesStateMagic = "zKCommander simulated kit state 3";
 // Written before the target's identity was kept in the file; still read.
 const char *const OldStateMagic = "zKCommander simulated kit state 2";
 constexpr qint64 MaxStateFileSize = 512LL * 1024 * 1024;
+// How long a run waits for another run on the same state folder to end.
+std::atomic<int> lockWaitMs{3000};
+
+// A memory file of the target of any generation (flash.bin, flash-<N>.bin, ...), or state.dat.
+bool isStateFile(const QString &name)
+{
+    if (name == QLatin1String(StateFileName))
+        return true;
+    if (!name.endsWith(QLatin1String(".bin")))
+        return false;
+    for (const char *memory : {"flash", "userpage", "lockbits", "nor"}) {
+        const QLatin1String prefix(memory);
+        if (!name.startsWith(prefix))
+            continue;
+        const QString generation = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        if (generation.isEmpty())
+            return true;
+        bool number = generation.size() > 1 && generation.at(0) == QLatin1Char('-');
+        for (int i = 1; i < generation.size() && number; ++i)
+            number = generation.at(i).isDigit() && generation.at(i).unicode() < 128;
+        return number;
+    }
+    return false;
+}
+
+// Also the temporary files (name.XXXXXX) the save path leaves behind when a run is ended while it saves.
+// Plain text matching: the kit may be saved at exit, after the statics a regular expression needs.
+bool isStateFileOrTemporary(const QString &name)
+{
+    if (isStateFile(name))
+        return true;
+    const int dot = name.size() - 7;
+    if (dot <= 0 || name.at(dot) != QLatin1Char('.'))
+        return false;
+    for (int i = dot + 1; i < name.size(); ++i)
+        if (name.at(i).unicode() >= 128 || !name.at(i).isLetterOrNumber())
+            return false;
+    return isStateFile(name.left(dot));
+}
+
+QString generationTag(quint64 generation) { return QStringLiteral("-%1").arg(generation); }
 
 void copyText(const QByteArray &text, char *buffer, int bufferSize)
 {
@@ -80,13 +134,57 @@ SimKit::SimKit(const Scenario &scenario, std::shared_ptr<commander::Clock> clock
 
     m_controller->m_onKitReset = [this] { restartKit(); };
     m_controller->m_onDebugUnlock = [this] { m_target->debugUnlock(); };
-    loadState();
+    if (lockStateFolder())
+        loadState();
 }
 
 SimKit::~SimKit()
 {
     Lock lock(m_mutex);
     saveStateLocked(nullptr);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // releases the folder's lock
+}
+
+void SimKit::setLockWait(int realMs) { lockWaitMs = realMs; }
+
+bool SimKit::lockStateFolder()
+{
+    if (m_stateFolder.isEmpty())
+        return true;
+    if (!QDir().mkpath(m_stateFolder)) {
+        refuseState(QStringLiteral("cannot create the folder %1").arg(m_stateFolder));
+        return false;
+    }
+    const QString lockFile = QDir(m_stateFolder).filePath(QLatin1String(LockFileName));
+    const QByteArray name = QFile::encodeName(lockFile);
+    m_lockFd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_lockFd < 0)
+        m_lockFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // a folder the run may not write to
+    if (m_lockFd < 0) {
+        refuseState(QStringLiteral("cannot open %1: %2").arg(lockFile, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    // Another run on the folder holds the lock until it has saved and ended: wait a little for that.
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        if (reason == EINTR)
+            continue;
+        if (reason != EWOULDBLOCK || waited.elapsed() >= lockWaitMs) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            refuseState(
+                reason == EWOULDBLOCK
+                    ? QStringLiteral("the simulated kit's state in %1 is in use by another run").arg(m_stateFolder)
+                    : QStringLiteral("cannot lock %1: %2")
+                          .arg(lockFile, QString::fromLocal8Bit(std::strerror(reason))));
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::shared_ptr<SimKit> SimKit::fromFile(const QString &scenarioPath, const QString &stateFolder, QString *error)
@@ -752,16 +850,11 @@ bool SimKit::saveStateLocked(QString *error)
     return saved;
 }
 
-bool SimKit::writeState(QString *error)
+QByteArray SimKit::encodeKitState() const
 {
-    if (!QDir().mkpath(m_stateFolder)) {
-        *error = QStringLiteral("cannot create the folder");
-        return false;
-    }
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
-    out << QByteArray(StateMagic) << targetIdentity(m_scenario.target);
     const KitSetup &kit = m_controller->settings();
     out << kit.bootMonitor << bool(kit.debugMode.has_value()) << quint16(kit.debugMode.value_or(0)) << kit.word;
     const auto entries = m_controller->files().entries();
@@ -771,21 +864,70 @@ bool SimKit::writeState(QString *error)
     out << quint32(m_probes.size());
     for (const Probe &probe : m_probes)
         out << probe.setup.serialNumber << probe.config;
-    if (out.status() != QDataStream::Ok) {
+    return out.status() == QDataStream::Ok ? state : QByteArray();
+}
+
+QByteArray SimKit::stateDigest(const QByteArray &kitState, const std::vector<util::FileContent> &memories)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(kitState);
+    for (const util::FileContent &memory : memories)
+        hash.addData(memory.content);
+    return hash.result();
+}
+
+bool SimKit::writeState(QString *error)
+{
+    if (!QDir().mkpath(m_stateFolder)) {
+        *error = QStringLiteral("cannot create the folder");
+        return false;
+    }
+    // The target's memories go into files of a new generation beside the committed ones; state.dat, which
+    // names them, replaces the old one with a single rename: that commits the save. A run ended at any
+    // point leaves the old state or the new one.
+    const quint64 generation = m_generation + 1;
+    const QString tag = generationTag(generation);
+    const QStringList names = m_target->stateFileNames(tag);
+    const QByteArray kitState = encodeKitState();
+    if (kitState.isNull()) {
         *error = QStringLiteral("cannot encode the kit's state");
         return false;
     }
-    // Saved as one: the target's files and state.dat are all written before any replaces its old file, and
-    // state.dat, which says what the folder holds, replaces its own last.
-    std::vector<util::FileContent> files = m_target->stateFileContents(m_stateFolder);
-    files.push_back({QDir(m_stateFolder).filePath(QLatin1String(StateFileName)), state});
+    const std::vector<util::FileContent> memories = m_target->stateFileContents(m_stateFolder, tag);
+    // What the folder holds already is not written again (a run saves when the connection closes, and once
+    // more at its end).
+    const QByteArray digest = stateDigest(kitState, memories);
+    if (digest == m_committedDigest)
+        return true;
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << QByteArray(StateMagic) << targetIdentity(m_scenario.target) << generation << names;
+    state += kitState;
+    const QDir dir(m_stateFolder);
     try {
-        util::writeFiles(files);
+        util::writeFiles(memories);
+        util::writeFile(dir.filePath(QLatin1String(StateFileName)), state.toStdString());
     } catch (const util::IOException &e) {
         *error = QString::fromLocal8Bit(e.what());
+        // Not committed: the new generation's files belong to no state.
+        for (const QString &name : names)
+            util::removeFile(dir.filePath(name));
         return false;
     }
+    m_generation = generation;
+    m_committedDigest = digest;
+    removeStaleStateFiles(names);
     return true;
+}
+
+void SimKit::removeStaleStateFiles(const QStringList &current)
+{
+    const QDir dir(m_stateFolder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != QLatin1String(StateFileName) && !current.contains(name) && isStateFileOrTemporary(name))
+            util::removeFile(dir.filePath(name));
+    }
 }
 
 void SimKit::refuseState(const QString &message)
@@ -801,12 +943,14 @@ void SimKit::loadState()
     const QString fileName = QDir(m_stateFolder).filePath(QLatin1String(StateFileName));
     const QFileInfo info(fileName);
     QFile file(fileName);
-    const bool present = info.exists() || info.isSymLink();
-    if (present && (!info.isFile() || info.size() > MaxStateFileSize)) {
+    // Without state.dat nothing was committed (a first save ended early): a fresh kit.
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (!info.isFile() || info.size() > MaxStateFileSize) {
         refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
         return;
     }
-    if (present && !file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         refuseState(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
         return;
     }
@@ -816,52 +960,70 @@ void SimKit::loadState()
     in.setVersion(QDataStream::Qt_5_15);
     QByteArray magic;
     QString identity = targetIdentity(m_scenario.target);
+    quint64 generation = 0;
+    QStringList names;
     bool bootMonitor = false, hasDebugMode = false;
     quint16 debugMode = 0;
     quint32 word = 0, count = 0;
     QVector<QPair<QString, QByteArray>> files;
     QVector<QPair<quint32, QByteArray>> configs;
-    if (present) {
-        in >> magic;
-        if (magic != StateMagic && magic != OldStateMagic) {
-            refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
-            return;
-        }
-        if (magic == StateMagic)
-            in >> identity;
-        in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
-        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-            QString path;
-            bool folder = false;
-            QByteArray data;
-            in >> path >> folder >> data;
-            files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
-        }
-        in >> count;
-        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-            quint32 serial = 0;
-            QByteArray config;
-            in >> serial >> config;
-            configs.append(qMakePair(serial, config));
-        }
-        if (in.status() != QDataStream::Ok || !in.atEnd()) {
-            refuseState(QStringLiteral("%1 is damaged (truncated or not written by the simulated kit)").arg(fileName));
-            return;
-        }
-        if (identity != targetIdentity(m_scenario.target)) {
-            refuseState(QStringLiteral("%1 holds the state of another target (%2), not of this scenario's (%3)")
-                            .arg(fileName, identity, targetIdentity(m_scenario.target)));
-            return;
-        }
+    const QString damaged =
+        QStringLiteral("%1 is damaged (truncated or not written by the simulated kit)").arg(fileName);
+    in >> magic;
+    if (magic != StateMagic && magic != PlainFilesStateMagic && magic != OldStateMagic) {
+        refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
+        return;
     }
-    // The target's memories: a file of the wrong size refuses them all.
+    if (magic != OldStateMagic)
+        in >> identity;
+    if (magic == StateMagic)
+        in >> generation >> names;
+    in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
+    if (count > quint32(KitFileSystem::maxEntries)) {
+        refuseState(QStringLiteral("%1 holds more than %2 files and folders of the kit")
+                        .arg(fileName)
+                        .arg(KitFileSystem::maxEntries));
+        return;
+    }
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString path;
+        bool folder = false;
+        QByteArray data;
+        in >> path >> folder >> data;
+        files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
+    }
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint32 serial = 0;
+        QByteArray config;
+        in >> serial >> config;
+        configs.append(qMakePair(serial, config));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd()) {
+        refuseState(damaged);
+        return;
+    }
+    if (identity != targetIdentity(m_scenario.target)) {
+        refuseState(QStringLiteral("%1 holds the state of another target (%2), not of this scenario's (%3)")
+                        .arg(fileName, identity, targetIdentity(m_scenario.target)));
+        return;
+    }
+    const bool generations = magic == StateMagic;
+    // Far from where counting up from 1 ever gets: the next save's number must not wrap around.
+    constexpr quint64 maxGeneration = quint64(1) << 62;
+    if (generations && (generation == 0 || generation > maxGeneration ||
+                        names != m_target->stateFileNames(generationTag(generation)))) {
+        refuseState(damaged);
+        return;
+    }
+    // The target's memories: a file of the wrong size refuses them all. Files of a generation were all
+    // written before state.dat named them.
     QString error;
-    if (!m_target->load(m_stateFolder, &error)) {
+    if (!m_target->load(m_stateFolder, &error, generations ? generationTag(generation) : QString(), generations)) {
         refuseState(error);
         return;
     }
-    if (!present)
-        return;
+    m_generation = generation;
 
     KitSetup &kit = m_controller->settings();
     kit.bootMonitor = bootMonitor;
@@ -879,6 +1041,9 @@ void SimKit::loadState()
         if (configs[int(i)].first == m_probes[i].setup.serialNumber &&
             configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
+    // A folder of the older formats is converted by its first save, changed or not.
+    if (generations)
+        m_committedDigest = stateDigest(encodeKitState(), m_target->stateFileContents(m_stateFolder));
 }
 
 QString SimKit::stateError() const

@@ -4,6 +4,7 @@
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/scenario.h"
 #include "loader_abi.h"
+#include "util/fileutil.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,10 +29,13 @@ class BoardController;
 // after a kit reset) follows the clock given at construction. With a state folder, the target's flash,
 // user page and lock bits and the kit's files and settings are loaded from it at construction and
 // written back by saveState(), close() and the destructor; a relative folder is taken against the working
-// folder at construction ("state.dat" for the kit and the target's
-// identity, the target's own files beside it). A damaged or foreign state file refuses the folder:
-// stateError() says why, and the kit then never writes into it. All operations are safe to call from
-// several threads.
+// folder at construction. Each save writes the target's memories to files of a new generation
+// (flash-<N>.bin, ...), then "state.dat" with the kit and the target's identity, which names them and
+// replaces the old one by one rename, then removes the older files: a run ended at any point leaves the
+// old state or the new one. A folder without "state.dat" is a fresh kit. The kit holds an advisory lock on
+// "state.lock" in the folder while it exists, so one run at a time uses it. A damaged or foreign state
+// file, or a folder in use, refuses the folder: stateError() says why, and the kit then never writes into
+// it. All operations are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
@@ -54,6 +58,9 @@ public:
     bool saveState(QString *error = nullptr);
     // Why the state folder was refused at construction; empty when it was loaded or there is none.
     QString stateError() const;
+    // How long a kit waits at construction for another run's kit on the same state folder to let it go,
+    // in real time (3 s by default); then it refuses the folder as in use.
+    static void setLockWait(int realMs);
     bool isOpen() const;
     int openedProbeIndex() const; // -1 when closed
     int probeCount() const;
@@ -141,10 +148,14 @@ private:
     void releaseHeld();
     int swoArrived() const;
     void restartKit();
+    bool lockStateFolder();
     void loadState();
     void refuseState(const QString &message);
+    void removeStaleStateFiles(const QStringList &current);
     bool saveStateLocked(QString *error);
     bool writeState(QString *error);
+    QByteArray encodeKitState() const; // the kit's settings, files and probes as state.dat keeps them
+    static QByteArray stateDigest(const QByteArray &kitState, const std::vector<util::FileContent> &memories);
 
     mutable std::recursive_mutex m_mutex;
     Scenario m_scenario;
@@ -152,6 +163,9 @@ private:
     QString m_stateFolder;
     bool m_stateRefused = false;
     QString m_stateError;
+    quint64 m_generation = 0;     // of the committed memory files; 0: fixed names, or none
+    QByteArray m_committedDigest; // of the state the folder holds; empty: unknown
+    int m_lockFd = -1;            // holds the state folder's lock
     std::vector<Probe> m_probes;
     std::unique_ptr<SimTarget> m_target;
     std::unique_ptr<BoardController> m_controller;

@@ -770,26 +770,35 @@ int SimTarget::write32(uint32_t address, uint32_t value) { return writeMemory(ad
 std::vector<SimTarget::StateFile> SimTarget::stateFiles()
 {
     std::vector<StateFile> files = {
-        {"flash.bin", m_flash.mainFlash().data(), m_flash.flashBytes()},
-        {"userpage.bin", m_flash.userPage().data(), m_flash.pageSize()},
-        {"lockbits.bin", m_flash.lockBits().data(), m_flash.pageSize()},
+        {"flash", m_flash.mainFlash().data(), m_flash.flashBytes()},
+        {"userpage", m_flash.userPage().data(), m_flash.pageSize()},
+        {"lockbits", m_flash.lockBits().data(), m_flash.pageSize()},
     };
     if (m_nor)
-        files.push_back({"nor.bin", m_nor->data().data(), m_nor->size()});
+        files.push_back({"nor", m_nor->data().data(), m_nor->size()});
     return files;
 }
 
-bool SimTarget::load(const QString &folder, QString *error)
+QStringList SimTarget::stateFileNames(const QString &tag)
+{
+    QStringList names;
+    for (const StateFile &file : stateFiles())
+        names << QString::fromLatin1(file.name) + tag + QStringLiteral(".bin");
+    return names;
+}
+
+bool SimTarget::load(const QString &folder, QString *error, const QString &tag, bool required)
 {
     // Every file is read and checked before any memory changes: a refused folder leaves the target as it was.
     std::vector<StateFile> files = stateFiles();
+    const QStringList names = stateFileNames(tag);
     std::vector<QByteArray> contents(files.size());
     QDir dir(folder);
     QString missing;
     bool anyPresent = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const StateFile &file = files[i];
-        QFile in(dir.filePath(QString::fromLatin1(file.name)));
+        QFile in(dir.filePath(names[int(i)]));
         const QFileInfo info(in.fileName());
         if (!info.exists() && !info.isSymLink()) {
             if (missing.isEmpty())
@@ -817,7 +826,7 @@ bool SimTarget::load(const QString &folder, QString *error)
         }
     }
     // The memories are saved together: one file missing beside the others is a damaged folder.
-    if (anyPresent && !missing.isEmpty()) {
+    if ((anyPresent || required) && !missing.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1 is missing: the state folder is incomplete").arg(missing);
         return false;
@@ -832,14 +841,16 @@ bool SimTarget::load(const QString &folder, QString *error)
     return true;
 }
 
-std::vector<util::FileContent> SimTarget::stateFileContents(const QString &folder)
+std::vector<util::FileContent> SimTarget::stateFileContents(const QString &folder, const QString &tag)
 {
     m_flash.update(m_ticks);
     const QDir dir(folder);
+    const QStringList names = stateFileNames(tag);
     std::vector<util::FileContent> contents;
+    int i = 0;
     for (const StateFile &file : stateFiles())
-        contents.push_back({dir.filePath(QString::fromLatin1(file.name)),
-                            QByteArray(reinterpret_cast<const char *>(file.bytes), int(file.size))});
+        contents.push_back(
+            {dir.filePath(names[i++]), QByteArray(reinterpret_cast<const char *>(file.bytes), int(file.size))});
     return contents;
 }
 

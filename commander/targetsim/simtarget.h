@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "simflashcontroller.h"
 #include "simnorflash.h"
@@ -97,14 +98,18 @@ public:
     // the NOR flash); empty when it can, or when there is none.
     static QString displayProblem(const SimTargetConfig &config);
 
-    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder, saved together. A
-    // folder without any of their files leaves the memories as they are; a file missing beside the others,
-    // a file that is not regular or one of the wrong size refuses the whole folder before any memory changes.
-    bool load(const QString &folder, QString *error = nullptr);
+    // Persistent memories (main flash, user page, lock bits, NOR flash) in a folder, saved together, in
+    // files named flash<tag>.bin, userpage<tag>.bin, lockbits<tag>.bin and nor<tag>.bin. A folder without
+    // any of their files leaves the memories as they are, unless `required`; a file missing beside the
+    // others, a file that is not regular or one of the wrong size refuses the whole folder before any
+    // memory changes.
+    bool load(const QString &folder, QString *error = nullptr, const QString &tag = QString(), bool required = false);
     bool save(const QString &folder, QString *error = nullptr);
     // The files save() writes into the folder, with their contents, for a caller that saves them along
     // with files of its own.
-    std::vector<util::FileContent> stateFileContents(const QString &folder);
+    std::vector<util::FileContent> stateFileContents(const QString &folder, const QString &tag = QString());
+    // The names of those files (without folder), in the same order.
+    QStringList stateFileNames(const QString &tag = QString());
 
     // For the emulator's callbacks.
     struct MmioRegion
@@ -127,7 +132,7 @@ private:
 
     struct StateFile
     {
-        const char *name;
+        const char *name; // without the tag and ".bin"
         uint8_t *bytes;
         uint32_t size;
     };

@@ -2,6 +2,7 @@
 
 #include "raduvore/logic/framework/imainwindow.h"
 #include "raduvore/reports/chipconfigreportgenerator.h"
+#include "raduvore/reports/printoutput.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 #include "util/screenfit.h"
@@ -101,8 +102,13 @@ void ReportView::print()
     dialog.setWindowTitle("Print Document " + m_textEdit->document()->metaInformation(QTextDocument::DocumentTitle));
     if (m_textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
-    if (dialog.exec() == QDialog::Accepted)
-        m_textEdit->print(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A print to a file is checked whole before it replaces the file.
+    printAccepted(&printer, m_mainWindow, [this](QPrinter *target) {
+        m_textEdit->print(target);
+        return true;
+    });
 }
 
 void ReportView::save()

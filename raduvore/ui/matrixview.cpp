@@ -12,7 +12,7 @@
 #include "raduvore/model/project/allconnections.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
-#include "raduvore/ui/printoutput.h"
+#include "raduvore/reports/printoutput.h"
 #include "util/exceptions.h"
 #include "util/screenfit.h"
 

@@ -219,6 +219,68 @@ TEST_F(FileHelpers, XmlNestingIsBoundedBeforeTheParserDescends)
               0u);
 }
 
+// Elements and attributes are counted before the reader, which checks each attribute against all before
+// it, sees them: one element with 1,000,000 attributes took minutes.
+struct XmlBoundCase
+{
+    const char *name;
+    QByteArray text;
+    const char *fault; // empty: parsed
+};
+
+void PrintTo(const XmlBoundCase &c, std::ostream *os) { *os << c.name; }
+
+QByteArray attributes(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + "=\"1\"";
+    return text;
+}
+
+class XmlBound : public FileHelpers, public testing::WithParamInterface<XmlBoundCase>
+{};
+
+TEST_P(XmlBound, IsParsedOrRefusedWithItsPlace)
+{
+    put("bound.xml", GetParam().text);
+    const std::string message = ioMessage([&] { util::parseXmlFile(path("bound.xml")); });
+    const std::string fault = GetParam().fault;
+    if (fault.empty())
+        EXPECT_EQ(message, "<nothing thrown>");
+    else
+        EXPECT_EQ(message, "IOException: Error parsing " + path("bound.xml").toStdString() + " " + fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XmlBound,
+    testing::Values(
+        XmlBoundCase{"MostAttributes", "<r" + attributes(util::maxXmlAttributes) + "/>", ""},
+        // The 65th attribute's "=" is the 5th character of " a64=\"1\"", after "<r" and 10 attributes of 7 and 54 of 8
+        // characters.
+        XmlBoundCase{"OneAttributeMore", "<r" + attributes(util::maxXmlAttributes + 1) + "/>",
+                     "(line 1 column 509): an element with more than 64 attributes"},
+        XmlBoundCase{"MillionAttributes", "<r" + attributes(1000000) + "/>",
+                     "(line 1 column 509): an element with more than 64 attributes"},
+        // Quoted values hide their "=" and ">"; comments, CDATA and instructions hold no elements.
+        XmlBoundCase{"MarkupInValuesCommentsAndSections",
+                     "<?xml version=\"1.0\"?>\n<r a=\"x=y>z\" b='=='><!-- <c" + attributes(100) + "> --><![CDATA[<c" +
+                         attributes(100) + ">]]><?pi " + attributes(100) + "?></r>",
+                     ""},
+        XmlBoundCase{"MostElements", "<r>" + QByteArray("<e/>").repeated(int(util::maxXmlElements) - 1) + "</r>", ""},
+        XmlBoundCase{"OneElementMore", "<r>\n" + QByteArray("<e/>").repeated(int(util::maxXmlElements)) + "</r>",
+                     "(line 2 column 399997): more than 100000 elements"},
+        // Entities add what the raw text does not show; the reader counts their elements too.
+        XmlBoundCase{"ElementsFromAnEntity",
+                     "<!DOCTYPE r [<!ENTITY e \"" + QByteArray("<e/>").repeated(20) + "\">]><r>" +
+                         QByteArray("&e;").repeated(4000) + "</r>",
+                     ""},
+        // An entity's value counts as if it stood in the document.
+        XmlBoundCase{"AttributesInAnEntity",
+                     "<!DOCTYPE r [<!ENTITY e \"<c" + attributes(100).replace('"', '\'') + "/>\">]><r>&e;</r>",
+                     "(line 1 column 534): an element with more than 64 attributes"}),
+    [](const testing::TestParamInfo<XmlBoundCase> &paramInfo) { return std::string(paramInfo.param.name); });
+
 TEST_F(FileHelpers, EmptyAndMissingXmlFail)
 {
     put("empty.xml", QByteArray());

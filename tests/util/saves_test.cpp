@@ -8,9 +8,9 @@
 #include "commander/simkit/simkit.h"
 #include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "raduvore/reports/printoutput.h"
 #include "raduvore/reports/reportview.h"
 #include "raduvore/ui/mainwindow.h"
-#include "raduvore/ui/printoutput.h"
 #include "simtarget.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
@@ -158,14 +158,20 @@ Outcome fromLog(const views_test::RecordingMainWindow &window)
             entry.mid(int(qstrlen("showError ")), entry.indexOf(QLatin1String(" | ")) - int(qstrlen("showError ")))};
 }
 
-Outcome viewerSave(const QString &target, int bytes, bool isHtml)
+// The report or code viewer's Save, or its Print to a PDF file.
+Outcome viewerOutput(const QString &target, int bytes, bool isHtml, bool print)
 {
     views_test::RecordingMainWindow window(nullptr);
     window.m_directory = QFileInfo(target).path();
-    // Short lines: the editor lays a long one out slowly.
+    // Short lines: the editor lays a long one out slowly. Scattered letters, so a printed PDF grows with them.
     QStringList lines;
-    for (int i = 0; i < bytes / 80; ++i)
-        lines << QString(72, QLatin1Char(isHtml ? 'r' : 'c'));
+    Noise noise;
+    for (int i = 0; i < bytes / 80; ++i) {
+        QString line;
+        for (int c = 0; c < 72; ++c)
+            line += QLatin1Char(char('a' + noise.next(26)));
+        lines << line;
+    }
     QTextDocument document;
     if (isHtml)
         document.setHtml(QStringLiteral("<p>") + lines.join(QStringLiteral("</p><p>")) + QStringLiteral("</p>"));
@@ -173,22 +179,23 @@ Outcome viewerSave(const QString &target, int bytes, bool isHtml)
         document.setPlainText(lines.join(QLatin1Char('\n')));
     chip_config::ReportView view(&window, isHtml ? "Pin Configuration Report" : "C-code Output", isHtml,
                                  isHtml ? "PinConfig.html" : "startup.c", &document);
-    zktest::answerNextFileDialog(target);
-    views_test::findButton(&view, QStringLiteral("Save"))->click();
+    if (print)
+        zktest::answerNextPrintDialogToPdf(target);
+    else
+        zktest::answerNextFileDialog(target);
+    views_test::findButton(&view, print ? QStringLiteral("Print") : QStringLiteral("Save"))->click();
     return fromLog(window);
 }
 
-Outcome reportSave(const QString &target, int bytes) { return viewerSave(target, bytes, true); }
-Outcome codeSave(const QString &target, int bytes) { return viewerSave(target, bytes, false); }
+Outcome reportSave(const QString &target, int bytes) { return viewerOutput(target, bytes, true, false); }
+Outcome codeSave(const QString &target, int bytes) { return viewerOutput(target, bytes, false, false); }
+Outcome reportPrint(const QString &target, int bytes) { return viewerOutput(target, bytes, true, true); }
+Outcome codePrint(const QString &target, int bytes) { return viewerOutput(target, bytes, false, true); }
 
-// The views' PDF export with a page of scattered lines, which compress badly, so the PDF grows with them.
-Outcome pdfExport(const QString &target, int bytes, QPrinter::PrinterMode mode)
+// A page of scattered lines, which compress badly, so the PDF grows with them.
+chip_config::PrintRender scatteredLines(int bytes)
 {
-    views_test::RecordingMainWindow window(nullptr);
-    window.m_directory = QFileInfo(target).path();
-    QWidget parent;
-    zktest::answerNextFileDialog(target);
-    chip_config::exportPdfWithDialog(&parent, QStringLiteral("Export PDF"), mode, &window, [bytes](QPrinter *printer) {
+    return [bytes](QPrinter *printer) {
         QPainter painter;
         if (!painter.begin(printer))
             return false;
@@ -196,12 +203,32 @@ Outcome pdfExport(const QString &target, int bytes, QPrinter::PrinterMode mode)
         for (int i = 0; i < bytes / 12; ++i)
             painter.drawLine(noise.next(500), noise.next(700), noise.next(500), noise.next(700));
         return painter.end();
-    });
+    };
+}
+
+// The views' PDF export.
+Outcome pdfExport(const QString &target, int bytes, QPrinter::PrinterMode mode)
+{
+    views_test::RecordingMainWindow window(nullptr);
+    window.m_directory = QFileInfo(target).path();
+    QWidget parent;
+    zktest::answerNextFileDialog(target);
+    chip_config::exportPdfWithDialog(&parent, QStringLiteral("Export PDF"), mode, &window, scatteredLines(bytes));
     return fromLog(window);
 }
 
 Outcome drawingExport(const QString &target, int bytes) { return pdfExport(target, bytes, QPrinter::HighResolution); }
 Outcome matrixExport(const QString &target, int bytes) { return pdfExport(target, bytes, QPrinter::ScreenResolution); }
+
+// The package drawing's and the pin matrix's Print, to a PDF file.
+Outcome viewPrint(const QString &target, int bytes)
+{
+    views_test::RecordingMainWindow window(nullptr);
+    QWidget parent;
+    zktest::answerNextPrintDialogToPdf(target);
+    chip_config::printWithDialog(&parent, QStringLiteral("Print Package View"), &window, scatteredLines(bytes));
+    return fromLog(window);
+}
 
 // The estimator's Save As of the session in source.zkb beside the target, named to the payload's size.
 Outcome sessionSave(const QString &target, int)
@@ -399,6 +426,12 @@ const Writer writers[] = {
      "The document could not be saved.", true},
     {"MatrixPdfExport", "matrix.pdf", nullptr, nullptr, nullptr, matrixExport, nullptr, nullptr,
      "The document could not be saved.", true},
+    {"ViewPrintToFile", "view.pdf", nullptr, nullptr, nullptr, viewPrint, nullptr, nullptr,
+     "The document could not be printed.", true},
+    {"ReportPrintToFile", "report.pdf", nullptr, nullptr, nullptr, reportPrint, nullptr, nullptr,
+     "The document could not be printed.", true},
+    {"CodePrintToFile", "code.pdf", nullptr, nullptr, nullptr, codePrint, nullptr, nullptr,
+     "The document could not be printed.", true},
     {"SessionSave", "session.zkb", nullptr, nullptr, prepareSession, sessionSave, nullptr, nullptr,
      "Could not save session file.\nFile: %1", true},
     {"ScreenshotSave", "shot.png", "shot.bmp", nullptr, nullptr, screenshotSave, nullptr, nullptr,
@@ -579,7 +612,8 @@ TEST_P(FailedStateSave, LeavesAFolderTheNextRunReads)
     const QString state = folder.filePath(QStringLiteral("state"));
     prepareKitState(state, 0);
     const QMap<QString, QByteArray> before = snapshot(state);
-    ASSERT_EQ(before.keys(), (QStringList{"flash.bin", "lockbits.bin", "state.dat", "userpage.bin"}));
+    ASSERT_EQ(before.keys(),
+              (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
 
     const Saved failed =
         runSave(*writerNamed(QStringLiteral("KitState")), state, GetParam().kitFileBytes, GetParam().limit);

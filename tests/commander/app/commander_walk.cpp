@@ -424,6 +424,32 @@ TEST_F(CommanderWalk, ShowsTheWindowInChinese)
     EXPECT_GT(inkIn(shown[1], pageNames), 20) << "the kit page's name in Chinese";
 }
 
+// The simulated kit's state cannot be saved when the window closes (a folder stands where its flash file
+// goes): a message box says so before the program ends, failing.
+TEST_F(CommanderWalk, AStateThatCannotBeSavedIsShownBeforeTheEnd)
+{
+    const QString state = m_home.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(state + QStringLiteral("/flash-1.bin")));
+    QMap<QString, QString> variables = environment();
+    variables.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), state);
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    ASSERT_TRUE(m_program->start(variables)) << m_program->log();
+    const WId window = m_program->waitForWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << m_program->log();
+    m_program->focus(window);
+    m_program->key(QStringLiteral("ctrl+q"));
+    const WId box = m_program->waitForWindow(mainTitle, 30000, {window});
+    ASSERT_NE(box, WId(0)) << m_program->log();
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/50-state-not-saved"));
+    m_program->focus(box);
+    m_program->key(QStringLiteral("Return"));
+    EXPECT_EQ(m_program->waitForExit(), 1) << m_program->log();
+    EXPECT_NE(m_program->log().find("cannot save the simulated kit's state in " + state.toStdString()),
+              std::string::npos)
+        << m_program->log();
+}
+
 TEST_F(CommanderWalk, AnyArgumentMeansNoWindow)
 {
     m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER), QStringList{"--bogus"});

@@ -401,9 +401,12 @@ TEST(CommandLine, RelativeStateFolderIsBelowTheStartFolder)
     const zktest::ProgramRun mode = zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH),
                                                        {QStringLiteral("--mode"), QStringLiteral("mcu")}, options);
     EXPECT_EQ(mode.exitCode, 0) << mode;
-    for (const char *name : {"state.dat", "flash.bin", "userpage.bin", "lockbits.bin"})
-        EXPECT_TRUE(QFileInfo(QDir(start.path()).filePath(QStringLiteral("kits/old/") + QLatin1String(name))).isFile())
-            << name;
+    // The memories of the last save's generation beside the state file that names them.
+    const QDir folder(QDir(start.path()).filePath(QStringLiteral("kits/old")));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("state.dat"))).isFile());
+    for (const char *memory : {"flash", "userpage", "lockbits"})
+        EXPECT_EQ(folder.entryList({QLatin1String(memory) + QStringLiteral("-*.bin")}, QDir::Files).size(), 1)
+            << memory;
     const zktest::ProgramRun info = zktest::runProgram(QStringLiteral(ZKCOMMANDER_PATH), {kitInfoSwitch}, options);
     EXPECT_EQ(info.exitCode, 0) << info;
     EXPECT_TRUE(info.out.contains("Debug Mode       : MCU\n")) << info;
@@ -417,7 +420,9 @@ TEST(CommandLine, StateFolderWithoutItsLockBitsIsRefused)
     ASSERT_TRUE(state.isValid());
     const QMap<QString, QString> keep = {{QStringLiteral("ZKCOMMANDER_SIM_STATE"), state.path()}};
     ASSERT_EQ(run({QStringLiteral("--mode"), QStringLiteral("mcu")}, scenario("cli-old-kit"), keep).exitCode, 0);
-    const QString lockBits = QDir(state.path()).filePath(QStringLiteral("lockbits.bin"));
+    const QStringList saved = QDir(state.path()).entryList({QStringLiteral("lockbits-*.bin")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    const QString lockBits = QDir(state.path()).filePath(saved.first());
     ASSERT_TRUE(QFile::remove(lockBits));
     const ProgramRun r = run({kitInfoSwitch}, scenario("cli-old-kit"), keep);
     EXPECT_EQ(r.exitCode, 1);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace {
@@ -143,6 +146,61 @@ TEST_F(CommandLineRun, StateIsKeptWhenTheCaptureEndsTheProcess)
         run({QStringLiteral("--upload"), QStringLiteral("A.bin"), QStringLiteral("--readswo")}, scenario);
     EXPECT_EQ(r.exitCode, StartFailed) << r;
     EXPECT_EQ(kitFile(scenario, QStringLiteral("\\FLASH\\A.bin")), QByteArray("uploaded before the capture"));
+}
+
+// Two runs started together on one state folder: the second waits for the first, so each upload that
+// reports success is in the kit's state afterwards.
+TEST_F(CommandLineRun, UploadsStartedTogetherAreAllKept)
+{
+    const QString scenario = writeScenario(QString());
+    for (int pair = 0; pair < 3; ++pair) {
+        const QString first = QStringLiteral("A%1.bin").arg(pair), second = QStringLiteral("B%1.bin").arg(pair);
+        writeFile(first, QByteArray(3000, char('a' + pair)));
+        writeFile(second, QByteArray(3000, char('A' + pair)));
+        auto upload = [this, &scenario](const QString &name) {
+            return run({QStringLiteral("--upload"), name}, scenario);
+        };
+        std::future<zktest::ProgramRun> started = std::async(std::launch::async, upload, first);
+        const zktest::ProgramRun other = upload(second);
+        const zktest::ProgramRun one = started.get();
+        const QByteArray inUse = QStringLiteral("zKCommander: ZKCOMMANDER_SIM_STATE: the simulated kit's state in %1 "
+                                                "is in use by another run\n")
+                                     .arg(path(QStringLiteral("state")))
+                                     .toUtf8();
+        int succeeded = 0;
+        for (const auto &[name, r] : {std::make_pair(first, one), std::make_pair(second, other)}) {
+            if (r.exitCode == 0) {
+                ++succeeded;
+                EXPECT_EQ(kitFile(scenario, QStringLiteral("\\FLASH\\") + name),
+                          QByteArray(3000, name == first ? char('a' + pair) : char('A' + pair)))
+                    << "pair " << pair << ": " << name.toStdString() << " was lost";
+            } else {
+                EXPECT_EQ(r.exitCode, 1) << r;
+                EXPECT_EQ(r.err, inUse) << r;
+            }
+        }
+        EXPECT_GE(succeeded, 1) << one << other;
+    }
+}
+
+TEST_F(CommandLineRun, AStateFolderInUseEndsTheRunAfterAWhile)
+{
+    const QString scenario = writeScenario(QString());
+    writeFile(QStringLiteral("A.bin"), QByteArray("a"));
+    QString error;
+    // This kit holds the folder for as long as the run waits.
+    auto holder = simkit::SimKit::fromFile(scenario, path(QStringLiteral("state")), &error);
+    ASSERT_TRUE(holder && holder->stateError().isEmpty()) << error.toStdString();
+    const zktest::ProgramRun r = run({QStringLiteral("--upload"), QStringLiteral("A.bin")}, scenario);
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_EQ(r.out, QByteArray()) << r;
+    EXPECT_EQ(r.err, QStringLiteral("zKCommander: ZKCOMMANDER_SIM_STATE: the simulated kit's state in %1 is in use "
+                                    "by another run\n")
+                         .arg(path(QStringLiteral("state")))
+                         .toUtf8())
+        << r;
+    holder.reset();
+    EXPECT_EQ(kitFile(scenario, QStringLiteral("\\FLASH\\A.bin")), QByteArray("<missing>"));
 }
 
 TEST_F(CommandLineRun, UploadPutsTheFileIntoTheKitsFlashFolder)

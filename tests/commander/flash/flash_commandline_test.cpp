@@ -46,9 +46,17 @@ struct Workspace
         return file.fileName();
     }
 
+    // A memory's file ("flash.bin", ...) as the state folder's last save named it: flash-<N>.bin.
+    QString memoryPath(const char *name) const
+    {
+        const QString memory = QString::fromLatin1(name).chopped(4);
+        const QStringList saved = QDir(state()).entryList({memory + QStringLiteral("-*.bin")}, QDir::Files);
+        return saved.size() == 1 ? QDir(state()).filePath(saved.first()) : statePath(name);
+    }
+
     QByteArray stateFile(const char *name) const
     {
-        QFile file(statePath(name));
+        QFile file(memoryPath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -424,13 +432,13 @@ INSTANTIATE_TEST_SUITE_P(
                     flashUnchanged(ws, r);
                 }},
         RunCase{"flashFileOfTheWrongSize", "flash-kit", withEarlierImage([](const Workspace &ws) {
-                    QFile flash(ws.statePath("flash.bin"));
+                    QFile flash(ws.memoryPath("flash.bin"));
                     EXPECT_TRUE(flash.open(QIODevice::Append));
                     flash.write("x");
                     return QStringList{QStringLiteral("--mcuinfo")};
                 }),
                 1,
-                "zKCommander: ZKCOMMANDER_SIM_STATE: %1/state/flash.bin holds 131073 bytes, the simulated "
+                "zKCommander: ZKCOMMANDER_SIM_STATE: %1/state/flash-1.bin holds 131073 bytes, the simulated "
                 "target has 131072\n",
                 [](const Workspace &ws, const ProgramRun &) { EXPECT_EQ(ws.stateFile("flash.bin").size(), 131073); }}),
     [](const testing::TestParamInfo<RunCase> &paramInfo) { return std::string(paramInfo.param.name); });

@@ -110,7 +110,8 @@ TEST_F(Environment, ARelativeStateFolderStaysWhereTheRunStarted)
     ASSERT_TRUE(installed) << error.toStdString();
     ASSERT_TRUE(saved) << error.toStdString();
     EXPECT_TRUE(QFileInfo(start.filePath(QStringLiteral("kit/state/state.dat"))).isFile());
-    EXPECT_TRUE(QFileInfo(start.filePath(QStringLiteral("kit/state/lockbits.bin"))).isFile());
+    EXPECT_EQ(QDir(start.filePath(QStringLiteral("kit/state"))).entryList({QStringLiteral("lockbits-*.bin")}).size(),
+              1);
     EXPECT_EQ(QDir(later.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     // The kit saves once more when it goes: while its folder is still there.
     jlink::setProbeLibrary(nullptr);
@@ -135,7 +136,8 @@ TEST_F(Environment, ARefusedStateFolderIsReportedAndNothingInstalled)
     EXPECT_TRUE(simkit::saveInstalledState(&error)) << "nothing to save";
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     EXPECT_EQ(state.readAll(), QByteArray("not a state"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("state.dat")));
+    // Only the lock file that keeps other runs out was added.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"state.dat", "state.lock"}));
 }
 
 TEST_F(Environment, AnUnreadableScenarioIsReported)

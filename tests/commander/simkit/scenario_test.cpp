@@ -1,6 +1,12 @@
+#include "commander/clock/clock.h"
+#include "commander/simkit/boardcontroller.h"
+#include "commander/simkit/kitfilesystem.h"
 #include "commander/simkit/scenario.h"
+#include "commander/simkit/simkit.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -176,6 +182,96 @@ INSTANTIATE_TEST_SUITE_P(
                               "tft_frame_base = 0x20000000\ntft_size = 0x00EF013F\n",
                               "[target] the frame buffer at 0x20000000 (153600 bytes) lies neither in RAM nor in a "
                               "free part of one external bank"}));
+
+// [files] is bounded by what the kit's file system holds, with the line named; at the bounds it is read,
+// and the kit holds every entry.
+struct FilesBoundCase
+{
+    const char *name;
+    QString text;
+    QString message; // empty: read
+    int entries;     // the kit's files and folders when read
+};
+
+void PrintTo(const FilesBoundCase &c, std::ostream *os) { *os << c.name; }
+
+QString manyFiles(int count)
+{
+    QString text = QStringLiteral("[files]\n");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("\\FLASH\\f%1 = text:x\n").arg(i);
+    return text;
+}
+
+QString deepPath(int depth, const QString &name = QStringLiteral("d"))
+{
+    return QStringLiteral("[files]\n") + QStringLiteral("\\%1").arg(name).repeated(depth) + QStringLiteral(" = dir\n");
+}
+
+class FilesBound : public testing::TestWithParam<FilesBoundCase>
+{};
+
+TEST_P(FilesBound, IsReadOrRefusedNamingTheLine)
+{
+    simkit::Scenario s;
+    QString error;
+    const bool read = simkit::Scenario::fromText(GetParam().text, &s, &error);
+    EXPECT_EQ(error, GetParam().message);
+    ASSERT_EQ(read, GetParam().message.isEmpty());
+    if (read) {
+        simkit::SimKit kit(s, std::make_shared<commander::SimulatedClock>(), QString());
+        simkit::KitFileSystem &files = kit.boardController().files();
+        EXPECT_EQ(files.entryCount(), GetParam().entries);
+        // Full: nothing more is created, by any path.
+        if (files.entryCount() == simkit::KitFileSystem::maxEntries) {
+            EXPECT_FALSE(files.mkdir(QStringLiteral("\\one")));
+            EXPECT_EQ(files.write(QStringLiteral("\\one.bin"), true, 0, "x"), -1);
+            EXPECT_TRUE(files.remove(QStringLiteral("\\FLASH\\f0")));
+            EXPECT_TRUE(files.mkdir(QStringLiteral("\\one")));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilesBound,
+    testing::Values(
+        // "\FLASH" and 16,383 files in it.
+        FilesBoundCase{"AsManyEntriesAsTheKitHolds", manyFiles(16383), QString(), 16384},
+        FilesBoundCase{"OneEntryMore", manyFiles(16384), "line 16385: [files] more than 16384 files and folders", 0},
+        // Took minutes when every file was looked up among all before it.
+        FilesBoundCase{"HundredThousandFiles", manyFiles(100000),
+                       "line 16385: [files] more than 16384 files and folders", 0},
+        FilesBoundCase{"DeepestPath", deepPath(256), QString(), 256},
+        FilesBoundCase{"OneLevelDeeper", deepPath(257), "line 2: [files] path more than 256 names deep", 0},
+        // Wrote a state file of hundreds of megabytes that the next run refused.
+        FilesBoundCase{"TwentyThousandLevels", deepPath(20000), "line 2: [files] path more than 256 names deep", 0},
+        FilesBoundCase{"LongestPath", deepPath(1, QString(512, QLatin1Char('n'))), QString(), 1},
+        FilesBoundCase{"LongerPath", deepPath(1, QString(513, QLatin1Char('n'))),
+                       "line 2: [files] path longer than 512 characters", 0},
+        // Each name counts once, whatever its case.
+        FilesBoundCase{"FoldersSharedByLines",
+                       QStringLiteral("[files]\n\\a\\b\\c = dir\n\\A\\B\\d = text:x\n\\a = dir\n"), QString(), 4}),
+    [](const testing::TestParamInfo<FilesBoundCase> &paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(KitFileSystem, UsedBytesFollowEveryChange)
+{
+    simkit::KitFileSystem files;
+    files.setCapacity(10);
+    EXPECT_TRUE(files.writeWhole(QStringLiteral("\\a\\x"), "1234"));
+    EXPECT_EQ(files.write(QStringLiteral("\\a\\x"), false, 2, "abcd"), 4); // grows by 2
+    EXPECT_EQ(files.usedBytes(), 6);
+    EXPECT_EQ(files.write(QStringLiteral("\\a\\y"), true, 0, "123456"), 4); // what is left of the capacity
+    EXPECT_EQ(files.usedBytes(), 10);
+    EXPECT_EQ(files.write(QStringLiteral("\\a\\y"), true, 0, "12"), 2); // truncated, then written
+    EXPECT_EQ(files.usedBytes(), 8);
+    EXPECT_TRUE(files.remove(QStringLiteral("\\A\\X")));
+    EXPECT_EQ(files.usedBytes(), 2);
+    EXPECT_EQ(files.entryCount(), 2);
+    EXPECT_FALSE(files.exists(QStringLiteral("\\a\\x")));
+    files.clear();
+    EXPECT_EQ(files.usedBytes(), 0);
+    EXPECT_EQ(files.entryCount(), 0);
+}
 
 TEST(Scenario, MissingFileIsReported)
 {

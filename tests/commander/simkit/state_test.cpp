@@ -2,15 +2,23 @@
 #include "commander/simkit/simkit.h"
 #include "simtarget.h"
 #include "tests/commander/simkit/kitframes.h"
+#include "tests/support/programrun.h"
 #include "tests/support/qtprint.h"
+#include "util/fileutil.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -89,6 +97,22 @@ QString savedState(const QTemporaryDir &dir)
     return folder;
 }
 
+// The one file of a memory ("flash", "lockbits", ...) that the folder's committed state names.
+QString memoryFile(const QString &folder, const char *memory)
+{
+    const QStringList names = QDir(folder).entryList({QLatin1String(memory) + QStringLiteral("-*.bin")},
+                                                     QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(names.size(), 1) << memory << ": " << names.join(QLatin1Char(' ')).toStdString();
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+// The file a damage case names: state.dat, or a memory's file.
+QString namedFile(const QString &folder, const char *name)
+{
+    return QLatin1String(name) == QLatin1String("state.dat") ? QDir(folder).filePath(QLatin1String(name))
+                                                             : memoryFile(folder, name);
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -98,7 +122,7 @@ QByteArray fileBytes(const QString &path)
 struct DamageCase
 {
     const char *name;
-    const char *file; // the file damaged, named in the message
+    const char *file; // the file damaged, named in the message: state.dat or a memory ("flash")
     std::function<void(const QString &path)> damage;
     const char *messagePart;
 };
@@ -115,10 +139,11 @@ TEST_P(DamagedState, IsRefusedAndLeftAsItIs)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = savedState(dir);
-    const QString path = QDir(folder).filePath(QLatin1String(GetParam().file));
+    const QString path = namedFile(folder, GetParam().file);
     GetParam().damage(path);
     const QByteArray state = fileBytes(QDir(folder).filePath(QStringLiteral("state.dat")));
-    const QByteArray flash = fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin")));
+    const QString flashFile = memoryFile(folder, "flash");
+    const QByteArray flash = fileBytes(flashFile);
     {
         auto kit = kitIn(folder);
         EXPECT_TRUE(kit->stateError().contains(path)) << kit->stateError().toStdString();
@@ -130,7 +155,7 @@ TEST_P(DamagedState, IsRefusedAndLeftAsItIs)
         kit->close();
     }
     EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("state.dat"))), state);
-    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("flash.bin"))), flash);
+    EXPECT_EQ(fileBytes(flashFile), flash);
 }
 
 void truncateToHalf(const QString &path)
@@ -169,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
                     DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
                     DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
-                    DamageCase{"flashOfTheWrongSize", "flash.bin", truncateToHalf, "65536 bytes"},
+                    DamageCase{"flashOfTheWrongSize", "flash", truncateToHalf, "65536 bytes"},
                     DamageCase{"notAStateFile", "state.dat",
                                [](const QString &path) {
                                    QFile file(path);
@@ -177,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    file.write("[probe]\nserial = 1\n");
                                },
                                "not a state file"},
-                    DamageCase{"folderInPlaceOfTheFlash", "flash.bin",
+                    DamageCase{"folderInPlaceOfTheFlash", "flash",
                                [](const QString &path) {
                                    QFile::remove(path);
                                    ASSERT_TRUE(QDir().mkdir(path));
@@ -192,13 +217,295 @@ TEST(SimKitState, FailedSaveNamesTheFolder)
     const QString folder = savedState(dir);
     auto kit = kitIn(folder);
     EXPECT_EQ(kit->stateError(), QString());
-    // A folder where the flash file goes: its save cannot replace it.
-    const QString flash = QDir(folder).filePath(QStringLiteral("flash.bin"));
-    ASSERT_TRUE(QFile::remove(flash));
-    ASSERT_TRUE(QDir().mkdir(flash));
+    // A folder where the next generation's flash file goes: the save cannot write it.
+    const QString current = QFileInfo(memoryFile(folder, "flash")).fileName();
+    const int generation = current.mid(6, current.size() - 10).toInt();
+    ASSERT_GT(generation, 0) << current.toStdString();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("flash-%1.bin").arg(generation + 1)));
+    kit->target().flashController().mainFlash()[0x10] = 0x43;
     QString error;
     EXPECT_FALSE(kit->saveState(&error));
     EXPECT_TRUE(error.contains(folder)) << error.toStdString();
+}
+
+TEST(SimKitState, ASecondKitOnTheFolderWaitsThenRefusesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    simkit::SimKit::setLockWait(200);
+    {
+        auto first = kitIn(folder);
+        EXPECT_EQ(first->stateError(), QString());
+        first->target().flashController().mainFlash()[0x10] = 0x43;
+        auto second = kitIn(folder);
+        EXPECT_EQ(second->stateError(),
+                  QStringLiteral("the simulated kit's state in %1 is in use by another run").arg(folder));
+        QString error;
+        EXPECT_FALSE(second->saveState(&error));
+        EXPECT_EQ(error, second->stateError());
+    }
+    simkit::SimKit::setLockWait(3000);
+    // The first kit's work was kept; its lock went with it.
+    auto next = kitIn(folder);
+    EXPECT_EQ(next->stateError(), QString());
+    EXPECT_EQ(next->target().flashController().mainFlash()[0x10], 0x43);
+}
+
+// --- a save ended at each step of its commit ------------------------------------------------------------
+
+const QString kitFile = QStringLiteral("\\FLASH\\kept.bin");
+
+// The values that tell the states of a folder apart, all set by one save.
+struct Marks
+{
+    quint8 flash, userPage, lockBits;
+    QByteArray kitFile;
+};
+
+const Marks oldMarks{0x42, 0x21, 0x11, "old"};
+// As after an unlock: flash erased, lock bits written.
+const Marks newMarks{0xFF, 0x22, 0x12, "new"};
+
+void mark(simkit::SimKit &kit, const Marks &marks)
+{
+    SimFlashController &flash = kit.target().flashController();
+    flash.mainFlash()[0x10] = marks.flash;
+    flash.userPage()[0x10] = marks.userPage;
+    flash.lockBits()[0x10] = marks.lockBits;
+    ASSERT_TRUE(kit.boardController().files().writeWhole(kitFile, marks.kitFile));
+}
+
+QMap<QString, QByteArray> folderFiles(const QString &folder);
+void restore(const QString &folder, const QMap<QString, QByteArray> &files);
+
+// "old", "new", "fresh" (the scenario's kit) or "mixed", as the next run finds the folder; read from a
+// copy, since a kit saves its folder when it goes.
+std::string stateOf(const QString &folder)
+{
+    QTemporaryDir copy;
+    restore(copy.path(), folderFiles(folder));
+    auto kit = kitIn(copy.path());
+    if (!kit->stateError().isEmpty())
+        return "refused: " + kit->stateError().toStdString();
+    SimFlashController &flash = kit->target().flashController();
+    const simkit::KitFileSystem::Node *file = kit->boardController().files().find(kitFile);
+    const Marks found{flash.mainFlash()[0x10], flash.userPage()[0x10], flash.lockBits()[0x10],
+                      file ? file->data : QByteArray("<none>")};
+    auto is = [&found](const Marks &m) {
+        return found.flash == m.flash && found.userPage == m.userPage && found.lockBits == m.lockBits &&
+               found.kitFile == m.kitFile;
+    };
+    if (is(oldMarks))
+        return "old";
+    if (is(newMarks))
+        return "new";
+    if (is(Marks{0xFF, 0xFF, 0xFF, "<none>"}) && kit->boardController().files().exists("\\FLASH\\demo.bin"))
+        return "fresh";
+    return "mixed";
+}
+
+const char folderVariable[] = "ZK_STATE_FOLDER";
+const char stepVariable[] = "ZK_STATE_END_AT";
+constexpr int endedAtStep = 77;
+
+int stepsLeft = 0;
+
+// Ends the process at once, as a kill does: nothing after it runs.
+void endAtStep(const QString &)
+{
+    if (--stepsLeft == 0)
+        std::_Exit(endedAtStep);
+}
+
+// The child: loads the folder, makes the new state and saves it, ending the process before file step
+// ZK_STATE_END_AT (each rename into place and each removal is one); exits 0 when the save had fewer steps.
+TEST(SimKitStateChild, DISABLED_SaveEndedAtAStep)
+{
+    auto kit = kitIn(qEnvironmentVariable(folderVariable));
+    ASSERT_EQ(kit->stateError(), QString());
+    mark(*kit, newMarks);
+    stepsLeft = qEnvironmentVariableIntValue(stepVariable);
+    util::setFileStepHook(endAtStep);
+    const bool saved = kit->saveState();
+    std::cout << "saved: " << saved << std::endl;
+    std::_Exit(saved ? 0 : 1);
+}
+
+QMap<QString, QByteArray> folderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QFileInfo(path).fileName(), fileBytes(path));
+    }
+    return files;
+}
+
+void restore(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(QDir(folder).filePath(it.key()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(it.value()), it.value().size());
+    }
+}
+
+// A folder as the kit saved it before its memory files had generations: state.dat of format 3 beside
+// flash.bin, userpage.bin and lockbits.bin.
+void writePlainFilesFolder(const QString &folder, const Marks &marks, int moreFiles = 0)
+{
+    simkit::Scenario scenario;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromText(QLatin1String(Scenario), &scenario, &error));
+    SimTarget target(simkit::simTargetConfig(scenario.target));
+    target.flashController().mainFlash()[0x10] = marks.flash;
+    target.flashController().userPage()[0x10] = marks.userPage;
+    target.flashController().lockBits()[0x10] = marks.lockBits;
+    ASSERT_TRUE(target.save(folder));
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << QByteArray("zKCommander simulated kit state 3")
+        << QStringLiteral("family 71, part 890, 128 KiB flash, 16 KiB RAM, NOR flash 0 KiB");
+    out << false << true << quint16(0) << quint32(0); // boot monitor, debug mode 0, word
+    out << quint32(3 + moreFiles) << QStringLiteral("\\FLASH") << true << QByteArray()
+        << QStringLiteral("\\FLASH\\demo.bin") << false << QByteArray("demo") << kitFile << false << marks.kitFile;
+    for (int i = 0; i < moreFiles; ++i)
+        out << QStringLiteral("\\f%1").arg(i) << false << QByteArray("x");
+    out << quint32(1) << quint32(77) << QByteArray(64, '\xff');
+    QFile file(QDir(folder).filePath(QStringLiteral("state.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(state), state.size());
+}
+
+struct CommitCase
+{
+    const char *name;
+    void (*prepare)(const QString &folder);
+    const char *before; // what the folder holds before the save
+};
+
+void PrintTo(const CommitCase &c, std::ostream *os) { *os << c.name; }
+
+class EndedSave : public testing::TestWithParam<CommitCase>
+{};
+
+// Ended before each rename and each removal of a save, the next run finds the state before the save or
+// the one after it, whole, and never refuses the folder.
+TEST_P(EndedSave, LeavesTheOldOrTheNewStateWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    GetParam().prepare(folder);
+    ASSERT_EQ(stateOf(folder), GetParam().before);
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(folderVariable)] = folder;
+    int step = 1;
+    for (;; ++step) {
+        ASSERT_LT(step, 40) << "the save never ended";
+        restore(folder, before);
+        options.environment[QString::fromLatin1(stepVariable)] = QString::number(step);
+        const zktest::ProgramRun run =
+            zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_SaveEndedAtAStep"), -1, options);
+        ASSERT_TRUE(run.finished && !run.crashed) << run;
+        ASSERT_TRUE(run.exitCode == endedAtStep || run.exitCode == 0) << run;
+        const std::string found = stateOf(folder);
+        EXPECT_TRUE(found == GetParam().before || found == "new") << "ended at step " << step << ": " << found;
+        if (run.exitCode == 0)
+            break;
+    }
+    // Three memory files and state.dat renamed, then any older files removed.
+    EXPECT_GE(step, 5);
+    EXPECT_EQ(stateOf(folder), "new");
+    // Only the files of the last save are left.
+    const QStringList left = folderFiles(folder).keys();
+    EXPECT_EQ(left.filter(QStringLiteral(".bin")).size(), 3) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("^(flash|userpage|lockbits)\\.bin$"))).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndedSave,
+    testing::Values(
+        // A first save's memory files are not yet named by any state.dat: a cut one leaves a fresh kit.
+        CommitCase{"FirstSave", [](const QString &) {}, "fresh"},
+        CommitCase{"NextSave",
+                   [](const QString &folder) {
+                       auto kit = kitIn(folder);
+                       mark(*kit, oldMarks);
+                       ASSERT_TRUE(kit->saveState());
+                   },
+                   "old"},
+        // Memory files of one older generation, and a cut save's files of the next, lie beside them.
+        CommitCase{"NextSaveOverLeftovers",
+                   [](const QString &folder) {
+                       auto kit = kitIn(folder);
+                       mark(*kit, oldMarks);
+                       ASSERT_TRUE(kit->saveState());
+                       QFile::copy(memoryFile(folder, "flash"),
+                                   QDir(folder).filePath(QStringLiteral("flash-1000.bin")));
+                   },
+                   "old"},
+        CommitCase{"FolderWithPlainFileNames", [](const QString &folder) { writePlainFilesFolder(folder, oldMarks); },
+                   "old"}),
+    [](const testing::TestParamInfo<CommitCase> &paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstSaveConvertsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writePlainFilesFolder(dir.path(), oldMarks);
+    ASSERT_EQ(stateOf(dir.path()), "old");
+    {
+        auto kit = kitIn(dir.path());
+        EXPECT_EQ(kit->target().flashController().mainFlash()[0x10], oldMarks.flash);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
+    EXPECT_EQ(stateOf(dir.path()), "old");
+}
+
+TEST(SimKitState, AStateWithMoreFilesThanTheKitHoldsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writePlainFilesFolder(dir.path(), oldMarks, simkit::KitFileSystem::maxEntries - 2);
+    // Read from a copy: the message names the copy's state.dat.
+    const std::string refused = stateOf(dir.path());
+    EXPECT_EQ(refused.rfind("refused: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("/state.dat holds more than 16384 files and folders of the kit"), std::string::npos)
+        << refused;
+    // One fewer: "\FLASH", its two files and the others make as many as the kit holds.
+    writePlainFilesFolder(dir.path(), oldMarks, simkit::KitFileSystem::maxEntries - 3);
+    EXPECT_EQ(stateOf(dir.path()), "old");
+}
+
+// What the folder holds already is not written again: a run saves when its connection closes and when
+// it ends, and a refused install must leave the folder as it was.
+TEST(SimKitState, AnUnchangedStateIsNotWrittenAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+    {
+        auto kit = kitIn(folder);
+        EXPECT_TRUE(kit->saveState());
+        kit->close();
+    }
+    EXPECT_TRUE(folderFiles(folder) == before);
+    {
+        auto kit = kitIn(folder);
+        kit->target().flashController().mainFlash()[0x10] = 0x43;
+    }
+    EXPECT_FALSE(folderFiles(folder) == before);
 }
 
 // An empty folder name is no folder: nothing is written anywhere, the working folder included.

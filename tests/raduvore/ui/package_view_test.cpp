@@ -437,8 +437,10 @@ TEST_F(ExportTest, APdfInAMissingFolderIsReported)
     const QString target = path(QStringLiteral("missing/drawing.pdf"));
     zktest::answerNextFileDialog(target);
     drawing.view.exportPdf();
-    EXPECT_EQ(drawing.window.m_log,
-              QStringList{QStringLiteral("showError The document could not be saved. | ") + target});
+    EXPECT_EQ(
+        drawing.window.m_log,
+        QStringList{QStringLiteral("showError The document could not be saved. | IOException: Could not open file: ") +
+                    target + QStringLiteral(" due to No such file or directory")});
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }
 
@@ -499,7 +501,9 @@ TEST_F(ExportTest, PrintToAFileInAMissingFolderIsReported)
     drawing.view.print();
     EXPECT_FALSE(QDir(missing).exists());
     EXPECT_EQ(drawing.window.m_log,
-              QStringList{QStringLiteral("showError The document could not be printed. | ") + target});
+              QStringList{
+                  QStringLiteral("showError The document could not be printed. | IOException: Could not open file: ") +
+                  target + QStringLiteral(" due to No such file or directory")});
 }
 
 // Run by the next test in a child process under a file-size limit: exports over ZK_EXPORT_TARGET and

@@ -40,7 +40,11 @@ void expectFailedExportKeepsTheFile(const QString &childCase, const QString &tar
     options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
     const zktest::ProgramRun run = zktest::runChildCase(childCase, old.size() / 2, options);
     EXPECT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains(("log: showError The document could not be saved. | " + target).toUtf8())) << run;
+    // The reason names the file: the size limit stops the save path's write.
+    EXPECT_TRUE(run.out.contains(
+        ("log: showError The document could not be saved. | IOException: Could not write file " + target + " due to ")
+            .toUtf8()))
+        << run;
     const QByteArray now = fileContents(target);
     EXPECT_TRUE(now == old) << now.size() << " bytes, were " << old.size();
     EXPECT_EQ(folderEntries(QFileInfo(target).path()), QStringList{QFileInfo(target).fileName()});
