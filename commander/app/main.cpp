@@ -9,6 +9,7 @@
 #include "commander/userfile/userfile.h"
 #include "platform/display.h"
 #include "util/filename.h"
+#include "util/screenfit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,6 +66,7 @@ int runWindow(int argc, char **argv)
     commander::installTranslators(application.get());
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    util::keepWindowsOnScreen();
     MainWindow::instance()->show();
     return application->exec();
 }
