@@ -332,7 +332,7 @@ TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
             still();
             shot(QStringLiteral("laptop/") + shotName);
         }
-        bga.focus(dialog);
+        // The window manager has given the new dialog the focus.
         bga.key(QStringLiteral("Escape"));
         EXPECT_TRUE(bga.waitForNoWindow(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')));
         return title;
