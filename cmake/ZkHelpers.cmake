@@ -51,12 +51,13 @@ function(zk_add_walk)
     ENVIRONMENT ${W_ENVIRONMENT} ARGS ${W_ARGS})
 endfunction()
 
-# zk_add_walk_run(NAME name WALK walk-target LABEL label [SCREEN WxHxD] [ENVIRONMENT ...] [TIMEOUT seconds]
-#                 [ARGS ...])
+# zk_add_walk_run(NAME name WALK walk-target LABEL label [SCREEN WxHxD] [WINDOW_MANAGER program]
+#                 [ENVIRONMENT ...] [TIMEOUT seconds] [ARGS ...])
 # One more CTest test of a walk executable made by zk_add_walk, on an X screen of the given size (default
-# 1280x1024x24), with ARGS (a --gtest_filter choosing its cases).
+# 1280x1024x24), under the window manager named (which the walk starts; default none), with ARGS (a
+# --gtest_filter choosing its cases).
 function(zk_add_walk_run)
-  cmake_parse_arguments(W "" "NAME;WALK;LABEL;TIMEOUT;SCREEN" "ENVIRONMENT;ARGS" ${ARGN})
+  cmake_parse_arguments(W "" "NAME;WALK;LABEL;TIMEOUT;SCREEN;WINDOW_MANAGER" "ENVIRONMENT;ARGS" ${ARGN})
   if(NOT W_TIMEOUT)
     set(W_TIMEOUT 600)
   endif()
@@ -71,6 +72,9 @@ function(zk_add_walk_run)
   set(environment ${ZK_TEST_ENVIRONMENT})
   list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND environment "QT_QPA_PLATFORM=xcb" ${W_ENVIRONMENT})
+  if(W_WINDOW_MANAGER)
+    list(APPEND environment "ZK_WALK_WINDOW_MANAGER=${W_WINDOW_MANAGER}")
+  endif()
   add_test(NAME ${W_NAME}
     COMMAND ${xvfb_run} -a -s "-screen 0 ${W_SCREEN} -nolisten tcp" $<TARGET_FILE:${W_WALK}> --gtest_brief=1
       ${W_ARGS})

@@ -9,6 +9,7 @@
 #include "commander/userfile/userfile.h"
 #include "platform/display.h"
 #include "util/filename.h"
+#include "util/screenfit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ int runWindow(int argc, char **argv)
     commander::installTranslators(application.get());
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    util::keepWindowsOnScreen();
     MainWindow::instance()->show();
     const int exitCode = application->exec();
     // While the application still exists, a state that cannot be saved is shown, not only printed.

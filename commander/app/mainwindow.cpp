@@ -8,6 +8,7 @@
 #include "commander/jlink/dynamiccombobox.h"
 #include "commander/pages/dvktab.h"
 #include "common/aboutbox.h"
+#include "util/screenfit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -64,13 +64,7 @@ void MainWindow::buildContents()
 
 // 768 x 580 suits smaller fonts than this platform's: the window grows to show the widest page and the whole
 // page list, as far as the screen allows; on a smaller screen the pages scroll.
-void MainWindow::growToContents()
-{
-    QSize first = size().expandedTo(sizeHint());
-    if (const QScreen *screen = this->screen())
-        first = first.boundedTo(screen->availableGeometry().size());
-    resize(first);
-}
+void MainWindow::growToContents() { util::fitToScreen(this, size().expandedTo(sizeHint())); }
 
 void MainWindow::createMenus()
 {

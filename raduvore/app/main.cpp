@@ -50,6 +50,7 @@ int main(int argc, char **argv)
             return 1;
         }
 
+        util::keepWindowsOnScreen();
         MainWindow window;
         bool errorShown = false;
         if (headless) {
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "Nothing to generate: --generateCode needs --part or --load.\n");
                 return 1;
             }
-            window.resize(util::boundedToScreen(&window, QSize(1000, 800)));
+            util::fitToScreen(&window, QSize(1000, 800));
             window.show();
         }
         return application->exec();

@@ -91,7 +91,7 @@ ReportView::ReportView(IMainWindow *mainWindow, const std::string &title, bool i
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_textEdit);
     layout->addWidget(buttons);
-    resize(util::boundedToScreen(this, QSize(700, 900)));
+    util::fitToScreen(this, QSize(700, 900));
 }
 
 void ReportView::print()

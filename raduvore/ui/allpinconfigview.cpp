@@ -41,7 +41,7 @@ AllPinConfigView::AllPinConfigView(IMainWindow *mainWindow, QWidget *parent) :
         AllConnections connections(mainWindow->chipConfig());
         styleColor(&connections);
     }
-    resize(util::boundedToScreen(this, QSize(1150, 1000)));
+    util::fitToScreen(this, QSize(1150, 1000));
     auto *closeButton = new QPushButton("Close", this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     outer->setColumnStretch(0, 1);

@@ -68,10 +68,10 @@ void ConfigView::fitToScreen(bool growOnly)
     // Cut off is worse than a sideways scroll bar, which only content wider than the screen gets.
     m_scrollArea->setHorizontalScrollBarPolicy(tooWide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
-    QSize fitted = wanted.boundedTo(room);
+    // Grown, never beyond the screen: a size from a larger screen or an earlier content goes.
     if (growOnly)
-        fitted = fitted.expandedTo(size());
-    resize(fitted);
+        wanted = wanted.expandedTo(size());
+    util::fitToScreen(this, wanted);
     util::keepOnScreen(this);
 }
 

@@ -41,7 +41,7 @@ private:
     void createButtonBox();
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Sizes the dialog to show its whole content within the available screen, and moves it onto the
-    // screen where it grew past an edge. With growOnly it never becomes smaller.
+    // screen where it grew past an edge. With growOnly it becomes smaller only to fit the screen.
     void fitToScreen(bool growOnly);
 
     bool m_sized = false;

@@ -69,7 +69,7 @@ MatrixView::MatrixView(IMainWindow *mainWindow, QWidget *parent) : QDialog(paren
     m_mainLayout->addWidget(buttonBar);
 
     rebuild();
-    resize(util::boundedToScreen(this, QSize(1150, 1000)));
+    util::fitToScreen(this, QSize(1150, 1000));
 }
 
 void MatrixView::initCategories()

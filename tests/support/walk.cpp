@@ -9,7 +9,15 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QVector>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace zktest {
 
@@ -27,7 +35,101 @@ void pause(int ms)
     QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+// A connection of our own to the walk's display, for what xdotool does not tell: where a window lies
+// under a window manager and the frame the manager gives it. Null when the display cannot be opened.
+xcb_connection_t *display()
+{
+    static xcb_connection_t *connection = nullptr;
+    if (!connection) {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+        }
+    }
+    return connection;
+}
+
+xcb_window_t rootWindow()
+{
+    return display() ? xcb_setup_roots_iterator(xcb_get_setup(display())).data->root : XCB_NONE;
+}
+
+xcb_atom_t atom(const char *name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(display(), xcb_intern_atom(display(), 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// The 32-bit values of a window's property (of CARDINAL or WINDOW type); empty when it is not set.
+QVector<quint32> propertyValues(xcb_window_t window, const char *name, xcb_atom_t type)
+{
+    QVector<quint32> values;
+    if (!display())
+        return values;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(display(), xcb_get_property(display(), 0, window, atom(name), type, 0, 16), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return values;
+    const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+        values.append(data[i]);
+    return values;
+}
+
+// The window manager started for the walk, with a home of its own; ended with the application.
+QProcess *windowManager = nullptr;
+QTemporaryDir *windowManagerHome = nullptr;
+
+void stopWindowManager()
+{
+    if (windowManager) {
+        windowManager->kill();
+        windowManager->waitForFinished(5000);
+    }
+    delete windowManager;
+    windowManager = nullptr;
+    delete windowManagerHome;
+    windowManagerHome = nullptr;
+}
+
+QString startWindowManager()
+{
+    const QString name = qEnvironmentVariable("ZK_WALK_WINDOW_MANAGER");
+    if (name.isEmpty() || hasWindowManager())
+        return QString();
+    if (QStandardPaths::findExecutable(name).isEmpty())
+        return QStringLiteral("the window manager %1 is not installed: run scripts/deps.sh").arg(name);
+    windowManagerHome = new QTemporaryDir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    environment.insert(QStringLiteral("HOME"), windowManagerHome->path());
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.insert(QLatin1String(folder), windowManagerHome->filePath(QLatin1String(folder)));
+    windowManager = new QProcess;
+    windowManager->setProcessEnvironment(environment);
+    windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager->setStandardOutputFile(QProcess::nullDevice());
+    windowManager->start(name, QStringList());
+    qAddPostRoutine(stopWindowManager);
+    QElapsedTimer timer;
+    timer.start();
+    while (!hasWindowManager() && windowManager->state() != QProcess::NotRunning && timer.elapsed() < 20000)
+        pause(pollMs);
+    return hasWindowManager() ? QString() : QStringLiteral("the window manager %1 did not start").arg(name);
+}
+
 } // namespace
+
+bool hasWindowManager()
+{
+    // A running manager names its check window on the root window and on the check window itself.
+    const QVector<quint32> check = propertyValues(rootWindow(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    return !check.isEmpty() && propertyValues(check.first(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) == check;
+}
 
 QString walkUnavailableReason()
 {
@@ -38,7 +140,9 @@ QString walkUnavailableReason()
             .arg(QGuiApplication::platformName());
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         return QStringLiteral("xdotool is not installed: run scripts/deps.sh");
-    return QString();
+    if (!display())
+        return QStringLiteral("the display %1 cannot be opened").arg(qEnvironmentVariable("DISPLAY"));
+    return startWindowManager();
 }
 
 QString xdotool(const QStringList &arguments, bool *ok)
@@ -138,11 +242,23 @@ QList<WId> WalkProgram::windows(const QString &title) const
 
 WId WalkProgram::waitForWindow(const QString &title, int timeoutMs, const QList<WId> &except)
 {
+    return waitForWindowWhere(title, timeoutMs, except, [](WId) { return true; });
+}
+
+WId WalkProgram::waitForFramedWindow(const QString &title, int timeoutMs, const QList<WId> &except)
+{
+    return waitForWindowWhere(title, timeoutMs, except,
+                              [this](WId window) { return frameGeometry(window) != geometry(window); });
+}
+
+WId WalkProgram::waitForWindowWhere(const QString &title, int timeoutMs, const QList<WId> &except,
+                                    const std::function<bool(WId)> &accepted)
+{
     QElapsedTimer timer;
     timer.start();
     do {
         for (WId window : windows(title)) {
-            if (!except.contains(window)) {
+            if (!except.contains(window) && accepted(window)) {
                 pause(settleMs);
                 return window;
             }
@@ -170,16 +286,31 @@ bool WalkProgram::waitForNoWindow(const QString &title, int timeoutMs)
 
 QRect WalkProgram::geometry(WId window) const
 {
-    const QString shell =
-        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
-    QMap<QString, int> values;
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    if (!display())
+        return QRect();
+    const auto id = static_cast<xcb_window_t>(window);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb_get_geometry_reply(display(), xcb_get_geometry(display(), id), nullptr), &std::free);
+    // Under a window manager the window is a child of its frame: its place on the screen is where its
+    // corner lands on the root window.
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(display(), xcb_translate_coordinates(display(), id, rootWindow(), 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!size || !place)
+        return QRect();
+    return QRect(place->dst_x, place->dst_y, size->width, size->height);
+}
+
+QRect WalkProgram::frameGeometry(WId window) const
+{
+    const QRect own = geometry(window);
+    // Left, right, top and bottom.
+    const QVector<quint32> extents =
+        propertyValues(static_cast<xcb_window_t>(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (extents.size() != 4)
+        return own;
+    return own.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 QString WalkProgram::title(WId window) const

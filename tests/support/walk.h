@@ -9,8 +9,9 @@
 // zktest::ApplicationEnvironment: its own QApplication then runs on the Xvfb display and takes the
 // screenshots itself (QScreen::grabWindow(0)); they go to the picture folder (ZK_PICTURES, see pictures.h).
 //
-// There is no window manager on that display: windows have no frames, the program places its own
-// dialogs, and keyboard focus is set with focus() (xdotool windowfocus), not activated through a manager.
+// There is no window manager on that display, unless the run names one (zk_add_walk_run's WINDOW_MANAGER
+// sets ZK_WALK_WINDOW_MANAGER, and walkUnavailableReason() starts it): without one windows have no frames
+// and the program places its own dialogs. Keyboard focus is set with focus() (xdotool windowfocus) either way.
 // Input goes through xdotool (XTEST), so the program sees real key and button events. Places to click
 // are points of a window in its own coordinates; under Xvfb with the suite's fonts they do not move.
 //
@@ -42,13 +43,18 @@
 #include <QStringList>
 #include <QtGui/qwindowdefs.h>
 
+#include <functional>
 #include <string>
 
 namespace zktest {
 
-// Empty when this process can run a walk: an X display (DISPLAY) that Qt uses through xcb, and xdotool.
-// Otherwise what is missing, for a failure message.
+// Empty when this process can run a walk: an X display (DISPLAY) that Qt uses through xcb, xdotool, and
+// the window manager that ZK_WALK_WINDOW_MANAGER names, if any, running (started by the first call and
+// ended with the application). Otherwise what is missing, for a failure message.
 QString walkUnavailableReason();
+
+// Whether a window manager runs on the walk's display.
+bool hasWindowManager();
 
 // Runs xdotool with `arguments` and waits for it. Returns its standard output without the final line
 // break; `ok`, when given, says whether it ended with exit code 0.
@@ -84,10 +90,16 @@ public:
     QList<WId> windows(const QString &title = QString()) const;
     // The first of them that is not in `except`, waited for up to `timeoutMs`; 0 when none showed.
     WId waitForWindow(const QString &title, int timeoutMs = 30000, const QList<WId> &except = {});
+    // Under a window manager: like waitForWindow, but only a window the manager has framed (no pop-up, no
+    // tool tip).
+    WId waitForFramedWindow(const QString &title, int timeoutMs = 30000, const QList<WId> &except = {});
     // Waits until no visible window of this program has a title matching `title`; false on time-out.
     bool waitForNoWindow(const QString &title, int timeoutMs = 30000);
-    // The window's frame on the screen (no window manager: the window's own geometry).
+    // The window's own area on the screen, without a frame.
     QRect geometry(WId window) const;
+    // The window with the frame its window manager put around it, as the manager reports it
+    // (_NET_FRAME_EXTENTS); without a window manager the window's own geometry.
+    QRect frameGeometry(WId window) const;
     // The title of the window.
     QString title(WId window) const;
 
@@ -112,6 +124,9 @@ public:
     QByteArray standardOutput() const;
 
 private:
+    // The first window of waitForWindow that `accepted` takes.
+    WId waitForWindowWhere(const QString &title, int timeoutMs, const QList<WId> &except,
+                           const std::function<bool(WId)> &accepted);
     // Lets the program take each input before the next one comes.
     void settle() const;
     void readOutput() const;

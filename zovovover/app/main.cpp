@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "util/filename.h"
+#include "util/screenfit.h"
 #include "zovovover/simulation/reportdata.h"
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
         return 1;
     }
     installComponentPanels();
+    util::keepWindowsOnScreen();
 
     int code = 0;
     {

@@ -9,10 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "util/screenfit.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/period.h"
@@ -87,8 +91,14 @@ StateDialog::StateDialog(State *state, QWidget *parent) :
     buttonLayout->setColumnStretch(0, 1);
     buttonLayout->addWidget(closeButton, 0, 1);
 
+    // On a screen lower than the editor the state's settings scroll; Close stays below them.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setWidget(m_energyModeBox);
+
     auto *dialogLayout = new QVBoxLayout(this);
-    dialogLayout->addWidget(m_energyModeBox);
+    dialogLayout->addWidget(m_scrollArea);
     dialogLayout->addLayout(buttonLayout);
     fitContents();
 }
@@ -142,13 +152,21 @@ void StateDialog::updateEnergyMode(const QString &mode)
 
 void StateDialog::fitContents()
 {
-    // adjustSize keeps a window within two thirds of the screen and leaves out the height the
-    // wrapped boxes need, so the rows would be squeezed: grow to what the width asks for.
-    adjustSize();
-    QLayout *dialogLayout = layout();
-    dialogLayout->activate();
-    if (dialogLayout->hasHeightForWidth())
-        resize(width(), std::max(height(), dialogLayout->totalHeightForWidth(width())));
+    // The settings at their preferred width, as high as their boxes wrap there, with the room the dialog's
+    // layout takes around the scroll area; within the screen, where a scroll bar may take its width.
+    m_energyModeBox->adjustSize();
+    const int contentWidth = std::max(m_energyModeBox->sizeHint().width(), m_energyModeBox->minimumSizeHint().width());
+    const int contentHeight = m_energyModeBox->hasHeightForWidth() ? m_energyModeBox->heightForWidth(contentWidth)
+                                                                   : m_energyModeBox->sizeHint().height();
+    const QSize around = layout()->sizeHint() - m_scrollArea->sizeHint();
+    QSize wanted = around + QSize(contentWidth, contentHeight) + QSize(2, 2);
+    const QSize room = util::screenRoom(this);
+    if (wanted.height() > room.height())
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea->verticalScrollBar());
+    m_scrollArea->setHorizontalScrollBarPolicy(wanted.width() > room.width() ? Qt::ScrollBarAsNeeded
+                                                                             : Qt::ScrollBarAlwaysOff);
+    util::fitToScreen(this, wanted);
+    util::keepOnScreen(this);
 }
 
 void StateDialog::updateEnergyModeBox()

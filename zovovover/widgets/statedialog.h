@@ -12,6 +12,7 @@ class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
 class QLineEdit;
+class QScrollArea;
 class State;
 
 // The modal editor of one state: description, energy mode, duration, external current and the
@@ -39,11 +40,13 @@ private:
     void fillEnergyModeList();
     void buildClockPanel();
     void buildPeripheralPanel();
-    // Sizes the dialog to its contents, tall enough for the boxes to wrap at its width.
+    // Sizes the dialog to its contents, tall enough for the boxes to wrap at its width, within the screen;
+    // what the screen cannot hold scrolls.
     void fitContents();
 
     State *m_state;
     QGroupBox *m_energyModeBox;
+    QScrollArea *m_scrollArea;
     QGroupBox *m_highFrequencyClockBox = nullptr;
     QGroupBox *m_lowFrequencyClockBox = nullptr;
     QGroupBox *m_peripheralBox = nullptr;

@@ -372,28 +372,39 @@ TEST_F(CommanderWalk, StarterKitInRealTimeUpdateAndAFullKit)
     EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }
 
-// Run on a 1366 x 768 screen (commander_walk_small_screen): the window takes the screen's height, keeps
-// the width its pages need, and the page list scrolls.
+// Run on a 1366 x 768 screen under a window manager (commander_walk_small_screen): the window takes the
+// screen's height with its frame, keeps the width its pages need, shows the probe's firmware in its status
+// line, and the page list scrolls. On every page the window stays whole on the screen.
 TEST_F(CommanderWalk, FirstSizeOnASmallScreen)
 {
-    const QSize screen = zktest::grabScreen().size();
-    ASSERT_EQ(screen, QSize(1366, 768));
+    const QRect screen(QPoint(0, 0), zktest::grabScreen().size());
+    ASSERT_EQ(screen.size(), QSize(1366, 768));
+    ASSERT_TRUE(zktest::hasWindowManager());
     m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
     ASSERT_TRUE(m_program->start(environment())) << m_program->log();
     const WId window = m_program->waitForWindow(mainTitle);
     ASSERT_NE(window, WId(0)) << m_program->log();
-    const QRect frame = m_program->geometry(window);
-    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(frame)) << "the window on the screen";
-    EXPECT_EQ(frame.height(), 768);
-    EXPECT_GE(frame.width(), 768);
     m_program->focus(window);
     m_program->click(window, QPoint(50, 38));
     ASSERT_TRUE(still());
+    const QRect frame = m_program->frameGeometry(window);
+    EXPECT_TRUE(screen.contains(frame)) << "the window on the screen";
+    EXPECT_EQ(frame.height(), screen.height());
+    EXPECT_GT(frame.height(), m_program->geometry(window).height()) << "a frame around the window";
+    EXPECT_GE(frame.width(), 768);
+    const QSize size = m_program->geometry(window).size();
+    EXPECT_GT(inkIn(zktest::grabScreen(), onScreen(window, QRect(300, size.height() - 20, size.width() - 310, 18))), 20)
+        << "the probe's firmware in the status line";
     zktest::saveScreenshot(QStringLiteral("walks/commander/40-small-screen"));
     chooseDebugModeMcu(window);
-    showPage(window, flashRow);
-    zktest::saveScreenshot(QStringLiteral("walks/commander/41-small-screen-flash-page"));
-    expectFlashButtonsShown(window);
+    for (int row = 0; row <= screenshotRow; ++row) {
+        showPage(window, row);
+        EXPECT_TRUE(screen.contains(m_program->frameGeometry(window))) << "page " << row;
+        if (row == flashRow) {
+            zktest::saveScreenshot(QStringLiteral("walks/commander/41-small-screen-flash-page"));
+            expectFlashButtonsShown(window);
+        }
+    }
     m_program->key(QStringLiteral("ctrl+q"));
     EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }

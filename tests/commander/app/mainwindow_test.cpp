@@ -17,6 +17,7 @@
 #include "pictures.h"
 #include "studiofolder.h"
 #include "tests/commander/kitproto/simkitfixture.h"
+#include "util/screenfit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -141,7 +142,8 @@ TEST_F(Window, IsOneWindowWithTitleIconSizeAndMenus)
 }
 
 // The window starts at 768 x 580 grown to what the pages need: at its size hint nothing scrolls, neither
-// the page list nor any page; the screen bounds the first size (this one is smaller than the pages need).
+// the page list nor any page; the screen bounds the first size with the window's frame (this one is smaller
+// than the pages need).
 TEST_F(Window, FirstSizeShowsEveryPageWholeWithinTheScreen)
 {
     use(DevKit);
@@ -149,7 +151,9 @@ TEST_F(Window, FirstSizeShowsEveryPageWholeWithinTheScreen)
     const QSize first = m_window->size();
     EXPECT_GE(first.width(), 768);
     EXPECT_GE(first.height(), 580);
-    EXPECT_EQ(first, m_window->sizeHint().expandedTo(QSize(768, 580)).boundedTo(available));
+    const QMargins frame = util::windowFrame(m_window);
+    const QSize room = available - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    EXPECT_EQ(first, m_window->sizeHint().expandedTo(QSize(768, 580)).boundedTo(room));
     ASSERT_LT(available.height(), m_window->sizeHint().height()) << "the pages need more than this screen";
 
     m_window->resize(m_window->sizeHint());

@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -227,6 +228,43 @@ INSTANTIATE_TEST_SUITE_P(DialogsAndScreens, DialogFit,
                                                           Dialog::PinWithTwoSignals),
                                           testing::ValuesIn(screens)),
                          [](const testing::TestParamInfo<FitCase> &paramInfo) { return caseName(paramInfo.param); });
+
+// A dialog that once had more room (a larger screen) never keeps a size larger than the screen it opens on
+// again; GPIO then EBI, opened one after the other, each keep to the screen and open at their content's
+// size where it has room.
+TEST(DialogRefit, ShrinksToASmallerScreenAndNeverKeepsALargerSize)
+{
+    window_test::resetWindow();
+    window().newConfigForPart(part());
+    Module *gpio = part()->getModule("GPIO");
+    Module *ebi = part()->getModule("EBI");
+    ASSERT_NE(gpio, nullptr);
+    ASSERT_NE(ebi, nullptr);
+    {
+        zktest::ScreenSize large(QSize(1920, 2400));
+        window().showModuleConfig(gpio);
+        settle();
+        window().moduleConfigDialog(gpio)->hide();
+    }
+    zktest::ScreenSize laptop(QSize(1366, 768));
+    const QRect available(0, 0, 1366, 768);
+    for (Module *module : {gpio, ebi, gpio}) {
+        window().showModuleConfig(module);
+        settle();
+        QDialog *dialog = window().moduleConfigDialog(module);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(available.contains(dialog->frameGeometry()))
+            << module->getName() << ": " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
+            << dialog->width() << "x" << dialog->height();
+        EXPECT_EQ(cutOff(dialog), "") << module->getName();
+        const int frameHeight = dialog->frameGeometry().height() - dialog->height();
+        EXPECT_GE(dialog->frameGeometry().height(),
+                  std::min(dialog->sizeHint().height() + frameHeight, available.height()) - 1)
+            << module->getName();
+        dialog->hide();
+    }
+    window_test::resetWindow();
+}
 
 // A pin dialog open with one signal gets a second one: it grows to show both rows, within the screen.
 struct Growth

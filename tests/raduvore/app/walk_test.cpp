@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,8 +37,11 @@ const QPoint viewMenu(61, 10);
 const QPoint pinListUsart1Link(718, 767);
 const QPoint outputMenu(113, 10);
 const QPoint turnButton(130, 42); // "Switch between Top or Bottom package view" in the tool bar
-// On UVK32FP995F256: the ADC0 box, third in the first column; the state choice of a pin dialog.
-const QPoint adc0Box(60, 168);
+// On UVK32FP995F256: the module boxes (two columns in name order below the top of the list, crossed at
+// boxColumnX in a free part of each box) and the state choice of a pin dialog.
+const int moduleBoxes = 41;
+const int boxListTop = 60;
+const int boxColumnX[2] = {14, 190};
 const QPoint stateDropdown(400, 44);
 
 // Runs a built program to its end; its standard output.
@@ -253,92 +259,193 @@ TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
     EXPECT_EQ(m_program.log().find("rror"), std::string::npos) << m_program.log();
 }
 
-// On a 1366 x 768 screen, a part with 41 modules on a 120-ball grid: the window within the screen,
-// a ball clicked and its state chosen, Turn and Zoom fit, the pin matrix, the pin report and the ADC0
-// dialog whole. The screenshots go to <pictures>/walks/configurator/laptop/.
+// The middles of the module boxes that cross the vertical line at `x` between `top` and `bottom` of `screen`:
+// the flat band of a box's colour in the middle of its gradient.
+QList<int> boxMiddles(const QImage &screen, int x, int top, int bottom)
+{
+    const QList<QColor> boxColours = {QColor(Qt::lightGray), QColor(193, 215, 46), QColor(Qt::red)};
+    QList<int> middles;
+    int runStart = -1;
+    QColor runColour;
+    for (int y = top; y <= bottom + 1; ++y) {
+        const QColor colour = y <= bottom ? screen.pixelColor(x, y) : QColor();
+        if (runStart >= 0 && colour == runColour)
+            continue;
+        if (runStart >= 0 && y - runStart >= 6)
+            middles.append((runStart + y - 1) / 2);
+        runStart = boxColours.contains(colour) ? y : -1;
+        runColour = colour;
+    }
+    return middles;
+}
+
+// On a 1366 x 768 screen under a window manager, a part with many modules on a 120-ball grid: every window
+// lies whole on the screen with its frame: the main window, the dialog of every module box, GPIO's and then
+// EBI's again, a pin dialog, the pin matrix, the pin list, a report and the code viewer. A ball is clicked
+// and its state chosen, Turn and Zoom fit show the bottom view. The screenshots go to
+// <pictures>/walks/configurator/laptop/.
 TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
 {
     const QRect screen(0, 0, 1366, 768);
+    ASSERT_EQ(zktest::grabScreen().size(), screen.size());
+    ASSERT_TRUE(zktest::hasWindowManager());
     const QColor okColour(193, 215, 46);
     const QColor explicitStateColour(230, 234, 142);
     zktest::WalkProgram bga(QStringLiteral(ZKRADUVORE), {QStringLiteral("--part"), QStringLiteral("UVK32FP995F256")});
     ASSERT_TRUE(bga.start(environment())) << bga.log();
+    const auto describe = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    // Once framed, a window is sized and placed again for its frame: given a moment for that.
+    const auto expectOnScreen = [&](WId window, const QString &what) {
+        QRect frame = bga.frameGeometry(window);
+        for (int i = 0; i < 10 && !screen.contains(frame); ++i) {
+            QThread::msleep(100);
+            frame = bga.frameGeometry(window);
+        }
+        EXPECT_TRUE(screen.contains(frame)) << what.toStdString() << ": " << describe(frame);
+        EXPECT_GT(frame.height(), bga.geometry(window).height()) << what.toStdString() << ": no frame";
+    };
 
-    // 1. The window opens within the screen; the module boxes scroll.
+    // 1. The window opens whole within the screen; the module boxes scroll.
     const WId main = bga.waitForWindow(QStringLiteral("^quillon Zovozado$"));
     ASSERT_NE(main, WId(0)) << bga.log();
-    const QRect frame = bga.geometry(main);
-    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                        << frame.height();
     still();
+    expectOnScreen(main, QStringLiteral("main window"));
+    const QRect area = bga.geometry(main);
     shot(QStringLiteral("laptop/1-window"));
 
-    // 2. J10 and J11, the debug pins, are the only green balls: a click on J10 opens its dialog, where
+    // 2. Every module box opens its dialog whole: the boxes in view, then those in view once the list is
+    // scrolled to its end (only the boxes not seen before, counted from the end of each column).
+    const int listTop = area.top() + boxListTop;
+    const int listBottom = area.bottom() - 4;
+    QStringList opened;
+    QMap<QString, QPoint> atTop;
+    const auto openBox = [&](const QPoint &onScreen, const QString &shotName = QString()) {
+        bga.click(main, onScreen - area.topLeft());
+        const WId dialog = bga.waitForFramedWindow(QStringLiteral("."), 10000, {main});
+        if (!dialog)
+            return QString();
+        const QString title = bga.title(dialog);
+        expectOnScreen(dialog, title);
+        if (!shotName.isEmpty()) {
+            still();
+            shot(QStringLiteral("laptop/") + shotName);
+        }
+        // The window manager has given the new dialog the focus.
+        bga.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(bga.waitForNoWindow(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')));
+        return title;
+    };
+    const int columns[2] = {area.left() + boxColumnX[0], area.left() + boxColumnX[1]};
+    const int rows[2] = {(moduleBoxes + 1) / 2, moduleBoxes / 2};
+    int seenRows[2] = {0, 0};
+    QImage shown = zktest::grabScreen();
+    for (int c = 0; c < 2; ++c) {
+        for (int y : boxMiddles(shown, columns[c], listTop, listBottom)) {
+            const QString title = openBox(QPoint(columns[c], y));
+            ASSERT_FALSE(title.isEmpty()) << "no dialog from the box at " << columns[c] << "," << y;
+            opened << title;
+            atTop.insert(title, QPoint(columns[c], y));
+            ++seenRows[c];
+        }
+    }
+    for (int i = 0; i < 12; ++i)
+        bga.click(main, QPoint(columns[0], listBottom - 40) - area.topLeft(), 1, 5);
+    still();
+    shown = zktest::grabScreen();
+    for (int c = 0; c < 2; ++c) {
+        const QList<int> middles = boxMiddles(shown, columns[c], listTop, listBottom);
+        for (int i = std::max(0, int(middles.size()) - (rows[c] - seenRows[c])); i < middles.size(); ++i)
+            opened << openBox(QPoint(columns[c], middles[i]));
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened.size(), moduleBoxes) << opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(std::unique(opened.begin(), opened.end()), opened.end()) << opened.join(QLatin1Char(' ')).toStdString();
+
+    // 3. GPIO, then EBI again: each keeps to the screen.
+    for (int i = 0; i < 12; ++i)
+        bga.click(main, QPoint(columns[0], listTop + 40) - area.topLeft(), 1, 4);
+    still();
+    ASSERT_TRUE(atTop.contains(QStringLiteral("GPIO")) && atTop.contains(QStringLiteral("EBI")));
+    EXPECT_EQ(openBox(atTop.value(QStringLiteral("GPIO")), QStringLiteral("2-gpio-dialog")), QStringLiteral("GPIO"));
+    EXPECT_EQ(openBox(atTop.value(QStringLiteral("EBI")), QStringLiteral("2-ebi-after-gpio")), QStringLiteral("EBI"));
+    if (atTop.contains(QStringLiteral("HFXO")))
+        openBox(atTop.value(QStringLiteral("HFXO")), QStringLiteral("2-hfxo-dialog"));
+
+    // 4. J10 and J11, the debug pins, are the only green balls: a click on J10 opens its dialog, where
     // a state is chosen; the ball takes the colour of a chosen state.
-    const QRect drawing(frame.left() + frame.width() / 2 - 80, frame.top() + 100, frame.width() / 2 + 80,
-                        frame.height() - 100);
+    const QRect drawing(area.left() + area.width() / 2 - 80, area.top() + 100, area.width() / 2 + 80,
+                        area.height() - 100);
     const QRect debugBalls = pixelsOf(zktest::grabScreen(), okColour, drawing);
     ASSERT_FALSE(debugBalls.isEmpty());
     const QPoint j10(debugBalls.left() + debugBalls.height() / 2, debugBalls.center().y());
-    bga.click(main, j10 - frame.topLeft());
+    bga.click(main, j10 - area.topLeft());
     const WId pin = bga.waitForWindow(QStringLiteral("^Pin J10 - PF0$"));
     ASSERT_NE(pin, WId(0)) << bga.log();
-    EXPECT_TRUE(screen.contains(bga.geometry(pin)));
     bga.focus(pin);
     still();
-    shot(QStringLiteral("laptop/2-pin-j10"));
+    expectOnScreen(pin, QStringLiteral("pin dialog"));
+    shot(QStringLiteral("laptop/4-pin-j10"));
     bga.click(pin, stateDropdown);
     bga.key(QStringLiteral("Down"));
     bga.key(QStringLiteral("Return"));
     still();
-    shot(QStringLiteral("laptop/2-pin-j10-state"));
+    shot(QStringLiteral("laptop/4-pin-j10-state"));
     bga.key(QStringLiteral("Escape"));
     ASSERT_TRUE(bga.waitForNoWindow(QStringLiteral("^Pin J10")));
-    still(frame);
+    still(area);
     EXPECT_FALSE(pixelsOf(zktest::grabScreen(), explicitStateColour, drawing).isEmpty());
 
-    // 3. Turn, then Zoom fit: the bottom view whole.
+    // 5. Turn, then Zoom fit: the bottom view whole.
     bga.click(main, turnButton);
     bga.focus(main);
     bga.key(QStringLiteral("ctrl+0"));
-    still(frame);
-    shot(QStringLiteral("laptop/3-turned-fit"));
+    still(area);
+    shot(QStringLiteral("laptop/5-turned-fit"));
     const QRect turnedState = pixelsOf(zktest::grabScreen(), explicitStateColour, drawing);
     ASSERT_FALSE(turnedState.isEmpty());
     // Mirrored: J10 is now right of J11.
     EXPECT_GT(turnedState.center().x(), pixelsOf(zktest::grabScreen(), okColour, drawing).center().x());
 
-    // Waits for the window, checks that it lies within the screen, takes its screenshot and closes it.
-    const auto lookAt = [&](const QString &title, const QString &name) {
+    // Waits for the window, checks that it lies whole within the screen, takes its screenshot and closes it.
+    // The text viewers show a blinking cursor: a fixed pause there.
+    const auto lookAt = [&](const QString &title, const QString &name, bool textCursor = false) {
         const WId window = bga.waitForWindow(title);
         ASSERT_NE(window, WId(0)) << title.toStdString() << "\n" << bga.log();
-        EXPECT_TRUE(screen.contains(bga.geometry(window))) << title.toStdString();
-        still();
+        if (textCursor)
+            QThread::msleep(1000);
+        else
+            still();
+        expectOnScreen(window, title);
         shot(QStringLiteral("laptop/") + name);
         bga.focus(window);
         bga.key(QStringLiteral("Escape"));
         ASSERT_TRUE(bga.waitForNoWindow(title));
     };
+    // The n-th entry of a menu without a mnemonic.
+    const auto menuEntry = [&](const QPoint &menu, int entry) {
+        bga.focus(main);
+        bga.click(main, menu);
+        for (int i = 0; i < entry; ++i)
+            bga.key(QStringLiteral("Down"));
+        bga.key(QStringLiteral("Return"));
+    };
 
-    // 4. View, "Show matrix view".
-    bga.click(main, viewMenu);
-    bga.key(QStringLiteral("Down"));
-    bga.key(QStringLiteral("Return"));
-    lookAt(QStringLiteral("^quillon Zovozado Pin Matrix$"), QStringLiteral("4-pin-matrix"));
+    // 6. View: the pin matrix and the pin list.
+    menuEntry(viewMenu, 1);
+    lookAt(QStringLiteral("^quillon Zovozado Pin Matrix$"), QStringLiteral("6-pin-matrix"));
+    menuEntry(viewMenu, 2);
+    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration$"), QStringLiteral("6-pin-list"));
 
-    // 5. Output, "Pin Configuration Report".
-    bga.focus(main);
-    bga.click(main, outputMenu);
-    bga.key(QStringLiteral("Down"));
-    bga.key(QStringLiteral("Down"));
-    bga.key(QStringLiteral("Return"));
-    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration Report$"), QStringLiteral("5-pin-report"));
+    // 7. Output: the pin report and the code viewer.
+    menuEntry(outputMenu, 2);
+    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration Report$"), QStringLiteral("7-pin-report"), true);
+    menuEntry(outputMenu, 3);
+    lookAt(QStringLiteral("^quillon Zovozado C-code Output$"), QStringLiteral("7-code-viewer"), true);
+    EXPECT_TRUE(screen.contains(bga.frameGeometry(main)));
 
-    // 6. The ADC0 box opens its dialog whole, "Scan mode" on its right.
-    bga.click(main, adc0Box);
-    lookAt(QStringLiteral("^ADC0$"), QStringLiteral("6-adc0-dialog"));
-
-    // 7. File, "Quit": Discard.
+    // 8. File, "Quit": Discard.
     bga.focus(main);
     bga.key(QStringLiteral("alt+f"));
     bga.key(QStringLiteral("Up"));

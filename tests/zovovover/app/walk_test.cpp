@@ -61,6 +61,14 @@ protected:
     }
 
     QString folder() const { return m_home.filePath(QStringLiteral("sessions")); }
+
+    // A home of the program's own, its settings in it.
+    QMap<QString, QString> environment() const
+    {
+        return {{QStringLiteral("HOME"), m_home.path()},
+                {QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config"))},
+                {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+    }
     QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/estimator/") + name); }
 
     // Opens a menu by its mnemonic and picks an entry by its own key (or the keys given).
@@ -104,10 +112,7 @@ protected:
 
 TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
 {
-    ASSERT_TRUE(m_program.start({{QStringLiteral("HOME"), m_home.path()},
-                                 {QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config"))},
-                                 {QStringLiteral("XDG_RUNTIME_DIR"), QString()}}))
-        << m_program.log();
+    ASSERT_TRUE(m_program.start(environment())) << m_program.log();
 
     // 1. The empty workspace: the logo over the gradient.
     const WId main = m_program.waitForWindow(programTitle);
@@ -250,6 +255,59 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
     } catch (int code) {
         FAIL() << "the saved session does not read back: " << code;
     }
+}
+
+// On a 1366 x 768 screen under a window manager: the main window, the demo chooser and the editor of the
+// demo's Measurement state lie whole on the screen with their frames; the editor's settings scroll and its
+// Close button is in view. The screenshot goes to <pictures>/walks/estimator/laptop/.
+TEST_F(EstimatorWalk, StateEditorOnALaptopScreen)
+{
+    const QRect screen(QPoint(0, 0), zktest::grabScreen().size());
+    ASSERT_EQ(screen.size(), QSize(1366, 768));
+    ASSERT_TRUE(zktest::hasWindowManager());
+    ASSERT_TRUE(m_program.start(environment())) << m_program.log();
+    const WId main = m_program.waitForWindow(programTitle);
+    ASSERT_NE(main, WId(0)) << m_program.log();
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    EXPECT_TRUE(screen.contains(m_program.frameGeometry(main)));
+
+    menu(main, QStringLiteral("h"), {QStringLiteral("d")});
+    const WId demos = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
+    ASSERT_NE(demos, WId(0)) << m_program.log();
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    EXPECT_TRUE(screen.contains(m_program.frameGeometry(demos)));
+    const QSize demoSize = m_program.geometry(demos).size();
+    m_program.click(demos, demoEntry);
+    m_program.click(demos, QPoint(demoSize.width() - 51, demoSize.height() - 24)); // "Start"
+    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("Demo Mode")));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+
+    m_program.click(main, measurementIcon, 2);
+    const WId editor = m_program.waitForFramedWindow(programTitle, 20000, {main});
+    ASSERT_NE(editor, WId(0)) << m_program.log();
+    // The description's text cursor blinks: a fixed pause for the window manager to frame the editor.
+    QThread::msleep(1000);
+    const QRect editorFrame = m_program.frameGeometry(editor);
+    EXPECT_TRUE(screen.contains(editorFrame))
+        << editorFrame.x() << "," << editorFrame.y() << " " << editorFrame.width() << "x" << editorFrame.height();
+    EXPECT_GT(editorFrame.height(), m_program.geometry(editor).height()) << "a frame around the editor";
+    shot(QStringLiteral("laptop/1-state-editor"));
+    const QSize editorSize = m_program.geometry(editor).size();
+    m_program.click(editor, QPoint(editorSize.width() - 52, editorSize.height() - 24)); // "Close"
+    QElapsedTimer closing;
+    closing.start();
+    while (m_program.windows().contains(editor) && closing.elapsed() < 20000)
+        QThread::msleep(100);
+    EXPECT_FALSE(m_program.windows().contains(editor)) << "Close closes the editor";
+    EXPECT_TRUE(screen.contains(m_program.frameGeometry(main)));
+
+    // File > Quit, answered Discard.
+    menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
+    const WId question = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(question, WId(0)) << m_program.log();
+    EXPECT_TRUE(screen.contains(m_program.frameGeometry(question)));
+    m_program.click(question, discardButton);
+    EXPECT_EQ(m_program.waitForExit(), 0) << m_program.log();
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextStream>
@@ -16,14 +19,22 @@
 
 #include "editorfixtures.h"
 #include "pictures.h"
+#include "screensize.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/widgets/logarithmicdoublescale.h"
 
 namespace {
 
+// The editor's scroll area, which holds the settings.
+QScrollArea *settingsArea(StateDialog *editor)
+{
+    return editor->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QGroupBox *energyModeBox(StateDialog *editor)
 {
-    return editor->findChild<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly);
+    QScrollArea *area = settingsArea(editor);
+    return area ? qobject_cast<QGroupBox *>(area->widget()) : nullptr;
 }
 
 QGroupBox *groupTitled(StateDialog *editor, const QString &title)
@@ -305,6 +316,46 @@ TEST(StateDialog, NarrowingPutsThePeripheralsOnMoreRows)
         EXPECT_GE(wide, 1);
         EXPECT_GT(narrow, wide);
     });
+}
+
+// On a laptop's screen the editor of a state with many components keeps within the screen: its settings
+// scroll vertically, the external current among them, and Close stays in view. On a tall screen it shows
+// everything without scrolling.
+TEST(StateDialog, ScrollsOnALowScreenWithCloseInView)
+{
+    for (const int screenHeight : {768, 2000}) {
+        zktest::ScreenSize screen(QSize(1366, screenHeight));
+        auto state = newState(QStringLiteral("EM0"));
+        runEditor(state.get(), [&](StateDialog *editor) {
+            QApplication::processEvents();
+            const QRect frame = editor->frameGeometry();
+            EXPECT_TRUE(QRect(0, 0, 1366, screenHeight).contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            QScrollArea *area = settingsArea(editor);
+            ASSERT_NE(area, nullptr);
+            QPushButton *close = nullptr;
+            for (QPushButton *button : editor->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Close"))
+                    close = button;
+            ASSERT_NE(close, nullptr);
+            EXPECT_TRUE(close->isVisible());
+            EXPECT_TRUE(editor->rect().contains(QRect(close->mapTo(editor, QPoint(0, 0)), close->size())));
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_GE(area->widget()->width(), area->widget()->minimumSizeHint().width());
+            QGroupBox *external = groupTitled(editor, QStringLiteral("External Current"));
+            ASSERT_NE(external, nullptr);
+            if (screenHeight == 768) {
+                EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+                EXPECT_FALSE(zktest::savePicture(editor, QStringLiteral("estimator/state_editor_laptop")).isEmpty());
+                area->ensureWidgetVisible(external);
+                const QRect shown(external->mapTo(area->viewport(), QPoint(0, 0)), external->size());
+                EXPECT_TRUE(area->viewport()->rect().contains(shown));
+            } else {
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+                EXPECT_GE(area->viewport()->height(), area->widget()->heightForWidth(area->viewport()->width()) - 1);
+            }
+        });
+    }
 }
 
 // Deleted boxes, panels and pop-ups must leave nothing behind that a later event touches.
