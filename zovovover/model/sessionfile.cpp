@@ -5,11 +5,11 @@
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
 #include <QIODevice>
+#include <QSet>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "util/exceptions.h"
@@ -47,6 +47,8 @@ QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Ch
 QByteArray readAll(QIODevice *device)
 {
     QByteArray bytes;
+    if (!device->isSequential())
+        bytes.reserve(int(std::min(device->size(), SessionFile::maxFileSize + 1)));
     for (;;) {
         const QByteArray chunk = device->read(1 << 16);
         if (chunk.isEmpty())
@@ -58,9 +60,10 @@ QByteArray readAll(QIODevice *device)
     }
 }
 
-// Counts the start tags of the text and the attributes of each, and refuses the text past the
-// bounds before the parser sees it: the parser compares every attribute of an element with every
-// other, so that a flood of attributes would take minutes, and builds every element it meets.
+// Counts the start tags of the text and the attributes of each and in all, and refuses the text
+// past the bounds before the parser sees it: the parser compares every attribute of an element with
+// every other, so that a flood of attributes would take minutes, and every element and attribute
+// kept takes memory.
 // Comments, character data, processing instructions and declarations are stepped over; a text
 // that is not well-formed is left to the parser to refuse.
 class MarkupCounter
@@ -92,6 +95,8 @@ public:
     }
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
@@ -140,7 +145,7 @@ private:
     {
         const int tagLine = m_line;
         const char *name = m_pos;
-        while (m_pos < m_end && !std::isspace(static_cast<unsigned char>(*m_pos)) && *m_pos != '/' && *m_pos != '>')
+        while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '/' && *m_pos != '>')
             ++m_pos;
         const int nameLength = static_cast<int>(std::min<ptrdiff_t>(m_pos - name, 64));
         if (++m_elements > SessionFile::maxElements)
@@ -148,6 +153,9 @@ private:
                    QStringLiteral("The file holds more than %1 elements.").arg(SessionFile::maxElements));
         int attributes = 0;
         skipMarkup(false, [&] {
+            if (++m_attributes > SessionFile::maxAttributesInAll)
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The file holds more than %1 attributes.").arg(SessionFile::maxAttributesInAll));
             if (++attributes > SessionFile::maxAttributes)
                 refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
                                                 .arg(quoted(QString::fromUtf8(name, nameLength)))
@@ -160,6 +168,7 @@ private:
     const char *m_end;
     int m_line = 1;
     int m_elements = 0;
+    int m_attributes = 0;
 };
 
 // Where the parser stands, for a reason.
@@ -168,36 +177,101 @@ QString position(const QXmlStreamReader &reader)
     return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
-// Builds the element tree of the text in one streaming pass, so that bad input is refused before
+// Texts that many elements repeat (tags, attribute names, "true", "14MHz") kept once.
+class TextPool
+{
+public:
+    QString text(const QStringRef &ref)
+    {
+        const QString key = QString::fromRawData(ref.unicode(), ref.size());
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        const QString text = ref.toString();
+        m_texts.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+// An element being read: what it has so far.
+struct OpenElement
+{
+    QString tag;
+    QVector<SessionElement::Attribute> attributes;
+    QVector<SessionElement> children;
+};
+
+// The tags of the root's children that the reader looks at; others are not kept.
+bool keptAtTop(const QString &tag)
+{
+    return tag == versionTag || tag == sessionInfoTag || tag == dezuruvTag || tag == stateTag;
+}
+
+// Reads the element tree of the text in one streaming pass, so that bad input is refused before
 // anything deep or large is built: the text must be well-formed, nest no deeper than a session
-// needs, and declare nothing in its document type (no entities to expand, no outside file to
-// name). Text and comments are left out: the reader looks at elements and attributes only.
-QDomDocument parseElements(const QByteArray &bytes)
+// needs, hold no more states than a session may, and declare nothing in its document type (no
+// entities to expand, no outside file to name). Text and comments are left out, and so are the
+// root's children that the reader does not look at. Equal elements inside a state (a component
+// with its settings, enabled alike in many states) share one.
+SessionElement parseElements(const QByteArray &bytes)
 {
     MarkupCounter(bytes).check();
-    QDomDocument document;
-    QDomNode parent; // null while the root is still to come
-    int depth = 0;
+    TextPool texts;
+    QSet<SessionElement> shared;
+    QVector<OpenElement> open;
+    SessionElement root;
+    int states = 0;
+    int skipDepth = 0; // inside a child of the root that is not kept
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (++depth > SessionFile::maxDepth)
+            const int depth = open.size() + skipDepth + 1;
+            if (depth > SessionFile::maxDepth)
                 refuse(SessionFile::notXml, QStringLiteral("Elements nest deeper than %1 levels at %2.")
                                                 .arg(SessionFile::maxDepth)
                                                 .arg(position(reader)));
-            QDomElement element = document.createElement(reader.qualifiedName().toString());
+            const QString tag = texts.text(reader.qualifiedName());
+            if (skipDepth > 0 || (open.size() == 1 && !keptAtTop(tag))) {
+                ++skipDepth;
+                break;
+            }
+            if (open.size() == 1 && tag == stateTag && ++states > SessionFile::maxStates)
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The file holds more than %1 states.").arg(SessionFile::maxStates));
+            OpenElement element{tag, {}, {}};
             const QXmlStreamAttributes attributes = reader.attributes();
+            element.attributes.reserve(attributes.size());
             for (const QXmlStreamAttribute &attribute : attributes)
-                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            parent = parent.isNull() ? document.appendChild(element) : parent.appendChild(element);
+                element.attributes.append({texts.text(attribute.qualifiedName()), texts.text(attribute.value())});
+            open.append(std::move(element));
             break;
         }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            parent = parent.parentNode();
+        case QXmlStreamReader::EndElement: {
+            if (skipDepth > 0) {
+                --skipDepth;
+                break;
+            }
+            OpenElement element = open.takeLast();
+            SessionElement closed(element.tag, element.attributes, element.children);
+            if (open.isEmpty()) {
+                root = closed;
+                break;
+            }
+            if (open.size() >= 2) {
+                const auto same = shared.constFind(closed);
+                if (same != shared.constEnd())
+                    closed = *same;
+                else
+                    shared.insert(closed);
+            }
+            open.last().children.append(closed);
             break;
+        }
         case QXmlStreamReader::DTD:
             if (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty() ||
                 !reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
@@ -216,11 +290,11 @@ QDomDocument parseElements(const QByteArray &bytes)
     if (reader.hasError())
         refuse(SessionFile::notXml,
                QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
-    return document;
+    return root;
 }
 
 // A count of the battery setup: a decimal integer, 0 for any other text.
-int count(const QDomElement &element, const QString &name)
+int count(const SessionElement &element, const QString &name)
 {
     bool ok = false;
     const int value = element.attribute(name, QStringLiteral("1")).toInt(&ok, 10);
@@ -261,11 +335,51 @@ void cleanAttributes(const QDomElement &element)
         cleanAttributes(child);
 }
 
+// An attribute value as the file holds it: markup characters, and the line ends and tabs that
+// reading would turn into blanks, as references; characters XML cannot hold left out.
+void appendEscaped(QString &out, const QString &value)
+{
+    for (const QChar c : xmlText(value)) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\n': out += QLatin1String("&#xa;"); break;
+        case '\r': out += QLatin1String("&#xd;"); break;
+        case '\t': out += QLatin1String("&#x9;"); break;
+        default: out += c;
+        }
+    }
+}
+
+// An element and its child elements, one a line, indented one blank per level: the framing the DOM
+// writer gives the rest of the file.
+void writeElement(QString &out, const QDomElement &element, int depth)
+{
+    out += QString(depth, QLatin1Char(' ')) + QLatin1Char('<') + element.tagName();
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        out += QLatin1Char(' ') + attribute.name() + QLatin1String("=\"");
+        appendEscaped(out, attribute.value());
+        out += QLatin1Char('"');
+    }
+    QDomElement child = element.firstChildElement();
+    if (child.isNull()) {
+        out += QLatin1String("/>\n");
+        return;
+    }
+    out += QLatin1String(">\n");
+    for (; !child.isNull(); child = child.nextSiblingElement())
+        writeElement(out, child, depth + 1);
+    out += QString(depth, QLatin1Char(' ')) + QLatin1String("</") + element.tagName() + QLatin1String(">\n");
+}
+
 SessionFile parse(QIODevice *device)
 {
     SessionFile session;
-    session.document = parseElements(readAll(device));
-    const QDomElement root = session.document.documentElement();
+    const SessionElement root = parseElements(readAll(device));
     if (root.tagName() != rootTag)
         refuse(SessionFile::notSaveData,
                QStringLiteral("The root element is %1, not %2.").arg(quoted(root.tagName()), quoted(rootTag)));
@@ -275,7 +389,7 @@ SessionFile parse(QIODevice *device)
     bool infoSeen = false;
     bool nameSeen = false;
     bool dezuruvSeen = false;
-    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+    for (const SessionElement &element : root.children()) {
         const QString tag = element.tagName();
         if (tag == versionTag) {
             const QString version = element.attribute(versionAttribute, formatVersion);
@@ -351,23 +465,64 @@ QByteArray SessionFile::text(const QString &sessionName, const QString &familyNa
     dezuruv.setAttribute(seriesAttribute, series);
     root.appendChild(dezuruv);
 
-    for (const State *state : states)
-        root.appendChild(state->toXml(document));
     cleanAttributes(root);
 
     QByteArray bytes;
-    QTextStream stream(&bytes, QIODevice::WriteOnly);
-    // The locale's codec would be Qt's default.
-    stream.setCodec("UTF-8");
-    document.save(stream, 1);
-    stream.flush();
-    return bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        // The locale's codec would be Qt's default.
+        stream.setCodec("UTF-8");
+        document.save(stream, 1);
+    }
+    if (states.isEmpty())
+        return bytes;
+    // The states go in before the root's end tag, each written from a tree of its own: a tree of the
+    // whole session would hold a node for every attribute, and the DOM writer asks the codec about
+    // every character it writes.
+    const QByteArray end = "</" + rootTag.toUtf8() + ">\n";
+    bytes.chop(end.size());
+    QString stateText;
+    for (const State *state : states) {
+        QDomDocument own;
+        stateText.clear();
+        writeElement(stateText, state->toXml(own), 1);
+        bytes += stateText.toUtf8();
+    }
+    return bytes + end;
+}
+
+QString SessionFile::boundsProblem(const QByteArray &text, int states)
+{
+    if (states > maxStates)
+        return QStringLiteral("The session holds %1 states; a session file holds at most %2.")
+            .arg(states)
+            .arg(maxStates);
+    if (text.size() > maxFileSize)
+        return QStringLiteral("The session file would be larger than %1 MiB.").arg(maxFileSize >> 20);
+    try {
+        MarkupCounter(text).check();
+    } catch (const Refusal &refusal) {
+        return refusal.reason;
+    }
+    return QString();
 }
 
 bool SessionFile::write(const QString &fileName, const QString &sessionName, const QString &familyName,
-                        const QString &dezuruvType, int parallel, int series, const QList<const State *> &states)
+                        const QString &dezuruvType, int parallel, int series, const QList<const State *> &states,
+                        QString *reason)
 {
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (states.size() > maxStates)
+        return fail(boundsProblem(QByteArray(), states.size()));
     const QByteArray bytes = text(sessionName, familyName, dezuruvType, parallel, series, states);
+    // What the reader would refuse is not written: the old file stays.
+    const QString problem = boundsProblem(bytes, states.size());
+    if (!problem.isEmpty())
+        return fail(problem);
     try {
         util::writeFile(fileName, bytes.toStdString());
     } catch (const util::IOException &) {
