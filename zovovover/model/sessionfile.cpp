@@ -24,6 +24,10 @@ const QString versionTag = QStringLiteral("Version");
 const QString sessionInfoTag = QStringLiteral("SessionInfo");
 const QString dezuruvTag = QStringLiteral("Dezuruv");
 const QString stateTag = QStringLiteral("State");
+const QString componentTag = QStringLiteral("Component");
+const QString configurationTag = QStringLiteral("Configuration");
+// Distinct components a read shares: far more than the definitions' components and settings give.
+constexpr int maxShared = 4096;
 const QString versionAttribute = QStringLiteral("version");
 const QString sessionNameAttribute = QStringLiteral("sessionName");
 const QString familyNameAttribute = QStringLiteral("familyName");
@@ -177,7 +181,8 @@ QString position(const QXmlStreamReader &reader)
     return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
-// Texts that many elements repeat (tags, attribute names, "true", "14MHz") kept once.
+// Texts that many elements repeat (tags, attribute names, "true", "14MHz") kept once. Bounded: a
+// text past the bound is kept by its element alone.
 class TextPool
 {
 public:
@@ -188,11 +193,13 @@ public:
         if (found != m_texts.constEnd())
             return *found;
         const QString text = ref.toString();
-        m_texts.insert(text);
+        if (m_texts.size() < maxTexts)
+            m_texts.insert(text);
         return text;
     }
 
 private:
+    static constexpr int maxTexts = 4096;
     QSet<QString> m_texts;
 };
 
@@ -204,18 +211,26 @@ struct OpenElement
     QVector<SessionElement> children;
 };
 
-// The tags of the root's children that the reader looks at; others are not kept.
-bool keptAtTop(const QString &tag)
+// Whether the reader keeps an element of that tag whose parents are `open`: the root's Version,
+// SessionInfo, Dezuruv and State children, a State's Component children and a Component's
+// Configuration children, with their attributes. Nothing else is read.
+bool kept(const QVector<OpenElement> &open, const QString &tag)
 {
-    return tag == versionTag || tag == sessionInfoTag || tag == dezuruvTag || tag == stateTag;
+    switch (open.size()) {
+    case 0: return true;
+    case 1: return tag == versionTag || tag == sessionInfoTag || tag == dezuruvTag || tag == stateTag;
+    case 2: return open[1].tag == stateTag && tag == componentTag;
+    case 3: return tag == configurationTag;
+    default: return false;
+    }
 }
 
 // Reads the element tree of the text in one streaming pass, so that bad input is refused before
 // anything deep or large is built: the text must be well-formed, nest no deeper than a session
 // needs, hold no more states than a session may, and declare nothing in its document type (no
-// entities to expand, no outside file to name). Text and comments are left out, and so are the
-// root's children that the reader does not look at. Equal elements inside a state (a component
-// with its settings, enabled alike in many states) share one.
+// entities to expand, no outside file to name). Text, comments and the elements that the reader
+// does not look at are left out. Equal elements inside a state (a component with its settings,
+// enabled alike in many states) share one.
 SessionElement parseElements(const QByteArray &bytes)
 {
     MarkupCounter(bytes).check();
@@ -224,7 +239,7 @@ SessionElement parseElements(const QByteArray &bytes)
     QVector<OpenElement> open;
     SessionElement root;
     int states = 0;
-    int skipDepth = 0; // inside a child of the root that is not kept
+    int skipDepth = 0; // inside an element that is not kept
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
@@ -236,7 +251,7 @@ SessionElement parseElements(const QByteArray &bytes)
                                                 .arg(SessionFile::maxDepth)
                                                 .arg(position(reader)));
             const QString tag = texts.text(reader.qualifiedName());
-            if (skipDepth > 0 || (open.size() == 1 && !keptAtTop(tag))) {
+            if (skipDepth > 0 || !kept(open, tag)) {
                 ++skipDepth;
                 break;
             }
@@ -266,7 +281,7 @@ SessionElement parseElements(const QByteArray &bytes)
                 const auto same = shared.constFind(closed);
                 if (same != shared.constEnd())
                     closed = *same;
-                else
+                else if (shared.size() < maxShared)
                     shared.insert(closed);
             }
             open.last().children.append(closed);

@@ -70,6 +70,9 @@ private slots:
     void clockUpdated();
 
 private:
+    // The item's own copy would be a bare item, not a state: kept out of reach, not hidden.
+    using QStandardItem::clone;
+
     XmlElement *findEnergyMode(const QString &name, const QString &family) const;
     // The values of one component per listed name that has a definition.
     void addComponents(const XmlElement *list, QVector<ComponentValues> &components);

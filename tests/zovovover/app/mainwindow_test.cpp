@@ -423,6 +423,34 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
     EXPECT_NE(session(), nullptr);
 }
 
+// A session past what a session file may hold: the save says why, writes nothing and keeps the
+// old file and the session.
+TEST_F(MainWindowTest, SaveBeyondTheBoundsSaysWhyAndKeepsTheOldFile)
+{
+    newSession();
+    const QString path = m_folder.filePath(QStringLiteral("s.zkb"));
+    zktest::answerNextFileDialog(path);
+    action("Save As...")->trigger();
+    QApplication::processEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+
+    const SessionElement sleep(QStringLiteral("State"), {{QStringLiteral("energyMode"), QStringLiteral("EM4")}}, {});
+    session()->addStatesFromXml(QVector<SessionElement>(SessionFile::maxStates + 1, sleep));
+    zktest::SeenBox told;
+    zktest::answerNextBox(&told, QMessageBox::Ok);
+    action("&Save")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1\n"
+                                        "The session holds 50001 states; a session file holds at most 50000.")
+                             .arg(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_NE(session(), nullptr);
+}
+
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
 {
     const QString fifo = m_folder.filePath(QStringLiteral("x.zkb"));
