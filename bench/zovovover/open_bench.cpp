@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 #include "bench/benchtiming.h"
@@ -151,6 +152,8 @@ int firstOpen(const QString &path, int states)
         std::fprintf(stderr, "the large session did not open\n");
         return 1;
     }
+    // What the open keeps, without the memory that the reading freed and the allocator still holds.
+    malloc_trim(0);
     std::printf("%.1f %.1f %.1f %.1f\n", open, statusMiB("VmHWM"), before, statusMiB("VmRSS"));
     return 0;
 }

@@ -208,6 +208,34 @@ TEST(SessionFileRoundTrip, StatesComeBackAsSaved)
               QVariant(QStringLiteral("14MHz")));
 }
 
+// The reader takes the text a piece at a time: characters of two, three and four bytes, line ends
+// and markup characters across the pieces' edges read back whole.
+TEST(SessionFileRoundTrip, LongDescriptionsReadBackWhole)
+{
+    const QString pattern =
+        QStringLiteral("\u00b5\u20ac") + QString::fromUcs4(U"\U0001F50B") + QStringLiteral("&<\">\n\t x");
+    std::vector<std::unique_ptr<State>> states;
+    for (int length : {70000, 131071, 3}) {
+        QString description;
+        while (description.size() < length)
+            description += pattern;
+        states.push_back(
+            std::make_unique<State>(QStringLiteral("EM1"), QStringLiteral("Pellow"), description, 2.0, false, 0.001));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.zkb"));
+    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("long"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1,
+                                   1, pointers(states)));
+    SessionFile session;
+    ASSERT_EQ(readSession(fileBytes(path), &session), 0);
+    const auto read = buildStates(session);
+    ASSERT_EQ(read.size(), states.size());
+    for (size_t i = 0; i < states.size(); ++i) {
+        ASSERT_TRUE(read[i]) << i;
+        EXPECT_EQ(read[i]->description(), states[i]->description()) << i;
+    }
+}
+
 TEST(SessionFileRoundTrip, CharactersXmlCannotHoldAreLeftOut)
 {
     const QString description = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1b) +

@@ -73,7 +73,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         const auto found = m_values.constFind(definition);
-        if (found == m_values.constEnd() || !found->texts.isSharedWith(definition->textTable()))
+        if (found == m_values.constEnd() || !found->texts().isSharedWith(definition->textTable()))
             return false;
         values = *found;
         return true;
@@ -81,7 +81,7 @@ public:
 
     void insert(const XmlElement *definition, const ComponentValues &values)
     {
-        if (values.texts.isEmpty())
+        if (values.texts().isEmpty())
             return;
         QMutexLocker lock(&m_mutex);
         if (m_values.size() >= maxDefinitions)
@@ -103,6 +103,12 @@ DefinitionValues &definitionValues()
 
 } // namespace
 
+ComponentValues::ComponentValues()
+{
+    static const QExplicitlySharedDataPointer<const ComponentDefinition> none(new ComponentDefinition);
+    m_definition = none;
+}
+
 void ComponentValues::setUp(XmlElement *definitionElement)
 {
     if (definitionElement && definitionValues().find(definitionElement, *this))
@@ -115,18 +121,19 @@ void ComponentValues::setUp(XmlElement *definitionElement)
 
 void ComponentValues::readDefinition(XmlElement *definitionElement)
 {
-    definition = definitionElement;
+    auto *read = new ComponentDefinition;
+    m_definition = read;
+    read->element = definitionElement;
     // The definition's texts are shared, not copied: a session of many states makes many components.
-    texts = definition ? definition->textTable() : QHash<QString, QString>();
-    baseCurrent = SIValue(texts.value(fieldBaseCurrent)).value();
-    frequencyCoefficient = texts.value(fieldFrequencyCoefficient).toDouble();
+    read->texts = definitionElement ? definitionElement->textTable() : QHash<QString, QString>();
+    read->baseCurrent = SIValue(read->texts.value(fieldBaseCurrent)).value();
+    read->frequencyCoefficient = read->texts.value(fieldFrequencyCoefficient).toDouble();
     configuration.clear();
-    configured = false;
-    if (!definition)
+    if (!definitionElement)
         return;
-    const QList<XmlElement *> settings = definition->children(fieldConfiguration);
+    const QList<XmlElement *> settings = definitionElement->children(fieldConfiguration);
     for (const XmlElement *setting : settings) {
-        configured = true;
+        read->configured = true;
         configuration.insert(childText(setting, fieldName).trimmed(), childText(setting, fieldDefault));
     }
 }
@@ -139,13 +146,13 @@ bool ComponentValues::isEnabled() const
 
 void ComponentValues::addCurrent(Period &period) const
 {
-    period.current = (period.current + baseCurrent) + frequencyCoefficient * period.frequency;
+    period.current = (period.current + baseCurrent()) + frequencyCoefficient() * period.frequency;
 }
 
 QDomElement ComponentValues::toXml(QDomDocument &document) const
 {
     QDomElement element = document.createElement(QStringLiteral("Component"));
-    element.setAttribute(QStringLiteral("name"), texts.value(componentName));
+    element.setAttribute(QStringLiteral("name"), texts().value(componentName));
     if (configuration.isEmpty())
         return element;
     QDomElement settings = document.createElement(QStringLiteral("Configuration"));
@@ -194,7 +201,7 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
     }
     QList<ChoiceSetting> choices;
     const QList<XmlElement *> settings =
-        m_values.definition ? m_values.definition->children(fieldConfiguration) : QList<XmlElement *>();
+        m_values.definition() ? m_values.definition()->children(fieldConfiguration) : QList<XmlElement *>();
     for (const XmlElement *setting : settings) {
         if (childText(setting, fieldType).trimmed() != QLatin1String("enum"))
             continue;
@@ -207,7 +214,7 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
     return builder->buildPanel(this, &m_values.configuration, choices, receiver);
 }
 
-QString Component::text(const QString &tag) const { return m_values.texts.value(tag); }
+QString Component::text(const QString &tag) const { return m_values.texts().value(tag); }
 
 QVariant Component::configurationValue(const QString &name) const { return m_values.configuration.value(name); }
 

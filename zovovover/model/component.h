@@ -4,6 +4,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QObject>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 
@@ -12,17 +13,29 @@ class SessionElement;
 class XmlElement;
 struct Period;
 
-// What a component is, without its QObject: its definition's texts and currents and its settings by
-// name (among them the on/off value "enabled"). Copies share their maps until one of them changes,
-// so that the many components of one definition in a large session cost little.
-struct ComponentValues
+// What a component takes from its definition element: the same for every component made from it.
+struct ComponentDefinition : QSharedData
 {
     QHash<QString, QString> texts;
-    QHash<QString, QVariant> configuration;
-    XmlElement *definition = nullptr;
+    XmlElement *element = nullptr;
     double baseCurrent = 0.0;
     double frequencyCoefficient = 0.0;
     bool configured = false;
+};
+
+// What a component is, without its QObject: its definition's texts and currents and its settings by
+// name (among them the on/off value "enabled"). Copies share their definition and their settings
+// until the settings change, so that the many components of one definition in a large session
+// cost little.
+struct ComponentValues
+{
+    ComponentValues();
+
+    const QHash<QString, QString> &texts() const { return m_definition->texts; }
+    XmlElement *definition() const { return m_definition->element; }
+    double baseCurrent() const { return m_definition->baseCurrent; }
+    double frequencyCoefficient() const { return m_definition->frequencyCoefficient; }
+    bool configured() const { return m_definition->configured; }
 
     // Reads a definition element: its texts, currents and default settings; drops every setting.
     void setUp(XmlElement *definitionElement);
@@ -35,8 +48,12 @@ struct ComponentValues
     // Lets the settings share one map with equal settings of other components.
     void shareConfiguration();
 
+    QHash<QString, QVariant> configuration;
+
 private:
     void readDefinition(XmlElement *definitionElement);
+
+    QExplicitlySharedDataPointer<const ComponentDefinition> m_definition;
 };
 
 // One clock or peripheral of a state: its currents from its definition and its settings by name
@@ -66,10 +83,10 @@ public:
     QVariant configurationValue(const QString &name) const;
     void setEnabled(bool enabled);
     bool isEnabled() const;
-    bool hasConfiguration() const { return m_values.configured; }
-    double baseCurrentValue() const { return m_values.baseCurrent; }
-    double frequencyCoefficientValue() const { return m_values.frequencyCoefficient; }
-    XmlElement *definitionElement() const { return m_values.definition; }
+    bool hasConfiguration() const { return m_values.configured(); }
+    double baseCurrentValue() const { return m_values.baseCurrent(); }
+    double frequencyCoefficientValue() const { return m_values.frequencyCoefficient(); }
+    XmlElement *definitionElement() const { return m_values.definition(); }
     const ComponentValues &values() const { return m_values; }
 
     QDomElement toXml(QDomDocument &document) const;

@@ -240,10 +240,25 @@ SessionElement parseElements(const QByteArray &bytes)
     SessionElement root;
     int states = 0;
     int skipDepth = 0; // inside an element that is not kept
-    QXmlStreamReader reader(bytes);
+    // Fed a piece at a time: given the whole text, the parser would hold all of it decoded.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    const int piece = 1 << 16;
+    int fed = 0;
+    const auto feed = [&] {
+        const int size = std::min(piece, bytes.size() - fed);
+        reader.addData(QByteArray(bytes.constData() + fed, size));
+        fed += size;
+    };
+    feed();
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+            fed < bytes.size()) {
+            feed();
+            continue;
+        }
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             const int depth = open.size() + skipDepth + 1;
             if (depth > SessionFile::maxDepth)

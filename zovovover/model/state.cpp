@@ -40,9 +40,9 @@ State::State(const QString &energyMode, const QString &family, const QString &de
 {
     XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
-    Component::setEnabled(true);
+    markEnabled();
     for (ComponentValues &clock : m_clockValues) {
-        if (clock.texts.value(componentName) == hfrcoName) {
+        if (clock.texts().value(componentName) == hfrcoName) {
             clock.configuration.insert(fieldEnabled, true);
             clock.shareConfiguration();
         }
@@ -61,19 +61,19 @@ State::State(const SessionElement &element, const QString &family) : m_familyTex
     m_durationSeconds = readNumber(element, QStringLiteral("stateDuration"), QStringLiteral("1"));
     XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
-    Component::setEnabled(true);
+    markEnabled();
     // Names compared by their hashes first: a state of a large session has some 30 components,
     // each of which the file may list.
     QVector<uint> peripheralHashes, clockHashes;
     for (const ComponentValues &peripheral : qAsConst(m_peripheralValues))
-        peripheralHashes.append(qHash(peripheral.texts.value(componentName)));
+        peripheralHashes.append(qHash(peripheral.texts().value(componentName)));
     for (const ComponentValues &clock : qAsConst(m_clockValues))
-        clockHashes.append(qHash(clock.texts.value(componentName)));
+        clockHashes.append(qHash(clock.texts().value(componentName)));
     const auto load = [](QVector<ComponentValues> &components, const QVector<uint> &hashes, const QString &name,
                          uint hash, const SessionElement &child) {
         for (int i = 0; i < components.size(); ++i) {
             ComponentValues &component = components[i];
-            if (hashes[i] != hash || component.texts.value(componentName) != name)
+            if (hashes[i] != hash || component.texts().value(componentName) != name)
                 continue;
             component.configuration.insert(fieldEnabled, true);
             component.loadSettings(child);
@@ -100,7 +100,7 @@ State::State(const State &other) :
     // The copy's components are copies of the values, made into objects when asked for.
     other.visitComponents(false, [this](const ComponentValues &values) { m_peripheralValues.append(values); });
     other.visitComponents(true, [this](const ComponentValues &values) { m_clockValues.append(values); });
-    Component::setEnabled(true);
+    markEnabled();
     m_externalCurrentUsed = other.m_externalCurrentUsed;
     m_externalCurrentAmperes = other.m_externalCurrentAmperes;
 }
@@ -116,6 +116,13 @@ XmlElement *State::findEnergyMode(const QString &name, const QString &family) co
     }
     qCritical() << "No state " << name << " found for " << family;
     throw -1;
+}
+
+void State::markEnabled()
+{
+    Component::setEnabled(true);
+    // The states of one energy mode hold the same settings of their own.
+    m_values.shareConfiguration();
 }
 
 void State::deleteComponents()
@@ -205,6 +212,7 @@ void State::addComponents(const XmlElement *list, QVector<ComponentValues> &comp
         return;
     const QString modeFamily = Component::text(energyModeFamily);
     const QList<XmlElement *> entries = list->children(energyModeComponent);
+    components.reserve(components.size() + entries.size());
     for (const XmlElement *entry : entries) {
         XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
         if (!definition)
@@ -222,7 +230,7 @@ void State::findClockFrequency(Period &period)
     period.frequency = 32768.0;
     bool found = false;
     visitComponents(true, [&](const ComponentValues &clock) {
-        if (!found && clock.isEnabled() && clock.texts.value(componentName).startsWith(QLatin1String("HF"))) {
+        if (!found && clock.isEnabled() && clock.texts().value(componentName).startsWith(QLatin1String("HF"))) {
             period.frequency = SIValue(clock.configuration.value(frequencySetting).toString()).value();
             found = true;
         }

@@ -76,6 +76,7 @@ private:
     XmlElement *findEnergyMode(const QString &name, const QString &family) const;
     // The values of one component per listed name that has a definition.
     void addComponents(const XmlElement *list, QVector<ComponentValues> &components);
+    void markEnabled();
     void deleteComponents();
     // Makes the component objects from their values; clocks also report clockChanged().
     void makeComponents();
