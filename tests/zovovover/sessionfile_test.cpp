@@ -704,6 +704,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const States &states) {
                      EXPECT_EQ(hfxoFrequency(states), QVariant(QStringLiteral("4MHz")));
                      EXPECT_FALSE(component(states, 0, "HFXO")->configurationValue(QStringLiteral("Colour")).isValid());
+                 }},
+        // Only the first Configuration child counts, and only a State's own Component children.
+        ReadCase{"elements the reader does not read",
+                 hfxoConfiguration("<Other><Configuration Frequency=\"1MHz\"/></Other>"
+                                   "<Configuration enabled=\"true\" Frequency=\"4MHz\">"
+                                   "<Configuration Frequency=\"2MHz\"/></Configuration>"
+                                   "<Configuration Frequency=\"8MHz\"/>"
+                                   "<Note><Component name=\"RTC\"/></Note>"),
+                 allThree,
+                 {},
+                 [](const States &states) {
+                     EXPECT_EQ(hfxoFrequency(states), QVariant(QStringLiteral("4MHz")));
+                     EXPECT_EQ(enabledIn(states, 0), QStringList{"HFXO"});
                  }}),
     caseName<ReadCase>);
 
