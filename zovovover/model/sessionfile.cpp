@@ -109,11 +109,9 @@ private:
 
     void skipPast(const char *text)
     {
-        while (m_pos < m_end && !startsWith(text)) {
-            if (*m_pos++ == '\n')
-                ++m_line;
-        }
-        m_pos = std::min(m_end, m_pos + std::strlen(text));
+        const char *found = std::search(m_pos, m_end, text, text + std::strlen(text));
+        m_line += int(std::count(m_pos, found, '\n'));
+        m_pos = std::min(m_end, found + std::strlen(text));
     }
 
     // Steps past the '>' that ends the markup, outside quoted values, and in a declaration also
@@ -240,15 +238,20 @@ SessionElement parseElements(const QByteArray &bytes)
     SessionElement root;
     int states = 0;
     int skipDepth = 0; // inside an element that is not kept
-    // Fed a piece at a time: given the whole text, the parser would hold all of it decoded.
+    // Fed a piece at a time: given the whole text, the parser would hold all of it decoded. A token
+    // that a piece cuts off is read again from its start once the next piece is there, so a token
+    // longer than a piece (a long comment) gets pieces twice as long each time.
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    const int piece = 1 << 16;
+    int piece = 1 << 16;
     int fed = 0;
+    bool tokenSinceFeed = true;
     const auto feed = [&] {
+        piece = tokenSinceFeed ? 1 << 16 : std::min(piece, (1 << 30) / 2) * 2;
         const int size = std::min(piece, bytes.size() - fed);
         reader.addData(QByteArray(bytes.constData() + fed, size));
         fed += size;
+        tokenSinceFeed = false;
     };
     feed();
     while (!reader.atEnd()) {
@@ -258,6 +261,7 @@ SessionElement parseElements(const QByteArray &bytes)
             feed();
             continue;
         }
+        tokenSinceFeed = true;
         switch (token) {
         case QXmlStreamReader::StartElement: {
             const int depth = open.size() + skipDepth + 1;
@@ -335,6 +339,12 @@ int count(const SessionElement &element, const QString &name)
 // surrogates, U+FFFE and U+FFFF): written as they are, they would leave a file no reader accepts.
 QString xmlText(const QString &text)
 {
+    const auto unheld = [](ushort u) {
+        return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u < 0xE000) || u >= 0xFFFE;
+    };
+    // Most texts hold none of them (surrogates, even in pairs, take the long way).
+    if (std::none_of(text.utf16(), text.utf16() + text.size(), unheld))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -369,18 +379,26 @@ void cleanAttributes(const QDomElement &element)
 // reading would turn into blanks, as references; characters XML cannot hold left out.
 void appendEscaped(QString &out, const QString &value)
 {
-    for (const QChar c : xmlText(value)) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\n': out += QLatin1String("&#xa;"); break;
-        case '\r': out += QLatin1String("&#xd;"); break;
-        case '\t': out += QLatin1String("&#x9;"); break;
-        default: out += c;
+    const QString text = xmlText(value);
+    const QChar *plain = text.constData();
+    const QChar *const end = plain + text.size();
+    for (const QChar *c = plain; c < end; ++c) {
+        const char *reference = nullptr;
+        switch (c->unicode()) {
+        case '&': reference = "&amp;"; break;
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        case '"': reference = "&quot;"; break;
+        case '\n': reference = "&#xa;"; break;
+        case '\r': reference = "&#xd;"; break;
+        case '\t': reference = "&#x9;"; break;
+        default: continue;
         }
+        out.append(plain, int(c - plain));
+        out += QLatin1String(reference);
+        plain = c + 1;
     }
+    out.append(plain, int(end - plain));
 }
 
 // An element and its child elements, one a line, indented one blank per level: the framing the DOM

@@ -72,9 +72,9 @@ State::State(const SessionElement &element, const QString &family) : m_familyTex
     const auto load = [](QVector<ComponentValues> &components, const QVector<uint> &hashes, const QString &name,
                          uint hash, const SessionElement &child) {
         for (int i = 0; i < components.size(); ++i) {
-            ComponentValues &component = components[i];
-            if (hashes[i] != hash || component.texts().value(componentName) != name)
+            if (hashes[i] != hash || qAsConst(components)[i].texts().value(componentName) != name)
                 continue;
+            ComponentValues &component = components[i];
             component.configuration.insert(fieldEnabled, true);
             component.loadSettings(child);
         }
