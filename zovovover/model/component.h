@@ -36,6 +36,8 @@ struct ComponentValues
     double baseCurrent() const { return m_definition->baseCurrent; }
     double frequencyCoefficient() const { return m_definition->frequencyCoefficient; }
     bool configured() const { return m_definition->configured; }
+    // The same for the components that share what they take from one definition.
+    const void *definitionIdentity() const { return m_definition.data(); }
 
     // Reads a definition element: its texts, currents and default settings; drops every setting.
     void setUp(XmlElement *definitionElement);

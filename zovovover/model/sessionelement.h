@@ -29,6 +29,9 @@ public:
     // The first child element of that tag; a null element when there is none.
     SessionElement firstChildElement(const QString &tag) const;
 
+    // The same for copies, and for the equal elements that the reader lets share one.
+    const void *identity() const { return m_data.data(); }
+
     bool operator==(const SessionElement &other) const;
     bool operator!=(const SessionElement &other) const { return !(*this == other); }
 

@@ -186,19 +186,20 @@ class TextPool
 public:
     QString text(const QStringRef &ref)
     {
-        const QString key = QString::fromRawData(ref.unicode(), ref.size());
-        const auto found = m_texts.constFind(key);
+        // Looked up by a view of the parser's characters: nothing is made for a text already held.
+        const auto found = m_texts.constFind(QStringView(ref.unicode(), ref.size()));
         if (found != m_texts.constEnd())
             return *found;
         const QString text = ref.toString();
         if (m_texts.size() < maxTexts)
-            m_texts.insert(text);
+            m_texts.insert(QStringView(text), text);
         return text;
     }
 
 private:
     static constexpr int maxTexts = 4096;
-    QSet<QString> m_texts;
+    // Each key views its own value's characters.
+    QHash<QStringView, QString> m_texts;
 };
 
 // An element being read: what it has so far.

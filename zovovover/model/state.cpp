@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -28,6 +29,53 @@ double readNumber(const SessionElement &element, const QString &name, const QStr
     if (!ok || !std::isfinite(number))
         throw -1;
     return number;
+}
+
+// What a session file's "Component" element makes of a component's settings, found again by the
+// element's and the definition's identity: the reader lets equal elements share one, so the states
+// of a large session load few distinct ones. An entry holds the element and both settings alive
+// and counts only for the settings it started from. Bounded.
+class LoadedSettings
+{
+public:
+    void load(ComponentValues &component, const SessionElement &element)
+    {
+        const Key key(component.definitionIdentity(), element.identity());
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto found = m_entries.constFind(key);
+            if (found != m_entries.constEnd() && found->before.isSharedWith(component.configuration)) {
+                component.configuration = found->after;
+                return;
+            }
+        }
+        const QHash<QString, QVariant> before = component.configuration;
+        component.configuration.insert(fieldEnabled, true);
+        component.loadSettings(element);
+        component.shareConfiguration();
+        QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= maxEntries)
+            m_entries.clear();
+        m_entries.insert(key, Entry{element, before, component.configuration});
+    }
+
+private:
+    using Key = QPair<const void *, const void *>;
+    struct Entry
+    {
+        SessionElement element;
+        QHash<QString, QVariant> before;
+        QHash<QString, QVariant> after;
+    };
+    static constexpr int maxEntries = 4096;
+    QMutex m_mutex;
+    QHash<Key, Entry> m_entries;
+};
+
+LoadedSettings &loadedSettings()
+{
+    static LoadedSettings settings;
+    return settings;
 }
 
 } // namespace
@@ -74,9 +122,7 @@ State::State(const SessionElement &element, const QString &family) : m_familyTex
         for (int i = 0; i < components.size(); ++i) {
             if (hashes[i] != hash || qAsConst(components)[i].texts().value(componentName) != name)
                 continue;
-            ComponentValues &component = components[i];
-            component.configuration.insert(fieldEnabled, true);
-            component.loadSettings(child);
+            loadedSettings().load(components[i], child);
         }
     };
     for (const SessionElement &child : element.children()) {
@@ -87,10 +133,6 @@ State::State(const SessionElement &element, const QString &family) : m_familyTex
         load(m_peripheralValues, peripheralHashes, name, hash, child);
         load(m_clockValues, clockHashes, name, hash, child);
     }
-    for (ComponentValues &peripheral : m_peripheralValues)
-        peripheral.shareConfiguration();
-    for (ComponentValues &clock : m_clockValues)
-        clock.shareConfiguration();
 }
 
 State::State(const State &other) :
