@@ -32,6 +32,8 @@ public:
     ~State() override;
 
     State *clone() override;
+    // The item's clone() const stays visible beside the state's own clone().
+    using QStandardItem::clone;
     void setUp(XmlElement *definition) override;
     void fillPeriod(Period &period) override;
     void findClockFrequency(Period &period);
@@ -70,9 +72,6 @@ private slots:
     void clockUpdated();
 
 private:
-    // The item's own copy would be a bare item, not a state: kept out of reach, not hidden.
-    using QStandardItem::clone;
-
     XmlElement *findEnergyMode(const QString &name, const QString &family) const;
     // The values of one component per listed name that has a definition.
     void addComponents(const XmlElement *list, QVector<ComponentValues> &components);
