@@ -1,6 +1,8 @@
 // Opening a large session in the estimator's window, offscreen: the time from the open call until the
-// window shows the session with its 20000 states, and until the error box shows for a file whose one
-// element carries 100000 attributes.
+// window shows the session with its 20000 states, each with every clock and peripheral of its energy
+// mode enabled, and until the error box shows for a file whose one element carries 100000 attributes.
+// The first open runs in a fresh process of its own, which also reports its peak resident memory;
+// the later rounds run in this process.
 //   zovovover_open_bench [rounds] [states]
 
 #include <QAbstractButton>
@@ -8,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <vector>
 
 #include "bench/benchtiming.h"
@@ -25,25 +30,43 @@ namespace {
 
 using bench::Clock;
 
+const char firstOpenSwitch[] = "--first-open";
+
 const QByteArray head = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
                         " <SessionInfo familyName=\"Pellow\" sessionName=\"large\"/>\n"
                         " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
 
-// States as "Add state" makes them, in the energy mode with the most components, each with its
-// high-frequency clock and a peripheral enabled.
+// The clocks and peripherals of the Pellow energy mode EM0, as the program writes them.
+QByteArray everyComponent()
+{
+    QByteArray text;
+    for (const char *clock : {"LFRCO", "LFXO"})
+        text +=
+            QByteArray("  <Component name=\"") + clock + "\">\n   <Configuration enabled=\"true\"/>\n  </Component>\n";
+    text += "  <Component name=\"HFRCO\">\n   <Configuration Frequency=\"14MHz\" enabled=\"true\"/>\n"
+            "  </Component>\n";
+    text += "  <Component name=\"HFXO\">\n   <Configuration Frequency=\"32MHz\" enabled=\"true\"/>\n"
+            "  </Component>\n";
+    for (const char *peripheral : {"I2C0",     "TIMER0", "TIMER1", "TIMER2", "USART0", "USART1", "USART2",  "UART0",
+                                   "DMA",      "ADC",    "DAC",    "AES",    "RTC",    "LCD",    "LEUART0", "LEUART1",
+                                   "LETIMER0", "PCNT0",  "PCNT1",  "PCNT2",  "ACMP0",  "ACMP1",  "VCMP"})
+        text += QByteArray("  <Component name=\"") + peripheral +
+                "\">\n   <Configuration enabled=\"true\"/>\n  </Component>\n";
+    return text;
+}
+
 QByteArray manyStates(int count)
 {
+    const QByteArray components = everyComponent();
     QByteArray text = head;
     for (int i = 0; i < count; ++i) {
         text += QStringLiteral(" <State energyMode=\"EM0\" useExternalCurrent=\"%1\" externalCurrent=\"0.0005\" "
-                               "stateDuration=\"%2\" description=\"State %3\">\n"
-                               "  <Component name=\"HFRCO\">\n   <Configuration enabled=\"true\"/>\n  </Component>\n"
-                               "  <Component name=\"RTC\">\n   <Configuration enabled=\"true\"/>\n  </Component>\n"
-                               " </State>\n")
+                               "stateDuration=\"%2\" description=\"State %3\">\n")
                     .arg(i % 3 == 0 ? 1 : 0)
                     .arg(0.01 * (i % 7 + 1))
                     .arg(i + 1)
                     .toUtf8();
+        text += components + " </State>\n";
     }
     return text + "</SaveData>\n";
 }
@@ -60,6 +83,20 @@ bool writeFile(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A figure of this process's /proc status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
+double statusMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1.0;
 }
 
 // Milliseconds from the open call until the window has painted the opened session; -1 when it did not open.
@@ -101,6 +138,26 @@ double refuseSession(MainWindow &window, const QString &path)
     return shownAfter;
 }
 
+// The child's part: one open in this fresh process; prints the milliseconds, the peak resident
+// memory, the resident memory just before the open and the resident memory once it is open.
+int firstOpen(const QString &path, int states)
+{
+    MainWindow window;
+    window.resize(1000, 800);
+    window.show();
+    QApplication::processEvents();
+    const double before = statusMiB("VmRSS");
+    const double open = openSession(window, path, states);
+    if (open < 0.0) {
+        std::fprintf(stderr, "the large session did not open\n");
+        return 1;
+    }
+    // What the open keeps, without the memory that the reading freed and the allocator still holds.
+    malloc_trim(0);
+    std::printf("%.1f %.1f %.1f %.1f\n", open, statusMiB("VmHWM"), before, statusMiB("VmRSS"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,18 +166,32 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORMTHEME", "");
     qInstallMessageHandler(bench::dropDebugMessages);
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    installComponentPanels();
+    if (argc == 4 && std::strcmp(argv[1], firstOpenSwitch) == 0)
+        return firstOpen(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
 
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int states = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
     QTemporaryDir folder;
     const QString large = QDir(folder.path()).filePath(QStringLiteral("large.zkb"));
     const QString flood = QDir(folder.path()).filePath(QStringLiteral("flood.zkb"));
-    const int states = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
     if (!folder.isValid() || !writeFile(large, manyStates(states)) || !writeFile(flood, manyAttributes(100000))) {
         std::fprintf(stderr, "cannot write the session files\n");
         return 1;
     }
 
-    installComponentPanels();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(firstOpenSwitch), large, QString::number(states)});
+    const QList<QByteArray> first = child.waitForFinished(-1) && child.exitCode() == 0
+                                        ? child.readAllStandardOutput().trimmed().split(' ')
+                                        : QList<QByteArray>();
+    if (first.size() != 4) {
+        std::fprintf(stderr, "the first open in a fresh process failed\n");
+        return 1;
+    }
+
     MainWindow window;
     window.resize(1000, 800);
     window.show();
@@ -145,7 +216,13 @@ int main(int argc, char **argv)
         }
         opened.push_back(open);
     }
-    std::printf("open %d states: %.0f ms\n", states, bench::median(opened));
+    const double peak = first[1].toDouble();
+    const double before = first[2].toDouble();
+    std::printf("first open %d states: %.0f ms\n", states, first[0].toDouble());
+    std::printf("open %d states: %.0f ms (median of %d later rounds)\n", states, bench::median(opened), rounds);
+    std::printf("peak memory %d states: %.0f MiB\n", states, peak);
+    std::printf("memory per state: %.1f KiB at the peak, %.1f KiB once open (less the window's before the open)\n",
+                (peak - before) * 1024.0 / states, (first[3].toDouble() - before) * 1024.0 / states);
     std::printf("open 100000 attributes: %.0f ms\n", bench::median(refused));
     return 0;
 }

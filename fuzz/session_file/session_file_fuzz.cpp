@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (buffer.isOpen())
         fail("device left open", 0);
-    for (const QDomElement &element : qAsConst(session.states)) {
+    for (const SessionElement &element : qAsConst(session.states)) {
         try {
             std::unique_ptr<State> state(new State(element, session.familyName));
             QDomDocument document;

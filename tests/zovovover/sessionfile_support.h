@@ -100,7 +100,7 @@ inline int readSession(const QByteArray &bytes, SessionFile *session = nullptr)
 inline std::vector<std::unique_ptr<State>> buildStates(const SessionFile &session)
 {
     std::vector<std::unique_ptr<State>> states;
-    for (const QDomElement &element : session.states) {
+    for (const SessionElement &element : session.states) {
         try {
             states.push_back(std::make_unique<State>(element, session.familyName));
         } catch (int code) {

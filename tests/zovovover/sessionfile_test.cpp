@@ -208,6 +208,34 @@ TEST(SessionFileRoundTrip, StatesComeBackAsSaved)
               QVariant(QStringLiteral("14MHz")));
 }
 
+// The reader takes the text a piece at a time: characters of two, three and four bytes, line ends
+// and markup characters across the pieces' edges read back whole.
+TEST(SessionFileRoundTrip, LongDescriptionsReadBackWhole)
+{
+    const QString pattern =
+        QStringLiteral("\u00b5\u20ac") + QString::fromUcs4(U"\U0001F50B") + QStringLiteral("&<\">\n\t x");
+    std::vector<std::unique_ptr<State>> states;
+    for (int length : {70000, 131071, 3}) {
+        QString description;
+        while (description.size() < length)
+            description += pattern;
+        states.push_back(
+            std::make_unique<State>(QStringLiteral("EM1"), QStringLiteral("Pellow"), description, 2.0, false, 0.001));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.zkb"));
+    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("long"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1,
+                                   1, pointers(states)));
+    SessionFile session;
+    ASSERT_EQ(readSession(fileBytes(path), &session), 0);
+    const auto read = buildStates(session);
+    ASSERT_EQ(read.size(), states.size());
+    for (size_t i = 0; i < states.size(); ++i) {
+        ASSERT_TRUE(read[i]) << i;
+        EXPECT_EQ(read[i]->description(), states[i]->description()) << i;
+    }
+}
+
 TEST(SessionFileRoundTrip, CharactersXmlCannotHoldAreLeftOut)
 {
     const QString description = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1b) +
@@ -224,6 +252,16 @@ TEST(SessionFileRoundTrip, CharactersXmlCannotHoldAreLeftOut)
     ASSERT_EQ(states.size(), 1u);
     ASSERT_TRUE(states[0]);
     EXPECT_EQ(states[0]->description(), QStringLiteral("abcd"));
+}
+
+// Writes the golden states as the file an old session left; its bytes, empty when it was not written.
+QByteArray writeGolden(const QString &path)
+{
+    const auto states = goldenStates();
+    if (!SessionFile::write(path, QStringLiteral("old"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1, 1,
+                            pointers(states)))
+        return QByteArray();
+    return fileBytes(path);
 }
 
 // The write-failure child: writes a larger session over the given file under the file-size limit.
@@ -246,10 +284,7 @@ TEST(SessionFileSave, FailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("session.zkb"));
-    const auto states = goldenStates();
-    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("old"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1,
-                                   1, pointers(states)));
-    const QByteArray old = fileBytes(path);
+    const QByteArray old = writeGolden(path);
     ASSERT_LT(old.size(), 4096);
 
     zktest::RunOptions options;
@@ -669,6 +704,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const States &states) {
                      EXPECT_EQ(hfxoFrequency(states), QVariant(QStringLiteral("4MHz")));
                      EXPECT_FALSE(component(states, 0, "HFXO")->configurationValue(QStringLiteral("Colour")).isValid());
+                 }},
+        // Only the first Configuration child counts, and only a State's own Component children.
+        ReadCase{"elements the reader does not read",
+                 hfxoConfiguration("<Other><Configuration Frequency=\"1MHz\"/></Other>"
+                                   "<Configuration enabled=\"true\" Frequency=\"4MHz\">"
+                                   "<Configuration Frequency=\"2MHz\"/></Configuration>"
+                                   "<Configuration Frequency=\"8MHz\"/>"
+                                   "<Note><Component name=\"RTC\"/></Note>"),
+                 allThree,
+                 {},
+                 [](const States &states) {
+                     EXPECT_EQ(hfxoFrequency(states), QVariant(QStringLiteral("4MHz")));
+                     EXPECT_EQ(enabledIn(states, 0), QStringList{"HFXO"});
                  }}),
     caseName<ReadCase>);
 
@@ -758,7 +806,9 @@ TEST(SessionFileEntities, ExternalEntityNamingALocalFile)
         const int code = readSession(bytes, &session);
         EXPECT_TRUE(code == 0 || code == -1) << code;
         if (code == 0) {
-            EXPECT_FALSE(session.document.toByteArray().contains("LEAKED")) << use;
+            EXPECT_NE(session.sessionName, QStringLiteral("LEAKED")) << use;
+            for (const SessionElement &state : session.states)
+                EXPECT_NE(state.attribute(QStringLiteral("description")), QStringLiteral("LEAKED")) << use;
         }
     }
 }
@@ -797,6 +847,132 @@ TEST(SessionFileEntities, HundredThousandNestedElementsUnderAnAddressSpaceLimit)
     ASSERT_TRUE(run.finished && !run.crashed) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.out.contains("child: code -1")) << run;
+}
+
+// The bound the writer and the reader share: what the program saves opens again, and what it would
+// not open it does not save.
+
+// A Pellow EM0 state with every clock and peripheral enabled, HFRCO at 7 MHz.
+std::unique_ptr<State> fullyEnabledState(const QString &description)
+{
+    auto state =
+        std::make_unique<State>(QStringLiteral("EM0"), QStringLiteral("Pellow"), description, 0.25, true, 1.5e-4);
+    for (QList<Component *> *list : {&state->clocks(), &state->peripherals()}) {
+        for (Component *component : qAsConst(*list))
+            component->setEnabled(true);
+    }
+    configure(byName(state->clocks(), QStringLiteral("HFRCO")), QStringLiteral("Frequency=\"7MHz\""));
+    return state;
+}
+
+TEST(SessionFileBounds, ManyFullyEnabledStatesReopenEqual)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.zkb"));
+    const auto first = fullyEnabledState(QStringLiteral("first"));
+    const auto other = fullyEnabledState(QStringLiteral("other"));
+    const auto last = fullyEnabledState(QStringLiteral("last"));
+    ASSERT_EQ(contentsOf(*first).componentOrder.size(), 27);
+    // More elements than a million: 55 for each state.
+    const int count = 18200;
+    QList<const State *> states{first.get()};
+    for (int i = 2; i < count; ++i)
+        states.append(other.get());
+    states.append(last.get());
+    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("many"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1,
+                                   1, states));
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_GT(bytes.count('<') - bytes.count("</") - 1, 1000000);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SessionFile session = SessionFile::read(&file);
+    ASSERT_EQ(session.states.size(), count);
+    const auto built = buildStates(session);
+    ASSERT_TRUE(built.front() && built.back());
+    EXPECT_EQ(contentsOf(*built.front()), contentsOf(*first));
+    EXPECT_EQ(contentsOf(*built.back()), contentsOf(*last));
+    int equal = 0;
+    for (int i = 1; i + 1 < count; ++i)
+        equal += built[i] && session.states[i] == session.states[1];
+    EXPECT_EQ(equal, count - 2);
+    EXPECT_EQ(contentsOf(*built[count / 2]), contentsOf(*other));
+}
+
+TEST(SessionFileBounds, SaveBeyondTheBoundsIsRefusedAndTheOldFileKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.zkb"));
+    const QByteArray old = writeGolden(path);
+    ASSERT_FALSE(old.isEmpty());
+
+    const State sleep(QStringLiteral("EM4"), QStringLiteral("Pellow"), QStringLiteral("s"), 1.0, false, 0.001);
+    // A description of 64 KiB in each of 1100 states: a file of some 70 MiB.
+    const State wordy(QStringLiteral("EM4"), QStringLiteral("Pellow"), QString(65536, QLatin1Char('w')), 1.0, false,
+                      0.001);
+    struct Case
+    {
+        const State *state;
+        int count;
+        QString reason;
+    };
+    for (const Case &c : {Case{&sleep, 50001, "The session holds 50001 states; a session file holds at most 50000."},
+                          Case{&wordy, 1100, "The session file would be larger than 64 MiB."}}) {
+        QList<const State *> states;
+        for (int i = 0; i < c.count; ++i)
+            states.append(c.state);
+        QString reason;
+        EXPECT_FALSE(SessionFile::write(path, QStringLiteral("new"), QStringLiteral("Pellow"), QStringLiteral("CR2016"),
+                                        1, 1, states, &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(fileBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("session.zkb")});
+    }
+    // At the bound itself the session is written and opens again.
+    QList<const State *> states;
+    for (int i = 0; i < SessionFile::maxStates; ++i)
+        states.append(&sleep);
+    ASSERT_TRUE(SessionFile::write(path, QStringLiteral("new"), QStringLiteral("Pellow"), QStringLiteral("CR2016"), 1,
+                                   1, states));
+    SessionFile session;
+    ASSERT_EQ(readSession(fileBytes(path), &session), 0);
+    EXPECT_EQ(session.states.size(), SessionFile::maxStates);
+}
+
+// A file just under the size bound of elements that each carry 256 attributes: refused before the
+// reader keeps anything, where a tree of it took gigabytes.
+TEST(SessionFileBounds, SixtyFourMegabytesOfWideElementsAreRefused)
+{
+    QByteArray element = "<State";
+    for (int i = 0; i < 256; ++i)
+        element += " a" + QByteArray::number(i) + "=\"1\"";
+    element += "/>\n";
+    const QByteArray head = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                            " <SessionInfo familyName=\"Pellow\" sessionName=\"wide\"/>\n"
+                            " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
+    const QByteArray tail = "</SaveData>\n";
+    const int count = int((SessionFile::maxFileSize - head.size() - tail.size()) / element.size());
+    QByteArray bytes;
+    bytes.reserve(int(SessionFile::maxFileSize));
+    bytes += head;
+    for (int i = 0; i < count; ++i)
+        bytes += element;
+    bytes += tail;
+    ASSERT_LE(bytes.size(), SessionFile::maxFileSize);
+    ASSERT_GT(qint64(count) * 256, SessionFile::maxAttributesInAll);
+
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QString reason;
+    int code = 0;
+    try {
+        SessionFile::read(&buffer, &reason);
+    } catch (int refusal) {
+        code = refusal;
+    }
+    EXPECT_EQ(code, SessionFile::notXml);
+    EXPECT_EQ(reason, QStringLiteral("The file holds more than 2000000 attributes."));
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
 #include <QIODevice>
+#include <QSet>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "util/exceptions.h"
@@ -24,6 +24,10 @@ const QString versionTag = QStringLiteral("Version");
 const QString sessionInfoTag = QStringLiteral("SessionInfo");
 const QString dezuruvTag = QStringLiteral("Dezuruv");
 const QString stateTag = QStringLiteral("State");
+const QString componentTag = QStringLiteral("Component");
+const QString configurationTag = QStringLiteral("Configuration");
+// Distinct components a read shares: far more than the definitions' components and settings give.
+constexpr int maxShared = 4096;
 const QString versionAttribute = QStringLiteral("version");
 const QString sessionNameAttribute = QStringLiteral("sessionName");
 const QString familyNameAttribute = QStringLiteral("familyName");
@@ -47,6 +51,8 @@ QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Ch
 QByteArray readAll(QIODevice *device)
 {
     QByteArray bytes;
+    if (!device->isSequential())
+        bytes.reserve(int(std::min(device->size(), SessionFile::maxFileSize + 1)));
     for (;;) {
         const QByteArray chunk = device->read(1 << 16);
         if (chunk.isEmpty())
@@ -58,9 +64,10 @@ QByteArray readAll(QIODevice *device)
     }
 }
 
-// Counts the start tags of the text and the attributes of each, and refuses the text past the
-// bounds before the parser sees it: the parser compares every attribute of an element with every
-// other, so that a flood of attributes would take minutes, and builds every element it meets.
+// Counts the start tags of the text and the attributes of each and in all, and refuses the text
+// past the bounds before the parser sees it: the parser compares every attribute of an element with
+// every other, so that a flood of attributes would take minutes, and every element and attribute
+// kept takes memory.
 // Comments, character data, processing instructions and declarations are stepped over; a text
 // that is not well-formed is left to the parser to refuse.
 class MarkupCounter
@@ -92,6 +99,8 @@ public:
     }
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
@@ -100,11 +109,9 @@ private:
 
     void skipPast(const char *text)
     {
-        while (m_pos < m_end && !startsWith(text)) {
-            if (*m_pos++ == '\n')
-                ++m_line;
-        }
-        m_pos = std::min(m_end, m_pos + std::strlen(text));
+        const char *found = std::search(m_pos, m_end, text, text + std::strlen(text));
+        m_line += int(std::count(m_pos, found, '\n'));
+        m_pos = std::min(m_end, found + std::strlen(text));
     }
 
     // Steps past the '>' that ends the markup, outside quoted values, and in a declaration also
@@ -140,7 +147,7 @@ private:
     {
         const int tagLine = m_line;
         const char *name = m_pos;
-        while (m_pos < m_end && !std::isspace(static_cast<unsigned char>(*m_pos)) && *m_pos != '/' && *m_pos != '>')
+        while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '/' && *m_pos != '>')
             ++m_pos;
         const int nameLength = static_cast<int>(std::min<ptrdiff_t>(m_pos - name, 64));
         if (++m_elements > SessionFile::maxElements)
@@ -148,6 +155,9 @@ private:
                    QStringLiteral("The file holds more than %1 elements.").arg(SessionFile::maxElements));
         int attributes = 0;
         skipMarkup(false, [&] {
+            if (++m_attributes > SessionFile::maxAttributesInAll)
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The file holds more than %1 attributes.").arg(SessionFile::maxAttributesInAll));
             if (++attributes > SessionFile::maxAttributes)
                 refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
                                                 .arg(quoted(QString::fromUtf8(name, nameLength)))
@@ -160,6 +170,7 @@ private:
     const char *m_end;
     int m_line = 1;
     int m_elements = 0;
+    int m_attributes = 0;
 };
 
 // Where the parser stands, for a reason.
@@ -168,36 +179,134 @@ QString position(const QXmlStreamReader &reader)
     return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
-// Builds the element tree of the text in one streaming pass, so that bad input is refused before
+// Texts that many elements repeat (tags, attribute names, "true", "14MHz") kept once. Bounded: a
+// text past the bound is kept by its element alone.
+class TextPool
+{
+public:
+    QString text(const QStringRef &ref)
+    {
+        // Looked up by a view of the parser's characters: nothing is made for a text already held.
+        const auto found = m_texts.constFind(QStringView(ref.unicode(), ref.size()));
+        if (found != m_texts.constEnd())
+            return *found;
+        const QString text = ref.toString();
+        if (m_texts.size() < maxTexts)
+            m_texts.insert(QStringView(text), text);
+        return text;
+    }
+
+private:
+    static constexpr int maxTexts = 4096;
+    // Each key views its own value's characters.
+    QHash<QStringView, QString> m_texts;
+};
+
+// An element being read: what it has so far.
+struct OpenElement
+{
+    QString tag;
+    QVector<SessionElement::Attribute> attributes;
+    QVector<SessionElement> children;
+};
+
+// Whether the reader keeps an element of that tag whose parents are `open`: the root's Version,
+// SessionInfo, Dezuruv and State children, a State's Component children and a Component's
+// Configuration children, with their attributes. Nothing else is read.
+bool kept(const QVector<OpenElement> &open, const QString &tag)
+{
+    switch (open.size()) {
+    case 0: return true;
+    case 1: return tag == versionTag || tag == sessionInfoTag || tag == dezuruvTag || tag == stateTag;
+    case 2: return open[1].tag == stateTag && tag == componentTag;
+    case 3: return tag == configurationTag;
+    default: return false;
+    }
+}
+
+// Reads the element tree of the text in one streaming pass, so that bad input is refused before
 // anything deep or large is built: the text must be well-formed, nest no deeper than a session
-// needs, and declare nothing in its document type (no entities to expand, no outside file to
-// name). Text and comments are left out: the reader looks at elements and attributes only.
-QDomDocument parseElements(const QByteArray &bytes)
+// needs, hold no more states than a session may, and declare nothing in its document type (no
+// entities to expand, no outside file to name). Text, comments and the elements that the reader
+// does not look at are left out. Equal elements inside a state (a component with its settings,
+// enabled alike in many states) share one.
+SessionElement parseElements(const QByteArray &bytes)
 {
     MarkupCounter(bytes).check();
-    QDomDocument document;
-    QDomNode parent; // null while the root is still to come
-    int depth = 0;
-    QXmlStreamReader reader(bytes);
+    TextPool texts;
+    QSet<SessionElement> shared;
+    QVector<OpenElement> open;
+    SessionElement root;
+    int states = 0;
+    int skipDepth = 0; // inside an element that is not kept
+    // Fed a piece at a time: given the whole text, the parser would hold all of it decoded. A token
+    // that a piece cuts off is read again from its start once the next piece is there, so a token
+    // longer than a piece (a long comment) gets pieces twice as long each time.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    int piece = 1 << 16;
+    int fed = 0;
+    bool tokenSinceFeed = true;
+    const auto feed = [&] {
+        piece = tokenSinceFeed ? 1 << 16 : std::min(piece, (1 << 30) / 2) * 2;
+        const int size = std::min(piece, bytes.size() - fed);
+        reader.addData(QByteArray(bytes.constData() + fed, size));
+        fed += size;
+        tokenSinceFeed = false;
+    };
+    feed();
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+            fed < bytes.size()) {
+            feed();
+            continue;
+        }
+        tokenSinceFeed = true;
+        switch (token) {
         case QXmlStreamReader::StartElement: {
-            if (++depth > SessionFile::maxDepth)
+            const int depth = open.size() + skipDepth + 1;
+            if (depth > SessionFile::maxDepth)
                 refuse(SessionFile::notXml, QStringLiteral("Elements nest deeper than %1 levels at %2.")
                                                 .arg(SessionFile::maxDepth)
                                                 .arg(position(reader)));
-            QDomElement element = document.createElement(reader.qualifiedName().toString());
+            const QString tag = texts.text(reader.qualifiedName());
+            if (skipDepth > 0 || !kept(open, tag)) {
+                ++skipDepth;
+                break;
+            }
+            if (open.size() == 1 && tag == stateTag && ++states > SessionFile::maxStates)
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The file holds more than %1 states.").arg(SessionFile::maxStates));
+            OpenElement element{tag, {}, {}};
             const QXmlStreamAttributes attributes = reader.attributes();
+            element.attributes.reserve(attributes.size());
             for (const QXmlStreamAttribute &attribute : attributes)
-                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            parent = parent.isNull() ? document.appendChild(element) : parent.appendChild(element);
+                element.attributes.append({texts.text(attribute.qualifiedName()), texts.text(attribute.value())});
+            open.append(std::move(element));
             break;
         }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            parent = parent.parentNode();
+        case QXmlStreamReader::EndElement: {
+            if (skipDepth > 0) {
+                --skipDepth;
+                break;
+            }
+            OpenElement element = open.takeLast();
+            SessionElement closed(element.tag, element.attributes, element.children);
+            if (open.isEmpty()) {
+                root = closed;
+                break;
+            }
+            if (open.size() >= 2) {
+                const auto same = shared.constFind(closed);
+                if (same != shared.constEnd())
+                    closed = *same;
+                else if (shared.size() < maxShared)
+                    shared.insert(closed);
+            }
+            open.last().children.append(closed);
             break;
+        }
         case QXmlStreamReader::DTD:
             if (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty() ||
                 !reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
@@ -216,11 +325,11 @@ QDomDocument parseElements(const QByteArray &bytes)
     if (reader.hasError())
         refuse(SessionFile::notXml,
                QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
-    return document;
+    return root;
 }
 
 // A count of the battery setup: a decimal integer, 0 for any other text.
-int count(const QDomElement &element, const QString &name)
+int count(const SessionElement &element, const QString &name)
 {
     bool ok = false;
     const int value = element.attribute(name, QStringLiteral("1")).toInt(&ok, 10);
@@ -231,6 +340,12 @@ int count(const QDomElement &element, const QString &name)
 // surrogates, U+FFFE and U+FFFF): written as they are, they would leave a file no reader accepts.
 QString xmlText(const QString &text)
 {
+    const auto unheld = [](ushort u) {
+        return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u < 0xE000) || u >= 0xFFFE;
+    };
+    // Most texts hold none of them (surrogates, even in pairs, take the long way).
+    if (std::none_of(text.utf16(), text.utf16() + text.size(), unheld))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -261,11 +376,59 @@ void cleanAttributes(const QDomElement &element)
         cleanAttributes(child);
 }
 
+// An attribute value as the file holds it: markup characters, and the line ends and tabs that
+// reading would turn into blanks, as references; characters XML cannot hold left out.
+void appendEscaped(QString &out, const QString &value)
+{
+    const QString text = xmlText(value);
+    const QChar *plain = text.constData();
+    const QChar *const end = plain + text.size();
+    for (const QChar *c = plain; c < end; ++c) {
+        const char *reference = nullptr;
+        switch (c->unicode()) {
+        case '&': reference = "&amp;"; break;
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        case '"': reference = "&quot;"; break;
+        case '\n': reference = "&#xa;"; break;
+        case '\r': reference = "&#xd;"; break;
+        case '\t': reference = "&#x9;"; break;
+        default: continue;
+        }
+        out.append(plain, int(c - plain));
+        out += QLatin1String(reference);
+        plain = c + 1;
+    }
+    out.append(plain, int(end - plain));
+}
+
+// An element and its child elements, one a line, indented one blank per level: the framing the DOM
+// writer gives the rest of the file.
+void writeElement(QString &out, const QDomElement &element, int depth)
+{
+    out += QString(depth, QLatin1Char(' ')) + QLatin1Char('<') + element.tagName();
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        out += QLatin1Char(' ') + attribute.name() + QLatin1String("=\"");
+        appendEscaped(out, attribute.value());
+        out += QLatin1Char('"');
+    }
+    QDomElement child = element.firstChildElement();
+    if (child.isNull()) {
+        out += QLatin1String("/>\n");
+        return;
+    }
+    out += QLatin1String(">\n");
+    for (; !child.isNull(); child = child.nextSiblingElement())
+        writeElement(out, child, depth + 1);
+    out += QString(depth, QLatin1Char(' ')) + QLatin1String("</") + element.tagName() + QLatin1String(">\n");
+}
+
 SessionFile parse(QIODevice *device)
 {
     SessionFile session;
-    session.document = parseElements(readAll(device));
-    const QDomElement root = session.document.documentElement();
+    const SessionElement root = parseElements(readAll(device));
     if (root.tagName() != rootTag)
         refuse(SessionFile::notSaveData,
                QStringLiteral("The root element is %1, not %2.").arg(quoted(root.tagName()), quoted(rootTag)));
@@ -275,7 +438,7 @@ SessionFile parse(QIODevice *device)
     bool infoSeen = false;
     bool nameSeen = false;
     bool dezuruvSeen = false;
-    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+    for (const SessionElement &element : root.children()) {
         const QString tag = element.tagName();
         if (tag == versionTag) {
             const QString version = element.attribute(versionAttribute, formatVersion);
@@ -351,23 +514,64 @@ QByteArray SessionFile::text(const QString &sessionName, const QString &familyNa
     dezuruv.setAttribute(seriesAttribute, series);
     root.appendChild(dezuruv);
 
-    for (const State *state : states)
-        root.appendChild(state->toXml(document));
     cleanAttributes(root);
 
     QByteArray bytes;
-    QTextStream stream(&bytes, QIODevice::WriteOnly);
-    // The locale's codec would be Qt's default.
-    stream.setCodec("UTF-8");
-    document.save(stream, 1);
-    stream.flush();
-    return bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        // The locale's codec would be Qt's default.
+        stream.setCodec("UTF-8");
+        document.save(stream, 1);
+    }
+    if (states.isEmpty())
+        return bytes;
+    // The states go in before the root's end tag, each written from a tree of its own: a tree of the
+    // whole session would hold a node for every attribute, and the DOM writer asks the codec about
+    // every character it writes.
+    const QByteArray end = "</" + rootTag.toUtf8() + ">\n";
+    bytes.chop(end.size());
+    QString stateText;
+    for (const State *state : states) {
+        QDomDocument own;
+        stateText.clear();
+        writeElement(stateText, state->toXml(own), 1);
+        bytes += stateText.toUtf8();
+    }
+    return bytes + end;
+}
+
+QString SessionFile::boundsProblem(const QByteArray &text, int states)
+{
+    if (states > maxStates)
+        return QStringLiteral("The session holds %1 states; a session file holds at most %2.")
+            .arg(states)
+            .arg(maxStates);
+    if (text.size() > maxFileSize)
+        return QStringLiteral("The session file would be larger than %1 MiB.").arg(maxFileSize >> 20);
+    try {
+        MarkupCounter(text).check();
+    } catch (const Refusal &refusal) {
+        return refusal.reason;
+    }
+    return QString();
 }
 
 bool SessionFile::write(const QString &fileName, const QString &sessionName, const QString &familyName,
-                        const QString &dezuruvType, int parallel, int series, const QList<const State *> &states)
+                        const QString &dezuruvType, int parallel, int series, const QList<const State *> &states,
+                        QString *reason)
 {
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (states.size() > maxStates)
+        return fail(boundsProblem(QByteArray(), states.size()));
     const QByteArray bytes = text(sessionName, familyName, dezuruvType, parallel, series, states);
+    // What the reader would refuse is not written: the old file stays.
+    const QString problem = boundsProblem(bytes, states.size());
+    if (!problem.isEmpty())
+        return fail(problem);
     try {
         util::writeFile(fileName, bytes.toStdString());
     } catch (const util::IOException &) {

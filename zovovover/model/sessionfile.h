@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QList>
 #include <QString>
+#include <QVector>
+
+#include "zovovover/model/sessionelement.h"
 
 class QIODevice;
 class State;
@@ -19,13 +20,18 @@ struct SessionFile
     static constexpr int badVersion = -3;
     static constexpr int incomplete = -4;
 
-    // Bounds on what the reader takes in, checked before the DOM parser sees the text.
+    // Bounds on what a session file holds. The reader refuses a file past them before it builds
+    // anything, and the writer refuses to save a session past them before it writes anything, so
+    // that every file the program saves opens again. They keep the memory a file takes to open
+    // within a few hundred MiB: a file of 64 MiB holds some 29000 states with every component
+    // enabled (55 elements and 61 attributes each).
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
     static constexpr int maxDepth = 64;
     // A Configuration element carries one attribute per setting of its component, a State five.
     static constexpr int maxAttributes = 256;
-    // A state with every component of its energy mode enabled is some 60 elements.
-    static constexpr int maxElements = 1000000;
+    static constexpr int maxElements = 2000000;
+    static constexpr int maxAttributesInAll = 2000000;
+    static constexpr int maxStates = 50000;
 
     QString sessionName;
     QString familyName;
@@ -34,9 +40,8 @@ struct SessionFile
     QString dezuruvType;
     int parallel = 1;
     int series = 1;
-    // The State elements in file order; they belong to `document`.
-    QList<QDomElement> states;
-    QDomDocument document;
+    // The State elements in file order.
+    QVector<SessionElement> states;
 
     // Reads a whole session from a device opened for reading and closes it, also on failure.
     // Throws one of the codes above (an int) when the file cannot be taken as a session; `reason`,
@@ -44,9 +49,13 @@ struct SessionFile
     static SessionFile read(QIODevice *device, QString *reason = nullptr);
 
     // Writes a session to `fileName` through a temporary file that replaces the old one only when
-    // everything was written: false, and the old file untouched, when that fails.
-    static bool write(const QString &fileName, const QString &sessionName, const QString &familyName,
-                      const QString &dezuruvType, int parallel, int series, const QList<const State *> &states);
+    // everything was written: false, and the old file untouched, when that fails or when the
+    // session is past the bounds above. `reason`, when given, then says why in one sentence.
+    static bool write(const QString &fileName, const QString &session, const QString &family, const QString &cellType,
+                      int parallels, int cellsInSeries, const QList<const State *> &states, QString *reason = nullptr);
+
+    // Why a file of that text and number of states is past the bounds above; empty when it is not.
+    static QString boundsProblem(const QByteArray &text, int states);
 
     // The whole text write() puts into the file.
     static QByteArray text(const QString &sessionName, const QString &familyName, const QString &dezuruvType,

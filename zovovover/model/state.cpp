@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -11,6 +12,7 @@
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/period.h"
+#include "zovovover/model/sessionelement.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/model/xmlelement.h"
 
@@ -20,13 +22,60 @@ const QString hfrcoName = QStringLiteral("HFRCO");
 const QString frequencySetting = QStringLiteral("Frequency");
 
 // A real number of a session file: refused (-1) when it does not read, or is not finite.
-double readNumber(const QDomElement &element, const QString &name, const QString &fallback)
+double readNumber(const SessionElement &element, const QString &name, const QString &fallback)
 {
     bool ok = false;
     const double number = element.attribute(name, fallback).toDouble(&ok);
     if (!ok || !std::isfinite(number))
         throw -1;
     return number;
+}
+
+// What a session file's "Component" element makes of a component's settings, found again by the
+// element's and the definition's identity: the reader lets equal elements share one, so the states
+// of a large session load few distinct ones. An entry holds the element and both settings alive
+// and counts only for the settings it started from. Bounded.
+class LoadedSettings
+{
+public:
+    void load(ComponentValues &component, const SessionElement &element)
+    {
+        const Key key(component.definitionIdentity(), element.identity());
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto found = m_entries.constFind(key);
+            if (found != m_entries.constEnd() && found->before.isSharedWith(component.configuration)) {
+                component.configuration = found->after;
+                return;
+            }
+        }
+        const QHash<QString, QVariant> before = component.configuration;
+        component.configuration.insert(fieldEnabled, true);
+        component.loadSettings(element);
+        component.shareConfiguration();
+        QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= maxEntries)
+            m_entries.clear();
+        m_entries.insert(key, Entry{element, before, component.configuration});
+    }
+
+private:
+    using Key = QPair<const void *, const void *>;
+    struct Entry
+    {
+        SessionElement element;
+        QHash<QString, QVariant> before;
+        QHash<QString, QVariant> after;
+    };
+    static constexpr int maxEntries = 4096;
+    QMutex m_mutex;
+    QHash<Key, Entry> m_entries;
+};
+
+LoadedSettings &loadedSettings()
+{
+    static LoadedSettings settings;
+    return settings;
 }
 
 } // namespace
@@ -39,14 +88,18 @@ State::State(const QString &energyMode, const QString &family, const QString &de
 {
     XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
-    Component::setEnabled(true);
-    for (Component *clock : qAsConst(m_clockList)) {
-        if (clock->text(componentName) == hfrcoName)
-            clock->setEnabled(true);
+    markEnabled();
+    for (ComponentValues &clock : m_clockValues) {
+        if (clock.texts().value(componentName) == hfrcoName) {
+            clock.configuration.insert(fieldEnabled, true);
+            clock.shareConfiguration();
+        }
     }
 }
 
-State::State(const QDomElement &element, const QString &family) : m_familyText(family)
+State::State(const QDomElement &element, const QString &family) : State(SessionElement::fromDom(element), family) {}
+
+State::State(const SessionElement &element, const QString &family) : m_familyText(family)
 {
     m_modeName = element.attribute(QStringLiteral("energyMode"), QStringLiteral("EM0"));
     m_descriptionText = element.attribute(QStringLiteral("description"), QString());
@@ -56,20 +109,29 @@ State::State(const QDomElement &element, const QString &family) : m_familyText(f
     m_durationSeconds = readNumber(element, QStringLiteral("stateDuration"), QStringLiteral("1"));
     XmlElement *mode = findEnergyMode(m_modeName, m_familyText);
     State::setUp(mode);
-    Component::setEnabled(true);
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement child = node.toElement();
-        if (child.isNull() || child.tagName() != QLatin1String("Component"))
+    markEnabled();
+    // Names compared by their hashes first: a state of a large session has some 30 components,
+    // each of which the file may list.
+    QVector<uint> peripheralHashes, clockHashes;
+    for (const ComponentValues &peripheral : qAsConst(m_peripheralValues))
+        peripheralHashes.append(qHash(peripheral.texts().value(componentName)));
+    for (const ComponentValues &clock : qAsConst(m_clockValues))
+        clockHashes.append(qHash(clock.texts().value(componentName)));
+    const auto load = [](QVector<ComponentValues> &components, const QVector<uint> &hashes, const QString &name,
+                         uint hash, const SessionElement &child) {
+        for (int i = 0; i < components.size(); ++i) {
+            if (hashes[i] != hash || qAsConst(components)[i].texts().value(componentName) != name)
+                continue;
+            loadedSettings().load(components[i], child);
+        }
+    };
+    for (const SessionElement &child : element.children()) {
+        if (child.tagName() != QLatin1String("Component"))
             continue;
         const QString name = child.attribute(QStringLiteral("name"), QStringLiteral("NONAME"));
-        for (Component *peripheral : qAsConst(m_peripheralList)) {
-            if (peripheral->text(componentName) == name)
-                peripheral->loadConfiguration(child);
-        }
-        for (Component *clock : qAsConst(m_clockList)) {
-            if (clock->text(componentName) == name)
-                clock->loadConfiguration(child);
-        }
+        const uint hash = qHash(name);
+        load(m_peripheralValues, peripheralHashes, name, hash, child);
+        load(m_clockValues, clockHashes, name, hash, child);
     }
 }
 
@@ -77,11 +139,10 @@ State::State(const State &other) :
     Component(other), QStandardItem(), m_modeName(other.m_modeName), m_familyText(other.m_familyText),
     m_descriptionText(other.m_descriptionText), m_durationSeconds(other.m_durationSeconds)
 {
-    for (Component *peripheral : other.m_peripheralList)
-        m_peripheralList.append(peripheral->clone());
-    for (Component *clock : other.m_clockList)
-        m_clockList.append(clock->clone());
-    Component::setEnabled(true);
+    // The copy's components are copies of the values, made into objects when asked for.
+    other.visitComponents(false, [this](const ComponentValues &values) { m_peripheralValues.append(values); });
+    other.visitComponents(true, [this](const ComponentValues &values) { m_clockValues.append(values); });
+    markEnabled();
     m_externalCurrentUsed = other.m_externalCurrentUsed;
     m_externalCurrentAmperes = other.m_externalCurrentAmperes;
 }
@@ -99,12 +160,66 @@ XmlElement *State::findEnergyMode(const QString &name, const QString &family) co
     throw -1;
 }
 
+void State::markEnabled()
+{
+    Component::setEnabled(true);
+    // The states of one energy mode hold the same settings of their own.
+    m_values.shareConfiguration();
+}
+
 void State::deleteComponents()
 {
     qDeleteAll(m_clockList);
     m_clockList.clear();
     qDeleteAll(m_peripheralList);
     m_peripheralList.clear();
+    m_clockValues.clear();
+    m_peripheralValues.clear();
+    m_componentsMade = false;
+}
+
+void State::makeComponents()
+{
+    if (m_componentsMade)
+        return;
+    m_componentsMade = true;
+    for (const ComponentValues &values : qAsConst(m_clockValues)) {
+        auto *clock = new Component(values);
+        connect(clock, &Component::valueChanged, this, &State::valueChanged);
+        connect(clock, &Component::valueChanged, this, &State::clockUpdated);
+        m_clockList.append(clock);
+    }
+    for (const ComponentValues &values : qAsConst(m_peripheralValues)) {
+        auto *peripheral = new Component(values);
+        connect(peripheral, &Component::valueChanged, this, &State::valueChanged);
+        m_peripheralList.append(peripheral);
+    }
+    m_clockValues.clear();
+    m_peripheralValues.clear();
+}
+
+QList<Component *> &State::peripherals()
+{
+    makeComponents();
+    return m_peripheralList;
+}
+
+QList<Component *> &State::clocks()
+{
+    makeComponents();
+    return m_clockList;
+}
+
+template<typename Visit>
+void State::visitComponents(bool clocks, Visit visit) const
+{
+    if (m_componentsMade) {
+        for (const Component *component : clocks ? m_clockList : m_peripheralList)
+            visit(component->values());
+    } else {
+        for (const ComponentValues &values : clocks ? m_clockValues : m_peripheralValues)
+            visit(values);
+    }
 }
 
 void State::setPicture()
@@ -129,24 +244,23 @@ void State::setUp(XmlElement *mode)
     setPicture();
     if (!mode)
         return;
-    addComponents(mode->child(energyModeClocks), m_clockList, true);
-    addComponents(mode->child(energyModePeripherals), m_peripheralList, false);
+    addComponents(mode->child(energyModeClocks), m_clockValues);
+    addComponents(mode->child(energyModePeripherals), m_peripheralValues);
 }
 
-void State::addComponents(const XmlElement *list, QList<Component *> &components, bool clocks)
+void State::addComponents(const XmlElement *list, QVector<ComponentValues> &components)
 {
     if (!list)
         return;
     const QString modeFamily = Component::text(energyModeFamily);
     const QList<XmlElement *> entries = list->children(energyModeComponent);
+    components.reserve(components.size() + entries.size());
     for (const XmlElement *entry : entries) {
         XmlElement *definition = DefinitionManager::component(modeFamily, entry->text());
         if (!definition)
             continue;
-        auto *component = new Component(definition);
-        connect(component, &Component::valueChanged, this, &State::valueChanged);
-        if (clocks)
-            connect(component, &Component::valueChanged, this, &State::clockUpdated);
+        ComponentValues component;
+        component.setUp(definition);
         components.append(component);
     }
 }
@@ -156,12 +270,13 @@ State *State::clone() { return new State(*this); }
 void State::findClockFrequency(Period &period)
 {
     period.frequency = 32768.0;
-    for (const Component *clock : qAsConst(m_clockList)) {
-        if (clock->isEnabled() && clock->text(componentName).startsWith(QLatin1String("HF"))) {
-            period.frequency = SIValue(clock->configurationValue(frequencySetting).toString()).value();
-            return;
+    bool found = false;
+    visitComponents(true, [&](const ComponentValues &clock) {
+        if (!found && clock.isEnabled() && clock.texts().value(componentName).startsWith(QLatin1String("HF"))) {
+            period.frequency = SIValue(clock.configuration.value(frequencySetting).toString()).value();
+            found = true;
         }
-    }
+    });
 }
 
 void State::fillPeriod(Period &period)
@@ -173,17 +288,15 @@ void State::fillPeriod(Period &period)
     Period scratch;
     scratch.voltage = period.voltage;
     scratch.frequency = period.frequency;
-    for (Component *peripheral : qAsConst(m_peripheralList)) {
-        if (peripheral->isEnabled())
-            peripheral->fillPeriod(scratch);
-    }
+    const auto addEnabled = [&scratch](const ComponentValues &component) {
+        if (component.isEnabled())
+            component.addCurrent(scratch);
+    };
+    visitComponents(false, addEnabled);
     period.current = period.current + scratch.current;
 
     scratch.current = 0.0;
-    for (Component *clock : qAsConst(m_clockList)) {
-        if (clock->isEnabled())
-            clock->fillPeriod(scratch);
-    }
+    visitComponents(true, addEnabled);
     period.current = period.current + scratch.current;
 
     if (m_externalCurrentUsed)
@@ -201,14 +314,12 @@ QDomElement State::toXml(QDomDocument &document) const
     if (m_externalCurrentUsed) {
         element.setAttribute(QStringLiteral("externalCurrent"), QString::number(m_externalCurrentAmperes, 'g', 16));
     }
-    for (const Component *clock : m_clockList) {
-        if (clock->isEnabled())
-            element.appendChild(clock->toXml(document));
-    }
-    for (const Component *peripheral : m_peripheralList) {
-        if (peripheral->isEnabled())
-            element.appendChild(peripheral->toXml(document));
-    }
+    const auto appendEnabled = [&](const ComponentValues &component) {
+        if (component.isEnabled())
+            element.appendChild(component.toXml(document));
+    };
+    visitComponents(true, appendEnabled);
+    visitComponents(false, appendEnabled);
     return element;
 }
 

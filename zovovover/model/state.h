@@ -5,12 +5,17 @@
 #include <QList>
 #include <QStandardItem>
 #include <QString>
+#include <QVector>
 
 #include "zovovover/model/component.h"
+
+class SessionElement;
 
 // One step of the application's cyclic sequence: an energy mode with its clocks and peripherals,
 // a duration and an optional external current. Also an item of the session's state list.
 // Constructors refuse an unknown energy mode or an unreadable number by throwing the int -1.
+// The clock and peripheral objects are made when they are first asked for: until then the state
+// keeps their values only, which a session of thousands of states needs.
 class State : public Component, public QStandardItem
 {
     Q_OBJECT
@@ -22,6 +27,7 @@ public:
     State(const QString &energyMode, const QString &family, const QString &description, double duration,
           bool useExternalCurrent, double externalCurrent);
     State(const QDomElement &element, const QString &family);
+    State(const SessionElement &element, const QString &family);
     State(const State &other);
     ~State() override;
 
@@ -43,8 +49,8 @@ public:
     double duration() const { return m_durationSeconds; }
     double externalCurrent() const { return m_externalCurrentAmperes; }
     bool useExternalCurrent() const { return m_externalCurrentUsed; }
-    QList<Component *> &peripherals() { return m_peripheralList; }
-    QList<Component *> &clocks() { return m_clockList; }
+    QList<Component *> &peripherals();
+    QList<Component *> &clocks();
 
     void setDuration(double seconds);
     void setExternalCurrent(double amperes);
@@ -67,13 +73,22 @@ private slots:
 
 private:
     XmlElement *findEnergyMode(const QString &name, const QString &family) const;
-    // One component per listed name that has a definition; clocks also report clockChanged().
-    void addComponents(const XmlElement *list, QList<Component *> &components, bool clocks);
+    // The values of one component per listed name that has a definition.
+    void addComponents(const XmlElement *list, QVector<ComponentValues> &components);
+    void markEnabled();
     void deleteComponents();
+    // Makes the component objects from their values; clocks also report clockChanged().
+    void makeComponents();
+    // The values of every clock, then of every peripheral, from the objects once they exist.
+    template<typename Visit>
+    void visitComponents(bool clocks, Visit visit) const;
     void setPicture();
 
     QList<Component *> m_peripheralList;
     QList<Component *> m_clockList;
+    QVector<ComponentValues> m_peripheralValues;
+    QVector<ComponentValues> m_clockValues;
+    bool m_componentsMade = false;
     QString m_modeName;
     QString m_familyText;
     QString m_descriptionText;

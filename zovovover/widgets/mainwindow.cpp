@@ -257,10 +257,11 @@ bool MainWindow::openSessionFile(const QString &path)
     try {
         opened = new SimulationManager(&file, this, &refusal);
     } catch (int code) {
-        // The reason, where the reader gave one, in place of the bare code.
-        const QString why = refusal.isEmpty() ? QStringLiteral("Error: %1").arg(code) : refusal;
-        QMessageBox::critical(this, productName, QStringLiteral("Could not open project file.\n") + why,
-                              QMessageBox::Ok);
+        // The reader's code, and on a line of its own the reason where the reader gave one.
+        QString text = QStringLiteral("Could not open project file.\nError: %1").arg(code);
+        if (!refusal.isEmpty())
+            text += QLatin1Char('\n') + refusal;
+        QMessageBox::critical(this, productName, text, QMessageBox::Ok);
         return false;
     }
     showSession(opened);
@@ -280,12 +281,15 @@ void MainWindow::startDemoMode()
 
 bool MainWindow::writeSession()
 {
-    if (m_session->saveToFile(m_fileName))
+    QString reason;
+    if (m_session->saveToFile(m_fileName, &reason))
         return true;
-    if (!m_fileName.isEmpty())
-        QMessageBox::critical(this, productName,
-                              QStringLiteral("Could not save session file.\nFile: %1").arg(m_fileName),
-                              QMessageBox::Ok);
+    if (!m_fileName.isEmpty()) {
+        QString text = QStringLiteral("Could not save session file.\nFile: %1").arg(m_fileName);
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        QMessageBox::critical(this, productName, text, QMessageBox::Ok);
+    }
     return false;
 }
 

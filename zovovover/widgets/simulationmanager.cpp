@@ -140,7 +140,8 @@ State *SimulationManager::createState(const QString &energyMode)
     return state;
 }
 
-State *SimulationManager::stateFromXml(const QDomElement &element)
+template<typename Element>
+State *SimulationManager::stateFromXml(const Element &element)
 {
     try {
         return new State(element, m_familyName);
@@ -158,10 +159,10 @@ State *SimulationManager::addStateFromXml(const QDomElement &element)
     return state;
 }
 
-void SimulationManager::addStatesFromXml(const QList<QDomElement> &elements)
+void SimulationManager::addStatesFromXml(const QVector<SessionElement> &elements)
 {
     QList<QStandardItem *> states;
-    for (const QDomElement &element : elements) {
+    for (const SessionElement &element : elements) {
         if (State *state = stateFromXml(element))
             states.append(state);
     }
@@ -273,7 +274,7 @@ bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool SimulationManager::saveToFile(const QString &fileName)
+bool SimulationManager::saveToFile(const QString &fileName, QString *reason)
 {
     QDomDocument document;
     const QDomElement setup = m_dezuruvManager->toXml(document);
@@ -284,7 +285,7 @@ bool SimulationManager::saveToFile(const QString &fileName)
     }
     return SessionFile::write(fileName, m_sessionName, m_familyName, setup.attribute(QStringLiteral("type")),
                               setup.attribute(QStringLiteral("parallel")).toInt(),
-                              setup.attribute(QStringLiteral("series")).toInt(), states);
+                              setup.attribute(QStringLiteral("series")).toInt(), states, reason);
 }
 
 bool SimulationManager::startVoltageAccepted(double startVoltage, double cutoff) { return !(startVoltage < cutoff); }

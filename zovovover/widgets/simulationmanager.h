@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class DezuruvManager;
 class QDomElement;
+class SessionElement;
 class QIODevice;
 class QListView;
 class QStandardItem;
@@ -27,13 +29,14 @@ public:
     SimulationManager(QIODevice *device, QWidget *parent = nullptr, QString *refusal = nullptr);
     ~SimulationManager() override;
 
-    // Writes the session file; false when it cannot be written.
-    bool saveToFile(const QString &fileName);
+    // Writes the session file; false when it cannot be written. `reason`, when given, then says
+    // why where the session is past what a session file may hold.
+    bool saveToFile(const QString &fileName, QString *reason = nullptr);
     // Adds one state read from a session file; null, after a message, when it cannot be built.
     State *addStateFromXml(const QDomElement &element);
     // Adds the states of a session file's elements, in order, as one batch with one refresh; an
     // element that cannot be built is told and left out.
-    void addStatesFromXml(const QList<QDomElement> &elements);
+    void addStatesFromXml(const QVector<SessionElement> &elements);
     // Creates "State N" in the given energy mode and adds it; null, after a message, on failure.
     State *createState(const QString &energyMode);
     void handleDoubleClick(int row);
@@ -63,7 +66,8 @@ private slots:
 private:
     void setUpUi();
     // A state of the element, or null after the message.
-    State *stateFromXml(const QDomElement &element);
+    template<typename Element>
+    State *stateFromXml(const Element &element);
     // Inserts states before "Add state", makes the last one current and refreshes once.
     void insertStates(const QList<QStandardItem *> &states);
     bool isAddStateRow(int row) const;

@@ -423,6 +423,34 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
     EXPECT_NE(session(), nullptr);
 }
 
+// A session past what a session file may hold: the save says why, writes nothing and keeps the
+// old file and the session.
+TEST_F(MainWindowTest, SaveBeyondTheBoundsSaysWhyAndKeepsTheOldFile)
+{
+    newSession();
+    const QString path = m_folder.filePath(QStringLiteral("s.zkb"));
+    zktest::answerNextFileDialog(path);
+    action("Save As...")->trigger();
+    QApplication::processEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+
+    const SessionElement sleep(QStringLiteral("State"), {{QStringLiteral("energyMode"), QStringLiteral("EM4")}}, {});
+    session()->addStatesFromXml(QVector<SessionElement>(SessionFile::maxStates + 1, sleep));
+    zktest::SeenBox told;
+    zktest::answerNextBox(&told, QMessageBox::Ok);
+    action("&Save")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1\n"
+                                        "The session holds 50001 states; a session file holds at most 50000.")
+                             .arg(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_NE(session(), nullptr);
+}
+
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
 {
     const QString fifo = m_folder.filePath(QStringLiteral("x.zkb"));
@@ -449,11 +477,13 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
     }
 }
 
-// A file the reader refuses: the box's two lines, the reason written from the rule the file breaks.
+// A file the reader refuses: the box's three lines, the reader's code and the reason written from
+// the rule the file breaks.
 struct DamagedFile
 {
     const char *name;
     QByteArray bytes;
+    int code;
     QString reason;
     int limitMs; // far above the expected time: a flood must not take the parser's quadratic path
 };
@@ -492,7 +522,8 @@ TEST_P(DamagedFileTest, DropsTheSessionAndSaysWhy)
     EXPECT_LT(timer.elapsed(), GetParam().limitMs);
     settle();
     EXPECT_EQ(refused.title, product);
-    EXPECT_EQ(refused.text, QStringLiteral("Could not open project file.\n") + GetParam().reason);
+    EXPECT_EQ(refused.text,
+              QStringLiteral("Could not open project file.\nError: %1\n").arg(GetParam().code) + GetParam().reason);
     EXPECT_EQ(session(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_FALSE(anySessionActionEnabled());
@@ -502,32 +533,39 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFileTest,
     testing::Values(
         // Cut off after the battery setup: the parser stands at the start of line 6.
-        DamagedFile{"truncated", sessionHead, "Not well-formed XML at line 6, column 0: Premature end of document.",
+        DamagedFile{"truncated", sessionHead, -1, "Not well-formed XML at line 6, column 0: Premature end of document.",
                     5000},
-        DamagedFile{"garbage", "\x7f\x45\x4c\x46\x02\x01 no markup at all",
+        DamagedFile{"garbage", "\x7f\x45\x4c\x46\x02\x01 no markup at all", -1,
                     "Not well-formed XML at line 1, column 1: Start tag expected.", 5000},
         // The 65th start tag ends at column 10 + 64 * 3 of line 2.
         DamagedFile{"deep",
                     "<!DOCTYPE zKDezuruvML>\n<SaveData>" + repeated("<a>", 64) + repeated("</a>", 64) + "</SaveData>\n",
-                    "Elements nest deeper than 64 levels at line 2, column 202.", 5000},
-        DamagedFile{"entity", "<!DOCTYPE zKDezuruvML [<!ENTITY e \"x\">]>\n<SaveData/>\n",
+                    -1, "Elements nest deeper than 64 levels at line 2, column 202.", 5000},
+        DamagedFile{"entity", "<!DOCTYPE zKDezuruvML [<!ENTITY e \"x\">]>\n<SaveData/>\n", -1,
                     "The document type declaration ending at line 1, column 40 declares entities or names another "
                     "file; a session file's declares nothing.",
                     5000},
         DamagedFile{"attribute flood",
-                    sessionHead + " <State" + repeated(" a%=\"1\"", 100000, true) + "/>\n</SaveData>\n",
+                    sessionHead + " <State" + repeated(" a%=\"1\"", 100000, true) + "/>\n</SaveData>\n", -1,
                     "The element \"State\" at line 6 carries more than 256 attributes.", 10000},
-        // The root and a million children.
+        // The root and two million children.
         DamagedFile{"element flood",
-                    "<!DOCTYPE zKDezuruvML>\n<SaveData>\n" + repeated("<a/>", 1000000) + "\n</SaveData>\n",
-                    "The file holds more than 1000000 elements.", 10000},
-        DamagedFile{"another root", "<?xml version=\"1.0\"?><savedata Version=\"1\"/>",
+                    "<!DOCTYPE zKDezuruvML>\n<SaveData>\n" + repeated("<a/>", 2000000) + "\n</SaveData>\n", -1,
+                    "The file holds more than 2000000 elements.", 10000},
+        // 7813 elements of 256 attributes each.
+        DamagedFile{"attributes in all",
+                    "<!DOCTYPE zKDezuruvML>\n<SaveData>\n" +
+                        repeated("<a" + repeated(" a%=\"\"", 256, true) + "/>\n", 7813) + "</SaveData>\n",
+                    -1, "The file holds more than 2000000 attributes.", 10000},
+        DamagedFile{"states", sessionHead + repeated(" <State/>\n", 50001) + "</SaveData>\n", -1,
+                    "The file holds more than 50000 states.", 10000},
+        DamagedFile{"another root", "<?xml version=\"1.0\"?><savedata Version=\"1\"/>", -2,
                     "The root element is \"savedata\", not \"SaveData\".", 5000},
         DamagedFile{"version", QByteArray(sessionHead).replace("version=\"1\"", "version=\"1.0\"") + "</SaveData>\n",
-                    "The Version element's version is \"1.0\"; only \"1\" is read.", 5000},
-        DamagedFile{"no battery", QByteArray(sessionHead).replace("Dezuruv", "Battery") + "</SaveData>\n",
+                    -3, "The Version element's version is \"1.0\"; only \"1\" is read.", 5000},
+        DamagedFile{"no battery", QByteArray(sessionHead).replace("Dezuruv", "Battery") + "</SaveData>\n", -4,
                     "The file has no Dezuruv element.", 5000},
-        DamagedFile{"empty family", QByteArray(sessionHead).replace("\"Pellow\"", "\"\"") + "</SaveData>\n",
+        DamagedFile{"empty family", QByteArray(sessionHead).replace("\"Pellow\"", "\"\"") + "</SaveData>\n", -4,
                     "The SessionInfo element's familyName is missing or empty.", 5000}));
 
 TEST_F(MainWindowTest, StartRefusals)

@@ -246,7 +246,7 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
         EXPECT_EQ(session.sessionName, QStringLiteral("glucose_meter_energy_profile"));
         EXPECT_EQ(session.familyName, QStringLiteral("Pellow"));
         QStringList descriptions;
-        for (const QDomElement &state : session.states)
+        for (const SessionElement &state : session.states)
             descriptions << state.attribute(QStringLiteral("description"));
         EXPECT_EQ(descriptions, (QStringList{QStringLiteral("Standby"),
                                              QStringLiteral("Wakeup on button, wait for blood and blink LCD display"),
