@@ -563,6 +563,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"byte order mark", "\xef\xbb\xbf" + validFile},
         ReadCase{"CR LF", QByteArray(validFile).replace("\n", "\r\n")},
         ReadCase{"comments", changed("<State", "<!-- a comment --><State")},
+        ReadCase{"blanks and text between elements", changed("<State", "\t\r\n  a > \n <!-- > -->\n\n <State")},
         ReadCase{"unknown elements and attributes",
                  changed("<Dezuruv", "<Extra a=\"b\"><State description=\"inner\"/></Extra><Dezuruv colour=\"red\"")},
         ReadCase{"two SessionInfo",

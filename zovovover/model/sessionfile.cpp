@@ -230,9 +230,30 @@ bool kept(const QVector<OpenElement> &open, const QString &tag)
 // entities to expand, no outside file to name). Text, comments and the elements that the reader
 // does not look at are left out. Equal elements inside a state (a component with its settings,
 // enabled alike in many states) share one.
-SessionElement parseElements(const QByteArray &bytes)
+// Takes out the blanks that stand alone between a '>' and the next '<' of the piece: the indentation a
+// session file is written with, about a third of the parser's tokens. The reader keeps no text; blanks
+// inside a tag, an attribute value or a text with other characters stay.
+void removeIndentation(QByteArray *piece)
 {
-    MarkupCounter(bytes).check();
+    char *out = piece->data();
+    const char *in = out;
+    const char *const end = in + piece->size();
+    while (in < end) {
+        const char c = *in++;
+        *out++ = c;
+        if (c != '>')
+            continue;
+        const char *blank = in;
+        while (blank < end && (*blank == ' ' || *blank == '\n' || *blank == '\t' || *blank == '\r'))
+            ++blank;
+        if (blank < end && *blank == '<')
+            in = blank;
+    }
+    piece->truncate(int(out - piece->constData()));
+}
+
+SessionElement readElements(const QByteArray &bytes, bool withoutIndentation)
+{
     TextPool texts;
     QSet<SessionElement> shared;
     QVector<OpenElement> open;
@@ -250,7 +271,10 @@ SessionElement parseElements(const QByteArray &bytes)
     const auto feed = [&] {
         piece = tokenSinceFeed ? 1 << 16 : std::min(piece, (1 << 30) / 2) * 2;
         const int size = std::min(piece, bytes.size() - fed);
-        reader.addData(QByteArray(bytes.constData() + fed, size));
+        QByteArray text(bytes.constData() + fed, size);
+        if (withoutIndentation)
+            removeIndentation(&text);
+        reader.addData(text);
         fed += size;
         tokenSinceFeed = false;
     };
@@ -326,6 +350,19 @@ SessionElement parseElements(const QByteArray &bytes)
         refuse(SessionFile::notXml,
                QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
     return root;
+}
+
+// Reads the text without its indentation first. The blanks taken out change no element and no
+// attribute, so a text refused there is refused as it stands too: it is read again for the line and
+// column its refusal names.
+SessionElement parseElements(const QByteArray &bytes)
+{
+    MarkupCounter(bytes).check();
+    try {
+        return readElements(bytes, true);
+    } catch (const Refusal &) {
+    }
+    return readElements(bytes, false);
 }
 
 // A count of the battery setup: a decimal integer, 0 for any other text.
