@@ -14,6 +14,8 @@ add_library(zk_gc INTERFACE)
 target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC)
 # Every executable that links the collector starts it before main, in its multi-threaded mode.
 target_sources(zk_gc INTERFACE ${PROJECT_SOURCE_DIR}/util/collectorsetup.cpp)
+# Its pthread_create registers the threads Qt starts; the shared libraries must find it in the executable.
+target_link_options(zk_gc INTERFACE "LINKER:--export-dynamic-symbol=pthread_create")
 add_library(zk::gc ALIAS zk_gc)
 
 # Qwt for Qt 5.
