@@ -14,8 +14,12 @@ InstallDialog::InstallDialog(QFile *file, ConnectionManager *connection, QWidget
 {
     commander::layOutProgressDialog(this, tr("Installing package..."), m_label, m_progress);
 
-    connect(m_thread, &InstallThread::installComplete, this, &QDialog::accept);
-    connect(m_thread, &InstallThread::installComplete, this, &InstallDialog::installComplete);
+    // One queued call for both: as two, the dialog could end between them, its exec() return, and the
+    // caller destroy it before the completion reached it.
+    connect(m_thread, &InstallThread::installComplete, this, [this] {
+        accept();
+        emit installComplete();
+    });
     connect(m_thread, &InstallThread::updateProgress, m_progress, &QProgressBar::setValue);
     connect(m_thread, &InstallThread::updateLabel, m_label, &QLabel::setText);
     connect(m_thread, &InstallThread::errorEncountered, this, &InstallDialog::displayError);

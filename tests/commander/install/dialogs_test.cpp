@@ -86,6 +86,39 @@ TEST_F(Dialogs, InstallDialogFollowsTheWorkerAndCannotBeClosedWhileItRuns)
     EXPECT_TRUE(tree().contains("\\appl\\y.bin"));
 }
 
+// Drops the queued calls that reach a dialog after it has closed, as they are lost when the caller
+// destroys the dialog as soon as its exec() returns.
+class DropAfterClose : public QObject
+{
+public:
+    explicit DropAfterClose(QDialog *dialog) : m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            m_shown = true;
+        return watched == m_dialog && event->type() == QEvent::MetaCall && m_shown && !m_dialog->isVisible();
+    }
+
+private:
+    QDialog *m_dialog;
+    bool m_shown = false;
+};
+
+TEST_F(Dialogs, CompletionArrivesWithTheDialogsEnd)
+{
+    startKit(kit5121B());
+    QFile file(writePackage(mainPackage()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    InstallDialog dialog(&file, m_connection.get());
+    DropAfterClose lateCallsLost(&dialog);
+    int completions = 0;
+    QObject::connect(&dialog, &InstallDialog::installComplete, [&completions] { ++completions; });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(Dialogs, InstallErrorShowsItsBoxAndTheDialogEndsWithTheWorker)
 {
     startKit(kit5121B());
