@@ -374,9 +374,8 @@ QList<int> boxMiddles(const QImage &screen, int x, int top, int bottom)
 // On a 1366 x 768 screen under a window manager, a part with many modules on a 120-ball grid: every window
 // lies whole on the screen with its frame: the main window, the dialog of every module box (each opens centred
 // over the main window), GPIO's and then EBI's again, a pin dialog, the pin matrix, the pin list, a report and
-// the code viewer. A ball is clicked
-// and its state chosen, Turn and Zoom fit show the bottom view. The screenshots go to
-// <pictures>/walks/configurator/laptop/.
+// the code viewer. A ball is clicked and its state chosen, Turn and Zoom fit show the bottom view. The
+// screenshots go to <pictures>/walks/configurator/laptop/.
 TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
 {
     const QRect screen(0, 0, 1366, 768);
