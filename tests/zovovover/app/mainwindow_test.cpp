@@ -47,6 +47,7 @@
 #include "zovovover/widgets/report.h"
 #include "zovovover/widgets/sequenceplotter.h"
 #include "zovovover/widgets/simulationmanager.h"
+#include "zovovover/widgets/statestrip.h"
 
 namespace {
 
@@ -978,6 +979,75 @@ TEST_F(FromFileTest, StatesOfAFileComeAsOneBatchWithOneRedraw)
     // Each state still refreshes the strip and the plot when it changes.
     dynamic_cast<State *>(m_widget->m_stateModel->item(7))->setDuration(5.0);
     EXPECT_EQ(canvas->m_replots, 2);
+}
+
+// A session whose one description is 4 MB long: the window shows it at once, the strip's cell holds a
+// few lines of it, and the state keeps it whole.
+TEST_F(MainWindowTest, LongDescriptionOpensAndTheStripShowsItCut)
+{
+    const QByteArray description(4 * 1000 * 1000, 'A');
+    const QString path = m_folder.filePath(QStringLiteral("long.zkb"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sessionHead + " <State energyMode=\"EM2\" description=\"" + description + "\"/>\n</SaveData>\n");
+    }
+    ASSERT_TRUE(window->openSessionFile(path));
+    settle();
+    window->repaint();
+    const QModelIndex cell = session()->m_stateModel->index(0, 0);
+    EXPECT_EQ(cell.data().toString().size(), description.size());
+    QStyleOptionViewItem option;
+    option.initFrom(session()->m_stateView);
+    option.decorationSize = session()->m_stateView->iconSize();
+    option.features = QStyleOptionViewItem::WrapText;
+    const QSize hint = session()->m_stateView->itemDelegate()->sizeHint(option, cell);
+    EXPECT_LT(hint.height(), 1000);
+    EXPECT_LT(session()->m_stateView->visualRect(cell).height(), 1000);
+
+    // The cut text ends in an ellipsis; a short one is shown whole.
+    const int most = StateStripDelegate::maxShownCharacters(session()->m_stateView->fontMetrics(), 96, 60);
+    EXPECT_GT(most, 8);
+    EXPECT_LT(most, 4096);
+    const QString cut = shownText(QString::fromLatin1(description), most);
+    EXPECT_EQ(cut.size(), most);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_EQ(shownText(QStringLiteral("State 1"), most), QStringLiteral("State 1"));
+    zktest::savePicture(window, QStringLiteral("estimator/long_description"));
+}
+
+// A session of 1000 states: End, Return adds a state after the last one, and once its editor is closed
+// the strip shows the new state, though it lays its cells out 500 at a time.
+TEST_F(FromFileTest, NewStateAtTheEndOfALongSessionIsInSight)
+{
+    QList<StateLine> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.append({QStringLiteral("State %1").arg(i + 1)});
+    m_widget = read(sessionText(QStringLiteral("Pellow"), m_oneCell, lines));
+    m_widget->resize(700, 600);
+    m_widget->show();
+    QApplication::processEvents();
+    StateStrip *strip = m_widget->m_stateView;
+    // The strip lays its cells out while the event loop runs; End goes to "Add state" once all are there.
+    const auto laidOut = [strip](int row) { return strip->visualRect(strip->model()->index(row, 0)).isValid(); };
+    for (int i = 0; i < 500 && !laidOut(1000); ++i)
+        QTest::qWait(10);
+    strip->setFocus();
+    EXPECT_EQ(key(Qt::Key_End), 0);
+    EXPECT_EQ(strip->currentIndex().row(), 1000);
+    EXPECT_EQ(key(Qt::Key_Return), 1);
+    ASSERT_EQ(strip->currentIndex().row(), 1000);
+    EXPECT_EQ(strip->currentIndex().data().toString(), QStringLiteral("State 1"));
+    // Within the strip, give or take the spacing between cells.
+    const auto inSight = [strip] {
+        const QRect cell = strip->visualRect(strip->currentIndex());
+        const int margin = strip->spacing();
+        return cell.isValid() && strip->viewport()->rect().adjusted(-margin, -margin, margin, margin).contains(cell);
+    };
+    for (int i = 0; i < 500 && !laidOut(1001); ++i)
+        QTest::qWait(10);
+    QApplication::processEvents();
+    EXPECT_TRUE(inSight());
 }
 
 TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)
