@@ -30,7 +30,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <qwt_plot_canvas.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "application.h"
 #include "closedform.h"
@@ -411,7 +414,7 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
     action("Save As...")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(told.title, product);
-    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1").arg(path));
+    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1\nNo such file or directory").arg(path));
 
     // The same answer to the close question: the session stays open.
     zktest::SeenBox question, again;
@@ -452,7 +455,39 @@ TEST_F(MainWindowTest, SaveBeyondTheBoundsSaysWhyAndKeepsTheOldFile)
     EXPECT_NE(session(), nullptr);
 }
 
-TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
+const QByteArray sessionHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                               " <SessionInfo familyName=\"Pellow\" sessionName=\"s\"/>\n"
+                               " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
+
+// Takes the permission override from this thread while it lives, so that file permissions hold also
+// for root.
+class PermissionsHold
+{
+public:
+    PermissionsHold()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_changed = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionsHold()
+    {
+        if (m_changed)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
+
+// Files that are never read: the box keeps its text and says why on a second line; the open session stays.
+TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSessionAndSayWhy)
 {
     const QString fifo = m_folder.filePath(QStringLiteral("x.zkb"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -462,17 +497,40 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(MainWindow::maxSessionFileSize + 1));
     }
-    const QString unreadable = m_folder.filePath(QStringLiteral("none.zkb"));
-    for (const QString &path : {fifo, m_folder.path(), sparse, unreadable}) {
-        SCOPED_TRACE(path.toStdString());
+    const QString locked = m_folder.filePath(QStringLiteral("locked.zkb"));
+    {
+        QFile file(locked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sessionHead + "</SaveData>\n");
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const struct
+    {
+        QString path;
+        QString reason;
+    } files[] = {
+        {fifo, QStringLiteral("It is not a regular file.")},
+        {m_folder.path(), QStringLiteral("It is not a regular file.")},
+        // The reader's own text.
+        {sparse, QStringLiteral("The file is larger than 64 MiB.")},
+        // The system's reasons.
+        {locked, QStringLiteral("Permission denied")},
+        {m_folder.filePath(QStringLiteral("none.zkb")), QStringLiteral("No such file or directory")},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.path.toStdString());
         newSession(QStringLiteral("kept"));
         SimulationManager *before = session();
         zktest::SeenBox question, failed;
         zktest::answerNextBox(&question, QMessageBox::Discard);
         zktest::answerNextBox(&failed, QMessageBox::Ok);
-        EXPECT_FALSE(window->openSessionFile(path));
+        {
+            PermissionsHold hold;
+            EXPECT_FALSE(window->openSessionFile(file.path));
+        }
         EXPECT_EQ(question.text, closeQuestion);
-        EXPECT_EQ(failed.text, "Failed to open file.");
+        EXPECT_EQ(failed.title, product);
+        EXPECT_EQ(failed.text, QStringLiteral("Failed to open file.\n") + file.reason);
         EXPECT_EQ(session(), before);
         trigger("&Close", QMessageBox::Discard);
     }
@@ -491,9 +549,6 @@ struct DamagedFile
 
 void PrintTo(const DamagedFile &file, std::ostream *os) { *os << file.name; }
 
-const QByteArray sessionHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
-                               " <SessionInfo familyName=\"Pellow\" sessionName=\"s\"/>\n"
-                               " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
 
 QByteArray repeated(const QByteArray &piece, int count, bool numbered = false)
 {
