@@ -55,6 +55,17 @@ bool writeWhole(QSaveFile &out, const QByteArray &content)
     return true;
 }
 
+// Flushes the device's buffer; a flush that stops short is tried once more, for the rest or for the reason.
+bool flushWhole(QSaveFile &out)
+{
+    if (out.flush())
+        return true;
+    if (!out.flush())
+        return false;
+    out.unsetError();
+    return true;
+}
+
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
 
 std::string finishRead(const QString &fileName, std::string &bytes)
@@ -130,7 +141,7 @@ void writeFiles(const std::vector<FileContent> &files)
                               out->errorString().toStdString());
         // Up to 16 KiB stay in the device's buffer after write(). commit() would write them only while
         // closing, and replace the old file even when that fails; flush() shows the error here.
-        if (!writeWhole(*out, file.content) || !out->flush()) {
+        if (!writeWhole(*out, file.content) || !flushWhole(*out)) {
             const QString reason = out->errorString();
             out->cancelWriting();
             throw IOException("Could not write file " + latin1(file.fileName) + " due to " + latin1(reason),
