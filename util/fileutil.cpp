@@ -39,6 +39,33 @@ void beforeFileStep(const QString &fileName)
         fileStepHook(fileName);
 }
 
+// Writes until all is written or a write fails: a write that stops short (the disk filled up in the middle
+// of it) leaves no error, the next one says why.
+bool writeWhole(QSaveFile &out, const QByteArray &content)
+{
+    const char *data = content.constData();
+    qint64 left = content.size();
+    while (left > 0) {
+        const qint64 written = out.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Flushes the device's buffer; a flush that stops short is tried once more, for the rest or for the reason.
+bool flushWhole(QSaveFile &out)
+{
+    if (out.flush())
+        return true;
+    if (!out.flush())
+        return false;
+    out.unsetError();
+    return true;
+}
+
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
 
 std::string finishRead(const QString &fileName, std::string &bytes)
@@ -110,13 +137,15 @@ void writeFiles(const std::vector<FileContent> &files)
         auto out = std::make_unique<QSaveFile>(file.fileName);
         if (!out->open(QIODevice::WriteOnly))
             throw IOException("Could not open file: " + latin1(file.fileName) + " due to " +
-                              latin1(out->errorString()));
+                                  latin1(out->errorString()),
+                              out->errorString().toStdString());
         // Up to 16 KiB stay in the device's buffer after write(). commit() would write them only while
         // closing, and replace the old file even when that fails; flush() shows the error here.
-        if (out->write(file.content) != qint64(file.content.size()) || !out->flush()) {
-            const std::string reason = latin1(out->errorString());
+        if (!writeWhole(*out, file.content) || !flushWhole(*out)) {
+            const QString reason = out->errorString();
             out->cancelWriting();
-            throw IOException("Could not write file " + latin1(file.fileName) + " due to " + reason);
+            throw IOException("Could not write file " + latin1(file.fileName) + " due to " + latin1(reason),
+                              reason.toStdString());
         }
         written.push_back(std::move(out));
     }
@@ -126,7 +155,8 @@ void writeFiles(const std::vector<FileContent> &files)
         beforeFileStep(files[i].fileName);
         if (!out.commit() || out.error() != QFileDevice::NoError)
             throw IOException("Could not save file " + latin1(files[i].fileName) + " due to " +
-                              latin1(out.errorString()));
+                                  latin1(out.errorString()),
+                              out.errorString().toStdString());
     }
 }
 

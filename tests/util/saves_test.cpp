@@ -433,7 +433,7 @@ const Writer writers[] = {
     {"CodePrintToFile", "code.pdf", nullptr, nullptr, nullptr, codePrint, nullptr, nullptr,
      "The document could not be printed.", true},
     {"SessionSave", "session.zkb", nullptr, nullptr, prepareSession, sessionSave, nullptr, nullptr,
-     "Could not save session file.\nFile: %1", true},
+     "Could not save session file.\nFile: %1\nFile too large", true},
     {"ScreenshotSave", "shot.png", "shot.bmp", nullptr, nullptr, screenshotSave, nullptr, nullptr,
      "Failed to save image.", true},
     {"KitState", "state", nullptr, "state/state.dat", prepareKitState, kitStateSave, nullptr, nullptr,
