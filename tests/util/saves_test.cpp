@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -411,11 +413,13 @@ struct Writer
     // The text shown (for a tool, on standard error) when the save fails; %1 is the target.
     const char *shown;
     bool hasSmallPayload;
+    // The shown text names the system's reason for the failed write.
+    bool namesReason = false;
 };
 
 const Writer writers[] = {
     {"SharedSavePath", "file.bin", nullptr, nullptr, nullptr, sharedSavePath, nullptr, nullptr,
-     "IOException: Could not write file %1 due to ", true},
+     "IOException: Could not write file %1 due to ", true, true},
     {"ProjectSave", "project.zdc", nullptr, nullptr, nullptr, projectSave, nullptr, nullptr,
      "The document could not be saved.", true},
     {"ReportSave", "report.html", nullptr, nullptr, nullptr, reportSave, nullptr, nullptr,
@@ -423,23 +427,23 @@ const Writer writers[] = {
     {"CodeSave", "startup.c", nullptr, nullptr, nullptr, codeSave, nullptr, nullptr, "The document could not be saved.",
      true},
     {"DrawingPdfExport", "drawing.pdf", nullptr, nullptr, nullptr, drawingExport, nullptr, nullptr,
-     "The document could not be saved.", true},
+     "The document could not be saved.", true, true},
     {"MatrixPdfExport", "matrix.pdf", nullptr, nullptr, nullptr, matrixExport, nullptr, nullptr,
-     "The document could not be saved.", true},
+     "The document could not be saved.", true, true},
     {"ViewPrintToFile", "view.pdf", nullptr, nullptr, nullptr, viewPrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"ReportPrintToFile", "report.pdf", nullptr, nullptr, nullptr, reportPrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"CodePrintToFile", "code.pdf", nullptr, nullptr, nullptr, codePrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"SessionSave", "session.zkb", nullptr, nullptr, prepareSession, sessionSave, nullptr, nullptr,
      "Could not save session file.\nFile: %1", true},
     {"ScreenshotSave", "shot.png", "shot.bmp", nullptr, nullptr, screenshotSave, nullptr, nullptr,
      "Failed to save image.", true},
     {"KitState", "state", nullptr, "state/state.dat", prepareKitState, kitStateSave, nullptr, nullptr,
-     "cannot save the simulated kit's state in %1: IOException: Could not write file ", true},
+     "cannot save the simulated kit's state in %1: IOException: Could not write file ", true, true},
     {"TargetState", "state", nullptr, "state/flash.bin", prepareTargetState, targetStateSave, nullptr, nullptr,
-     "IOException: Could not write file ", true},
+     "IOException: Could not write file ", true, true},
     {"IconTool", "icon.ico", nullptr, nullptr, prepareIcon, nullptr, ZK_MAKEICO, iconArguments,
      "makeico: %1: the icon cannot be written", true},
     {"PictureTool", "picture.png", nullptr, nullptr, prepareDrawing, nullptr, ZK_SVGTOPNG, drawingArguments,
@@ -568,6 +572,10 @@ TEST_P(FailedSave, ReportsItAndKeepsTheOldFile)
     const QString shown = QString::fromLatin1(writer().shown);
     EXPECT_TRUE(failed.shown.contains((shown.contains(QLatin1String("%1")) ? shown.arg(target(full)) : shown).toUtf8()))
         << failed.run;
+    // The file-size limit stands for a full disk: the write fails with EFBIG where a disk says ENOSPC.
+    if (writer().namesReason) {
+        EXPECT_TRUE(failed.shown.contains(std::strerror(EFBIG))) << failed.run;
+    }
     const QMap<QString, QByteArray> after = snapshot(full.path());
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before) << "a file changed";
