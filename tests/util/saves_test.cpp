@@ -598,6 +598,84 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::ValuesIn(saveCases()),
                                     (paramInfo.param.payload == Payload::Small ? "Small" : "Large");
                          });
 
+// --- a disk that fills up -------------------------------------------------------------------------------
+
+const char diskVariable[] = "ZK_SAVE_DISK";
+const char noSmallDisk[] = "no small disk here";
+
+// Everything on the disk but the filler.
+QMap<QString, QByteArray> diskFiles(const QString &disk)
+{
+    QMap<QString, QByteArray> files = snapshot(disk);
+    files.remove(QStringLiteral("filler"));
+    return files;
+}
+
+// Fills the disk with one file, then frees `spare` bytes of it.
+void fillDisk(const QString &disk, qint64 spare)
+{
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ASSERT_TRUE(filler.resize(qMax<qint64>(0, filler.size() - spare)));
+}
+
+// The child on a small disk of its own (ZK_SAVE_DISK): makes what the save of ZK_SAVE_WRITER starts from,
+// fills the disk up to a few KiB and saves; prints the outcome and whether the disk's files stayed.
+TEST(SaveChild, DISABLED_SaveOnAFullDisk)
+{
+    const Writer *writer = writerNamed(qEnvironmentVariable(writerVariable));
+    ASSERT_TRUE(writer && writer->save);
+    const QString disk = qEnvironmentVariable(diskVariable);
+    const QString target = disk + QLatin1Char('/') + QLatin1String(writer->target);
+    const int bytes = payloadBytes(Payload::Large);
+    if (writer->prepare)
+        writer->prepare(target, bytes);
+    if (!QFileInfo(target).isDir() && !QFileInfo::exists(target))
+        put(target, oldBytes(3000));
+    fillDisk(disk, 8192);
+    const QMap<QString, QByteArray> before = diskFiles(disk);
+    const Outcome outcome = writer->save(target, bytes);
+    std::cout << "saved: " << (outcome.saved ? "yes" : "no") << "\nkept: " << (diskFiles(disk) == before ? "yes" : "no")
+              << "\nshown: " << outcome.shown.toStdString() << "\nend" << std::endl;
+}
+
+class SaveOnAFullDisk : public testing::TestWithParam<const char *>
+{};
+
+// On a disk that fills up during the save, the message names the system's reason and nothing changes.
+// The child mounts a small disk of its own; where the machine allows no mount, the test is skipped.
+TEST_P(SaveOnAFullDisk, NamesTheReasonAndKeepsTheOldFiles)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(writerVariable)] = QString::fromLatin1(GetParam());
+    options.environment[QString::fromLatin1(diskVariable)] = disk.path();
+    options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+    const zktest::ProgramRun run = zktest::runProgram(
+        QStringLiteral("/usr/bin/unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("/bin/sh"),
+         QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$0\" 2>/dev/null || { echo '%1'; exit 0; }; exec \"$@\"")
+             .arg(QLatin1String(noSmallDisk)),
+         disk.path(), zktest::selfPath(), QStringLiteral("--gtest_filter=SaveChild.DISABLED_SaveOnAFullDisk"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        options);
+    if (run.out.contains(noSmallDisk) || run.err.contains("unshare:"))
+        GTEST_SKIP() << "this machine mounts no small disk for the test: " << run.out.toStdString()
+                     << run.err.toStdString();
+    ASSERT_TRUE(run.finished && !run.crashed) << run;
+    EXPECT_TRUE(run.out.contains("saved: no\nkept: yes\n")) << run;
+    EXPECT_TRUE(run.out.contains(std::strerror(ENOSPC))) << run;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SaveOnAFullDisk,
+                         testing::Values("SharedSavePath", "KitState", "MatrixPdfExport", "ViewPrintToFile"));
+
 // The kit's state folder when its save fails on the flash file, which the old save wrote after state.dat,
 // and when it fails on state.dat after the target's files were written whole: every file stays as it was
 // and the next run reads the folder.
