@@ -4,6 +4,8 @@
 #include "commander/simkit/scenario.h"
 #include "commander/simkit/simkit.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -295,6 +297,19 @@ TEST(Scenario, MissingFileIsReported)
     EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/no-such.ini"), &s, &error));
     EXPECT_TRUE(error.contains(QLatin1String("no-such.ini")));
     EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR), &s, &error)); // a folder
+}
+
+// The scenarios that come with the program use only keys the reader knows.
+TEST(Scenario, EveryScenarioOfTheProgramReads)
+{
+    const QStringList names = QDir(QStringLiteral(ZK_SCENARIO_DIR)).entryList({QStringLiteral("*.ini")}, QDir::Files);
+    EXPECT_GE(names.size(), 17);
+    for (const QString &name : names) {
+        simkit::Scenario s;
+        QString error;
+        EXPECT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/") + name, &s, &error))
+            << error.toStdString();
+    }
 }
 
 } // namespace

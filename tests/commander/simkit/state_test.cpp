@@ -658,4 +658,38 @@ TEST(SimKitState, ALinkAtTheLockFileIsRefused)
     }
 }
 
+// The child: loads the folder ZK_STATE_FOLDER and saves it unchanged; prints what it found.
+TEST(SimKitStateChild, DISABLED_LoadAndSaveUnchanged)
+{
+    auto kit = kitIn(qEnvironmentVariable(folderVariable));
+    std::cout << "error: " << kit->stateError().toStdString() << "\nnotice: " << kit->stateNotice().toStdString()
+              << "\nflash: " << int(kit->target().flashController().mainFlash()[0x10])
+              << "\nsaved: " << kit->saveState() << std::endl;
+}
+
+// A read-only copy of a folder of the older format, without state.lock: read, not converted, not locked.
+TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writePlainFilesFolder(folder, oldMarks);
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(folderVariable)] = folder;
+    options.honourPermissions = true;
+    const zktest::ProgramRun run =
+        zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_LoadAndSaveUnchanged"), -1, options);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(run.finished && !run.crashed) << run;
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied)")
+                                     .arg(folder)
+                                     .toUtf8()))
+        << run;
+    EXPECT_TRUE(run.out.contains("\nflash: 66\nsaved: 1\n")) << run;
+    EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
+}
+
 } // namespace
