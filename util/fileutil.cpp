@@ -133,8 +133,16 @@ void writeNewFiles(const std::vector<FileContent> &files)
         written.push_back(std::make_unique<NewFile>(file.fileName));
         written.back()->write(file.content);
     }
-    for (const auto &file : written)
-        file->commit();
+    // A set of new files is whole or absent: those already in place go again when one cannot follow.
+    for (size_t i = 0; i < written.size(); ++i) {
+        try {
+            written[i]->commit();
+        } catch (const IOException &) {
+            for (size_t j = 0; j < i; ++j)
+                ::unlink(QFile::encodeName(files[j].fileName).constData());
+            throw;
+        }
+    }
 }
 
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }

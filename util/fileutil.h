@@ -45,7 +45,8 @@ enum class ExistingEntry {
 // Saves several files as one state: each is written whole to its temporary file first, and none replaces
 // its old file unless all were written; they then replace their old files in the given order. Throws
 // IOException as writeFile does. With ExistingEntry::Replace the temporary files are named as
-// isTemporaryFileOf says.
+// isTemporaryFileOf says, and a failure leaves none of the new files: those already renamed into place
+// are removed again.
 void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing = ExistingEntry::Follow);
 
 // True when `name` has the form of a temporary file that writeFiles with ExistingEntry::Replace makes for

@@ -920,10 +920,8 @@ bool SimKit::writeState(QString *error)
         // Made new: an entry at one of these names, a link included, is replaced, not written through.
         util::writeFiles(files, util::ExistingEntry::Replace);
     } catch (const util::IOException &e) {
+        // Not committed; none of the new generation's files is left.
         *error = QString::fromLocal8Bit(e.what());
-        // Not committed: the new generation's files belong to no state.
-        for (const QString &name : names)
-            util::removeFile(dir.filePath(name));
         return false;
     }
     m_generation = generation;
