@@ -36,7 +36,8 @@ class BoardController;
 // the folder stays. The files are made new: an entry at their names, a link included, is replaced, never
 // written through. A folder without "state.dat" is a fresh kit. The kit holds an advisory lock on
 // "state.lock" in the folder while it exists, so one run at a time uses it; a link there is refused. A
-// read-only folder without the lock file is taken unlocked (stateNotice() says so) and any save then fails.
+// read-only folder without the lock file is taken unlocked (stateNotice() says so); a save with anything
+// to write then fails.
 // A damaged or foreign state file, or a folder in use, refuses the folder: stateError() says why, and the
 // kit then never writes into it. All operations are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary

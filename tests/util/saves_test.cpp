@@ -650,6 +650,8 @@ class SaveOnAFullDisk : public testing::TestWithParam<const char *>
 // The child mounts a small disk of its own; where the machine allows no mount, the test is skipped.
 TEST_P(SaveOnAFullDisk, NamesTheReasonAndKeepsTheOldFiles)
 {
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/unshare")))
+        GTEST_SKIP() << "no unshare to give the child a disk of its own";
     QTemporaryDir disk;
     ASSERT_TRUE(disk.isValid());
     zktest::RunOptions options;
