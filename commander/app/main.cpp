@@ -2,7 +2,7 @@
 
 #include "commander/app/mainwindow.h"
 #include "commander/app/translations.h"
-#include "commander/app/windowstart.h"
+#include "commander/app/backends.h"
 #include "commander/cli/cliparser.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"

@@ -4,7 +4,7 @@
 #include "application.h"
 #include "commander/app/mainwidget.h"
 #include "commander/app/mainwindow.h"
-#include "commander/app/windowstart.h"
+#include "commander/app/backends.h"
 #include "commander/clock/clock.h"
 #include "commander/install/recovereepromdialog.h"
 #include "commander/jlink/connectionmanager.h"

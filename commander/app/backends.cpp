@@ -1,4 +1,4 @@
-#include "commander/app/windowstart.h"
+#include "commander/app/backends.h"
 
 #include <QMessageBox>
 #include <QString>
