@@ -16,9 +16,13 @@ packages=(
   qttranslations5-l10n fonts-wqy-microhei
 )
 
+# One query for all of them. A package dpkg knows not at all is missing too (dpkg-query then fails after
+# listing the others).
+installed=" $({ dpkg-query -W -f='${Package}=${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+  sed -n 's/=install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done
