@@ -26,6 +26,9 @@ target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC $<TARGET
 target_link_options(zk_gc INTERFACE ${ZK_GC_EXPORTS})
 add_library(zk::gc ALIAS zk_gc)
 
+# GLib, which Qt links already, for tests of the threads it starts.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+
 # Qwt for Qt 5.
 find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)
 find_path(QWT_INCLUDE_DIR NAMES qwt_plot.h PATH_SUFFIXES qwt REQUIRED)

@@ -168,12 +168,13 @@ void *runRegistered(void *raw)
     return start.routine(start.argument);
 }
 
-void failTakeover(const char *what)
+void failTakeover(const char *what, const char *name)
 {
     static const char prefix[] = "Collector set-up: ";
-    static const char suffix[] = "; threads that libraries start would not be registered with the collector.\n";
+    static const char suffix[] = "; the threads that libraries start would not be safe for the collector.\n";
     (void)!write(STDERR_FILENO, prefix, sizeof prefix - 1);
     (void)!write(STDERR_FILENO, what, std::strlen(what));
+    (void)!write(STDERR_FILENO, name, std::strlen(name));
     (void)!write(STDERR_FILENO, suffix, sizeof suffix - 1);
     std::abort();
 }
@@ -192,15 +193,14 @@ void checkTakeover()
     };
     for (const Taken &function : taken) {
         if (dlsym(RTLD_DEFAULT, function.name) != function.ours)
-            failTakeover("the shared libraries do not reach this program's own thread functions "
-                         "(link with --export-dynamic-symbol for each)");
+            failTakeover("the shared libraries do not reach this program's own ", function.name);
     }
     if (&__asan_get_report_address != nullptr &&
         (&__interceptor_pthread_create == nullptr || &__interceptor_pthread_sigmask == nullptr ||
          &__interceptor_sigprocmask == nullptr))
-        failTakeover("the address sanitizer's interceptors cannot be reached under their usual names");
+        failTakeover("the address sanitizer's interceptors cannot be reached as ", "__interceptor_<name>");
     if (nextCreateThread() == nullptr || nextThreadMask() == nullptr || nextProcessMask() == nullptr)
-        failTakeover("the C library's thread functions cannot be found");
+        failTakeover("the C library's thread functions cannot be found", "");
 }
 
 __attribute__((constructor)) void startCollector()
