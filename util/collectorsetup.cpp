@@ -16,23 +16,26 @@
 // this file also takes over pthread_sigmask and sigprocmask: a set to block or to install never holds the
 // two signals, on any thread. The thread's other signals stay as its creator or the thread set them.
 //
-// The three functions are strong definitions of the executable, exported so that the shared libraries
-// bind to them. In a release build each passes on to the C library's (dlsym RTLD_NEXT). Under the address
-// sanitizer it passes on to the sanitizer's interceptor, so the sanitizer still sees every thread: GCC's
-// runtime is a shared library whose interceptors RTLD_NEXT finds; clang's is linked into the executable,
-// where its weak definitions lose to these and stay reachable as __interceptor_<name>. At start-up
-// checkTakeover() aborts the program with one line when a library would not reach these definitions, or
-// when a sanitizer runtime is linked whose interceptors they cannot reach.
+// The three functions are strong definitions in the executable, exported so that the shared libraries bind
+// to them, and each passes on to the next one:
+// - release build (GCC): the C library's, found with dlsym(RTLD_NEXT);
+// - sanitizer build (GCC, ./test.sh): the shared sanitizer runtime's interceptor, __interceptor_<name>;
+// - fuzz build (clang, sanitizer and libFuzzer): the runtime is linked into the executable, where its weak
+//   definitions of the three lose to these (weak ones of ours would lose to it, silently); its interceptor
+//   is reached as __interceptor_<name>.
+// Under a sanitizer it thus still sees every thread start. At start-up checkTakeover() aborts the program
+// with one line when the libraries would not reach these definitions, or when a sanitizer runtime is linked
+// whose interceptors cannot be reached under that name.
 //
 // What the collector still cannot handle:
 // - Allocation after a thread has unregistered: destructors of thread-local data run after the start
 //   routine returns, so an allocation there that starts a collection aborts the program, and objects
 //   reachable only from such data are not scanned.
-// - Threads started before the collector (by another library's constructor), threads made with clone()
-//   directly, and threads that register in another way and block the signals by a system call of their
-//   own (raw rt_sigprocmask).
-// - A mask set only for the length of one call (sigsuspend, ppoll, pselect, epoll_pwait) is not filtered:
-//   a registered thread that waits long in such a call with the two signals blocked stalls a collection.
+// - Threads started before the collector (by another library's constructor) or with clone() directly are
+//   not registered.
+// - A mask set by a raw rt_sigprocmask system call, or only for the length of one call (sigsuspend, ppoll,
+//   pselect, epoll_pwait), is not filtered: a registered thread that waits long with the two signals
+//   blocked that way stalls a collection and then aborts the program.
 // - Pointers kept only in memory the collector does not scan (malloc, Qt containers, TLS of libraries
 //   loaded with dlopen).
 // - The collector's own marker threads stay unregistered.
@@ -57,8 +60,7 @@ using SetThreadMask = int (*)(int, const sigset_t *, sigset_t *);
 // A sanitizer linked into the executable: its entry and its interceptors, null elsewhere.
 extern "C" {
 __attribute__((weak)) void *__asan_get_report_address();
-__attribute__((weak)) int __interceptor_pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *),
-                                                       void *);
+__attribute__((weak)) int __interceptor_pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
 __attribute__((weak)) int __interceptor_pthread_sigmask(int, const sigset_t *, sigset_t *);
 __attribute__((weak)) int __interceptor_sigprocmask(int, const sigset_t *, sigset_t *);
 }
@@ -67,7 +69,7 @@ namespace {
 
 // The functions these definitions pass on to: the sanitizer's interceptor when one is linked, else the
 // next definition after the executable's.
-template <typename Function>
+template<typename Function>
 Function nextFunction(Function intercepted, const char *name)
 {
     if (intercepted != nullptr)
@@ -83,8 +85,7 @@ CreateThread nextCreateThread()
 
 SetThreadMask nextThreadMask()
 {
-    static const SetThreadMask next =
-        nextFunction<SetThreadMask>(&__interceptor_pthread_sigmask, "pthread_sigmask");
+    static const SetThreadMask next = nextFunction<SetThreadMask>(&__interceptor_pthread_sigmask, "pthread_sigmask");
     return next;
 }
 
@@ -102,8 +103,7 @@ std::atomic<int> restartSignal{0};
 // `set` without the collector's signals, for a call that blocks or installs it.
 const sigset_t *withoutCollectorSignals(int how, const sigset_t *set, sigset_t &copy)
 {
-    if (set == nullptr || (how != SIG_BLOCK && how != SIG_SETMASK) ||
-        !collectorStarted.load(std::memory_order_acquire))
+    if (set == nullptr || (how != SIG_BLOCK && how != SIG_SETMASK) || !collectorStarted.load(std::memory_order_acquire))
         return set;
     copy = *set;
     sigdelset(&copy, suspendSignal.load(std::memory_order_relaxed));
@@ -246,8 +246,7 @@ extern "C" __attribute__((visibility("default"))) int pthread_sigmask(int how, c
     return next(how, withoutCollectorSignals(how, set, copy), old);
 }
 
-extern "C" __attribute__((visibility("default"))) int sigprocmask(int how, const sigset_t *set,
-                                                                  sigset_t *old) noexcept
+extern "C" __attribute__((visibility("default"))) int sigprocmask(int how, const sigset_t *set, sigset_t *old) noexcept
 {
     const SetThreadMask next = nextProcessMask();
     if (next == nullptr) {

@@ -47,6 +47,28 @@ bool collectAndKeep()
     return std::all_of(block, block + blockSize, [](char c) { return c == pattern; });
 }
 
+// Holds a filled block only on this thread's stack from step 1 until `step` is 2; whether it stayed whole.
+bool holdBlockOnTheStack(std::atomic<int> &step)
+{
+    char *volatile block = static_cast<char *>(GC_MALLOC(blockSize));
+    std::memset(block, pattern, blockSize);
+    step = 1;
+    while (step.load() != 2)
+        QThread::yieldCurrentThread();
+    const char *b = block;
+    return std::all_of(b, b + blockSize, [](char c) { return c == pattern; });
+}
+
+// Three collections, with garbage allocated after each.
+void collectWithGarbage()
+{
+    for (int round = 0; round < 3; ++round) {
+        GC_gcollect();
+        for (int i = 0; i < 20000; ++i)
+            std::memset(GC_MALLOC(256), 0x5a, 256);
+    }
+}
+
 TEST(CollectorThreads, AQtThreadIsRegisteredAndMayCollect)
 {
     std::atomic<bool> registered{false};
@@ -73,23 +95,13 @@ TEST(CollectorThreads, AnotherThreadsStackIsScanned)
     pthread_t thread;
     auto body = [](void *raw) -> void * {
         auto *s = static_cast<Shared *>(raw);
-        char *volatile block = static_cast<char *>(GC_MALLOC(blockSize));
-        std::memset(block, pattern, blockSize);
-        s->step = 1;
-        while (s->step.load() != 2)
-            QThread::yieldCurrentThread();
-        const char *b = block;
-        s->kept = std::all_of(b, b + blockSize, [](char c) { return c == pattern; });
+        s->kept = holdBlockOnTheStack(s->step);
         return nullptr;
     };
     ASSERT_EQ(pthread_create(&thread, nullptr, body, &shared), 0);
     while (shared.step.load() != 1)
         QThread::yieldCurrentThread();
-    for (int round = 0; round < 3; ++round) {
-        GC_gcollect();
-        for (int i = 0; i < 20000; ++i)
-            std::memset(GC_MALLOC(256), 0x5a, 256);
-    }
+    collectWithGarbage();
     shared.step = 2;
     ASSERT_EQ(pthread_join(thread, nullptr), 0);
     EXPECT_TRUE(shared.kept);
@@ -107,12 +119,11 @@ TEST(CollectorThreads, ThreadsComeAndGo)
 }
 
 // How a thread comes to block every signal.
-enum class Blocking
-{
-    StartedBlocked,   // its attributes give it a full mask
-    CreatorBlocked,   // created while its creator blocks everything, as GLib starts its worker
-    PthreadSigmask,   // blocks everything itself with pthread_sigmask
-    Sigprocmask,      // blocks everything itself with sigprocmask
+enum class Blocking {
+    StartedBlocked, // its attributes give it a full mask
+    CreatorBlocked, // created while its creator blocks everything, as GLib starts its worker
+    PthreadSigmask, // blocks everything itself with pthread_sigmask
+    Sigprocmask,    // blocks everything itself with sigprocmask
 };
 
 struct MaskedThread
@@ -148,14 +159,7 @@ void *maskedThreadBody(void *raw)
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     t->collectorSignalsOpen = collectorSignalsOpen(mask);
     t->otherSignalsBlocked = otherSignalsBlocked(mask);
-
-    char *volatile block = static_cast<char *>(GC_MALLOC(blockSize));
-    std::memset(block, pattern, blockSize);
-    t->step = 1;
-    while (t->step.load() != 2)
-        QThread::yieldCurrentThread();
-    const char *b = block;
-    t->kept = std::all_of(b, b + blockSize, [](char c) { return c == pattern; });
+    t->kept = holdBlockOnTheStack(t->step);
     return nullptr;
 }
 
@@ -167,11 +171,7 @@ bool collectionsEndInTime()
 {
     std::atomic<bool> done{false};
     std::thread collector([&done] {
-        for (int round = 0; round < 3; ++round) {
-            GC_gcollect();
-            for (int i = 0; i < 20000; ++i)
-                std::memset(GC_MALLOC(256), 0x5a, 256);
-        }
+        collectWithGarbage();
         done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -183,8 +183,7 @@ bool collectionsEndInTime()
 }
 
 class MaskedThreads : public testing::TestWithParam<Blocking>
-{
-};
+{};
 
 TEST_P(MaskedThreads, KeepTheCollectorsSignalsOpenAndTheirStacksScanned)
 {
@@ -219,8 +218,8 @@ TEST_P(MaskedThreads, KeepTheCollectorsSignalsOpenAndTheirStacksScanned)
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySignalBlocked, MaskedThreads,
-                         testing::Values(Blocking::StartedBlocked, Blocking::CreatorBlocked,
-                                         Blocking::PthreadSigmask, Blocking::Sigprocmask));
+                         testing::Values(Blocking::StartedBlocked, Blocking::CreatorBlocked, Blocking::PthreadSigmask,
+                                         Blocking::Sigprocmask));
 
 // The blocked-signals mask of one of this process's threads, by name, from /proc; false when none has it.
 bool blockedSignalsOf(const QByteArray &threadName, sigset_t &mask)
@@ -253,7 +252,8 @@ bool blockedSignalsOf(const QByteArray &threadName, sigset_t &mask)
 // GLib starts its worker thread ("gmain") with every signal blocked; a Unix signal source needs it.
 TEST(CollectorThreads, GLibsWorkerThreadLetsCollectionsThrough)
 {
-    const guint source = g_unix_signal_add(SIGUSR2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint source = g_unix_signal_add(
+        SIGUSR2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     sigset_t mask;
     bool found = false;
     for (int i = 0; i < 500 && !found; ++i) {
