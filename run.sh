@@ -10,12 +10,14 @@ build="$repo/build/release"
 "$repo/scripts/deps.sh" >&2
 
 programs=(zKRaduvore zKCommander zKDezuruvZovovover cpquery)
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once: afterwards ninja runs cmake again by itself whenever a CMake file changes.
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 # Only the programs; ./test.sh builds the tests and the rest.
 targets=()
-known="$(ninja -C "$build" -t targets all 2>/dev/null)"
 for p in "${programs[@]}"; do
-  grep -q "^$p:" <<<"$known" && targets+=("$p")
+  grep -q "^build $p: phony" "$build/build.ninja" && targets+=("$p")
 done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >&2
 

@@ -10,13 +10,24 @@ find_package(PkgConfig REQUIRED)
 # Boehm collector with its C++ interface (gc_cleanup, gc_allocator).
 pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
 find_library(GCCPP_LIBRARY NAMES gccpp REQUIRED)
+# Every executable that links the collector starts it before main, in its multi-threaded mode, with
+# collectorsetup.cpp linked in once: its pthread_create registers the threads that libraries start, and
+# with pthread_sigmask and sigprocmask keeps every thread open to the collector's signals. They are strong
+# definitions (so they also win over a sanitizer runtime linked into the executable), and the shared
+# libraries must find them in the executable.
+add_library(zk_gc_setup OBJECT ${PROJECT_SOURCE_DIR}/util/collectorsetup.cpp)
+target_link_libraries(zk_gc_setup PRIVATE PkgConfig::BDWGC)
+set(ZK_GC_EXPORTS
+  "LINKER:--export-dynamic-symbol=pthread_create"
+  "LINKER:--export-dynamic-symbol=pthread_sigmask"
+  "LINKER:--export-dynamic-symbol=sigprocmask")
 add_library(zk_gc INTERFACE)
-target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC)
-# Every executable that links the collector starts it before main, in its multi-threaded mode.
-target_sources(zk_gc INTERFACE ${PROJECT_SOURCE_DIR}/util/collectorsetup.cpp)
-# Its pthread_create registers the threads Qt starts; the shared libraries must find it in the executable.
-target_link_options(zk_gc INTERFACE "LINKER:--export-dynamic-symbol=pthread_create")
+target_link_libraries(zk_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC $<TARGET_OBJECTS:zk_gc_setup> ${CMAKE_DL_LIBS})
+target_link_options(zk_gc INTERFACE ${ZK_GC_EXPORTS})
 add_library(zk::gc ALIAS zk_gc)
+
+# GLib, which Qt links already, for tests of the threads it starts.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 
 # Qwt for Qt 5.
 find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)

@@ -7,18 +7,22 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5svg5-dev qttools5-dev qttools5-dev-tools
   libboost-serialization-dev libboost-dev
   libprotobuf-dev protobuf-compiler
-  libgc-dev zlib1g-dev
+  libgc-dev zlib1g-dev libglib2.0-dev
   libqwt-qt5-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libunicorn-dev gcc-arm-none-eabi libnewlib-arm-none-eabi
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox icewm libxcb1-dev fonts-dejavu-core poppler-utils
+  xvfb xauth xdotool openbox icewm libxcb1-dev fonts-dejavu-core poppler-utils qt5-gtk-platformtheme
   qttranslations5-l10n fonts-wqy-microhei
 )
 
+# One query for all of them. A package dpkg knows not at all is missing too (dpkg-query then fails after
+# listing the others).
+installed=" $({ dpkg-query -W -f='${Package}=${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+  sed -n 's/=install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done

@@ -10,7 +10,9 @@ BaseException::~BaseException() = default;
 
 const char *BaseException::what() const noexcept { return m_message.c_str(); }
 
-IOException::IOException(const std::string &m) : BaseException("IOException: " + m) {}
+IOException::IOException(const std::string &m, std::string reason) :
+    BaseException("IOException: " + m), m_reason(std::move(reason))
+{}
 
 IllegalStateException::IllegalStateException(const std::string &m) : BaseException("IllegalStateException: " + m) {}
 

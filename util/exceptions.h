@@ -23,7 +23,13 @@ private:
 class IOException : public BaseException
 {
 public:
-    explicit IOException(const std::string &m);
+    explicit IOException(const std::string &m, std::string reason = std::string());
+
+    // The system's reason alone (UTF-8, such as "No space left on device"); empty where the message has none.
+    const std::string &reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // An operation the present state does not allow, or a broken invariant.

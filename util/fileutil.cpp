@@ -7,9 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace util {
 
@@ -37,6 +44,110 @@ void beforeFileStep(const QString &fileName)
 {
     if (fileStepHook)
         fileStepHook(fileName);
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The message names the file and the reason; the exception keeps the reason alone for boxes that show it.
+[[noreturn]] void throwWithReason(const char *what, const QString &fileName, const QString &reason)
+{
+    throw IOException(what + latin1(fileName) + " due to " + latin1(reason), reason.toStdString());
+}
+
+// A write that moved no byte and named no error.
+QString noProgress() { return QStringLiteral("the file system took no more bytes"); }
+
+const char temporaryMark[] = ".new-";
+constexpr int temporaryLetters = 6;
+
+// A file of a set saved with ExistingEntry::Replace: written to a temporary file of its own beside it,
+// which a rename then puts in place of whatever entry has the name. Removes its temporary file unless
+// committed.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &fileName) : m_fileName(fileName) {}
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+    ~NewFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed && !m_temporary.isEmpty())
+            ::unlink(m_temporary.constData());
+    }
+
+    void write(const QByteArray &content)
+    {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const QByteArray base = QFile::encodeName(m_fileName) + temporaryMark;
+        // O_EXCL: a name taken by anything, a link included, is never opened.
+        for (int attempt = 0; m_fd < 0; ++attempt) {
+            QByteArray name = base;
+            for (int i = 0; i < temporaryLetters; ++i)
+                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (m_fd >= 0) {
+                m_temporary = name;
+            } else if (errno != EEXIST || attempt > 100) {
+                throwWithReason("Could not open file: ", m_fileName, systemReason(errno));
+            }
+        }
+        const char *data = content.constData();
+        size_t left = size_t(content.size());
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                failWrite(written < 0 ? systemReason(errno) : noProgress());
+            data += written;
+            left -= size_t(written);
+        }
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0 && errno != EINTR)
+            failWrite(systemReason(errno));
+    }
+
+    void commit()
+    {
+        beforeFileStep(m_fileName);
+        if (std::rename(m_temporary.constData(), QFile::encodeName(m_fileName).constData()) != 0)
+            throwWithReason("Could not save file ", m_fileName, systemReason(errno));
+        m_committed = true;
+    }
+
+private:
+    [[noreturn]] void failWrite(const QString &reason)
+    {
+        throwWithReason("Could not write file ", m_fileName, reason);
+    }
+
+    QString m_fileName;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+void writeNewFiles(const std::vector<FileContent> &files)
+{
+    std::vector<std::unique_ptr<NewFile>> written;
+    written.reserve(files.size());
+    for (const FileContent &file : files) {
+        written.push_back(std::make_unique<NewFile>(file.fileName));
+        written.back()->write(file.content);
+    }
+    // A set of new files is whole or absent: those already in place go again when one cannot follow.
+    for (size_t i = 0; i < written.size(); ++i) {
+        try {
+            written[i]->commit();
+        } catch (const IOException &) {
+            for (size_t j = 0; j < i; ++j)
+                ::unlink(QFile::encodeName(files[j].fileName).constData());
+            throw;
+        }
+    }
 }
 
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }
@@ -102,21 +213,32 @@ void writeFile(const QString &fileName, const std::string &content)
     writeFiles({{fileName, QByteArray::fromRawData(content.data(), int(content.size()))}});
 }
 
-void writeFiles(const std::vector<FileContent> &files)
+void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing)
 {
+    if (existing == ExistingEntry::Replace) {
+        writeNewFiles(files);
+        return;
+    }
     std::vector<std::unique_ptr<QSaveFile>> written;
     written.reserve(files.size());
     for (const FileContent &file : files) {
         auto out = std::make_unique<QSaveFile>(file.fileName);
-        if (!out->open(QIODevice::WriteOnly))
-            throw IOException("Could not open file: " + latin1(file.fileName) + " due to " +
-                              latin1(out->errorString()));
-        // Up to 16 KiB stay in the device's buffer after write(). commit() would write them only while
-        // closing, and replace the old file even when that fails; flush() shows the error here.
-        if (out->write(file.content) != qint64(file.content.size()) || !out->flush()) {
-            const std::string reason = latin1(out->errorString());
+        // Unbuffered: every write reaches the file at once, and a failed one sets the system's reason.
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throwWithReason("Could not open file: ", file.fileName, out->errorString());
+        // A write that stops short (the disk filled up) sets no error: the next one says why.
+        qint64 done = 0;
+        const qint64 size = file.content.size();
+        while (done < size) {
+            const qint64 step = out->write(file.content.constData() + done, size - done);
+            if (step <= 0)
+                break;
+            done += step;
+        }
+        if (done != size || !out->flush()) {
+            const QString reason = out->error() == QFileDevice::NoError ? noProgress() : out->errorString();
             out->cancelWriting();
-            throw IOException("Could not write file " + latin1(file.fileName) + " due to " + reason);
+            throwWithReason("Could not write file ", file.fileName, reason);
         }
         written.push_back(std::move(out));
     }
@@ -125,8 +247,7 @@ void writeFiles(const std::vector<FileContent> &files)
         QSaveFile &out = *written[i];
         beforeFileStep(files[i].fileName);
         if (!out.commit() || out.error() != QFileDevice::NoError)
-            throw IOException("Could not save file " + latin1(files[i].fileName) + " due to " +
-                              latin1(out.errorString()));
+            throwWithReason("Could not save file ", files[i].fileName, out.errorString());
     }
 }
 
@@ -139,6 +260,19 @@ bool removeFile(const QString &fileName)
         return false;
     beforeFileStep(fileName);
     return QFile::remove(fileName);
+}
+
+bool isTemporaryFileOf(const QString &name, const QString &of)
+{
+    const QString prefix = of + QLatin1String(temporaryMark);
+    if (name.size() != prefix.size() + temporaryLetters || !name.startsWith(prefix))
+        return false;
+    for (int i = prefix.size(); i < name.size(); ++i) {
+        const ushort c = name.at(i).unicode();
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 void setFileStepHook(FileStepHook hook) { fileStepHook = hook; }

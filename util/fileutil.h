@@ -36,10 +36,22 @@ struct FileContent
     QByteArray content;
 };
 
+// What a save does with the entry already at a file's name.
+enum class ExistingEntry {
+    Follow,  // a link there is followed: the file it names gets the content
+    Replace, // the entry itself is replaced, a link included: the file is made new, through no link
+};
+
 // Saves several files as one state: each is written whole to its temporary file first, and none replaces
 // its old file unless all were written; they then replace their old files in the given order. Throws
-// IOException as writeFile does.
-void writeFiles(const std::vector<FileContent> &files);
+// IOException as writeFile does. With ExistingEntry::Replace the temporary files are named as
+// isTemporaryFileOf says, and a failure leaves none of the new files: those already renamed into place
+// are removed again.
+void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing = ExistingEntry::Follow);
+
+// True when `name` has the form of a temporary file that writeFiles with ExistingEntry::Replace makes for
+// the file named `of` (both without folder): `of`, ".new-" and six letters or digits.
+bool isTemporaryFileOf(const QString &name, const QString &of);
 
 // Removes a file (not a folder); true when it is gone, also when it was not there.
 bool removeFile(const QString &fileName);

@@ -2,7 +2,10 @@
 // window shows the session with its 20000 states, each with every clock and peripheral of its energy
 // mode enabled, and until the error box shows for a file whose one element carries 100000 attributes.
 // The first open runs in a fresh process of its own, which also reports its peak resident memory;
-// the later rounds run in this process.
+// the later rounds run in this process. Then the save of that session, and the open of the worst files
+// within the reader's bounds, each in a fresh process: 64 MiB holding one description, 64 MiB that are
+// almost all one comment, and 50000 states of 39 components each (as many elements and attributes as
+// a file may hold).
 //   zovovover_open_bench [rounds] [states]
 
 #include <QAbstractButton>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchtiming.h"
+#include "zovovover/model/sessionfile.h"
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
 #include "zovovover/widgets/simulationmanager.h"
@@ -31,6 +35,7 @@ namespace {
 using bench::Clock;
 
 const char firstOpenSwitch[] = "--first-open";
+const char worstOpenSwitch[] = "--worst-open";
 
 const QByteArray head = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
                         " <SessionInfo familyName=\"Pellow\" sessionName=\"large\"/>\n"
@@ -69,6 +74,36 @@ QByteArray manyStates(int count)
         text += components + " </State>\n";
     }
     return text + "</SaveData>\n";
+}
+
+const QByteArray smallHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version/>\n"
+                             " <SessionInfo familyName=\"Pellow\" sessionName=\"worst\"/>\n <Dezuruv/>\n";
+const QByteArray tail = "</SaveData>\n";
+
+// A file of exactly the size bound: the head, `before`, as many `filler` bytes as fit, `after`, the tail.
+QByteArray filledFile(const QByteArray &before, char filler, const QByteArray &after)
+{
+    QByteArray text = smallHead + before;
+    text.append(int(SessionFile::maxFileSize) - text.size() - after.size() - tail.size(), filler);
+    return text + after + tail;
+}
+
+// 50000 states of 39 components each, four of them with 38: two million elements, and as many attributes
+// as the bound allows.
+QByteArray manyComponents()
+{
+    const QList<QByteArray> names = QByteArray("HFXO HFRCO LFXO LFRCO I2C0 TIMER0 TIMER1 TIMER2 USART0 USART1 USART2 "
+                                               "UART0 DMA ADC DAC AES RTC LCD LEUART0 LEUART1 LETIMER0 PCNT0 PCNT1 "
+                                               "PCNT2 ACMP0 ACMP1 VCMP")
+                                        .split(' ');
+    QByteArray text = smallHead;
+    for (int state = 0; state < SessionFile::maxStates; ++state) {
+        text += " <State>\n";
+        for (int component = state < 4 ? 1 : 0; component < 39; ++component)
+            text += "  <Component name=\"" + names[component % names.size()] + "\"/>\n";
+        text += " </State>\n";
+    }
+    return text + tail;
 }
 
 QByteArray manyAttributes(int count)
@@ -158,6 +193,34 @@ int firstOpen(const QString &path, int states)
     return 0;
 }
 
+// The child's part for a worst-case file: opens it in this fresh process and prints the milliseconds and
+// the peak resident memory in MiB.
+int worstOpen(const QString &path, int states)
+{
+    MainWindow window;
+    window.resize(1000, 800);
+    window.show();
+    QApplication::processEvents();
+    const double open = openSession(window, path, states);
+    if (open < 0.0) {
+        std::fprintf(stderr, "%s did not open\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("%.1f %.1f\n", open, statusMiB("VmHWM"));
+    return 0;
+}
+
+// Runs a switch of this program in a fresh process; its figures, or none when it failed.
+QList<QByteArray> inFreshProcess(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,6 +232,8 @@ int main(int argc, char **argv)
     installComponentPanels();
     if (argc == 4 && std::strcmp(argv[1], firstOpenSwitch) == 0)
         return firstOpen(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], worstOpenSwitch) == 0)
+        return worstOpen(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int states = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
@@ -180,13 +245,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(firstOpenSwitch), large, QString::number(states)});
-    const QList<QByteArray> first = child.waitForFinished(-1) && child.exitCode() == 0
-                                        ? child.readAllStandardOutput().trimmed().split(' ')
-                                        : QList<QByteArray>();
+    const QList<QByteArray> first =
+        inFreshProcess({QString::fromLatin1(firstOpenSwitch), large, QString::number(states)});
     if (first.size() != 4) {
         std::fprintf(stderr, "the first open in a fresh process failed\n");
         return 1;
@@ -197,7 +257,7 @@ int main(int argc, char **argv)
     window.show();
     QApplication::processEvents();
 
-    std::vector<double> opened, refused;
+    std::vector<double> opened, refused, saved;
     for (int round = 0; round < rounds; ++round) {
         // Each figure starts from an empty window: the refused file drops the session of the round
         // before (after the question, answered Discard), and is then timed with no session open.
@@ -215,6 +275,14 @@ int main(int argc, char **argv)
             return 1;
         }
         opened.push_back(open);
+        auto *session = window.findChild<SimulationManager *>();
+        const QString copy = QDir(folder.path()).filePath(QStringLiteral("saved.zkb"));
+        const Clock::time_point start = Clock::now();
+        if (!session || !session->saveToFile(copy)) {
+            std::fprintf(stderr, "the large session was not saved\n");
+            return 1;
+        }
+        saved.push_back(bench::millisecondsSince(start));
     }
     const double peak = first[1].toDouble();
     const double before = first[2].toDouble();
@@ -224,5 +292,38 @@ int main(int argc, char **argv)
     std::printf("memory per state: %.1f KiB at the peak, %.1f KiB once open (less the window's before the open)\n",
                 (peak - before) * 1024.0 / states, (first[3].toDouble() - before) * 1024.0 / states);
     std::printf("open 100000 attributes: %.0f ms\n", bench::median(refused));
+    std::printf("save %d states: %.0f ms\n", states, bench::median(saved));
+
+    // The worst files within the bounds, each opened in a fresh process.
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        int states;
+    } worst[] = {
+        {"one description", filledFile(" <State description=\"", 'A', "\"/>\n"), 1},
+        {"one comment", filledFile("<!--", 'c', "-->\n"), 0},
+        {"50000 states of 39 components", manyComponents(), SessionFile::maxStates},
+    };
+    double worstMs = 0.0;
+    double worstMiB = 0.0;
+    for (const auto &file : worst) {
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("worst.zkb"));
+        if (file.text.size() > SessionFile::maxFileSize || !writeFile(path, file.text)) {
+            std::fprintf(stderr, "cannot write the file of %s\n", file.name);
+            return 1;
+        }
+        const QList<QByteArray> figures =
+            inFreshProcess({QString::fromLatin1(worstOpenSwitch), path, QString::number(file.states)});
+        if (figures.size() != 2) {
+            std::fprintf(stderr, "the file of %s did not open\n", file.name);
+            return 1;
+        }
+        std::printf("open %s (%.1f MiB): %.0f ms, %.0f MiB\n", file.name, file.text.size() / 1048576.0,
+                    figures[0].toDouble(), figures[1].toDouble());
+        worstMs = std::max(worstMs, figures[0].toDouble());
+        worstMiB = std::max(worstMiB, figures[1].toDouble());
+    }
+    std::printf("worst case open: %.0f ms, %.0f MiB\n", worstMs, worstMiB);
     return 0;
 }

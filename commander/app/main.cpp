@@ -2,6 +2,7 @@
 
 #include "commander/app/mainwindow.h"
 #include "commander/app/translations.h"
+#include "commander/app/backends.h"
 #include "commander/cli/cliparser.h"
 #include "commander/identity/boardinfo.h"
 #include "commander/jlink/probelibrary.h"
@@ -65,6 +66,14 @@ void saveStateAtExit()
     std::_Exit(1);
 }
 
+// Runs once the back ends are installed: the state is saved at exit, and the probe library's statics are
+// made first, so they are still there when the handler runs ("--readswo" ends the process with exit()).
+void saveStateOnExit()
+{
+    jlink::sharedProbeLibrary();
+    std::atexit(saveStateAtExit);
+}
+
 int runWindow(int argc, char **argv)
 {
     platform::WindowProgramStart start(argc, argv);
@@ -75,6 +84,10 @@ int runWindow(int argc, char **argv)
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
+    // Before the working folder changes: ZKCOMMANDER_SIM and ZKCOMMANDER_SIM_STATE may be relative.
+    if (!commander::installBackEnds(simkit::RunKind::Window))
+        return 1;
+    saveStateOnExit();
     commander::installTranslators(application.get());
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -97,19 +110,15 @@ int main(int argc, char **argv)
     util::useFileNamesAsGiven();
     try {
         commander::installBoardInfoFactory();
-        // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it and
-        // before the window's start changes the working folder.
+        // ZKCOMMANDER_SIM chooses the simulated kit as the probe library, once, before anything uses it; a
+        // window run does so once it knows it can show why that failed.
         const bool commandLine = argc > 1;
         QString error;
-        if (!simkit::installFromEnvironment(&error,
-                                            commandLine ? simkit::RunKind::CommandLine : simkit::RunKind::Window)) {
-            std::fprintf(stderr, "zKCommander: %s\n", error.toLocal8Bit().constData());
-            return 1;
+        if (commandLine) {
+            if (!commander::installBackEnds(simkit::RunKind::CommandLine))
+                return 1;
+            saveStateOnExit();
         }
-        // "--readswo" ends the process with exit(); the probe library's statics are made first, so they are
-        // still there when the handler runs.
-        jlink::sharedProbeLibrary();
-        std::atexit(saveStateAtExit);
         int exitCode = commandLine ? runCommandLine(argc, argv) : runWindow(argc, argv);
         // The simulated kit's state must not be lost silently.
         if (!stateSavedByMain && !saveStateAtEnd(&error))

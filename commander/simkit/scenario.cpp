@@ -214,6 +214,9 @@ QByteArray unescape(const QString &text)
     return out;
 }
 
+// The largest file a size: line makes.
+constexpr quint64 maxSizeEntry = 16 * 1024 * 1024;
+
 bool readFileEntry(const QString &setup, QByteArray *data)
 {
     if (setup == QLatin1String("dir")) {
@@ -235,7 +238,7 @@ bool readFileEntry(const QString &setup, QByteArray *data)
     }
     if (setup.startsWith(QLatin1String("size:"))) {
         quint64 size = 0;
-        if (!Reader::parseNumber(setup.mid(5), &size) || size > 16 * 1024 * 1024)
+        if (!Reader::parseNumber(setup.mid(5), &size) || size > maxSizeEntry)
             return false;
         *data = QByteArray(static_cast<int>(size), '\xab');
         if (data->isNull())
@@ -421,9 +424,6 @@ bool readSwo(const IniSection &section, SwoScript *swo, QString *error)
                 break;
             }
             swo->chunks.append({qint64(atMs), isText ? stimulusPackets(unescape(data.mid(5))) : bytes});
-        } else if (entry.first != QLatin1String("read_ms")) {
-            *error = QStringLiteral("[swo] %1: unknown key").arg(entry.first);
-            return false;
         }
     }
     std::stable_sort(swo->chunks.begin(), swo->chunks.end(),
@@ -480,14 +480,90 @@ bool readFaults(const IniSection &section, FaultSetup *f, QString *error)
     return r.ok();
 }
 
+// The keys of each section, as the file spells them; [files] takes paths instead.
+const char *const *knownKeys(const QString &section)
+{
+    static const char *const library[] = {"version", "speed_base", "speed_min_divider", "clock", nullptr};
+    static const char *const probe[] = {"serial",   "usb_address", "serial_addressing", "invalid_serial",
+                                        "count",    "config",      "attached",          "firmware",
+                                        nullptr};
+    static const char *const kit[] = {"mode",        "hardware_version", "firmware_version", "firmware_build",
+                                      "fpga_version", "item4",           "item5",            "max_message_size",
+                                      "board_id",    "debug_mode",       "variant",          "board_revision",
+                                      "board_serial", "word",            "restart_ms",       "fs_capacity",
+                                      "dot_entries", "aux",              nullptr};
+    static const char *const target[] = {"family",
+                                         "part_number",
+                                         "production_revision",
+                                         "flash_kb",
+                                         "sram_kb",
+                                         "unique",
+                                         "size_word",
+                                         "revision_major",
+                                         "revision_minor",
+                                         "pid0",
+                                         "pid1",
+                                         "pid2",
+                                         "pid3",
+                                         "instructions_per_probe_call",
+                                         "ticks_per_probe_call",
+                                         "page_erase_ticks",
+                                         "word_write_ticks",
+                                         "debug_locked",
+                                         "watchdog",
+                                         "ram_powerdown",
+                                         "nor_flash",
+                                         "nor_kb",
+                                         "board_number",
+                                         "tft_control",
+                                         "tft_frame_base",
+                                         "tft_stride",
+                                         "tft_size",
+                                         nullptr};
+    static const char *const swo[] = {"text", "chunk", "read_ms", nullptr};
+    static const char *const faults[] = {
+        "open_error",      "select_usb_fails",  "select_sn_fails",   "read_mem_fails", "write_mem_fails",
+        "reset_fails",     "halt_fails",        "swo_fails",         "swo_start_fails", "swo_flush_fails",
+        "swo_stop_fails",  "config_read_fails", "config_write_fails", "com_write_short", "open_fails_after_restart",
+        "short_file_write", "nack",             "no_reply",          "bad_start",      "bad_checksum",
+        "partial_header",  "wrong_ack",         "not_ack",           "no_items",       "duplicate_item",
+        "oversized_item",  "truncate_reply",    nullptr};
+    static const QMap<QString, const char *const *> keys = {
+        {QStringLiteral("library"), library}, {QStringLiteral("probe"), probe}, {QStringLiteral("kit"), kit},
+        {QStringLiteral("target"), target},   {QStringLiteral("swo"), swo},     {QStringLiteral("faults"), faults}};
+    return keys.value(section, nullptr);
+}
+
+// An unknown key (a typing mistake, a key of another section) would leave its default in place unseen.
+bool checkKeys(const IniSection &section, QString *error)
+{
+    const char *const *keys = knownKeys(section.name);
+    if (!keys)
+        return true;
+    for (int e = 0; e < section.entries.size(); ++e) {
+        const QString &key = section.entries.at(e).first;
+        bool known = false;
+        for (const char *const *k = keys; *k && !known; ++k)
+            known = key == QLatin1String(*k);
+        if (!known) {
+            *error = QStringLiteral("line %1: [%2] %3: unknown key").arg(section.entryLines.at(e)).arg(section.name, key);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Bounds a [files] line by what the kit's file system holds: its path's depth and length, and the files
 // and folders of all lines with the folders they create, counted in `entries` by case-folded path.
 bool countKitEntries(const QString &path, int line, QSet<QString> *entries, QString *error)
 {
     QStringList names;
-    // A path the file system cannot take is left to it, as before.
-    if (!KitFileSystem::splitPath(path, &names))
-        return true;
+    if (!KitFileSystem::splitPath(path, &names) || names.isEmpty()) {
+        *error = QStringLiteral("line %1: [files] %2: expected a path of names, without empty names, . or ..")
+                     .arg(line)
+                     .arg(path);
+        return false;
+    }
     if (names.size() > KitFileSystem::maxPathDepth) {
         *error =
             QStringLiteral("line %1: [files] path more than %2 names deep").arg(line).arg(KitFileSystem::maxPathDepth);
@@ -556,6 +632,8 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
     quint64 fileBytes = 0;
     QSet<QString> kitEntries;
     for (const IniSection &section : sections) {
+        if (!checkKeys(section, error))
+            return false;
         bool ok = true;
         if (section.name == QLatin1String("library")) {
             Reader r(section, error);
@@ -584,7 +662,14 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
                     return false;
                 QByteArray data;
                 if (!readFileEntry(entry.second, &data)) {
-                    *error = QStringLiteral("[files] %1: expected dir, text:, hex: or size:").arg(entry.first);
+                    quint64 size = 0;
+                    const bool tooLarge = entry.second.startsWith(QLatin1String("size:")) &&
+                                          Reader::parseNumber(entry.second.mid(5), &size);
+                    *error = QStringLiteral("line %1: [files] %2: %3")
+                                 .arg(section.entryLines.at(e))
+                                 .arg(entry.first,
+                                      tooLarge ? QStringLiteral("size: is at most %1 bytes (16 MiB)").arg(maxSizeEntry)
+                                               : QStringLiteral("expected dir, text:, hex: or size:"));
                     return false;
                 }
                 // A few short lines of size: could otherwise ask for any amount of memory.

@@ -18,7 +18,9 @@
 //   key = value            (blanks around key and value are dropped; keys are case-sensitive)
 //
 // Numbers are decimal or 0x-hexadecimal. Booleans: yes/no, true/false, 1/0. Byte strings: hex bytes,
-// blanks allowed ("ff 01"). "none" for an optional kit item means the kit does not send it.
+// blanks allowed ("ff 01"). "none" for an optional kit item means the kit does not send it. A key its
+// section does not know, a [files] path with an empty name, "." or "..", and a size: over 16 MiB are
+// refused, naming the line.
 //
 // [library]
 //   version = 46200           library version number (major*10000 + minor*100 + letter index)

@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace simkit {
@@ -45,41 +46,23 @@ constexpr qint64 MaxStateFileSize = 512LL * 1024 * 1024;
 // How long a run waits for another run on the same state folder to end.
 std::atomic<int> lockWaitMs{3000};
 
-// A memory file of the target of any generation (flash.bin, flash-<N>.bin, ...), or state.dat.
-bool isStateFile(const QString &name)
+// The generation of `name` when it is one of the files save() names for a generation ("flash-<N>.bin" with N
+// written as save() writes it) of a memory the target has; 0 otherwise.
+quint64 generationOf(const QString &name, const QStringList &memories)
 {
-    if (name == QLatin1String(StateFileName))
-        return true;
-    if (!name.endsWith(QLatin1String(".bin")))
-        return false;
-    for (const char *memory : {"flash", "userpage", "lockbits", "nor"}) {
-        const QLatin1String prefix(memory);
-        if (!name.startsWith(prefix))
+    for (const QString &memory : memories) {
+        const QString prefix = memory + QLatin1Char('-');
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".bin")))
             continue;
-        const QString generation = name.mid(prefix.size(), name.size() - prefix.size() - 4);
-        if (generation.isEmpty())
-            return true;
-        bool number = generation.size() > 1 && generation.at(0) == QLatin1Char('-');
-        for (int i = 1; i < generation.size() && number; ++i)
-            number = generation.at(i).isDigit() && generation.at(i).unicode() < 128;
-        return number;
+        const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.isEmpty() || digits.size() > 19 || digits.at(0) == QLatin1Char('0'))
+            return 0;
+        for (const QChar c : digits)
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return 0;
+        return digits.toULongLong();
     }
-    return false;
-}
-
-// Also the temporary files (name.XXXXXX) the save path leaves behind when a run is ended while it saves.
-// Plain text matching: the kit may be saved at exit, after the statics a regular expression needs.
-bool isStateFileOrTemporary(const QString &name)
-{
-    if (isStateFile(name))
-        return true;
-    const int dot = name.size() - 7;
-    if (dot <= 0 || name.at(dot) != QLatin1Char('.'))
-        return false;
-    for (int i = dot + 1; i < name.size(); ++i)
-        if (name.at(i).unicode() >= 128 || !name.at(i).isLetterOrNumber())
-            return false;
-    return isStateFile(name.left(dot));
+    return 0;
 }
 
 QString generationTag(quint64 generation) { return QStringLiteral("-%1").arg(generation); }
@@ -158,18 +141,43 @@ bool SimKit::lockStateFolder()
     }
     const QString lockFile = QDir(m_stateFolder).filePath(QLatin1String(LockFileName));
     const QByteArray name = QFile::encodeName(lockFile);
-    m_lockFd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_lockFd < 0)
-        m_lockFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // a folder the run may not write to
+    // Never through a link, never blocking on something that is no file.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    m_lockFd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
+    int reason = errno;
+    if (m_lockFd < 0 && (reason == EACCES || reason == EPERM || reason == EROFS)) {
+        // A folder this run may not write to.
+        m_lockFd = ::open(name.constData(), O_RDONLY | flags);
+        if (m_lockFd < 0 && errno == ENOENT) {
+            // No other run can have made its lock here either: a run that changes nothing goes on unlocked.
+            m_readOnly = true;
+            m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run does not lock it and "
+                                           "cannot save the simulated kit's state there")
+                                .arg(m_stateFolder, QString::fromLocal8Bit(std::strerror(reason)));
+            return true;
+        }
+        if (m_lockFd < 0)
+            reason = errno;
+    }
     if (m_lockFd < 0) {
-        refuseState(QStringLiteral("cannot open %1: %2").arg(lockFile, QString::fromLocal8Bit(std::strerror(errno))));
+        refuseState(reason == ELOOP
+                        ? QStringLiteral("%1 is a link: the simulated kit does not follow it").arg(lockFile)
+                        : QStringLiteral("cannot open %1: %2")
+                              .arg(lockFile, QString::fromLocal8Bit(std::strerror(reason))));
+        return false;
+    }
+    struct stat status;
+    if (::fstat(m_lockFd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        refuseState(QStringLiteral("%1 is not a regular file").arg(lockFile));
         return false;
     }
     // Another run on the folder holds the lock until it has saved and ended: wait a little for that.
     QElapsedTimer waited;
     waited.start();
     while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int reason = errno;
+        reason = errno;
         if (reason == EINTR)
             continue;
         if (reason != EWOULDBLOCK || waited.elapsed() >= lockWaitMs) {
@@ -895,9 +903,10 @@ bool SimKit::writeState(QString *error)
     }
     const std::vector<util::FileContent> memories = m_target->stateFileContents(m_stateFolder, tag);
     // What the folder holds already is not written again (a run saves when the connection closes, and once
-    // more at its end).
+    // more at its end). A folder of an older format is converted by its first save, changed or not, unless
+    // it is read-only.
     const QByteArray digest = stateDigest(kitState, memories);
-    if (digest == m_committedDigest)
+    if (digest == m_committedDigest && (m_convertFrom.isEmpty() || m_readOnly))
         return true;
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
@@ -905,27 +914,45 @@ bool SimKit::writeState(QString *error)
     out << QByteArray(StateMagic) << targetIdentity(m_scenario.target) << generation << names;
     state += kitState;
     const QDir dir(m_stateFolder);
+    std::vector<util::FileContent> files = memories;
+    files.push_back({dir.filePath(QLatin1String(StateFileName)), state});
     try {
-        util::writeFiles(memories);
-        util::writeFile(dir.filePath(QLatin1String(StateFileName)), state.toStdString());
+        // Made new: an entry at one of these names, a link included, is replaced, not written through.
+        util::writeFiles(files, util::ExistingEntry::Replace);
     } catch (const util::IOException &e) {
+        // Not committed; none of the new generation's files is left.
         *error = QString::fromLocal8Bit(e.what());
-        // Not committed: the new generation's files belong to no state.
-        for (const QString &name : names)
-            util::removeFile(dir.filePath(name));
         return false;
     }
     m_generation = generation;
     m_committedDigest = digest;
-    removeStaleStateFiles(names);
+    removeStaleStateFiles();
+    m_convertFrom.clear();
     return true;
 }
 
-void SimKit::removeStaleStateFiles(const QStringList &current)
+// Removes what older saves left: the files of other generations, the temporary files of any save, and the
+// plain files of the older format the folder was just converted from. Nothing else in the folder is touched.
+void SimKit::removeStaleStateFiles()
 {
     const QDir dir(m_stateFolder);
+    QStringList memories;
+    for (const QString &plainName : m_target->stateFileNames())
+        memories << plainName.chopped(4);
+    const QStringList current = m_target->stateFileNames(generationTag(m_generation));
+    const QStringList plain = m_convertFrom;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name != QLatin1String(StateFileName) && !current.contains(name) && isStateFileOrTemporary(name))
+        bool stale = plain.contains(name);
+        const quint64 generation = generationOf(name, memories);
+        stale = stale || (generation != 0 && generation != m_generation);
+        if (!stale) {
+            // A temporary file of a save: of state.dat, or of a generation's file.
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString of = dot > 0 ? name.left(dot) : QString();
+            stale = (of == QLatin1String(StateFileName) || generationOf(of, memories) != 0) &&
+                    util::isTemporaryFileOf(name, of);
+        }
+        if (stale && !current.contains(name))
             util::removeFile(dir.filePath(name));
     }
 }
@@ -1009,6 +1036,8 @@ void SimKit::loadState()
         return;
     }
     const bool generations = magic == StateMagic;
+    // The plain names an older format kept the memories under: its first save converts the folder.
+    const QStringList plainNames = generations ? QStringList() : m_target->stateFileNames();
     // Far from where counting up from 1 ever gets: the next save's number must not wrap around.
     constexpr quint64 maxGeneration = quint64(1) << 62;
     if (generations && (generation == 0 || generation > maxGeneration ||
@@ -1041,9 +1070,8 @@ void SimKit::loadState()
         if (configs[int(i)].first == m_probes[i].setup.serialNumber &&
             configs[int(i)].second.size() == ConfigMemorySize)
             m_probes[i].config = m_probes[i].activeConfig = configs[int(i)].second;
-    // A folder of the older formats is converted by its first save, changed or not.
-    if (generations)
-        m_committedDigest = stateDigest(encodeKitState(), m_target->stateFileContents(m_stateFolder));
+    m_committedDigest = stateDigest(encodeKitState(), m_target->stateFileContents(m_stateFolder));
+    m_convertFrom = plainNames;
 }
 
 QString SimKit::stateError() const
@@ -1052,9 +1080,15 @@ QString SimKit::stateError() const
     return m_stateError;
 }
 
+QString SimKit::stateNotice() const
+{
+    Lock lock(m_mutex);
+    return m_stateNotice;
+}
+
 // --- choice of back ends ---------------------------------------------------------------------------
 
-bool installFromEnvironment(QString *error, RunKind kind)
+bool installFromEnvironment(QString *error, RunKind kind, QString *notice)
 {
     const QString scenarioPath = util::fileNameFromBytes(qgetenv("ZKCOMMANDER_SIM"));
     if (scenarioPath.isEmpty())
@@ -1085,6 +1119,8 @@ bool installFromEnvironment(QString *error, RunKind kind)
             *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: %1").arg(kit->stateError());
         return false;
     }
+    if (notice && !kit->stateNotice().isEmpty())
+        *notice = QStringLiteral("ZKCOMMANDER_SIM_STATE: %1").arg(kit->stateNotice());
     commander::setClock(clock);
     jlink::setProbeLibrary(kit);
     return true;

@@ -31,11 +31,15 @@ class BoardController;
 // written back by saveState(), close() and the destructor; a relative folder is taken against the working
 // folder at construction. Each save writes the target's memories to files of a new generation
 // (flash-<N>.bin, ...), then "state.dat" with the kit and the target's identity, which names them and
-// replaces the old one by one rename, then removes the older files: a run ended at any point leaves the
-// old state or the new one. A folder without "state.dat" is a fresh kit. The kit holds an advisory lock on
-// "state.lock" in the folder while it exists, so one run at a time uses it. A damaged or foreign state
-// file, or a folder in use, refuses the folder: stateError() says why, and the kit then never writes into
-// it. All operations are safe to call from several threads.
+// replaces the old one by one rename, then removes the files of the other generations and its own
+// temporary files: a run ended at any point leaves the old state or the new one, and every other file in
+// the folder stays. The files are made new: an entry at their names, a link included, is replaced, never
+// written through. A folder without "state.dat" is a fresh kit. The kit holds an advisory lock on
+// "state.lock" in the folder while it exists, so one run at a time uses it; a link there is refused. A
+// read-only folder without the lock file is taken unlocked (stateNotice() says so); a save with anything
+// to write then fails.
+// A damaged or foreign state file, or a folder in use, refuses the folder: stateError() says why, and the
+// kit then never writes into it. All operations are safe to call from several threads.
 class SimKit : public jlink::ProbeLibrary
 {
 public:
@@ -58,6 +62,9 @@ public:
     bool saveState(QString *error = nullptr);
     // Why the state folder was refused at construction; empty when it was loaded or there is none.
     QString stateError() const;
+    // What the run should know about the state folder although it was taken (read-only: not locked, no
+    // save possible); empty otherwise.
+    QString stateNotice() const;
     // How long a kit waits at construction for another run's kit on the same state folder to let it go,
     // in real time (3 s by default); then it refuses the folder as in use.
     static void setLockWait(int realMs);
@@ -151,7 +158,7 @@ private:
     bool lockStateFolder();
     void loadState();
     void refuseState(const QString &message);
-    void removeStaleStateFiles(const QStringList &current);
+    void removeStaleStateFiles();
     bool saveStateLocked(QString *error);
     bool writeState(QString *error);
     QByteArray encodeKitState() const; // the kit's settings, files and probes as state.dat keeps them
@@ -163,6 +170,9 @@ private:
     QString m_stateFolder;
     bool m_stateRefused = false;
     QString m_stateError;
+    QString m_stateNotice;
+    bool m_readOnly = false;   // the folder was taken without its lock, as it cannot be written
+    QStringList m_convertFrom; // the plain files of the older format the folder is in, until its first save
     quint64 m_generation = 0;     // of the committed memory files; 0: fixed names, or none
     QByteArray m_committedDigest; // of the state the folder holds; empty: unknown
     int m_lockFd = -1;            // holds the state folder's lock
@@ -200,7 +210,8 @@ enum class RunKind { CommandLine, Window };
 // run kind's); ZKCOMMANDER_SIM_STATE=<folder> keeps its state between runs. Without ZKCOMMANDER_SIM nothing
 // changes (no probe library, real clock). False with a message when the scenario cannot be read or the
 // state folder is refused (see SimKit).
-bool installFromEnvironment(QString *error, RunKind kind);
+// A folder taken although it is read-only sets `notice` to a line saying so (see SimKit::stateNotice).
+bool installFromEnvironment(QString *error, RunKind kind, QString *notice = nullptr);
 
 // Writes the state of the installed simulated kit to its folder; true when there is nothing to write.
 // False with a message naming the folder when the state could not be saved: the run must then fail.

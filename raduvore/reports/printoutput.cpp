@@ -24,6 +24,36 @@ bool endsAsPdf(const QString &path)
     return file.read(8).contains("%%EOF");
 }
 
+// Why the printer could not write the PDF into `path`: the system's answer to writing more of it there
+// (the disk is full, the file too large, ...); a generic reason when the write goes through.
+std::string pdfWriteFailure(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Unbuffered))
+        return file.errorString().toLocal8Bit().toStdString();
+    const QByteArray more(64 * 1024, '\0');
+    qint64 done = 0;
+    while (done < more.size()) {
+        const qint64 step = file.write(more.constData() + done, more.size() - done);
+        if (step < 0)
+            return file.errorString().toLocal8Bit().toStdString();
+        if (step == 0)
+            break;
+        done += step;
+    }
+    return "an incomplete PDF";
+}
+
+// The box of a failed print or export names the file and the reason in its main text.
+void showFailure(IMainWindow *mainWindow, const QString &headline, const util::IOException &e)
+{
+    QString message = QString::fromLocal8Bit(e.what());
+    const QLatin1String kind("IOException: ");
+    if (message.startsWith(kind))
+        message.remove(0, kind.size());
+    mainWindow->showError(headline + QLatin1Char('\n') + message, QString());
+}
+
 } // namespace
 
 void printWithDialog(QWidget *parent, const QString &title, IMainWindow *mainWindow, const PrintRender &render)
@@ -42,7 +72,7 @@ void printAccepted(QPrinter *printer, IMainWindow *mainWindow, const PrintRender
         try {
             printPdfFile(printer, render);
         } catch (const util::IOException &e) {
-            mainWindow->showError(failed, QString::fromLocal8Bit(e.what()));
+            showFailure(mainWindow, failed, e);
         }
     } else if (!render(printer)) {
         mainWindow->showError(failed, printer->printerName());
@@ -64,7 +94,7 @@ void exportPdfWithDialog(QWidget *parent, const QString &caption, QPrinter::Prin
         printer.setOutputFileName(fileName);
         printPdfFile(&printer, render);
     } catch (const util::IOException &e) {
-        mainWindow->showError(QStringLiteral("The document could not be saved."), QString::fromLocal8Bit(e.what()));
+        showFailure(mainWindow, QStringLiteral("The document could not be saved."), e);
     }
 }
 
@@ -87,7 +117,7 @@ void printPdfFile(QPrinter *printer, const PrintRender &render)
     const bool rendered = render(printer);
     printer->setOutputFileName(fileName);
     if (!rendered || !endsAsPdf(temporary.fileName()))
-        throw util::IOException("Could not write file " + name + " due to an incomplete PDF");
+        throw util::IOException("Could not write file " + name + " due to " + pdfWriteFailure(temporary.fileName()));
     util::writeFile(target.absoluteFilePath(), util::readFile(temporary.fileName()));
 }
 

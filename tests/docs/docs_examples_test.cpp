@@ -1,4 +1,4 @@
-// Every command-line example of README.md and docs/*.md runs as written and ends as its text says.
+// Every command-line example of README.md, examples/README.md and docs/*.md runs as written and ends as its text says.
 //
 // The examples of one document run in order, in one scratch folder that looks like a fresh clone after
 // ./run.sh: the source tree's files are linked into it, build/release is the build under test, and
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// README.md and every document under docs/, by name relative to the source tree.
+// README.md, examples/README.md and every document under docs/, by name relative to the source tree.
 QStringList documents()
 {
-    QStringList result = {QStringLiteral("README.md")};
+    QStringList result = {QStringLiteral("README.md"), QStringLiteral("examples/README.md")};
     for (const QString &name :
          QDir(sourceDir + QStringLiteral("/docs")).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name))
         result << QStringLiteral("docs/") + name;
@@ -71,6 +72,16 @@ bool makeScratchClone(const QString &folder)
                 buildDir.toUtf8() + "/bin/$program\" \"$@\"\n");
     runSh.close();
     return runSh.setPermissions(runSh.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// The cross-compiler an example runs when it is not installed, else empty: ./run.sh installs it, but a
+// machine that only builds the programs may lack it.
+QString missingCrossTool(const QString &command)
+{
+    const QString program = command.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (!program.startsWith(QLatin1String("arm-none-eabi-")))
+        return QString();
+    return QStandardPaths::findExecutable(program).isEmpty() ? program : QString();
 }
 
 const char *kindName(Kind kind)
@@ -114,6 +125,11 @@ TEST(DocsExamples, EveryExampleRunsAsWritten)
                     << path.toStdString() << " is not in the build under test";
             if (example.kind != Kind::Run)
                 continue;
+            const QString missing = missingCrossTool(example.command);
+            if (!missing.isEmpty()) {
+                std::cout << "skipped: " << missing.toStdString() << " is not installed\n";
+                continue;
+            }
             ++run;
             const zktest::ProgramRun result = zktest::runProgram(
                 QStringLiteral("/bin/bash"),

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -26,13 +28,22 @@ void setLimit(int resource, qint64 limit)
 class LimitedProcess : public QProcess
 {
 public:
-    LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions) :
-        m_fileSize(fileSize), m_addressSpace(addressSpace), m_honourPermissions(honourPermissions)
+    LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions, const QString &smallDisk,
+                   qint64 smallDiskBytes) :
+        m_fileSize(fileSize),
+        m_addressSpace(addressSpace), m_honourPermissions(honourPermissions),
+        m_smallDisk(QFile::encodeName(smallDisk)),
+        m_smallDiskOptions("size=" + QByteArray::number(smallDiskBytes))
     {}
 
 protected:
     void setupChildProcess() override
     {
+        // Mounted before anything else: the child may then lose its capabilities.
+        if (!m_smallDisk.isEmpty() &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("tmpfs", m_smallDisk.constData(), "tmpfs", MS_NOSUID | MS_NODEV, m_smallDiskOptions.constData()) != 0))
+            _exit(smallDiskUnavailable);
         // Dropped from the bounding set, the capability stays lost across exec, also for root.
         if (m_honourPermissions)
             prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
@@ -48,6 +59,8 @@ private:
     qint64 m_fileSize;
     qint64 m_addressSpace;
     bool m_honourPermissions;
+    QByteArray m_smallDisk;
+    QByteArray m_smallDiskOptions;
 };
 
 } // namespace
@@ -84,7 +97,8 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
             environment.insert(it.key(), it.value());
     }
 
-    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit, options.honourPermissions);
+    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit, options.honourPermissions,
+                           options.smallDiskFolder, options.smallDiskBytes);
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);

@@ -43,7 +43,16 @@ struct RunOptions
     // The child cannot override file permissions (it loses CAP_DAC_OVERRIDE), so a read-only folder
     // stays read-only for it also when the tests run as root.
     bool honourPermissions = false;
+    // Non-empty: the small disk. The child runs in a mount namespace of its own where an empty file system of
+    // `smallDiskBytes` is mounted on this existing folder, so a write past its room fails with ENOSPC ("No space
+    // left on device"). The parent's view of the folder does not change. Where the system allows no such mount
+    // the child does not start the program and exits with smallDiskUnavailable.
+    QString smallDiskFolder;
+    qint64 smallDiskBytes = 16384;
 };
+
+// The exit code of a child whose small disk could not be mounted.
+constexpr int smallDiskUnavailable = 77;
 
 // Runs `program` as a new process and waits for it.
 ProgramRun runProgram(const QString &program, const QStringList &arguments, const RunOptions &options = {});

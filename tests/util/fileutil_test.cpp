@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -168,6 +169,47 @@ TEST_F(FileHelpers, FailedWriteOverAFolderLeavesItAlone)
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("target/inner"));
     EXPECT_THROW(util::writeFile(path("target"), "abc"), util::IOException);
     EXPECT_TRUE(QDir(path("target/inner")).exists());
+}
+
+// Files made new replace a link at their name; the usual save writes the file the link names.
+TEST_F(FileHelpers, NewFilesReplaceALinkInsteadOfWritingThroughIt)
+{
+    put("target.txt", QByteArray("kept"));
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("new.bin")));
+    ASSERT_TRUE(QFile::link(path("missing.txt"), path("dangling.bin")));
+    util::writeFiles({{path("new.bin"), "abc"}, {path("dangling.bin"), "def"}}, util::ExistingEntry::Replace);
+    EXPECT_EQ(content("target.txt"), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(path("missing.txt")));
+    for (const char *name : {"new.bin", "dangling.bin"})
+        EXPECT_FALSE(QFileInfo(path(QLatin1String(name))).isSymLink()) << name;
+    EXPECT_EQ(content("new.bin"), QByteArray("abc"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"dangling.bin", "new.bin", "target.txt"}));
+
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("followed.bin")));
+    util::writeFile(path("followed.bin"), "ghi");
+    EXPECT_EQ(content("target.txt"), QByteArray("ghi"));
+}
+
+// A set of new files is whole or absent: a later one that cannot be put in place takes the earlier ones.
+TEST_F(FileHelpers, NewFilesAreAllOrNone)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("second.bin/inner"));
+    const std::string message = ioMessage([&] {
+        util::writeFiles({{path("first.bin"), "abc"}, {path("second.bin"), "def"}}, util::ExistingEntry::Replace);
+    });
+    EXPECT_EQ(message, "IOException: Could not save file " + path("second.bin").toStdString() + " due to Is a directory");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(TemporaryFileName, HasTheExactForm)
+{
+    const QString of = QStringLiteral("flash-2.bin");
+    for (const char *name : {"flash-2.bin.new-Ab3dE9", "flash-2.bin.new-000000"})
+        EXPECT_TRUE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
+    for (const char *name : {"flash-2.bin.backup", "flash-2.bin.new-Ab3dE", "flash-2.bin.new-Ab3dE9x",
+                             "flash-2.bin.new-Ab3d.9", "flash-2.bin.old-Ab3dE9", "flash-3.bin.new-Ab3dE9"})
+        EXPECT_FALSE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
 }
 
 TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -411,11 +413,13 @@ struct Writer
     // The text shown (for a tool, on standard error) when the save fails; %1 is the target.
     const char *shown;
     bool hasSmallPayload;
+    // The shown text names the system's reason for the failed write.
+    bool namesReason = false;
 };
 
 const Writer writers[] = {
     {"SharedSavePath", "file.bin", nullptr, nullptr, nullptr, sharedSavePath, nullptr, nullptr,
-     "IOException: Could not write file %1 due to ", true},
+     "IOException: Could not write file %1 due to ", true, true},
     {"ProjectSave", "project.zdc", nullptr, nullptr, nullptr, projectSave, nullptr, nullptr,
      "The document could not be saved.", true},
     {"ReportSave", "report.html", nullptr, nullptr, nullptr, reportSave, nullptr, nullptr,
@@ -423,23 +427,23 @@ const Writer writers[] = {
     {"CodeSave", "startup.c", nullptr, nullptr, nullptr, codeSave, nullptr, nullptr, "The document could not be saved.",
      true},
     {"DrawingPdfExport", "drawing.pdf", nullptr, nullptr, nullptr, drawingExport, nullptr, nullptr,
-     "The document could not be saved.", true},
+     "The document could not be saved.", true, true},
     {"MatrixPdfExport", "matrix.pdf", nullptr, nullptr, nullptr, matrixExport, nullptr, nullptr,
-     "The document could not be saved.", true},
+     "The document could not be saved.", true, true},
     {"ViewPrintToFile", "view.pdf", nullptr, nullptr, nullptr, viewPrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"ReportPrintToFile", "report.pdf", nullptr, nullptr, nullptr, reportPrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"CodePrintToFile", "code.pdf", nullptr, nullptr, nullptr, codePrint, nullptr, nullptr,
-     "The document could not be printed.", true},
+     "The document could not be printed.", true, true},
     {"SessionSave", "session.zkb", nullptr, nullptr, prepareSession, sessionSave, nullptr, nullptr,
-     "Could not save session file.\nFile: %1", true},
+     "Could not save session file.\nFile: %1\nFile too large", true},
     {"ScreenshotSave", "shot.png", "shot.bmp", nullptr, nullptr, screenshotSave, nullptr, nullptr,
      "Failed to save image.", true},
     {"KitState", "state", nullptr, "state/state.dat", prepareKitState, kitStateSave, nullptr, nullptr,
-     "cannot save the simulated kit's state in %1: IOException: Could not write file ", true},
+     "cannot save the simulated kit's state in %1: IOException: Could not write file ", true, true},
     {"TargetState", "state", nullptr, "state/flash.bin", prepareTargetState, targetStateSave, nullptr, nullptr,
-     "IOException: Could not write file ", true},
+     "IOException: Could not write file ", true, true},
     {"IconTool", "icon.ico", nullptr, nullptr, prepareIcon, nullptr, ZK_MAKEICO, iconArguments,
      "makeico: %1: the icon cannot be written", true},
     {"PictureTool", "picture.png", nullptr, nullptr, prepareDrawing, nullptr, ZK_SVGTOPNG, drawingArguments,
@@ -568,6 +572,10 @@ TEST_P(FailedSave, ReportsItAndKeepsTheOldFile)
     const QString shown = QString::fromLatin1(writer().shown);
     EXPECT_TRUE(failed.shown.contains((shown.contains(QLatin1String("%1")) ? shown.arg(target(full)) : shown).toUtf8()))
         << failed.run;
+    // The file-size limit stands for a full disk: the write fails with EFBIG where a disk says ENOSPC.
+    if (writer().namesReason) {
+        EXPECT_TRUE(failed.shown.contains(std::strerror(EFBIG))) << failed.run;
+    }
     const QMap<QString, QByteArray> after = snapshot(full.path());
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before) << "a file changed";
@@ -589,6 +597,79 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::ValuesIn(saveCases()),
                              return std::string(paramInfo.param.writer->name) +
                                     (paramInfo.param.payload == Payload::Small ? "Small" : "Large");
                          });
+
+// --- a disk that fills up -------------------------------------------------------------------------------
+
+const char diskVariable[] = "ZK_SAVE_DISK";
+
+// Everything on the disk but the filler.
+QMap<QString, QByteArray> diskFiles(const QString &disk)
+{
+    QMap<QString, QByteArray> files = snapshot(disk);
+    files.remove(QStringLiteral("filler"));
+    return files;
+}
+
+// Fills the disk with one file, then frees `spare` bytes of it.
+void fillDisk(const QString &disk, qint64 spare)
+{
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ASSERT_TRUE(filler.resize(qMax<qint64>(0, filler.size() - spare)));
+}
+
+// The child on a small disk of its own (ZK_SAVE_DISK): makes what the save of ZK_SAVE_WRITER starts from,
+// fills the disk up to a few KiB and saves; prints the outcome and whether the disk's files stayed.
+TEST(SaveChild, DISABLED_SaveOnAFullDisk)
+{
+    const Writer *writer = writerNamed(qEnvironmentVariable(writerVariable));
+    ASSERT_TRUE(writer && writer->save);
+    const QString disk = qEnvironmentVariable(diskVariable);
+    const QString target = disk + QLatin1Char('/') + QLatin1String(writer->target);
+    const int bytes = payloadBytes(Payload::Large);
+    if (writer->prepare)
+        writer->prepare(target, bytes);
+    if (!QFileInfo(target).isDir() && !QFileInfo::exists(target))
+        put(target, oldBytes(3000));
+    fillDisk(disk, 8192);
+    const QMap<QString, QByteArray> before = diskFiles(disk);
+    const Outcome outcome = writer->save(target, bytes);
+    std::cout << "saved: " << (outcome.saved ? "yes" : "no") << "\nkept: " << (diskFiles(disk) == before ? "yes" : "no")
+              << "\nshown: " << outcome.shown.toStdString() << "\nend" << std::endl;
+}
+
+class SaveOnAFullDisk : public testing::TestWithParam<const char *>
+{};
+
+// On a disk that fills up during the save, the message names the system's reason and nothing changes.
+// The child runs on a small disk of its own; where the machine allows no mount, the test is skipped.
+TEST_P(SaveOnAFullDisk, NamesTheReasonAndKeepsTheOldFiles)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(writerVariable)] = QString::fromLatin1(GetParam());
+    options.environment[QString::fromLatin1(diskVariable)] = disk.path();
+    options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+    options.smallDiskFolder = disk.path();
+    options.smallDiskBytes = 256 * 1024;
+    const zktest::ProgramRun run = zktest::runProgram(
+        zktest::selfPath(),
+        {QStringLiteral("--gtest_filter=SaveChild.DISABLED_SaveOnAFullDisk"), QStringLiteral("--gtest_also_run_disabled_tests")},
+        options);
+    if (run.exitCode == zktest::smallDiskUnavailable)
+        GTEST_SKIP() << "this machine mounts no small disk for the test";
+    ASSERT_TRUE(run.finished && !run.crashed) << run;
+    EXPECT_TRUE(run.out.contains("saved: no\nkept: yes\n")) << run;
+    EXPECT_TRUE(run.out.contains(std::strerror(ENOSPC))) << run;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SaveOnAFullDisk,
+                         testing::Values("SharedSavePath", "KitState", "MatrixPdfExport", "ViewPrintToFile"));
 
 // The kit's state folder when its save fails on the flash file, which the old save wrote after state.dat,
 // and when it fails on state.dat after the target's files were written whole: every file stays as it was

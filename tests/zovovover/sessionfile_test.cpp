@@ -134,6 +134,53 @@ TEST(SessionFileWriter, Golden)
                                        QStringLiteral("CR2032"), 2, 3, pointers(states)));
 }
 
+// The golden states and a third without any enabled component, whose description needs references.
+std::vector<std::unique_ptr<State>> fixtureStates()
+{
+    auto states = goldenStates();
+    states.push_back(std::make_unique<State>(QStringLiteral("EM2"), QStringLiteral("Pellow"),
+                                             QStringLiteral("\u00dcber\tNacht\n\u20ac > 1"), 1e-6, false, 0.001));
+    for (QList<Component *> *list : {&states.back()->clocks(), &states.back()->peripherals()}) {
+        for (Component *component : qAsConst(*list))
+            component->setEnabled(false);
+    }
+    return states;
+}
+
+// Every save of one session gives the same bytes: those of the file written by hand, whose attributes
+// stand in the writer's one order.
+TEST(SessionFileWriter, SavesAreByteIdenticalToTheStoredFixture)
+{
+    QFile fixture(QStringLiteral(ZOVOVOVER_TEST_DATA "/fixed_order.zkb"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray expected = fixture.readAll();
+    QTemporaryDir dir;
+    const auto states = fixtureStates();
+    QByteArray saved[2];
+    for (QByteArray &bytes : saved) {
+        const QString path = dir.filePath(QStringLiteral("saved.zkb"));
+        ASSERT_TRUE(SessionFile::write(path, QStringLiteral("R&D \"night\" <run"), QStringLiteral("Pellow"),
+                                       QStringLiteral("CR2032"), 2, 3, pointers(states)));
+        bytes = fileBytes(path);
+    }
+    EXPECT_EQ(saved[0].toStdString(), expected.toStdString());
+    EXPECT_EQ(saved[1], saved[0]);
+
+    // The fixture reads back as the states it was written from; an external current not used is not
+    // written and reads as 0.001 A.
+    SessionFile session;
+    ASSERT_EQ(readSession(expected, &session), 0);
+    const auto read = buildStates(session);
+    ASSERT_EQ(read.size(), states.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_TRUE(read[i]);
+        StateContents written = contentsOf(*states[i]);
+        if (!written.useExternalCurrent)
+            written.externalCurrent = QStringLiteral("0.001");
+        EXPECT_EQ(contentsOf(*read[i]), written) << i;
+    }
+}
+
 TEST(SessionFileWriter, SessionWithoutStatesHasThreeChildren)
 {
     QTemporaryDir dir;
@@ -297,6 +344,43 @@ TEST(SessionFileSave, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(fileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("session.zkb")});
+}
+
+std::unique_ptr<State> fullyEnabledState(const QString &description);
+
+// The small-disk child: writes the golden session on a disk of 16 KiB, then a larger one over it.
+TEST(SessionFileChild, DISABLED_SaveOnAFullDisk)
+{
+    const QString path = qEnvironmentVariable("ZK_SESSION_FULL_DISK") + QStringLiteral("/session.zkb");
+    const QByteArray old = writeGolden(path);
+    std::vector<std::unique_ptr<State>> states;
+    for (int i = 0; i < 200; ++i)
+        states.push_back(fullyEnabledState(QStringLiteral("state %1").arg(i)));
+    QString reason;
+    const bool written = SessionFile::write(path, QStringLiteral("larger"), QStringLiteral("Pellow"),
+                                            QStringLiteral("CR2016"), 1, 1, pointers(states), &reason);
+    const QStringList left =
+        QFileInfo(path).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::printf("old: %s\nwritten: %s\nreason: %s\nleft: %s\n", old.isEmpty() ? "none" : "saved",
+                written ? "yes" : "no", qPrintable(reason), qPrintable(left.join(QLatin1Char(' '))));
+    std::printf("old file: %s\n", !old.isEmpty() && fileBytes(path) == old ? "whole" : "changed");
+}
+
+TEST(SessionFileSave, FullDiskNamesTheReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    zktest::RunOptions options;
+    options.smallDiskFolder = dir.path();
+    options.environment.insert(QStringLiteral("ZK_SESSION_FULL_DISK"), dir.path());
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const zktest::ProgramRun run =
+        zktest::runChildCase(QStringLiteral("SessionFileChild.DISABLED_SaveOnAFullDisk"), -1, options);
+    if (run.finished && run.exitCode == zktest::smallDiskUnavailable)
+        GTEST_SKIP() << "this system mounts no small disk for a child";
+    ASSERT_TRUE(run.finished && !run.crashed) << run;
+    EXPECT_TRUE(run.out.contains("old: saved\nwritten: no\nreason: No space left on device\n"
+                                 "left: session.zkb\nold file: whole\n"))
+        << run;
 }
 
 TEST(SessionFileSave, MissingFolderGivesFalseAndCreatesNothing)

@@ -1,12 +1,7 @@
 #include "zovovover/model/sessionfile.h"
 
-#include <QDomAttr>
-#include <QDomDocumentType>
-#include <QDomImplementation>
-#include <QDomNamedNodeMap>
 #include <QIODevice>
 #include <QSet>
-#include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -35,6 +30,8 @@ const QString typeAttribute = QStringLiteral("type");
 const QString parallelAttribute = QStringLiteral("parallel");
 const QString seriesAttribute = QStringLiteral("series");
 const QString formatVersion = QStringLiteral("1");
+// A component's name among its definition's texts.
+const QString nameText = QStringLiteral("name");
 
 // A refusal of the reader: its code and what is wrong, in words for the user.
 struct Refusal
@@ -59,8 +56,7 @@ QByteArray readAll(QIODevice *device)
             return bytes;
         bytes.append(chunk);
         if (bytes.size() > SessionFile::maxFileSize)
-            refuse(SessionFile::notXml,
-                   QStringLiteral("The file is larger than %1 MiB.").arg(SessionFile::maxFileSize >> 20));
+            refuse(SessionFile::notXml, SessionFile::tooLargeReason());
     }
 }
 
@@ -373,93 +369,143 @@ int count(const SessionElement &element, const QString &name)
     return ok ? value : 0;
 }
 
-// The text without the characters that XML 1.0 cannot hold (most control characters, lone
-// surrogates, U+FFFE and U+FFFF): written as they are, they would leave a file no reader accepts.
-QString xmlText(const QString &text)
+// Appends a session file's text as UTF-8: markup straight from the model, one element a line, indented
+// one blank per level, the attributes of each element in one fixed order, so that the same session
+// gives the same bytes every time.
+class SessionWriter
 {
-    const auto unheld = [](ushort u) {
-        return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u < 0xE000) || u >= 0xFFFE;
-    };
-    // Most texts hold none of them (surrogates, even in pairs, take the long way).
-    if (std::none_of(text.utf16(), text.utf16() + text.size(), unheld))
-        return text;
-    QString clean;
-    clean.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            clean.append(c);
-            clean.append(text.at(++i));
-            continue;
+public:
+    explicit SessionWriter(QByteArray &out) : m_out(out) {}
+
+    // "<tag" at the given depth.
+    void open(int depth, const char *tag)
+    {
+        m_out.append(depth, ' ');
+        m_out += '<';
+        m_out += tag;
+    }
+    // The end of a start tag: "/>" without children, ">" with.
+    void close(bool withChildren) { m_out += withChildren ? ">\n" : "/>\n"; }
+    void end(int depth, const char *tag)
+    {
+        m_out.append(depth, ' ');
+        m_out += "</";
+        m_out += tag;
+        m_out += ">\n";
+    }
+    void attribute(const char *name, const QString &value) { attribute(QLatin1String(name), value); }
+    void attribute(QLatin1String name, const QString &value)
+    {
+        m_out += ' ';
+        m_out.append(name.data(), name.size());
+        m_out += "=\"";
+        appendValue(value);
+        m_out += '"';
+    }
+    void attribute(const QString &name, const QString &value)
+    {
+        m_out += ' ';
+        appendValue(name);
+        m_out += "=\"";
+        appendValue(value);
+        m_out += '"';
+    }
+
+private:
+    // A value as UTF-8 with the markup characters, and the line ends and tabs that reading would turn
+    // into blanks, as references; characters that XML 1.0 cannot hold (most control characters, lone
+    // surrogates, U+FFFE and U+FFFF) left out: written, they would leave a file no reader accepts.
+    void appendValue(const QString &value)
+    {
+        const ushort *c = value.utf16();
+        const ushort *const end = c + value.size();
+        while (c < end) {
+            const ushort u = *c++;
+            if (u < 0x80) {
+                switch (u) {
+                case '&': m_out += "&amp;"; break;
+                case '<': m_out += "&lt;"; break;
+                case '>': m_out += "&gt;"; break;
+                case '"': m_out += "&quot;"; break;
+                case '\n': m_out += "&#xa;"; break;
+                case '\r': m_out += "&#xd;"; break;
+                case '\t': m_out += "&#x9;"; break;
+                default:
+                    if (u >= 0x20)
+                        m_out += char(u);
+                }
+            } else if (u < 0x800) {
+                m_out += char(0xC0 | (u >> 6));
+                m_out += char(0x80 | (u & 0x3F));
+            } else if (QChar::isHighSurrogate(u)) {
+                if (c == end || !QChar::isLowSurrogate(*c))
+                    continue;
+                const uint code = QChar::surrogateToUcs4(u, *c++);
+                m_out += char(0xF0 | (code >> 18));
+                m_out += char(0x80 | ((code >> 12) & 0x3F));
+                m_out += char(0x80 | ((code >> 6) & 0x3F));
+                m_out += char(0x80 | (code & 0x3F));
+            } else if (!QChar::isLowSurrogate(u) && u < 0xFFFE) {
+                m_out += char(0xE0 | (u >> 12));
+                m_out += char(0x80 | ((u >> 6) & 0x3F));
+                m_out += char(0x80 | (u & 0x3F));
+            }
         }
-        const ushort u = c.unicode();
-        if (c.isSurrogate() || (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        clean.append(c);
     }
-    return clean;
+
+    QByteArray &m_out;
+};
+
+// The settings' names in the order they are written: "enabled" first, then the others by name.
+QStringList settingOrder(const QHash<QString, QVariant> &configuration)
+{
+    QStringList names = configuration.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const bool aEnabled = a == QLatin1String("enabled");
+        const bool bEnabled = b == QLatin1String("enabled");
+        if (aEnabled != bEnabled)
+            return aEnabled;
+        return a < b;
+    });
+    return names;
 }
 
-void cleanAttributes(const QDomElement &element)
+void writeComponent(SessionWriter &writer, const ComponentValues &component)
 {
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        QDomAttr attribute = attributes.item(i).toAttr();
-        const QString clean = xmlText(attribute.value());
-        if (clean != attribute.value())
-            attribute.setValue(clean);
-    }
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        cleanAttributes(child);
-}
-
-// An attribute value as the file holds it: markup characters, and the line ends and tabs that
-// reading would turn into blanks, as references; characters XML cannot hold left out.
-void appendEscaped(QString &out, const QString &value)
-{
-    const QString text = xmlText(value);
-    const QChar *plain = text.constData();
-    const QChar *const end = plain + text.size();
-    for (const QChar *c = plain; c < end; ++c) {
-        const char *reference = nullptr;
-        switch (c->unicode()) {
-        case '&': reference = "&amp;"; break;
-        case '<': reference = "&lt;"; break;
-        case '>': reference = "&gt;"; break;
-        case '"': reference = "&quot;"; break;
-        case '\n': reference = "&#xa;"; break;
-        case '\r': reference = "&#xd;"; break;
-        case '\t': reference = "&#x9;"; break;
-        default: continue;
-        }
-        out.append(plain, int(c - plain));
-        out += QLatin1String(reference);
-        plain = c + 1;
-    }
-    out.append(plain, int(end - plain));
-}
-
-// An element and its child elements, one a line, indented one blank per level: the framing the DOM
-// writer gives the rest of the file.
-void writeElement(QString &out, const QDomElement &element, int depth)
-{
-    out += QString(depth, QLatin1Char(' ')) + QLatin1Char('<') + element.tagName();
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        out += QLatin1Char(' ') + attribute.name() + QLatin1String("=\"");
-        appendEscaped(out, attribute.value());
-        out += QLatin1Char('"');
-    }
-    QDomElement child = element.firstChildElement();
-    if (child.isNull()) {
-        out += QLatin1String("/>\n");
+    writer.open(2, "Component");
+    writer.attribute("name", component.texts().value(nameText));
+    if (component.configuration.isEmpty()) {
+        writer.close(false);
         return;
     }
-    out += QLatin1String(">\n");
-    for (; !child.isNull(); child = child.nextSiblingElement())
-        writeElement(out, child, depth + 1);
-    out += QString(depth, QLatin1Char(' ')) + QLatin1String("</") + element.tagName() + QLatin1String(">\n");
+    writer.close(true);
+    writer.open(3, "Configuration");
+    for (const QString &name : settingOrder(component.configuration))
+        writer.attribute(name, component.configuration.value(name).toString());
+    writer.close(false);
+    writer.end(2, "Component");
+}
+
+void writeState(SessionWriter &writer, const State &state)
+{
+    writer.open(1, "State");
+    writer.attribute("description", state.description());
+    writer.attribute("energyMode", state.energyMode());
+    writer.attribute("stateDuration", QString::number(state.duration(), 'g', 16));
+    writer.attribute("useExternalCurrent", state.useExternalCurrent() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (state.useExternalCurrent())
+        writer.attribute("externalCurrent", QString::number(state.externalCurrent(), 'g', 16));
+    bool children = false;
+    state.visitEnabledComponents([&](const ComponentValues &component) {
+        if (!children)
+            writer.close(true);
+        children = true;
+        writeComponent(writer, component);
+    });
+    if (children)
+        writer.end(1, "State");
+    else
+        writer.close(false);
 }
 
 SessionFile parse(QIODevice *device)
@@ -532,49 +578,34 @@ SessionFile SessionFile::read(QIODevice *device, QString *reason)
 QByteArray SessionFile::text(const QString &sessionName, const QString &familyName, const QString &dezuruvType,
                              int parallel, int series, const QList<const State *> &states)
 {
-    QDomDocument document(QDomImplementation().createDocumentType(documentType, QString(), QString()));
-    QDomElement root = document.createElement(rootTag);
-    document.appendChild(root);
-
-    QDomElement version = document.createElement(versionTag);
-    version.setAttribute(versionAttribute, 1);
-    root.appendChild(version);
-
-    QDomElement info = document.createElement(sessionInfoTag);
-    info.setAttribute(sessionNameAttribute, sessionName);
-    info.setAttribute(familyNameAttribute, familyName);
-    root.appendChild(info);
-
-    QDomElement dezuruv = document.createElement(dezuruvTag);
-    dezuruv.setAttribute(typeAttribute, dezuruvType);
-    dezuruv.setAttribute(parallelAttribute, parallel);
-    dezuruv.setAttribute(seriesAttribute, series);
-    root.appendChild(dezuruv);
-
-    cleanAttributes(root);
-
     QByteArray bytes;
-    {
-        QTextStream stream(&bytes, QIODevice::WriteOnly);
-        // The locale's codec would be Qt's default.
-        stream.setCodec("UTF-8");
-        document.save(stream, 1);
-    }
-    if (states.isEmpty())
-        return bytes;
-    // The states go in before the root's end tag, each written from a tree of its own: a tree of the
-    // whole session would hold a node for every attribute, and the DOM writer asks the codec about
-    // every character it writes.
-    const QByteArray end = "</" + rootTag.toUtf8() + ">\n";
-    bytes.chop(end.size());
-    QString stateText;
-    for (const State *state : states) {
-        QDomDocument own;
-        stateText.clear();
-        writeElement(stateText, state->toXml(own), 1);
-        bytes += stateText.toUtf8();
-    }
-    return bytes + end;
+    // Some 2.7 KiB a state with every component enabled, most of it markup.
+    bytes.reserve(int(std::min<qint64>(512 + qint64(states.size()) * 2800, maxFileSize)));
+    SessionWriter writer(bytes);
+    bytes += "<!DOCTYPE " + documentType.toLatin1() + ">\n";
+    writer.open(0, "SaveData");
+    writer.close(true);
+    writer.open(1, "Version");
+    writer.attribute("version", formatVersion);
+    writer.close(false);
+    writer.open(1, "SessionInfo");
+    writer.attribute("sessionName", sessionName);
+    writer.attribute("familyName", familyName);
+    writer.close(false);
+    writer.open(1, "Dezuruv");
+    writer.attribute("type", dezuruvType);
+    writer.attribute("parallel", QString::number(parallel));
+    writer.attribute("series", QString::number(series));
+    writer.close(false);
+    for (const State *state : states)
+        writeState(writer, *state);
+    writer.end(0, "SaveData");
+    return bytes;
+}
+
+QString SessionFile::tooLargeReason()
+{
+    return QStringLiteral("The file is larger than %1 MiB.").arg(maxFileSize >> 20);
 }
 
 QString SessionFile::boundsProblem(const QByteArray &text, int states)
@@ -610,9 +641,9 @@ bool SessionFile::write(const QString &fileName, const QString &sessionName, con
     if (!problem.isEmpty())
         return fail(problem);
     try {
-        util::writeFile(fileName, bytes.toStdString());
-    } catch (const util::IOException &) {
-        return false;
+        util::writeFiles({{fileName, bytes}});
+    } catch (const util::IOException &error) {
+        return fail(QString::fromStdString(error.reason()));
     }
     return true;
 }

@@ -54,6 +54,9 @@ struct SessionFile
     static bool write(const QString &fileName, const QString &session, const QString &family, const QString &cellType,
                       int parallels, int cellsInSeries, const QList<const State *> &states, QString *reason = nullptr);
 
+    // The reader's refusal of a file larger than maxFileSize.
+    static QString tooLargeReason();
+
     // Why a file of that text and number of states is past the bounds above; empty when it is not.
     static QString boundsProblem(const QByteArray &text, int states);
 

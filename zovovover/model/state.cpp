@@ -303,6 +303,16 @@ void State::fillPeriod(Period &period)
         period.current = period.current + m_externalCurrentAmperes;
 }
 
+void State::visitEnabledComponents(const std::function<void(const ComponentValues &)> &visit) const
+{
+    const auto enabled = [&visit](const ComponentValues &component) {
+        if (component.isEnabled())
+            visit(component);
+    };
+    visitComponents(true, enabled);
+    visitComponents(false, enabled);
+}
+
 QDomElement State::toXml(QDomDocument &document) const
 {
     QDomElement element = document.createElement(QStringLiteral("State"));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 #include "zovovover/model/component.h"
 
 class SessionElement;
@@ -39,6 +41,9 @@ public:
     void findClockFrequency(Period &period);
 
     QDomElement toXml(QDomDocument &document) const;
+    // Calls `visit` with the values of every enabled clock, then of every enabled peripheral, each in
+    // list order.
+    void visitEnabledComponents(const std::function<void(const ComponentValues &)> &visit) const;
 
     void setEnergyMode(const QString &name);
     void applyEnergyMode();

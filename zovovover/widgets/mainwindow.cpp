@@ -16,6 +16,7 @@
 
 #include "util/screenfit.h"
 #include "zovovover/model/definitionmanager.h"
+#include "zovovover/model/sessionfile.h"
 #include "zovovover/ui/demodialog.h"
 #include "zovovover/ui/logomdiarea.h"
 #include "zovovover/ui/newdialog.h"
@@ -26,14 +27,21 @@ namespace {
 const QString productName = QStringLiteral("quillon Dezuruv Zovovover");
 const QString fileFilter = QStringLiteral("Dezuruv Zovovover files (*.zkb)");
 
-// Regular files within the size bound, and resources: a folder, FIFO or device would block or
-// fail the read, a huge file would be read whole.
-bool openableSessionFile(const QString &path)
+// Why the file at `path` cannot be opened for reading as a session, or an empty text after opening it.
+// Regular files within the size bound, and resources: a folder, FIFO or device would block or fail the
+// read, a huge file would be read whole.
+QString openSessionDevice(const QString &path, QFile *file)
 {
-    if (path.startsWith(QLatin1Char(':')))
-        return true;
-    const QFileInfo info(path);
-    return info.isFile() && info.size() <= MainWindow::maxSessionFileSize;
+    if (!path.startsWith(QLatin1Char(':'))) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return QStringLiteral("It is not a regular file.");
+        if (info.size() > MainWindow::maxSessionFileSize)
+            return SessionFile::tooLargeReason();
+    }
+    if (!file->open(QIODevice::ReadOnly))
+        return file->errorString();
+    return QString();
 }
 
 } // namespace
@@ -247,8 +255,10 @@ bool MainWindow::openSessionFile(const QString &path)
     if (!confirmCloseSession())
         return false;
     QFile file(path);
-    if (!openableSessionFile(path) || !file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, productName, QStringLiteral("Failed to open file."), QMessageBox::Ok);
+    const QString problem = openSessionDevice(path, &file);
+    if (!problem.isEmpty()) {
+        // The text stays; the reason goes on a line of its own.
+        QMessageBox::warning(this, productName, QStringLiteral("Failed to open file.\n") + problem, QMessageBox::Ok);
         return false;
     }
     if (m_session)

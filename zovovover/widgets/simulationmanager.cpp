@@ -26,6 +26,7 @@
 #include "zovovover/widgets/report.h"
 #include "zovovover/widgets/sequenceplotter.h"
 #include "zovovover/widgets/statedialog.h"
+#include "zovovover/widgets/statestrip.h"
 
 namespace {
 
@@ -37,13 +38,16 @@ const QString productName = QStringLiteral("quillon Dezuruv Zovovover");
 const double maxStateCurrent = 10.0;
 const double maxStateDuration = 100 * 31536000.0;
 
+// The most characters of a description or a session name that a message or a tab shows.
+const int maxNameCharacters = 200;
+
 // Why the state cannot be simulated, naming it, or an empty text. `row` counts from 0.
 QString stateProblem(State &state, int row)
 {
     Period period;
     state.fillPeriod(period);
     const QString name = state.description().isEmpty() ? QStringLiteral("State number %1").arg(row + 1)
-                                                       : QStringLiteral("State \"%1\"").arg(state.description());
+                                                       : QStringLiteral("State \"%1\"").arg(shownText(state.description(), maxNameCharacters));
     const QString draws = QStringLiteral("\n%1 draws %2 A.").arg(name, QString::number(period.current, 'g', 6));
     const QString lasts = QStringLiteral("\n%1 lasts %2 s.").arg(name, QString::number(period.duration, 'g', 6));
     if (!std::isfinite(period.current) || period.current < 0.0)
@@ -82,12 +86,13 @@ SimulationManager::~SimulationManager() = default;
 
 void SimulationManager::setUpUi()
 {
-    setWindowTitle(m_sessionName);
+    // The title is the tab's text.
+    setWindowTitle(shownText(m_sessionName, maxNameCharacters));
     // On a small screen the strip, the profile and the pack scroll within the tab.
     QWidget *content = util::scrollingContent(this);
     m_layout = new QVBoxLayout(content);
     m_stateModel = new QStandardItemModel(this);
-    m_stateView = new QListView(content);
+    m_stateView = new StateStrip(content);
     m_stateView->setModel(m_stateModel);
     m_stateView->installEventFilter(this);
     m_stateView->viewport()->installEventFilter(this);
@@ -188,6 +193,7 @@ void SimulationManager::insertStates(const QList<QStandardItem *> &states)
     const int row = m_stateModel->rowCount() - 1;
     m_stateModel->invisibleRootItem()->insertRows(row, states);
     m_stateView->setCurrentIndex(m_stateModel->index(row + states.size() - 1, 0));
+    m_stateView->keepCurrentInSight();
     refresh();
 }
 
@@ -329,7 +335,8 @@ void SimulationManager::startSimulation()
         return;
     }
 
-    const QString name = m_sessionName + QStringLiteral(" - ") + m_dezuruvManager->dezuruvDescription();
+    const QString name =
+        shownText(m_sessionName, maxNameCharacters) + QStringLiteral(" - ") + m_dezuruvManager->dezuruvDescription();
     auto reportData = std::make_unique<ReportData>(name, battery->dezuruvLife(), battery->ratedCapacity(),
                                                    battery->capacity(), battery->selfDischargeCurrent());
     auto *report = new Report(*reportData, startVoltage);

@@ -15,6 +15,7 @@ class QStandardItemModel;
 class QVBoxLayout;
 class SequencePlotter;
 class State;
+class StateStrip;
 
 // One open session: its name and chip family, the battery setup and the cyclic sequence of states
 // as a strip of icons that ends in "Add state", with the current profile of all states.
@@ -48,7 +49,7 @@ public:
     QString m_familyName;
     DezuruvManager *m_dezuruvManager = nullptr;
     QStandardItemModel *m_stateModel = nullptr;
-    QListView *m_stateView = nullptr;
+    StateStrip *m_stateView = nullptr;
 
 public slots:
     void refresh();

@@ -42,13 +42,14 @@ StateDialog::StateDialog(State *state, QWidget *parent) :
     m_descriptionEdit = new QLineEdit(this);
     // Room for a description of a few words beside the wide duration scale.
     m_descriptionEdit->setMinimumWidth(180);
+    // Filled before it is connected: the edit holds at most its maximum length, and opening the editor
+    // must not cut a longer description.
+    m_descriptionEdit->setText(state->description());
     connect(m_descriptionEdit, &QLineEdit::textChanged, state, &State::setDescription);
 
     m_energyModeCombo = new QComboBox(this);
     fillEnergyModeList();
     connect(m_energyModeCombo, &QComboBox::textActivated, this, &StateDialog::updateEnergyMode);
-
-    m_descriptionEdit->setText(state->description());
 
     auto *durationScale = new LogarithmicDoubleScale(SIValue(QStringLiteral("1.0us")).value(),
                                                      SIValue(QStringLiteral("15.0 years")).value(), m_stateDuration,

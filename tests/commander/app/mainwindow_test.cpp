@@ -4,6 +4,7 @@
 #include "application.h"
 #include "commander/app/mainwidget.h"
 #include "commander/app/mainwindow.h"
+#include "commander/app/backends.h"
 #include "commander/clock/clock.h"
 #include "commander/install/recovereepromdialog.h"
 #include "commander/jlink/connectionmanager.h"
@@ -35,6 +36,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -215,6 +217,35 @@ TEST(WindowRun, DefaultClockScenarioFillsTheMcuBoxAfterADebugModeChange)
     window->connectButton()->click();
     jlink::setProbeLibrary(nullptr);
     commander::setClock(nullptr);
+}
+
+// A window run may have no console to print to: one that cannot start says why in a box as well.
+TEST(WindowRun, AStateFolderInUseIsShownInABox)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    simkit::Scenario scenario;
+    QString error;
+    ASSERT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/basic.ini"), &scenario, &error));
+    // Another run holds the folder.
+    simkit::SimKit other(scenario, std::make_shared<commander::SimulatedClock>(), folder);
+    ASSERT_EQ(other.stateError(), QString());
+    qputenv("ZKCOMMANDER_SIM", ZK_SCENARIO_DIR "/basic.ini");
+    qputenv("ZKCOMMANDER_SIM_STATE", QFile::encodeName(folder));
+    simkit::SimKit::setLockWait(0);
+    zktest::SeenBox seen;
+    zktest::answerNextBox(&seen, QMessageBox::Ok);
+    EXPECT_FALSE(commander::installBackEnds(simkit::RunKind::Window));
+    simkit::SimKit::setLockWait(3000);
+    qunsetenv("ZKCOMMANDER_SIM");
+    qunsetenv("ZKCOMMANDER_SIM_STATE");
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "quillon Zirodiriz");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.text,
+              QStringLiteral("ZKCOMMANDER_SIM_STATE: the simulated kit's state in %1 is in use by another run").arg(folder));
+    EXPECT_EQ(std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()), nullptr);
 }
 
 TEST_F(Window, PageListRowsShowTheirPages)

@@ -313,6 +313,34 @@ void lockWords(const Workspace &ws, std::vector<quint32> words)
         EXPECT_EQ(ws.lockWord(n), words[size_t(n)]) << "lock word " << n;
 }
 
+// Takes the lock file away, lists the folder's files in list.txt beside it and makes the folder read-only.
+std::function<QStringList(const Workspace &)> readOnlyWithoutLock(const QStringList &arguments)
+{
+    return [arguments](const Workspace &ws) {
+        EXPECT_TRUE(QFile::remove(ws.statePath("state.lock")));
+        ws.image("list.txt", QDir(ws.state()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toUtf8());
+        EXPECT_TRUE(QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::ExeOwner));
+        return arguments;
+    };
+}
+
+QByteArray readOnlyNotice(const Workspace &ws)
+{
+    return "zKCommander: ZKCOMMANDER_SIM_STATE: the folder " + ws.state().toUtf8() +
+           " is read-only (Permission denied): this run does not lock it and cannot save the simulated kit's "
+           "state there\n";
+}
+
+// The read-only folder holds the files it held, the flash as before the run.
+void leftAsItWas(const Workspace &ws)
+{
+    QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile list(ws.path("list.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDir(ws.state()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toUtf8(), list.readAll());
+    flashUnchanged(ws, ProgramRun());
+}
+
 QStringList protect(const char *start, const char *stop)
 {
     return {QStringLiteral("--protect"), QLatin1String(start), QLatin1String(stop)};
@@ -402,6 +430,33 @@ INSTANTIATE_TEST_SUITE_P(
                                                  ws.state().toUtf8() + ": "))
                         << r;
                     flashUnchanged(ws, r);
+                },
+                true},
+        // A folder from before the lock file, read-only: a run that changes nothing goes on without the lock;
+        // one that would save fails with the system's reason and leaves the folder as it was.
+        RunCase{"readOnlyFolderWithoutLockReads", "flash-kit", withEarlierImage(readOnlyWithoutLock({QStringLiteral("--kitinfo")})),
+                0, nullptr,
+                [](const Workspace &ws, const ProgramRun &r) {
+                    EXPECT_EQ(r.err, readOnlyNotice(ws)) << r;
+                    EXPECT_TRUE(r.out.startsWith("Board information:\n")) << r;
+                    leftAsItWas(ws);
+                },
+                true},
+        RunCase{"readOnlyFolderWithoutLockCannotFlash", "flash-kit",
+                withEarlierImage([](const Workspace &ws) {
+                    const QString image = ws.image("app.bin", patternImage(300, 5));
+                    return readOnlyWithoutLock({QStringLiteral("--flash"), image})(ws);
+                }),
+                1, nullptr,
+                [](const Workspace &ws, const ProgramRun &r) {
+                    EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
+                    EXPECT_TRUE(r.err.startsWith(readOnlyNotice(ws) +
+                                                 "zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
+                                                 "kit's state in " +
+                                                 ws.state().toUtf8() + ": IOException: Could not open file: "))
+                        << r;
+                    EXPECT_TRUE(r.err.endsWith(" due to Permission denied\n")) << r;
+                    leftAsItWas(ws);
                 },
                 true},
         RunCase{"anotherTargetsState", "flash-kit",

@@ -4,6 +4,8 @@
 #include "commander/simkit/scenario.h"
 #include "commander/simkit/simkit.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,7 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"[faults]\nnack = 0x107*0\n",
                               "[faults] nack: expected message types, each optionally *count"},
                       BadCase{"[faults]\nhalt_fails = sometimes\n", "[faults] halt_fails: expected yes or no"},
-                      BadCase{"[files]\n\\a = blob\n", "[files] \\a: expected dir, text:, hex: or size:"},
+                      BadCase{"[files]\n\\a = blob\n", "line 2: [files] \\a: expected dir, text:, hex: or size:"},
+                      // Unknown keys: of another section, in another case, mistyped.
+                      BadCase{"[target]\nflash_kb = 4\nsram-kb = 4\n", "line 3: [target] sram-kb: unknown key"},
+                      BadCase{"[probe]\nSerial = 5\n", "line 2: [probe] Serial: unknown key"},
+                      BadCase{"[probe]\n\nseriel = 5\n", "line 3: [probe] seriel: unknown key"},
+                      BadCase{"[kit]\nflash_kb = 4\n", "line 2: [kit] flash_kb: unknown key"},
+                      BadCase{"[swo]\ntext = a\nchunks = 5 text:b\n", "line 3: [swo] chunks: unknown key"},
+                      BadCase{"[faults]\nhalt_fail = yes\n", "line 2: [faults] halt_fail: unknown key"},
+                      // Paths the kit's file system cannot take.
+                      BadCase{"[files]\n\\FLASH\\..\\a.bin = text:x\n",
+                              "line 2: [files] \\FLASH\\..\\a.bin: expected a path of names, without empty names, . or .."},
+                      BadCase{"[files]\n\\FLASH\\\\a.bin = text:x\n",
+                              "line 2: [files] \\FLASH\\\\a.bin: expected a path of names, without empty names, . or .."},
+                      BadCase{"[files]\n\n\\ = dir\n", "line 3: [files] \\: expected a path of names, without empty names, . or .."},
+                      BadCase{"[files]\n\\big = size:16777217\n",
+                              "line 2: [files] \\big: size: is at most 16777216 bytes (16 MiB)"},
                       // 17 files of 16 MiB: more than the 256 MiB a kit can hold.
                       BadCase{"[files]\n"
                               "\\f0 = size:16777216\n"
@@ -280,6 +297,19 @@ TEST(Scenario, MissingFileIsReported)
     EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/no-such.ini"), &s, &error));
     EXPECT_TRUE(error.contains(QLatin1String("no-such.ini")));
     EXPECT_FALSE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR), &s, &error)); // a folder
+}
+
+// The scenarios that come with the program use only keys the reader knows.
+TEST(Scenario, EveryScenarioOfTheProgramReads)
+{
+    const QStringList names = QDir(QStringLiteral(ZK_SCENARIO_DIR)).entryList({QStringLiteral("*.ini")}, QDir::Files);
+    EXPECT_GE(names.size(), 17);
+    for (const QString &name : names) {
+        simkit::Scenario s;
+        QString error;
+        EXPECT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/") + name, &s, &error))
+            << error.toStdString();
+    }
 }
 
 } // namespace

@@ -525,4 +525,171 @@ TEST(SimKitState, NoFolderNoFiles)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+// --- what a save removes, and what it writes through --------------------------------------------------
+
+// A name beside the state before a save, and whether it is there after a save of a folder of generations
+// (at generation 1) and after the save that converts a folder of plain file names. The scenario's target
+// has no NOR flash.
+struct LeftName
+{
+    const char *name;
+    bool keptBySave;
+    bool keptByConversion;
+};
+
+const LeftName leftNames[] = {
+    // The user's own files, whatever they look like.
+    {"flash-1.bin.backup", true, true},
+    {"flash.bin.golden", true, true},
+    {"state.dat.golden", true, true},
+    {"flash-1.bin.bak", true, true},
+    {"my-flash.bin", true, true},
+    {"flash-01.bin", true, true},
+    {"flash-1.bin.new-abc", true, true},
+    {"notes.txt", true, true},
+    // Names of a memory the target does not have.
+    {"nor.bin", true, true},
+    {"nor-1.bin", true, true},
+    {"nor-1.bin.new-Ab3dEf", true, true},
+    // The plain names: the older format's files, only while that format is converted.
+    {"userpage.bin", true, false},
+    // Files of other generations and temporary files of a save.
+    {"flash-7.bin", false, false},
+    {"lockbits-30.bin", false, false},
+    {"userpage-7.bin.new-Ab3dEf", false, false},
+    {"flash-1.bin.new-x9Yz00", false, false},
+    {"state.dat.new-QQQQQQ", false, false},
+};
+
+void putFile(const QString &folder, const char *name)
+{
+    QFile file(QDir(folder).filePath(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's");
+}
+
+TEST(SimKitState, ASaveRemovesOnlyWhatTheKitWrote)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString generations = savedState(dir);
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    writePlainFilesFolder(plain, oldMarks);
+    for (const LeftName &left : leftNames) {
+        putFile(generations, left.name);
+        // The plain folder's own userpage.bin is part of its state.
+        if (QLatin1String(left.name) != QLatin1String("userpage.bin"))
+            putFile(plain, left.name);
+    }
+    for (const QString &folder : {generations, plain}) {
+        auto kit = kitIn(folder);
+        ASSERT_EQ(kit->stateError(), QString());
+        mark(*kit, newMarks);
+        ASSERT_TRUE(kit->saveState());
+    }
+    for (const LeftName &left : leftNames) {
+        EXPECT_EQ(QFileInfo::exists(QDir(generations).filePath(QLatin1String(left.name))), left.keptBySave)
+            << "after a save: " << left.name;
+        EXPECT_EQ(QFileInfo::exists(QDir(plain).filePath(QLatin1String(left.name))), left.keptByConversion)
+            << "after the conversion: " << left.name;
+    }
+    // The plain names the converted format kept its memories under go; so does the save's previous generation.
+    for (const char *name : {"flash.bin", "lockbits.bin"})
+        EXPECT_FALSE(QFileInfo::exists(QDir(plain).filePath(QLatin1String(name)))) << name;
+    EXPECT_TRUE(QFileInfo::exists(QDir(generations).filePath(QStringLiteral("flash-2.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(generations).filePath(QStringLiteral("flash-1.bin"))));
+    EXPECT_EQ(stateOf(generations), "new");
+    EXPECT_EQ(stateOf(plain), "new");
+}
+
+// Links in the folder, made by someone else, lead outside it: the kit writes through none of them.
+TEST(SimKitState, ASaveReplacesLinksAtItsNamesAndWritesThroughNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    putFile(outside, "victim.txt");
+    // The next generation's flash file, its user page to a missing file, and the committed state.dat.
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside/victim.txt"), QDir(folder).filePath("flash-2.bin")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside/missing.bin"), QDir(folder).filePath("userpage-2.bin")));
+    ASSERT_TRUE(QFile::rename(QDir(folder).filePath("state.dat"), QDir(outside).filePath("state.dat")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside/state.dat"), QDir(folder).filePath("state.dat")));
+    const QMap<QString, QByteArray> before = folderFiles(outside);
+    {
+        auto kit = kitIn(folder);
+        ASSERT_EQ(kit->stateError(), QString());
+        kit->target().flashController().mainFlash()[0x10] = 0x43;
+        ASSERT_TRUE(kit->saveState());
+    }
+    EXPECT_TRUE(folderFiles(outside) == before) << "a file outside the folder changed";
+    for (const char *name : {"flash-2.bin", "userpage-2.bin", "state.dat"}) {
+        const QFileInfo info(QDir(folder).filePath(QLatin1String(name)));
+        EXPECT_TRUE(info.isFile() && !info.isSymLink()) << name;
+    }
+    auto kit = kitIn(folder);
+    EXPECT_EQ(kit->target().flashController().mainFlash()[0x10], 0x43);
+}
+
+// A link at state.lock is refused, to an existing file or to none; nothing is made where it points.
+TEST(SimKitState, ALinkAtTheLockFileIsRefused)
+{
+    for (const char *target : {"../outside/lock", "../outside/existing"}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("state"));
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(outside));
+        putFile(outside, "existing");
+        const QString lock = QDir(folder).filePath(QStringLiteral("state.lock"));
+        ASSERT_TRUE(QFile::link(QLatin1String(target), lock));
+        const QMap<QString, QByteArray> before = folderFiles(outside);
+        {
+            auto kit = kitIn(folder);
+            EXPECT_EQ(kit->stateError(),
+                      QStringLiteral("%1 is a link: the simulated kit does not follow it").arg(lock));
+            kit->target().flashController().mainFlash()[0x10] = 0x43;
+            EXPECT_FALSE(kit->saveState());
+        }
+        EXPECT_TRUE(folderFiles(outside) == before) << target;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"state.lock"}) << target;
+    }
+}
+
+// The child: loads the folder ZK_STATE_FOLDER and saves it unchanged; prints what it found.
+TEST(SimKitStateChild, DISABLED_LoadAndSaveUnchanged)
+{
+    auto kit = kitIn(qEnvironmentVariable(folderVariable));
+    std::cout << "error: " << kit->stateError().toStdString() << "\nnotice: " << kit->stateNotice().toStdString()
+              << "\nflash: " << int(kit->target().flashController().mainFlash()[0x10])
+              << "\nsaved: " << kit->saveState() << std::endl;
+}
+
+// A read-only copy of a folder of the older format, without state.lock: read, not converted, not locked.
+TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writePlainFilesFolder(folder, oldMarks);
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(folderVariable)] = folder;
+    options.honourPermissions = true;
+    const zktest::ProgramRun run =
+        zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_LoadAndSaveUnchanged"), -1, options);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(run.finished && !run.crashed) << run;
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied)")
+                                     .arg(folder)
+                                     .toUtf8()))
+        << run;
+    EXPECT_TRUE(run.out.contains("\nflash: 66\nsaved: 1\n")) << run;
+    EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The configurator as a new user meets it, under Xvfb: the empty window, a new project, a module box
 // and its dialog, saving, the code viewer, the PDF export and a report, closing and reopening, the pin
-// list and quitting without saving. The screenshots go to <pictures>/walks/configurator/.
+// list and quitting without saving. The screenshots go to <pictures>/walks/configurator/. Under the GTK
+// platform theme: its file dialog, then collections.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 namespace {
@@ -553,6 +555,88 @@ TEST_F(ConfiguratorWalk, FirstOpensOnAnotherDesktop)
     bga.key(QStringLiteral("Up"));
     bga.key(QStringLiteral("Return"));
     EXPECT_EQ(bga.waitForExit(), 0) << bga.log();
+}
+
+// The names and blocked-signal masks (SigBlk, hexadecimal) of the threads of process `pid`.
+QMap<QString, QString> blockedSignalsByThread(const QString &pid)
+{
+    QMap<QString, QString> masks;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString name = QString::fromUtf8(contents(tasks.filePath(task + QStringLiteral("/comm"))).trimmed());
+        const QRegularExpressionMatch blocked =
+            QRegularExpression(QStringLiteral("SigBlk:\\s*([0-9a-f]+)"))
+                .match(QString::fromUtf8(contents(tasks.filePath(task + QStringLiteral("/status")))));
+        if (blocked.hasMatch())
+            masks.insert(name, blocked.captured(1));
+    }
+    return masks;
+}
+
+// A desktop whose Qt uses the GTK theme: file dialogs are GTK's, and GTK starts GLib's worker thread with
+// every signal blocked. Collections after the dialog must not wait for that thread: the window answers and
+// the program ends normally. The collector runs often (GC_FREE_SPACE_DIVISOR) and reports each collection
+// (GC_PRINT_STATS), also in the sanitizer build (GC_DONT_GC removed).
+TEST_F(ConfiguratorWalk, FileDialogThenCollectionsUnderTheGtkTheme)
+{
+    zktest::WalkProgram program(QStringLiteral(ZKRADUVORE),
+                                {QStringLiteral("--part"), QStringLiteral("UVK32FP995F256")});
+    QMap<QString, QString> gtkDesktop = environment();
+    gtkDesktop.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    gtkDesktop.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    gtkDesktop.insert(QStringLiteral("GC_FREE_SPACE_DIVISOR"), QStringLiteral("2000"));
+    gtkDesktop.insert(QStringLiteral("GC_PRINT_STATS"), QStringLiteral("1"));
+    gtkDesktop.insert(QStringLiteral("GC_DONT_GC"), QString());
+    ASSERT_TRUE(program.start(gtkDesktop)) << program.log();
+    const WId main = program.waitForWindow(QStringLiteral("^quillon Zovozado"));
+    ASSERT_NE(main, WId(0)) << program.log();
+    const QString pid = zktest::xdotool({QStringLiteral("getwindowpid"), QString::number(main)});
+
+    // Ctrl+O: GTK's dialog, and with it GLib's worker thread, which blocks every other signal.
+    program.focus(main);
+    program.key(QStringLiteral("ctrl+o"));
+    const WId dialog = program.waitForWindow(QStringLiteral("^Open Chip Config$"));
+    ASSERT_NE(dialog, WId(0)) << program.log();
+    still();
+    shot(QStringLiteral("gtk/1-file-dialog"));
+    const QMap<QString, QString> masks = blockedSignalsByThread(pid);
+    ASSERT_TRUE(masks.contains(QStringLiteral("gmain"))) << "not GTK's dialog: no GLib worker thread";
+    const qulonglong gmain = masks.value(QStringLiteral("gmain")).toULongLong(nullptr, 16);
+    const auto bit = [](int signal) { return 1ull << (signal - 1); };
+    EXPECT_EQ(gmain & (bit(SIGPWR) | bit(SIGXCPU)), 0u) << masks.value(QStringLiteral("gmain")).toStdString();
+    EXPECT_NE(gmain & bit(SIGTERM), 0u) << masks.value(QStringLiteral("gmain")).toStdString();
+    program.focus(dialog);
+    program.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("^Open Chip Config$"))) << program.log();
+
+    // Code generations until the collector has run three times more; each viewer opens and closes.
+    const auto collections = [&program] {
+        const std::string log = program.log();
+        size_t count = 0;
+        for (size_t at = log.find("Marking for collection"); at != std::string::npos;
+             at = log.find("Marking for collection", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = collections();
+    for (int round = 0; round < 12 && collections() < before + 3; ++round) {
+        program.click(main, codeButton);
+        const WId code = program.waitForWindow(QStringLiteral("^quillon Zovozado C-code Output$"), 10000);
+        ASSERT_NE(code, WId(0)) << "round " << round << ": the window does not answer\n" << program.log();
+        program.focus(code);
+        program.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(program.waitForNoWindow(QStringLiteral("C-code Output$"), 10000)) << program.log();
+    }
+    EXPECT_GE(collections(), before + 3);
+    still();
+    shot(QStringLiteral("gtk/2-after-collections"));
+
+    // File, "Quit".
+    program.focus(main);
+    program.key(QStringLiteral("alt+f"));
+    program.key(QStringLiteral("Up"));
+    program.key(QStringLiteral("Return"));
+    EXPECT_EQ(program.waitForExit(), 0) << program.log();
 }
 
 } // namespace

@@ -477,9 +477,8 @@ TEST_F(MatrixOutput, APdfInAMissingFolderIsReported)
     const QString target = path(QStringLiteral("missing/matrix.pdf"));
     zktest::answerNextFileDialog(target);
     button(&view, QStringLiteral("PDF"))->click();
-    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be saved. | IOException: Could not open "
-                                         "file: ") +
-                          target + QStringLiteral(" due to No such file or directory")},
+    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be saved.\nCould not open file: ") + target +
+                          QStringLiteral(" due to No such file or directory | ")},
               matrix.window.m_log);
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }
@@ -511,9 +510,8 @@ TEST_F(MatrixOutput, PrintsThroughTheDialog)
     ASSERT_TRUE(QDir().mkdir(missing));
     zktest::answerNextPrintDialogToPdf(missing + QStringLiteral("/printed.pdf"), [missing] { QDir().rmdir(missing); });
     button(&view, QStringLiteral("Print"))->click();
-    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be printed. | IOException: Could not open "
-                                         "file: ") +
-                          missing + QStringLiteral("/printed.pdf due to No such file or directory")},
+    EXPECT_EQ(QStringList{QStringLiteral("showError The document could not be printed.\nCould not open file: ") + missing +
+                          QStringLiteral("/printed.pdf due to No such file or directory | ")},
               matrix.window.m_log);
 
     button(&view, QStringLiteral("Close"))->click();

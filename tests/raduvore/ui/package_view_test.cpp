@@ -439,8 +439,8 @@ TEST_F(ExportTest, APdfInAMissingFolderIsReported)
     drawing.view.exportPdf();
     EXPECT_EQ(
         drawing.window.m_log,
-        QStringList{QStringLiteral("showError The document could not be saved. | IOException: Could not open file: ") +
-                    target + QStringLiteral(" due to No such file or directory")});
+        QStringList{QStringLiteral("showError The document could not be saved.\nCould not open file: ") + target +
+                    QStringLiteral(" due to No such file or directory | ")});
     EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }
 
@@ -502,8 +502,8 @@ TEST_F(ExportTest, PrintToAFileInAMissingFolderIsReported)
     EXPECT_FALSE(QDir(missing).exists());
     EXPECT_EQ(drawing.window.m_log,
               QStringList{
-                  QStringLiteral("showError The document could not be printed. | IOException: Could not open file: ") +
-                  target + QStringLiteral(" due to No such file or directory")});
+                  QStringLiteral("showError The document could not be printed.\nCould not open file: ") + target +
+                  QStringLiteral(" due to No such file or directory | ")});
 }
 
 // Run by the next test in a child process under a file-size limit: exports over ZK_EXPORT_TARGET and

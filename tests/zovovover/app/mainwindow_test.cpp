@@ -30,7 +30,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <qwt_plot_canvas.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "application.h"
 #include "closedform.h"
@@ -48,6 +51,7 @@
 #include "zovovover/widgets/report.h"
 #include "zovovover/widgets/sequenceplotter.h"
 #include "zovovover/widgets/simulationmanager.h"
+#include "zovovover/widgets/statestrip.h"
 
 namespace {
 
@@ -413,7 +417,7 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndKeepsTheSession)
     action("Save As...")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(told.title, product);
-    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1").arg(path));
+    EXPECT_EQ(told.text, QStringLiteral("Could not save session file.\nFile: %1\nNo such file or directory").arg(path));
 
     // The same answer to the close question: the session stays open.
     zktest::SeenBox question, again;
@@ -454,7 +458,39 @@ TEST_F(MainWindowTest, SaveBeyondTheBoundsSaysWhyAndKeepsTheOldFile)
     EXPECT_NE(session(), nullptr);
 }
 
-TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
+const QByteArray sessionHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
+                               " <SessionInfo familyName=\"Pellow\" sessionName=\"s\"/>\n"
+                               " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
+
+// Takes the permission override from this thread while it lives, so that file permissions hold also
+// for root.
+class PermissionsHold
+{
+public:
+    PermissionsHold()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_changed = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionsHold()
+    {
+        if (m_changed)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
+
+// Files that are never read: the box keeps its text and says why on a second line; the open session stays.
+TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSessionAndSayWhy)
 {
     const QString fifo = m_folder.filePath(QStringLiteral("x.zkb"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -464,17 +500,40 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSession)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(MainWindow::maxSessionFileSize + 1));
     }
-    const QString unreadable = m_folder.filePath(QStringLiteral("none.zkb"));
-    for (const QString &path : {fifo, m_folder.path(), sparse, unreadable}) {
-        SCOPED_TRACE(path.toStdString());
+    const QString locked = m_folder.filePath(QStringLiteral("locked.zkb"));
+    {
+        QFile file(locked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sessionHead + "</SaveData>\n");
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const struct
+    {
+        QString path;
+        QString reason;
+    } files[] = {
+        {fifo, QStringLiteral("It is not a regular file.")},
+        {m_folder.path(), QStringLiteral("It is not a regular file.")},
+        // The reader's own text.
+        {sparse, QStringLiteral("The file is larger than 64 MiB.")},
+        // The system's reasons.
+        {locked, QStringLiteral("Permission denied")},
+        {m_folder.filePath(QStringLiteral("none.zkb")), QStringLiteral("No such file or directory")},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.path.toStdString());
         newSession(QStringLiteral("kept"));
         SimulationManager *before = session();
         zktest::SeenBox question, failed;
         zktest::answerNextBox(&question, QMessageBox::Discard);
         zktest::answerNextBox(&failed, QMessageBox::Ok);
-        EXPECT_FALSE(window->openSessionFile(path));
+        {
+            PermissionsHold hold;
+            EXPECT_FALSE(window->openSessionFile(file.path));
+        }
         EXPECT_EQ(question.text, closeQuestion);
-        EXPECT_EQ(failed.text, "Failed to open file.");
+        EXPECT_EQ(failed.title, product);
+        EXPECT_EQ(failed.text, QStringLiteral("Failed to open file.\n") + file.reason);
         EXPECT_EQ(session(), before);
         trigger("&Close", QMessageBox::Discard);
     }
@@ -493,9 +552,6 @@ struct DamagedFile
 
 void PrintTo(const DamagedFile &file, std::ostream *os) { *os << file.name; }
 
-const QByteArray sessionHead = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
-                               " <SessionInfo familyName=\"Pellow\" sessionName=\"s\"/>\n"
-                               " <Dezuruv parallel=\"1\" series=\"1\" type=\"CR2016\"/>\n";
 
 QByteArray repeated(const QByteArray &piece, int count, bool numbered = false)
 {
@@ -981,6 +1037,75 @@ TEST_F(FromFileTest, StatesOfAFileComeAsOneBatchWithOneRedraw)
     // Each state still refreshes the strip and the plot when it changes.
     dynamic_cast<State *>(m_widget->m_stateModel->item(7))->setDuration(5.0);
     EXPECT_EQ(canvas->m_replots, 2);
+}
+
+// A session whose one description is 4 MB long: the window shows it at once, the strip's cell holds a
+// few lines of it, and the state keeps it whole.
+TEST_F(MainWindowTest, LongDescriptionOpensAndTheStripShowsItCut)
+{
+    const QByteArray description(4 * 1000 * 1000, 'A');
+    const QString path = m_folder.filePath(QStringLiteral("long.zkb"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sessionHead + " <State energyMode=\"EM2\" description=\"" + description + "\"/>\n</SaveData>\n");
+    }
+    ASSERT_TRUE(window->openSessionFile(path));
+    settle();
+    window->repaint();
+    const QModelIndex cell = session()->m_stateModel->index(0, 0);
+    EXPECT_EQ(cell.data().toString().size(), description.size());
+    QStyleOptionViewItem option;
+    option.initFrom(session()->m_stateView);
+    option.decorationSize = session()->m_stateView->iconSize();
+    option.features = QStyleOptionViewItem::WrapText;
+    const QSize hint = session()->m_stateView->itemDelegate()->sizeHint(option, cell);
+    EXPECT_LT(hint.height(), 1000);
+    EXPECT_LT(session()->m_stateView->visualRect(cell).height(), 1000);
+
+    // The cut text ends in an ellipsis; a short one is shown whole.
+    const int most = StateStripDelegate::maxShownCharacters(session()->m_stateView->fontMetrics(), 96, 60);
+    EXPECT_GT(most, 8);
+    EXPECT_LT(most, 4096);
+    const QString cut = shownText(QString::fromLatin1(description), most);
+    EXPECT_EQ(cut.size(), most);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_EQ(shownText(QStringLiteral("State 1"), most), QStringLiteral("State 1"));
+    zktest::savePicture(window, QStringLiteral("estimator/long_description"));
+}
+
+// A session of 1000 states: End, Return adds a state after the last one, and once its editor is closed
+// the strip shows the new state, though it lays its cells out 500 at a time.
+TEST_F(FromFileTest, NewStateAtTheEndOfALongSessionIsInSight)
+{
+    QList<StateLine> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.append({QStringLiteral("State %1").arg(i + 1)});
+    m_widget = read(sessionText(QStringLiteral("Pellow"), m_oneCell, lines));
+    m_widget->resize(700, 600);
+    m_widget->show();
+    QApplication::processEvents();
+    StateStrip *strip = m_widget->m_stateView;
+    // The strip lays its cells out while the event loop runs; End goes to "Add state" once all are there.
+    const auto laidOut = [strip](int row) { return strip->visualRect(strip->model()->index(row, 0)).isValid(); };
+    for (int i = 0; i < 500 && !laidOut(1000); ++i)
+        QTest::qWait(10);
+    strip->setFocus();
+    EXPECT_EQ(key(Qt::Key_End), 0);
+    EXPECT_EQ(strip->currentIndex().row(), 1000);
+    EXPECT_EQ(key(Qt::Key_Return), 1);
+    ASSERT_EQ(strip->currentIndex().row(), 1000);
+    EXPECT_EQ(strip->currentIndex().data().toString(), QStringLiteral("State 1"));
+    // Within the strip, give or take the spacing between cells.
+    const auto inSight = [strip] {
+        const QRect cell = strip->visualRect(strip->currentIndex());
+        const int margin = strip->spacing();
+        return cell.isValid() && strip->viewport()->rect().adjusted(-margin, -margin, margin, margin).contains(cell);
+    };
+    for (int i = 0; i < 500 && !laidOut(1001); ++i)
+        QTest::qWait(10);
+    QApplication::processEvents();
+    EXPECT_TRUE(inSight());
 }
 
 TEST_F(FromFileTest, UnknownFamilyOpensWithoutStatesAfterOneBoxPerState)

@@ -133,7 +133,7 @@ TEST_F(QuitTest, SaveThatFailsKeepsTheProgramRunning)
     EXPECT_FALSE(closeByFrame());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].text, closeQuestion);
-    EXPECT_EQ(seen[1].text, QStringLiteral("Could not save session file.\nFile: %1").arg(path));
+    EXPECT_EQ(seen[1].text, QStringLiteral("Could not save session file.\nFile: %1\nNo such file or directory").arg(path));
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(session(), nullptr);
 }

@@ -42,7 +42,7 @@ void expectFailedExportKeepsTheFile(const QString &childCase, const QString &tar
     EXPECT_TRUE(run.finished && !run.crashed) << run;
     // The reason names the file: the size limit stops the save path's write.
     EXPECT_TRUE(run.out.contains(
-        ("log: showError The document could not be saved. | IOException: Could not write file " + target + " due to ")
+        ("log: showError The document could not be saved.\nCould not write file " + target + " due to File too large | ")
             .toUtf8()))
         << run;
     const QByteArray now = fileContents(target);
