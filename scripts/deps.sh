@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libunicorn-dev gcc-arm-none-eabi libnewlib-arm-none-eabi
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox libxcb1-dev fonts-dejavu-core poppler-utils qt5-gtk-platformtheme
+  xvfb xauth xdotool openbox icewm libxcb1-dev fonts-dejavu-core poppler-utils qt5-gtk-platformtheme
   qttranslations5-l10n fonts-wqy-microhei
 )
 

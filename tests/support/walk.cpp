@@ -169,6 +169,15 @@ QImage grabScreen()
     return screen->grabWindow(0).toImage();
 }
 
+QRect workArea()
+{
+    // x, y, width and height for each desktop.
+    const QVector<quint32> area = propertyValues(rootWindow(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    if (area.size() >= 4)
+        return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    return QRect(QPoint(0, 0), grabScreen().size());
+}
+
 QString saveScreenshot(const QString &name) { return savePicture(grabScreen(), name); }
 
 bool waitForStillScreen(int quietMs, int timeoutMs, const QRect &region)

@@ -63,6 +63,10 @@ QString xdotool(const QStringList &arguments, bool *ok = nullptr);
 // The whole screen of the walk's display.
 QImage grabScreen();
 
+// The part of the screen that the window manager leaves to windows (_NET_WORKAREA of the first desktop):
+// without a task bar or window manager the whole screen.
+QRect workArea();
+
 // grabScreen() written as PNG into the picture folder under `name`; returns the path or an empty text.
 QString saveScreenshot(const QString &name);
 

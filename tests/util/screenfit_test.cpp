@@ -6,8 +6,11 @@
 #include "application.h"
 #include "screensize.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QRect>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,8 @@ const QMargins none;
 // What openbox puts around a window: a title bar above, a border below and one pixel beside.
 const QMargins openbox(1, 20, 1, 5);
 
+// The screen and the frames as the window system reports them in device pixels; sizes and places in the
+// window's own pixels, `ratio` device pixels each (a scale factor).
 struct FitCase
 {
     const char *name;
@@ -32,9 +37,22 @@ struct FitCase
     QPoint framePlace; // where the window's frame stands before it is placed
     QSize size;        // expected
     QPoint placed;     // expected top left corner of the frame
+    qreal ratio = 1;
 };
 
 void PrintTo(const FitCase &c, std::ostream *out) { *out << c.name; }
+
+// What the window system tells the program at `ratio`: each figure rounded to the nearest pixel.
+QMargins inWindowPixels(const QMargins &m, qreal ratio)
+{
+    return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                    qRound(m.bottom() / ratio));
+}
+
+QRect inWindowPixels(const QRect &r, qreal ratio)
+{
+    return QRect(qRound(r.x() / ratio), qRound(r.y() / ratio), qRound(r.width() / ratio), qRound(r.height() / ratio));
+}
 
 class FitRules : public testing::TestWithParam<FitCase>
 {};
@@ -42,14 +60,23 @@ class FitRules : public testing::TestWithParam<FitCase>
 TEST_P(FitRules, SizeAndPlaceWithTheFrameCounted)
 {
     const FitCase &c = GetParam();
-    const QMargins frame = util::reckonedFrame(c.own, c.last, c.platformDrawsFrames);
-    const QSize size = util::fittedSize(c.wanted, c.available, frame);
+    const QRect available = util::usableArea(inWindowPixels(c.available, c.ratio), c.ratio);
+    const QMargins frame = util::coveringFrame(
+        util::reckonedFrame(inWindowPixels(c.own, c.ratio), inWindowPixels(c.last, c.ratio), c.platformDrawsFrames),
+        c.ratio);
+    const QSize size = util::fittedSize(c.wanted, available, frame);
     EXPECT_EQ(size, c.size);
     const QRect frameRect(c.framePlace, size.grownBy(frame));
-    const QPoint placed = util::placedOnScreen(frameRect, c.available);
+    const QPoint placed = util::placedOnScreen(frameRect, available);
     EXPECT_EQ(placed, c.placed);
-    if (frameRect.width() <= c.available.width() && frameRect.height() <= c.available.height()) {
-        EXPECT_TRUE(c.available.contains(QRect(placed, frameRect.size())));
+    if (frameRect.width() <= available.width() && frameRect.height() <= available.height()) {
+        // Where the window system puts the window, its corner and size rounded to device pixels, with its
+        // real frame.
+        const QPoint corner = placed + QPoint(frame.left(), frame.top());
+        const QRect window(qRound(corner.x() * c.ratio), qRound(corner.y() * c.ratio), qRound(size.width() * c.ratio),
+                           qRound(size.height() * c.ratio));
+        const QMargins deviceFrame = c.own.isNull() ? frame * c.ratio : c.own;
+        EXPECT_TRUE(c.available.contains(window.marginsAdded(deviceFrame)));
     }
 }
 
@@ -82,6 +109,17 @@ const FitCase fitCases[] = {
     {"NoFramesOffscreen", laptop, none, none, false, {1000, 800}, {0, 0}, {1000, 768}, {0, 0}},
     // A screen smaller than the frame still leaves a window of one pixel.
     {"ScreenSmallerThanTheFrame", QRect(0, 0, 10, 10), none, none, true, {300, 200}, {5, 5}, {1, 1}, {0, 0}},
+    // At a scale factor of 1.5 the screen is 1280 x 720 and openbox's frame 1, 13, 1, 3 of the window's pixels,
+    // each rounded to the nearest: reckoned whole, the frame ends within the screen's last device pixel.
+    {"OneAndAHalfMainWindow", fullHd, openbox, none, true, {1000, 800}, {0, 0}, {1000, 701}, {0, 0}, 1.5},
+    {"OneAndAHalfPastTheBottom", fullHd, openbox, openbox, true, {400, 300}, {300, 600}, {400, 300}, {300, 401}, 1.5},
+    {"OneAndAHalfBeforeItsFrameKnown", fullHd, none, openbox, true, {302, 1535}, {500, -20}, {302, 701}, {500, 0},
+     1.5},
+    // At 1.25 above a task bar of 26 device pixels.
+    {"OneAndAQuarterAboveATaskBar", QRect(0, 0, 1920, 1054), openbox, none, true, {1000, 900}, {0, 0}, {1000, 822},
+     {0, 0}, 1.25},
+    // A whole factor of 2 with a frame of odd sides.
+    {"TwiceWithOddSides", fullHd, QMargins(3, 25, 3, 5), none, true, {800, 600}, {0, 500}, {800, 523}, {0, 0}, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitRules, testing::ValuesIn(fitCases),
@@ -121,6 +159,38 @@ TEST(FitToScreen, HiddenAndShownWindowsKeepToTheScreen)
             EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(dialog.frameGeometry()));
         }
     }
+}
+
+// A minimum size larger than the screen is bounded by the screen's room; where there is room it stands. The
+// content of a window made that small scrolls.
+TEST(FitToScreen, MinimumSizeWithinTheScreen)
+{
+    struct Case
+    {
+        QSize screen;
+        QSize minimum; // before the frame is taken off
+    } const cases[] = {{{1366, 768}, {550, 650}}, {{1024, 600}, {550, 600}}, {{500, 400}, {500, 400}}};
+    for (const Case &c : cases) {
+        zktest::ScreenSize screen(c.screen);
+        QWidget window;
+        util::setMinimumSizeOnScreen(&window, QSize(550, 650));
+        const QMargins frame = util::windowFrame(&window);
+        const QSize room = c.screen - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        EXPECT_EQ(window.minimumSize(), c.minimum.boundedTo(room)) << c.screen.width() << "x" << c.screen.height();
+    }
+    zktest::ScreenSize screen(QSize(1024, 600));
+    QWidget window;
+    QWidget *content = util::scrollingContent(&window);
+    content->setMinimumSize(400, 900);
+    window.resize(500, 500);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(500, 500));
+    auto *scrollArea = window.findChild<QScrollArea *>();
+    ASSERT_NE(scrollArea, nullptr);
+    EXPECT_EQ(scrollArea->widget(), content);
+    EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
+    EXPECT_GT(scrollArea->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "util/screenfit.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/sessionfile.h"
 #include "zovovover/ui/demodialog.h"
@@ -51,7 +52,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     instance = this;
     m_definitions = std::make_unique<DefinitionManager>();
-    setMinimumSize(550, 650);
+    // Where the screen has less room, the window takes the room and the session scrolls.
+    util::setMinimumSizeOnScreen(this, QSize(550, 650));
     setWindowIcon(QIcon(QStringLiteral(":/icons/dezuruv256.ico")));
 
     m_mdiArea = new LogoMdiArea(QStringLiteral(":/graphics/logo.png"), this);

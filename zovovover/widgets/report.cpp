@@ -10,6 +10,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_thermo.h>
 
+#include "util/screenfit.h"
 #include "zovovover/model/sivalue.h"
 #include "zovovover/widgets/plot.h"
 
@@ -117,7 +118,8 @@ Report::Report(const ReportData &reportData, double startVoltage, QWidget *paren
     column->addWidget(mcuBox);
     column->addWidget(dezuruvBox);
     column->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
+    // On a small screen the figures and the plot scroll within the tab.
+    auto *layout = new QHBoxLayout(util::scrollingContent(this));
     layout->addLayout(column, 0);
     layout->addWidget(m_plot, 3);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "util/screenfit.h"
 #include "zovovover/dezuruv/dezuruv.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/part.h"
@@ -87,9 +88,11 @@ void SimulationManager::setUpUi()
 {
     // The title is the tab's text.
     setWindowTitle(shownText(m_sessionName, maxNameCharacters));
-    m_layout = new QVBoxLayout(this);
+    // On a small screen the strip, the profile and the pack scroll within the tab.
+    QWidget *content = util::scrollingContent(this);
+    m_layout = new QVBoxLayout(content);
     m_stateModel = new QStandardItemModel(this);
-    m_stateView = new StateStrip(this);
+    m_stateView = new StateStrip(content);
     m_stateView->setModel(m_stateModel);
     m_stateView->installEventFilter(this);
     m_stateView->viewport()->installEventFilter(this);
@@ -113,7 +116,7 @@ void SimulationManager::setUpUi()
     m_stateView->setLayoutMode(QListView::Batched);
     m_stateView->setBatchSize(500);
 
-    m_plotter = new SequencePlotter(m_stateView->selectionModel(), this);
+    m_plotter = new SequencePlotter(m_stateView->selectionModel(), content);
     m_plotter->setMinimumHeight(150);
 
     m_layout->addWidget(m_stateView, 0);

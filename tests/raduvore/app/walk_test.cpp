@@ -20,12 +20,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
 
 namespace {
 
 const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
 const QString mainTitle = QStringLiteral("^quillon Zovozado");
+const QString pinListTitle = QStringLiteral("^quillon Zovozado Pin Configuration$");
+const QString pinReportTitle = QStringLiteral("^quillon Zovozado Pin Configuration Report$");
+const QString codeViewerTitle = QStringLiteral("^quillon Zovozado C-code Output$");
 
 // Places in the windows, in their own coordinates, as the fonts of the walk's display lay them out.
 // UVK32KP890F128 shows 29 module boxes, 15 rows of two columns in name order; USART1 is the 13th of the
@@ -95,10 +99,98 @@ protected:
 
     QString path(const QString &name) const { return m_home.filePath(name); }
     QString shot(const QString &name) { return zktest::saveScreenshot(QStringLiteral("walks/configurator/") + name); }
-    void still(const QRect &region = QRect()) { ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, region)); }
+    void still(const QRect &region = QRect())
+    {
+        ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, region.isEmpty() ? m_quiet : region));
+    }
+
+    // Expects the window, framed by the window manager, to lie whole within `area`. Once framed, a window may
+    // be sized and placed again for its frame: given a moment for that. Its frame.
+    static QRect expectFramedWithin(const zktest::WalkProgram &program, WId window, const QRect &area,
+                                    const QString &what)
+    {
+        QRect frame = program.frameGeometry(window);
+        for (int i = 0; i < 10 && !area.contains(frame); ++i) {
+            QThread::msleep(100);
+            frame = program.frameGeometry(window);
+        }
+        EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": " << describe(frame) << " not within "
+                                          << describe(area);
+        EXPECT_GT(frame.height(), program.geometry(window).height()) << what.toStdString() << ": no frame";
+        return frame;
+    }
+
+    // Clicks `at` in `main` (a module box), expects the dialog that opens within `area`, takes its screenshot
+    // when named and closes it. Its title and frame; no title when no dialog opened.
+    std::pair<QString, QRect> openDialog(zktest::WalkProgram &program, WId main, const QPoint &at, const QRect &area,
+                                         const QString &shotName = QString())
+    {
+        program.click(main, at);
+        const WId dialog = program.waitForFramedWindow(QStringLiteral("."), 10000, {main});
+        if (!dialog)
+            return {};
+        const QString title = program.title(dialog);
+        const QRect frame = expectFramedWithin(program, dialog, area, title);
+        if (!shotName.isEmpty()) {
+            still();
+            shot(shotName);
+        }
+        // The window manager has given the new dialog the focus.
+        program.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(program.waitForNoWindow(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')));
+        return {title, frame};
+    }
+
+    // Picks the n-th entry of a menu without a mnemonic.
+    static void menuEntry(zktest::WalkProgram &program, WId main, const QPoint &menu, int entry)
+    {
+        program.focus(main);
+        program.click(main, menu);
+        for (int i = 0; i < entry; ++i)
+            program.key(QStringLiteral("Down"));
+        program.key(QStringLiteral("Return"));
+    }
+
+    // Waits for the window, expects it whole within `area`, takes its screenshot and closes it. The text
+    // viewers show a blinking cursor: a fixed pause there.
+    void lookAt(zktest::WalkProgram &program, const QRect &area, const QString &title, const QString &name,
+                bool textCursor = false)
+    {
+        const WId window = program.waitForFramedWindow(title);
+        ASSERT_NE(window, WId(0)) << title.toStdString() << "\n" << program.log();
+        if (textCursor)
+            QThread::msleep(1000);
+        else
+            still();
+        expectFramedWithin(program, window, area, title);
+        shot(name);
+        program.focus(window);
+        program.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(program.waitForNoWindow(title));
+    }
+
+    // The pin list, the pin report and the code viewer, each looked at as lookAt() does; their screenshots
+    // named from `prefix`.
+    void lookAtListReportAndCode(zktest::WalkProgram &program, WId main, const QRect &area, const QString &prefix)
+    {
+        menuEntry(program, main, viewMenu, 2);
+        lookAt(program, area, pinListTitle, prefix + QStringLiteral("pin-list"));
+        menuEntry(program, main, outputMenu, 2);
+        lookAt(program, area, pinReportTitle, prefix + QStringLiteral("pin-report"), true);
+        menuEntry(program, main, outputMenu, 3);
+        lookAt(program, area, codeViewerTitle, prefix + QStringLiteral("code-viewer"), true);
+    }
+
+    static std::string describe(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
 
     QTemporaryDir m_home;
     zktest::WalkProgram m_program{QStringLiteral(ZKRADUVORE)};
+    // The part of the screen that stays still while the program does (a task bar's clock does not); empty
+    // for the whole screen.
+    QRect m_quiet;
 };
 
 TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
@@ -282,10 +374,10 @@ QList<int> boxMiddles(const QImage &screen, int x, int top, int bottom)
 }
 
 // On a 1366 x 768 screen under a window manager, a part with many modules on a 120-ball grid: every window
-// lies whole on the screen with its frame: the main window, the dialog of every module box, GPIO's and then
-// EBI's again, a pin dialog, the pin matrix, the pin list, a report and the code viewer. A ball is clicked
-// and its state chosen, Turn and Zoom fit show the bottom view. The screenshots go to
-// <pictures>/walks/configurator/laptop/.
+// lies whole on the screen with its frame: the main window, the dialog of every module box (each opens centred
+// over the main window), GPIO's and then EBI's again, a pin dialog, the pin matrix, the pin list, a report and
+// the code viewer. A ball is clicked and its state chosen, Turn and Zoom fit show the bottom view. The
+// screenshots go to <pictures>/walks/configurator/laptop/.
 TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
 {
     const QRect screen(0, 0, 1366, 768);
@@ -295,18 +387,8 @@ TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
     const QColor explicitStateColour(230, 234, 142);
     zktest::WalkProgram bga(QStringLiteral(ZKRADUVORE), {QStringLiteral("--part"), QStringLiteral("UVK32FP995F256")});
     ASSERT_TRUE(bga.start(environment())) << bga.log();
-    const auto describe = [](const QRect &r) {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    };
-    // Once framed, a window is sized and placed again for its frame: given a moment for that.
     const auto expectOnScreen = [&](WId window, const QString &what) {
-        QRect frame = bga.frameGeometry(window);
-        for (int i = 0; i < 10 && !screen.contains(frame); ++i) {
-            QThread::msleep(100);
-            frame = bga.frameGeometry(window);
-        }
-        EXPECT_TRUE(screen.contains(frame)) << what.toStdString() << ": " << describe(frame);
-        EXPECT_GT(frame.height(), bga.geometry(window).height()) << what.toStdString() << ": no frame";
+        return expectFramedWithin(bga, window, screen, what);
     };
 
     // 1. The window opens whole within the screen; the module boxes scroll.
@@ -323,21 +405,24 @@ TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
     const int listBottom = area.bottom() - 4;
     QStringList opened;
     QMap<QString, QPoint> atTop;
+    // A module dialog opens centred over the main window: its frame's centre lies in the middle half of the
+    // main window's frame (for a dialog as high as the screen: in its middle columns).
+    const QRect mainFrame = bga.frameGeometry(main);
+    const QRect middle = mainFrame.adjusted(mainFrame.width() / 4, mainFrame.height() / 4, -mainFrame.width() / 4,
+                                            -mainFrame.height() / 4);
     const auto openBox = [&](const QPoint &onScreen, const QString &shotName = QString()) {
-        bga.click(main, onScreen - area.topLeft());
-        const WId dialog = bga.waitForFramedWindow(QStringLiteral("."), 10000, {main});
-        if (!dialog)
-            return QString();
-        const QString title = bga.title(dialog);
-        expectOnScreen(dialog, title);
-        if (!shotName.isEmpty()) {
-            still();
-            shot(QStringLiteral("laptop/") + shotName);
+        const auto dialog = openDialog(bga, main, onScreen - area.topLeft(), screen,
+                                       shotName.isEmpty() ? QString() : QStringLiteral("laptop/") + shotName);
+        const QRect &frame = dialog.second;
+        if (!dialog.first.isEmpty()) {
+            const bool asHighAsTheScreen = frame.height() >= screen.height();
+            EXPECT_TRUE(asHighAsTheScreen
+                            ? frame.center().x() >= middle.left() && frame.center().x() <= middle.right()
+                            : middle.contains(frame.center()))
+                << dialog.first.toStdString() << " at " << describe(frame) << ", not over the main window at "
+                << describe(mainFrame);
         }
-        // The window manager has given the new dialog the focus.
-        bga.key(QStringLiteral("Escape"));
-        EXPECT_TRUE(bga.waitForNoWindow(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')));
-        return title;
+        return dialog.first;
     };
     const int columns[2] = {area.left() + boxColumnX[0], area.left() + boxColumnX[1]};
     const int rows[2] = {(moduleBoxes + 1) / 2, moduleBoxes / 2};
@@ -410,41 +495,12 @@ TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
     // Mirrored: J10 is now right of J11.
     EXPECT_GT(turnedState.center().x(), pixelsOf(zktest::grabScreen(), okColour, drawing).center().x());
 
-    // Waits for the window, checks that it lies whole within the screen, takes its screenshot and closes it.
-    // The text viewers show a blinking cursor: a fixed pause there.
-    const auto lookAt = [&](const QString &title, const QString &name, bool textCursor = false) {
-        const WId window = bga.waitForWindow(title);
-        ASSERT_NE(window, WId(0)) << title.toStdString() << "\n" << bga.log();
-        if (textCursor)
-            QThread::msleep(1000);
-        else
-            still();
-        expectOnScreen(window, title);
-        shot(QStringLiteral("laptop/") + name);
-        bga.focus(window);
-        bga.key(QStringLiteral("Escape"));
-        ASSERT_TRUE(bga.waitForNoWindow(title));
-    };
-    // The n-th entry of a menu without a mnemonic.
-    const auto menuEntry = [&](const QPoint &menu, int entry) {
-        bga.focus(main);
-        bga.click(main, menu);
-        for (int i = 0; i < entry; ++i)
-            bga.key(QStringLiteral("Down"));
-        bga.key(QStringLiteral("Return"));
-    };
+    // 6. View: the pin matrix.
+    menuEntry(bga, main, viewMenu, 1);
+    lookAt(bga, screen, QStringLiteral("^quillon Zovozado Pin Matrix$"), QStringLiteral("laptop/6-pin-matrix"));
 
-    // 6. View: the pin matrix and the pin list.
-    menuEntry(viewMenu, 1);
-    lookAt(QStringLiteral("^quillon Zovozado Pin Matrix$"), QStringLiteral("6-pin-matrix"));
-    menuEntry(viewMenu, 2);
-    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration$"), QStringLiteral("6-pin-list"));
-
-    // 7. Output: the pin report and the code viewer.
-    menuEntry(outputMenu, 2);
-    lookAt(QStringLiteral("^quillon Zovozado Pin Configuration Report$"), QStringLiteral("7-pin-report"), true);
-    menuEntry(outputMenu, 3);
-    lookAt(QStringLiteral("^quillon Zovozado C-code Output$"), QStringLiteral("7-code-viewer"), true);
+    // 7. The pin list; Output: the pin report and the code viewer.
+    lookAtListReportAndCode(bga, main, screen, QStringLiteral("laptop/7-"));
     EXPECT_TRUE(screen.contains(bga.frameGeometry(main)));
 
     // 8. File, "Quit": Discard.
@@ -459,6 +515,46 @@ TEST_F(ConfiguratorWalk, BgaPartOnALaptopScreen)
     bga.key(QStringLiteral("space"));
     EXPECT_EQ(bga.waitForExit(), 0) << bga.log();
     EXPECT_EQ(bga.log().find("rror"), std::string::npos) << bga.log();
+}
+
+// On a 1366 x 768 screen under icewm (a thicker title bar, a task bar along the bottom): the main window, GPIO's
+// dialog (as high as the work area) and HFXO's, the pin list, the pin report and the code viewer, each on its
+// first open, lie whole within the work area with their frames, title bars included. The screenshots go to
+// <pictures>/walks/configurator/icewm/.
+TEST_F(ConfiguratorWalk, FirstOpensOnAnotherDesktop)
+{
+    ASSERT_TRUE(zktest::hasWindowManager());
+    const QRect workArea = zktest::workArea();
+    // The task bar takes its part of the screen.
+    ASSERT_LT(workArea.height(), zktest::grabScreen().height());
+    m_quiet = workArea;
+    zktest::WalkProgram bga(QStringLiteral(ZKRADUVORE), {QStringLiteral("--part"), QStringLiteral("UVK32FP995F256")});
+    ASSERT_TRUE(bga.start(environment())) << bga.log();
+    const WId main = bga.waitForFramedWindow(QStringLiteral("^quillon Zovozado$"));
+    ASSERT_NE(main, WId(0)) << bga.log();
+    still();
+    expectFramedWithin(bga, main, workArea, QStringLiteral("main window"));
+    const QRect area = bga.geometry(main);
+    shot(QStringLiteral("icewm/1-window"));
+
+    // GPIO and HFXO are the 15th and 16th boxes of the first column.
+    const QList<int> middles =
+        boxMiddles(zktest::grabScreen(), area.left() + boxColumnX[0], area.top() + boxListTop, area.bottom() - 4);
+    ASSERT_GE(middles.size(), 16);
+    const auto box = [&](int index) { return QPoint(boxColumnX[0], middles[index] - area.top()); };
+    EXPECT_EQ(openDialog(bga, main, box(14), workArea, QStringLiteral("icewm/2-gpio-dialog")).first,
+              QStringLiteral("GPIO"));
+    EXPECT_EQ(openDialog(bga, main, box(15), workArea, QStringLiteral("icewm/2-hfxo-dialog")).first,
+              QStringLiteral("HFXO"));
+
+    lookAtListReportAndCode(bga, main, workArea, QStringLiteral("icewm/3-"));
+
+    // File, "Quit": nothing to save.
+    bga.focus(main);
+    bga.key(QStringLiteral("alt+f"));
+    bga.key(QStringLiteral("Up"));
+    bga.key(QStringLiteral("Return"));
+    EXPECT_EQ(bga.waitForExit(), 0) << bga.log();
 }
 
 // The names and blocked-signal masks (SigBlk, hexadecimal) of the threads of process `pid`.

@@ -41,6 +41,7 @@
 #include "modaldriver.h"
 #include "pictures.h"
 #include "qtprint.h"
+#include "screensize.h"
 #include "zovovover/model/sessionfile.h"
 #include "zovovover/model/state.h"
 #include "zovovover/ui/componentpanels.h"
@@ -65,6 +66,8 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         installComponentPanels();
+        // A screen with room for the window's minimum size.
+        zktest::setScreenSize(QSize(1366, 768));
         window = new MainWindow;
         window->show();
     }

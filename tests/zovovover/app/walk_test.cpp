@@ -32,6 +32,8 @@ const QPoint demoEntry(113, 112);            // "GlucoseMeter" in the demo choos
 const QPoint measurementIcon(274, 157);      // the third state of the demo's strip
 const QPoint hfxoPopupButton(292, 217);      // the pop-up button of the HFXO box in the state editor
 const QPoint discardButton(230, 69);         // "Discard" in the close question
+// The "Cells in series" editor of the demo session scrolled to its end, in a main window 574 pixels high.
+const QPoint cellsInSeries(223, 522);
 
 // Pixels of `area` whose colour differs by more than a gradient could from the pixel `step` to the right.
 int sharpEdges(const QImage &screen, const QRect &area, int step = 4)
@@ -88,6 +90,23 @@ protected:
         ASSERT_NE(dialog, WId(0)) << m_program.log();
         m_program.type(path);
         m_program.key(QStringLiteral("Return"));
+    }
+
+    // Help > Demo mode: the glucose meter, started. Checks the chooser's frame against `area` when given.
+    void startDemo(WId main, const QRect &area = QRect())
+    {
+        menu(main, QStringLiteral("h"), {QStringLiteral("d")});
+        const WId demos = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
+        ASSERT_NE(demos, WId(0)) << m_program.log();
+        if (!area.isEmpty()) {
+            ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+            EXPECT_TRUE(area.contains(m_program.frameGeometry(demos)));
+        }
+        const QSize demoSize = m_program.geometry(demos).size();
+        m_program.click(demos, demoEntry);
+        m_program.click(demos, QPoint(demoSize.width() - 51, demoSize.height() - 24)); // "Start"
+        ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("Demo Mode")));
+        ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
     }
 
     // Waits until the program's windows without a title of their own are `expected` (in any order).
@@ -271,16 +290,7 @@ TEST_F(EstimatorWalk, StateEditorOnALaptopScreen)
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
     EXPECT_TRUE(screen.contains(m_program.frameGeometry(main)));
 
-    menu(main, QStringLiteral("h"), {QStringLiteral("d")});
-    const WId demos = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover Demo Mode$"));
-    ASSERT_NE(demos, WId(0)) << m_program.log();
-    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
-    EXPECT_TRUE(screen.contains(m_program.frameGeometry(demos)));
-    const QSize demoSize = m_program.geometry(demos).size();
-    m_program.click(demos, demoEntry);
-    m_program.click(demos, QPoint(demoSize.width() - 51, demoSize.height() - 24)); // "Start"
-    ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("Demo Mode")));
-    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    startDemo(main, screen);
 
     m_program.click(main, measurementIcon, 2);
     const WId editor = m_program.waitForFramedWindow(programTitle, 20000, {main});
@@ -306,6 +316,50 @@ TEST_F(EstimatorWalk, StateEditorOnALaptopScreen)
     const WId question = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
     ASSERT_NE(question, WId(0)) << m_program.log();
     EXPECT_TRUE(screen.contains(m_program.frameGeometry(question)));
+    m_program.click(question, discardButton);
+    EXPECT_EQ(m_program.waitForExit(), 0) << m_program.log();
+}
+
+// On a 1024 x 600 screen under a window manager, smaller than the window's minimum size: the main window with
+// the demo session lies whole on the screen, and the session scrolls to its pack, where "Cells in series" is
+// set to 3. The screenshots go to <pictures>/walks/estimator/small/.
+TEST_F(EstimatorWalk, DemoSessionOnASmallScreen)
+{
+    const QRect screen(QPoint(0, 0), zktest::grabScreen().size());
+    ASSERT_EQ(screen.size(), QSize(1024, 600));
+    ASSERT_TRUE(zktest::hasWindowManager());
+    ASSERT_TRUE(m_program.start(environment())) << m_program.log();
+    const WId main = m_program.waitForFramedWindow(programTitle);
+    ASSERT_NE(main, WId(0)) << m_program.log();
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    startDemo(main);
+    const QRect frame = m_program.frameGeometry(main);
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    shot(QStringLiteral("small/1-demo-session"));
+
+    // The wheel over the pack's picture scrolls the session to its end, where "Cells in series" is the last
+    // row of the setup, beside the picture; 3 there draws three cells.
+    const QRect area = m_program.geometry(main);
+    const QPoint picture(area.width() * 2 / 3, area.height() - 80);
+    m_program.click(main, picture, 5, 5);
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000));
+    shot(QStringLiteral("small/2-scrolled"));
+    const QRect pictureArea(area.left() + area.width() / 2, area.bottom() - 150, area.width() / 2 - 40, 140);
+    const QImage oneCell = zktest::grabScreen().copy(pictureArea);
+    m_program.click(main, cellsInSeries - QPoint(0, 574 - area.height()), 2);
+    m_program.key(QStringLiteral("ctrl+a"));
+    m_program.type(QStringLiteral("3"));
+    m_program.key(QStringLiteral("Return"));
+    ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, pictureArea));
+    shot(QStringLiteral("small/3-three-in-series"));
+    EXPECT_NE(zktest::grabScreen().copy(pictureArea), oneCell) << "the pack's picture did not change";
+    EXPECT_TRUE(screen.contains(m_program.frameGeometry(main)));
+
+    // File > Quit, answered Discard.
+    menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
+    const WId question = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
+    ASSERT_NE(question, WId(0)) << m_program.log();
     m_program.click(question, discardButton);
     EXPECT_EQ(m_program.waitForExit(), 0) << m_program.log();
 }
