@@ -204,12 +204,25 @@ TEST_F(FileHelpers, NewFilesAreAllOrNone)
 
 TEST(TemporaryFileName, HasTheExactForm)
 {
-    const QString of = QStringLiteral("flash-2.bin");
-    for (const char *name : {"flash-2.bin.new-Ab3dE9", "flash-2.bin.new-000000"})
-        EXPECT_TRUE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
-    for (const char *name : {"flash-2.bin.backup", "flash-2.bin.new-Ab3dE", "flash-2.bin.new-Ab3dE9x",
-                             "flash-2.bin.new-Ab3d.9", "flash-2.bin.old-Ab3dE9", "flash-3.bin.new-Ab3dE9"})
-        EXPECT_FALSE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
+    const struct
+    {
+        const char *name;
+        const char *of; // empty: no temporary file
+    } cases[] = {
+        {".flash-2.bin.zksave-Ab3dE9", "flash-2.bin"},
+        {".state.dat.zksave-000000", "state.dat"},
+        // Names a user gives copies, and the temporary files of earlier versions, are not the program's.
+        {"flash-2.bin.zksave-Ab3dE9", ""},
+        {"flash-2.bin.new-Ab3dE9", ""},
+        {"state.dat.new-backup", ""},
+        {".flash-2.bin.zksave-Ab3dE", ""},
+        {".flash-2.bin.zksave-Ab3dE9x", ""},
+        {".flash-2.bin.zksave-Ab3d.9", ""},
+        {".flash-2.bin.zksav-Ab3dE9", ""},
+        {".zksave-Ab3dE9", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(util::temporaryFileTarget(QLatin1String(c.name)), QLatin1String(c.of)) << c.name;
 }
 
 TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)

@@ -163,7 +163,7 @@ TEST_P(Runs, PrintAndEndAsDocumented)
         ASSERT_TRUE(QFile::copy(kit, copy));
         kit = copy;
         extra.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), util::fileNameFromBytes(folder + "/state \xff"));
-        stateFile = folder + "/state \xff/state.dat";
+        stateFile = folder + "/state \xff/state.lock";
     }
     const ProgramRun r = run(c.arguments, kit, extra);
     EXPECT_EQ(r.exitCode, c.exitCode);

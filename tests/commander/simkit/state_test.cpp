@@ -183,6 +183,7 @@ void replaceByAnotherTargets(const QString &path)
                                            &scenario, &error));
     {
         simkit::SimKit kit(scenario, std::make_shared<commander::SimulatedClock>(), other.path());
+        kit.target().flashController().mainFlash()[0] = 0; // a kit that changed nothing writes no state
         ASSERT_TRUE(kit.saveState());
     }
     QFile::remove(path);
@@ -312,8 +313,10 @@ constexpr int endedAtStep = 77;
 int stepsLeft = 0;
 
 // Ends the process at once, as a kill does: nothing after it runs.
-void endAtStep(const QString &)
+void endAtStep(util::FileStep step, const QString &)
 {
+    if (step != util::FileStep::Rename && step != util::FileStep::Remove)
+        return;
     if (--stepsLeft == 0)
         std::_Exit(endedAtStep);
 }
@@ -547,18 +550,26 @@ const LeftName leftNames[] = {
     {"flash-01.bin", true, true},
     {"flash-1.bin.new-abc", true, true},
     {"notes.txt", true, true},
+    // Ordinary copy names, and the temporary names of earlier versions, which a user's copy can have too.
+    {"state.dat.new-backup", true, true},
+    {"state.dat.new-golden", true, true},
+    {"flash-1.bin.new-before", true, true},
+    {"flash-1.bin.new-x9Yz00", true, true},
+    {"state.dat.new-QQQQQQ", true, true},
+    {"flash-1.bin.zksave-x9Yz00", true, true},
+    {".flash-1.bin.zksave-x9Yz0", true, true},
     // Names of a memory the target does not have.
     {"nor.bin", true, true},
     {"nor-1.bin", true, true},
-    {"nor-1.bin.new-Ab3dEf", true, true},
+    {".nor-1.bin.zksave-Ab3dEf", true, true},
     // The plain names: the older format's files, only while that format is converted.
     {"userpage.bin", true, false},
     // Files of other generations and temporary files of a save.
     {"flash-7.bin", false, false},
     {"lockbits-30.bin", false, false},
-    {"userpage-7.bin.new-Ab3dEf", false, false},
-    {"flash-1.bin.new-x9Yz00", false, false},
-    {"state.dat.new-QQQQQQ", false, false},
+    {".userpage-7.bin.zksave-Ab3dEf", false, false},
+    {".flash-1.bin.zksave-x9Yz00", false, false},
+    {".state.dat.zksave-QQQQQQ", false, false},
 };
 
 void putFile(const QString &folder, const char *name)
