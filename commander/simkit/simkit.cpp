@@ -147,13 +147,14 @@ bool SimKit::lockStateFolder()
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     m_lockFd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
     int reason = errno;
+    // A folder this run may not write to: nothing is saved there, and the folder is read as it is.
+    QString readOnly;
     if (m_lockFd < 0 && (reason == EACCES || reason == EPERM || reason == EROFS)) {
-        // A folder this run may not write to: nothing is saved there, and the folder is read as it is.
-        const QString readOnly = QString::fromLocal8Bit(std::strerror(reason));
-        m_readOnly = true;
+        readOnly = QString::fromLocal8Bit(std::strerror(reason));
         m_lockFd = ::open(name.constData(), O_RDONLY | flags);
         if (m_lockFd < 0 && errno == ENOENT) {
             // No other run can have made its lock here either: a run that changes nothing goes on unlocked.
+            m_readOnly = true;
             m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run does not lock it and "
                                            "cannot save the simulated kit's state there")
                                 .arg(m_stateFolder, readOnly);
@@ -161,10 +162,16 @@ bool SimKit::lockStateFolder()
         }
         if (m_lockFd < 0)
             reason = errno;
-        else
-            m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run cannot save the simulated "
-                                           "kit's state there")
-                                .arg(m_stateFolder, readOnly);
+    } else if (m_lockFd >= 0 && ::faccessat(AT_FDCWD, QFile::encodeName(m_stateFolder).constData(), W_OK,
+                                            AT_EACCESS) != 0) {
+        // The lock file may be written, the folder not.
+        readOnly = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (m_lockFd >= 0 && !readOnly.isEmpty()) {
+        m_readOnly = true;
+        m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run cannot save the simulated kit's "
+                                       "state there")
+                            .arg(m_stateFolder, readOnly);
     }
     if (m_lockFd < 0) {
         refuseState(reason == ELOOP

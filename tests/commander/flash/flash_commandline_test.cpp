@@ -424,7 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Workspace &ws, const ProgramRun &r) {
                     QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                     EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
-                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
+                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: the folder " +
+                                                 ws.state().toUtf8() +
+                                                 " is read-only (Permission denied): this run cannot save the "
+                                                 "simulated kit's state there\n"
+                                                 "zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
                                                  "kit's state in " +
                                                  ws.state().toUtf8() + ": "))
                         << r;

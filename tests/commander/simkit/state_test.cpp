@@ -614,6 +614,98 @@ TEST(SimKitState, ASaveRemovesOnlyWhatTheKitWrote)
     EXPECT_EQ(stateOf(plain), "new");
 }
 
+// The disk steps of a save, as "sync <name>", "rename <name>", "folder <name>" and "remove <name>".
+QStringList savedSteps;
+
+void recordStep(util::FileStep step, const QString &fileName)
+{
+    static const char *const kinds[] = {"sync", "rename", "folder", "remove"};
+    savedSteps << QLatin1String(kinds[int(step)]) + QLatin1Char(' ') + QFileInfo(fileName).fileName();
+}
+
+// Every new file's data reaches the disk before any rename, the renames before state.dat's are made durable
+// before the rename that commits the save, and that one before the save returns: a power cut leaves the old
+// or the new state whole. Then the previous generation goes.
+TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    auto kit = kitIn(folder);
+    mark(*kit, newMarks);
+    savedSteps.clear();
+    util::setFileStepHook(recordStep);
+    const bool saved = kit->saveState();
+    util::setFileStepHook(nullptr);
+    ASSERT_TRUE(saved);
+    const QStringList committed = {"sync flash-2.bin",      "sync userpage-2.bin",   "sync lockbits-2.bin",
+                                   "sync state.dat",        "rename flash-2.bin",    "rename userpage-2.bin",
+                                   "rename lockbits-2.bin", "folder flash-2.bin",    "rename state.dat",
+                                   "folder state.dat"};
+    EXPECT_EQ(savedSteps.mid(0, committed.size()).join(QLatin1Char('\n')).toStdString(),
+              committed.join(QLatin1Char('\n')).toStdString());
+    QStringList removed = savedSteps.mid(committed.size());
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{"remove flash-1.bin", "remove lockbits-1.bin", "remove userpage-1.bin"}));
+}
+
+// Run by the next test in a child that may not override permissions: reads the folder as a run that changes
+// nothing does, and ends with 0 when that saved (wrote nothing) without a failure.
+TEST(SimKitStateChild, DISABLED_ReadWithoutChange)
+{
+    auto kit = kitIn(qEnvironmentVariable(folderVariable));
+    std::cout << "error: " << kit->stateError().toStdString() << std::endl;
+    kit->close();
+    QString error;
+    const bool saved = kit->saveState(&error);
+    std::cout << "saved: " << saved << " " << error.toStdString() << std::endl;
+    std::_Exit(saved && kit->stateError().isEmpty() ? 0 : 1);
+}
+
+// A read-only folder of the older format that holds a lock (made by a newer run that could not convert it):
+// read as it is, nothing written, no failure.
+TEST(SimKitState, AReadOnlyOlderFolderWithItsLockIsReadAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writePlainFilesFolder(folder, oldMarks);
+    putFile(folder, "state.lock");
+    const QMap<QString, QByteArray> before = folderFiles(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    zktest::RunOptions options;
+    options.environment[QString::fromLatin1(folderVariable)] = folder;
+    options.honourPermissions = true;
+    const zktest::ProgramRun run =
+        zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_ReadWithoutChange"), -1, options);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(run.out.contains("error: \n")) << run;
+    EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
+    EXPECT_EQ(stateOf(folder), "old");
+}
+
+// A kit that no run changed is not written: its new folder holds the lock alone.
+TEST(SimKitState, AnUnchangedKitWritesNothingInANewFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("new/state"));
+    {
+        auto kit = kitIn(folder);
+        ASSERT_EQ(kit->stateError(), QString());
+        kit->close();
+        EXPECT_TRUE(kit->saveState());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("state.lock")});
+    // The first change writes the first state.
+    auto kit = kitIn(folder);
+    kit->target().flashController().mainFlash()[0x10] = 0x43;
+    EXPECT_TRUE(kit->saveState());
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("state.dat"))).isFile());
+}
+
 // Links in the folder, made by someone else, lead outside it: the kit writes through none of them.
 TEST(SimKitState, ASaveReplacesLinksAtItsNamesAndWritesThroughNone)
 {
