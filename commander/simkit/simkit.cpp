@@ -918,10 +918,10 @@ bool SimKit::writeState(QString *error)
     }
     const std::vector<util::FileContent> memories = m_target->stateFileContents(m_stateFolder, tag);
     // What the folder holds already is not written again (a run saves when the connection closes, and once
-    // more at its end). A folder of an older format is converted by its first save, changed or not, unless
-    // it is read-only.
+    // more at its end): a run that changes nothing writes nothing. A folder of an older format is converted
+    // by the first save that changes it.
     const QByteArray digest = stateDigest(kitState, memories);
-    if (digest == m_committedDigest && (m_convertFrom.isEmpty() || m_readOnly))
+    if (digest == m_committedDigest)
         return true;
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);

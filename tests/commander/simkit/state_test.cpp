@@ -460,15 +460,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "old"}),
     [](const testing::TestParamInfo<CommitCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstSaveConvertsIt)
+// A run that changes nothing leaves the older folder as it was; the first that changes the kit converts it.
+TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstChangeConvertsIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     writePlainFilesFolder(dir.path(), oldMarks);
     ASSERT_EQ(stateOf(dir.path()), "old");
+    const QStringList plain = {"flash.bin", "lockbits.bin", "state.dat", "state.lock", "userpage.bin"};
     {
         auto kit = kitIn(dir.path());
         EXPECT_EQ(kit->target().flashController().mainFlash()[0x10], oldMarks.flash);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), plain);
+    {
+        auto kit = kitIn(dir.path());
+        kit->boardController().files().writeWhole(QStringLiteral("\\FLASH\\more.bin"), "more");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
@@ -649,43 +656,6 @@ TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
     EXPECT_EQ(removed, (QStringList{"remove flash-1.bin", "remove lockbits-1.bin", "remove userpage-1.bin"}));
 }
 
-// Run by the next test in a child that may not override permissions: reads the folder as a run that changes
-// nothing does, and ends with 0 when that saved (wrote nothing) without a failure.
-TEST(SimKitStateChild, DISABLED_ReadWithoutChange)
-{
-    auto kit = kitIn(qEnvironmentVariable(folderVariable));
-    std::cout << "error: " << kit->stateError().toStdString() << std::endl;
-    kit->close();
-    QString error;
-    const bool saved = kit->saveState(&error);
-    std::cout << "saved: " << saved << " " << error.toStdString() << std::endl;
-    std::_Exit(saved && kit->stateError().isEmpty() ? 0 : 1);
-}
-
-// A read-only folder of the older format that holds a lock (made by a newer run that could not convert it):
-// read as it is, nothing written, no failure.
-TEST(SimKitState, AReadOnlyOlderFolderWithItsLockIsReadAsItIs)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath(QStringLiteral("state"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    writePlainFilesFolder(folder, oldMarks);
-    putFile(folder, "state.lock");
-    const QMap<QString, QByteArray> before = folderFiles(folder);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    zktest::RunOptions options;
-    options.environment[QString::fromLatin1(folderVariable)] = folder;
-    options.honourPermissions = true;
-    const zktest::ProgramRun run =
-        zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_ReadWithoutChange"), -1, options);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_TRUE(run.out.contains("error: \n")) << run;
-    EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
-    EXPECT_EQ(stateOf(folder), "old");
-}
-
 // A kit that no run changed is not written: its new folder holds the lock alone.
 TEST(SimKitState, AnUnchangedKitWritesNothingInANewFolder)
 {
@@ -770,14 +740,21 @@ TEST(SimKitStateChild, DISABLED_LoadAndSaveUnchanged)
               << "\nsaved: " << kit->saveState() << std::endl;
 }
 
-// A read-only copy of a folder of the older format, without state.lock: read, not converted, not locked.
-TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
+// A read-only copy of a folder of the older format: read as it is, not converted. Without state.lock it is
+// not locked; with one (a newer run made the lock and could not convert the folder) the lock is taken.
+class ReadOnlyOlderFolder : public testing::TestWithParam<bool>
+{};
+
+TEST_P(ReadOnlyOlderFolder, IsReadAsItIs)
 {
+    const bool withLock = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("state"));
     ASSERT_TRUE(QDir().mkpath(folder));
     writePlainFilesFolder(folder, oldMarks);
+    if (withLock)
+        putFile(folder, "state.lock");
     const QMap<QString, QByteArray> before = folderFiles(folder);
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     zktest::RunOptions options;
@@ -787,12 +764,20 @@ TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
         zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_LoadAndSaveUnchanged"), -1, options);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied)")
-                                     .arg(folder)
+    const QString notice = withLock ? QStringLiteral("this run cannot save the simulated kit's state there")
+                                    : QStringLiteral("this run does not lock it and cannot save the simulated "
+                                                     "kit's state there");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied): %2\n")
+                                     .arg(folder, notice)
                                      .toUtf8()))
         << run;
     EXPECT_TRUE(run.out.contains("\nflash: 66\nsaved: 1\n")) << run;
     EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(LockOrNot, ReadOnlyOlderFolder, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &paramInfo) {
+                             return std::string(paramInfo.param ? "withItsLock" : "withoutALock");
+                         });
 
 } // namespace
