@@ -128,9 +128,15 @@ public:
             data += written;
             left -= size_t(written);
         }
-        // The data reaches the disk before any rename can make the file part of a committed state.
+        // Its way to the disk starts now, alongside the next files'.
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // The data reaches the disk before any rename can make the file part of a committed state.
+    void sync()
+    {
         beforeFileStep(FileStep::SyncData, m_fileName);
-        while (::fsync(m_fd) != 0) {
+        while (::fdatasync(m_fd) != 0) {
             if (errno != EINTR)
                 failWrite(systemReason(errno));
         }
@@ -168,17 +174,14 @@ void writeNewFiles(const std::vector<FileContent> &files)
         written.push_back(std::make_unique<NewFile>(file.fileName));
         written.back()->write(file.content);
     }
-    // A set of new files is whole or absent: those already in place go again when one cannot follow. The
-    // renames before the last are made durable before it, so the last one (which commits the set) never
-    // reaches the disk ahead of them, and the last one too before the save returns.
+    // All written first: the file system can take the syncs of the whole set in one go.
+    for (const std::unique_ptr<NewFile> &file : written)
+        file->sync();
+    // A set of new files is whole or absent: those already in place go again when one cannot follow. A
+    // journalling file system keeps the renames in their order, so the last one (which commits the set) never
+    // reaches the disk ahead of the others; the folder is synced once after it, before the save returns.
     for (size_t i = 0; i < written.size(); ++i) {
-        const bool last = i + 1 == written.size();
         try {
-            if (last && i > 0) {
-                for (size_t j = 0; j < i; ++j)
-                    if (j == 0 || folderOf(files[j].fileName) != folderOf(files[j - 1].fileName))
-                        syncFolder(folderOf(files[j].fileName), files[j].fileName);
-            }
             written[i]->commit();
         } catch (const IOException &) {
             for (size_t j = 0; j < i; ++j)
@@ -186,8 +189,15 @@ void writeNewFiles(const std::vector<FileContent> &files)
             throw;
         }
     }
-    if (!files.empty())
-        syncFolder(folderOf(files.back().fileName), files.back().fileName);
+    // Each folder once, named by its last file.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QByteArray folder = folderOf(files[i].fileName);
+        bool later = false;
+        for (size_t j = i + 1; j < files.size() && !later; ++j)
+            later = folderOf(files[j].fileName) == folder;
+        if (!later)
+            syncFolder(folder, files[i].fileName);
+    }
 }
 
 bool isResource(const QString &fileName) { return fileName.startsWith(QLatin1String(":/")); }

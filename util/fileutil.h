@@ -45,9 +45,9 @@ enum class ExistingEntry {
 // Saves several files as one state: each is written whole to its temporary file first, and none replaces
 // its old file unless all were written; they then replace their old files in the given order. Throws
 // IOException as writeFile does. With ExistingEntry::Replace the temporary files are named as
-// temporaryFileTarget says, each file's data is synced to the disk before any rename, the renames before the
-// last one are synced before it and the last one before the call returns; a failure leaves none of the new
-// files: those already renamed into place are removed again.
+// temporaryFileTarget says, each file's data is synced to the disk before any rename, and the folder (each
+// folder) after the renames, before the call returns; a failure leaves none of the new files: those already
+// renamed into place are removed again.
 void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing = ExistingEntry::Follow);
 
 // The file (without folder) that `name` is a temporary file of, when `name` has the form writeFiles with

@@ -202,8 +202,7 @@ TEST_F(FileHelpers, NewFilesAreAllOrNone)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A set's new files are synced before any of them is renamed into place, and the folder before the last
-// rename (which commits the set) and after it.
+// A set's new files are synced before any of them is renamed into place, and the folder after the renames.
 std::vector<std::pair<util::FileStep, QString>> steps;
 
 TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
@@ -216,8 +215,8 @@ TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
     using S = util::FileStep;
     const std::vector<std::pair<util::FileStep, QString>> expected = {
         {S::SyncData, path("a.bin")},   {S::SyncData, path("b.bin")}, {S::SyncData, path("set.dat")},
-        {S::Rename, path("a.bin")},     {S::Rename, path("b.bin")},   {S::SyncFolder, path("a.bin")},
-        {S::Rename, path("set.dat")},   {S::SyncFolder, path("set.dat")}};
+        {S::Rename, path("a.bin")},     {S::Rename, path("b.bin")},   {S::Rename, path("set.dat")},
+        {S::SyncFolder, path("set.dat")}};
     EXPECT_TRUE(steps == expected);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin", "set.dat"}));
 }

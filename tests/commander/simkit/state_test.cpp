@@ -630,9 +630,9 @@ void recordStep(util::FileStep step, const QString &fileName)
     savedSteps << QLatin1String(kinds[int(step)]) + QLatin1Char(' ') + QFileInfo(fileName).fileName();
 }
 
-// Every new file's data reaches the disk before any rename, the renames before state.dat's are made durable
-// before the rename that commits the save, and that one before the save returns: a power cut leaves the old
-// or the new state whole. Then the previous generation goes.
+// Every new file's data reaches the disk before any rename, so the rename of state.dat that commits the save
+// never names data the disk lacks, and the renames reach it before the save returns: a power cut leaves the
+// old or the new state whole. Then the previous generation goes.
 TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
 {
     QTemporaryDir dir;
@@ -647,8 +647,7 @@ TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
     ASSERT_TRUE(saved);
     const QStringList committed = {"sync flash-2.bin",      "sync userpage-2.bin",   "sync lockbits-2.bin",
                                    "sync state.dat",        "rename flash-2.bin",    "rename userpage-2.bin",
-                                   "rename lockbits-2.bin", "folder flash-2.bin",    "rename state.dat",
-                                   "folder state.dat"};
+                                   "rename lockbits-2.bin", "rename state.dat",      "folder state.dat"};
     EXPECT_EQ(savedSteps.mid(0, committed.size()).join(QLatin1Char('\n')).toStdString(),
               committed.join(QLatin1Char('\n')).toStdString());
     QStringList removed = savedSteps.mid(committed.size());
