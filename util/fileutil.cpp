@@ -76,7 +76,7 @@ void syncFolder(const QByteArray &folder, const QString &fileName)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throwWithReason("Could not save file ", fileName, systemReason(errno));
-    int synced = ::fsync(fd);
+    const int synced = ::fsync(fd);
     const int reason = errno;
     ::close(fd);
     if (synced != 0 && reason != EINVAL)
@@ -104,7 +104,7 @@ public:
     {
         static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         const QFileInfo info(m_fileName);
-        QByteArray base = folderOf(m_fileName) + '/' + '.' + QFile::encodeName(info.fileName()) + temporaryMark;
+        const QByteArray base = folderOf(m_fileName) + "/." + QFile::encodeName(info.fileName()) + temporaryMark;
         // O_EXCL: a name taken by anything, a link included, is never opened.
         for (int attempt = 0; m_fd < 0; ++attempt) {
             QByteArray name = base;
