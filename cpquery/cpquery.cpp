@@ -1,5 +1,7 @@
 #include "cpquery/cpquery.h"
 
+#include "platform/output.h"
+
 #include <cstring>
 
 namespace cpquery {
@@ -13,7 +15,13 @@ bool wantsOemCodePage(int argc, const char *const *argv)
 int run(int argc, const char *const *argv, CodePageQuery ansi, CodePageQuery oem, std::FILE *out)
 {
     const unsigned int codePage = wantsOemCodePage(argc, argv) ? oem() : ansi();
-    std::fprintf(out, "%u\n", codePage);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%u\n", codePage);
+    // A number that never reached its reader is no answer.
+    if (const int error = platform::writeOutput(out, text, std::size_t(length))) {
+        std::fprintf(stderr, "%s\n", platform::outputFailureLine("cpquery", error).c_str());
+        return 1;
+    }
     return 0;
 }
 

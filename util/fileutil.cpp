@@ -3,6 +3,7 @@
 #include "util/exceptions.h"
 #include "util/xmlcheck.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace util {
@@ -40,10 +42,10 @@ std::string latin1(const QString &text) { return text.toLatin1().toStdString(); 
 
 FileStepHook fileStepHook = nullptr;
 
-void beforeFileStep(const QString &fileName)
+void beforeFileStep(FileStep step, const QString &fileName)
 {
     if (fileStepHook)
-        fileStepHook(fileName);
+        fileStepHook(step, fileName);
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -57,8 +59,29 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 // A write that moved no byte and named no error.
 QString noProgress() { return QStringLiteral("the file system took no more bytes"); }
 
-const char temporaryMark[] = ".new-";
+// A temporary file of `name` is ".<name>.zksave-" and six letters or digits: a mark no one types for a copy.
+const char temporaryMark[] = ".zksave-";
 constexpr int temporaryLetters = 6;
+
+QByteArray folderOf(const QString &fileName)
+{
+    const QString folder = QFileInfo(fileName).path();
+    return QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+}
+
+// Makes the renames done in `folder` so far durable. A file system that cannot sync a folder says EINVAL.
+void syncFolder(const QByteArray &folder, const QString &fileName)
+{
+    beforeFileStep(FileStep::SyncFolder, fileName);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throwWithReason("Could not save file ", fileName, systemReason(errno));
+    const int synced = ::fsync(fd);
+    const int reason = errno;
+    ::close(fd);
+    if (synced != 0 && reason != EINVAL)
+        throwWithReason("Could not save file ", fileName, systemReason(reason));
+}
 
 // A file of a set saved with ExistingEntry::Replace: written to a temporary file of its own beside it,
 // which a rename then puts in place of whatever entry has the name. Removes its temporary file unless
@@ -80,7 +103,8 @@ public:
     void write(const QByteArray &content)
     {
         static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        const QByteArray base = QFile::encodeName(m_fileName) + temporaryMark;
+        const QFileInfo info(m_fileName);
+        const QByteArray base = folderOf(m_fileName) + "/." + QFile::encodeName(info.fileName()) + temporaryMark;
         // O_EXCL: a name taken by anything, a link included, is never opened.
         for (int attempt = 0; m_fd < 0; ++attempt) {
             QByteArray name = base;
@@ -104,6 +128,18 @@ public:
             data += written;
             left -= size_t(written);
         }
+        // Its way to the disk starts now, alongside the next files'.
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // The data reaches the disk before any rename can make the file part of a committed state.
+    void sync()
+    {
+        beforeFileStep(FileStep::SyncData, m_fileName);
+        while (::fdatasync(m_fd) != 0) {
+            if (errno != EINTR)
+                failWrite(systemReason(errno));
+        }
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0 && errno != EINTR)
@@ -112,7 +148,7 @@ public:
 
     void commit()
     {
-        beforeFileStep(m_fileName);
+        beforeFileStep(FileStep::Rename, m_fileName);
         if (std::rename(m_temporary.constData(), QFile::encodeName(m_fileName).constData()) != 0)
             throwWithReason("Could not save file ", m_fileName, systemReason(errno));
         m_committed = true;
@@ -138,7 +174,12 @@ void writeNewFiles(const std::vector<FileContent> &files)
         written.push_back(std::make_unique<NewFile>(file.fileName));
         written.back()->write(file.content);
     }
-    // A set of new files is whole or absent: those already in place go again when one cannot follow.
+    // All written first: the file system can take the syncs of the whole set in one go.
+    for (const std::unique_ptr<NewFile> &file : written)
+        file->sync();
+    // A set of new files is whole or absent: those already in place go again when one cannot follow. A
+    // journalling file system keeps the renames in their order, so the last one (which commits the set) never
+    // reaches the disk ahead of the others; the folder is synced once after it, before the save returns.
     for (size_t i = 0; i < written.size(); ++i) {
         try {
             written[i]->commit();
@@ -147,6 +188,15 @@ void writeNewFiles(const std::vector<FileContent> &files)
                 ::unlink(QFile::encodeName(files[j].fileName).constData());
             throw;
         }
+    }
+    // Each folder once, named by its last file.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QByteArray folder = folderOf(files[i].fileName);
+        bool later = false;
+        for (size_t j = i + 1; j < files.size() && !later; ++j)
+            later = folderOf(files[j].fileName) == folder;
+        if (!later)
+            syncFolder(folder, files[i].fileName);
     }
 }
 
@@ -245,9 +295,30 @@ void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing)
     // Not committed files discard their temporary files when they go.
     for (size_t i = 0; i < written.size(); ++i) {
         QSaveFile &out = *written[i];
-        beforeFileStep(files[i].fileName);
+        beforeFileStep(FileStep::Rename, files[i].fileName);
         if (!out.commit() || out.error() != QFileDevice::NoError)
             throwWithReason("Could not save file ", files[i].fileName, out.errorString());
+    }
+}
+
+bool makeFolder(const QString &path, QString *reason)
+{
+    const QByteArray absolute = QFile::encodeName(QDir::cleanPath(QDir().absoluteFilePath(path)));
+    // Each folder on the way, from the top down: the first that cannot be made gives the reason.
+    for (int slash = absolute.indexOf('/', 1); ; slash = absolute.indexOf('/', slash + 1)) {
+        const QByteArray folder = slash < 0 ? absolute : absolute.left(slash);
+        struct stat status;
+        if (::stat(folder.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                *reason = systemReason(ENOTDIR);
+                return false;
+            }
+        } else if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST) {
+            *reason = systemReason(errno);
+            return false;
+        }
+        if (slash < 0)
+            return true;
     }
 }
 
@@ -258,21 +329,21 @@ bool removeFile(const QString &fileName)
         return true;
     if (info.isDir() && !info.isSymLink())
         return false;
-    beforeFileStep(fileName);
+    beforeFileStep(FileStep::Remove, fileName);
     return QFile::remove(fileName);
 }
 
-bool isTemporaryFileOf(const QString &name, const QString &of)
+QString temporaryFileTarget(const QString &name)
 {
-    const QString prefix = of + QLatin1String(temporaryMark);
-    if (name.size() != prefix.size() + temporaryLetters || !name.startsWith(prefix))
-        return false;
-    for (int i = prefix.size(); i < name.size(); ++i) {
+    const int mark = name.size() - temporaryLetters - int(sizeof temporaryMark - 1);
+    if (mark < 2 || !name.startsWith(QLatin1Char('.')) || name.midRef(mark).indexOf(QLatin1String(temporaryMark)) != 0)
+        return QString();
+    for (int i = name.size() - temporaryLetters; i < name.size(); ++i) {
         const ushort c = name.at(i).unicode();
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
+            return QString();
     }
-    return true;
+    return name.mid(1, mark - 1);
 }
 
 void setFileStepHook(FileStepHook hook) { fileStepHook = hook; }

@@ -45,20 +45,27 @@ enum class ExistingEntry {
 // Saves several files as one state: each is written whole to its temporary file first, and none replaces
 // its old file unless all were written; they then replace their old files in the given order. Throws
 // IOException as writeFile does. With ExistingEntry::Replace the temporary files are named as
-// isTemporaryFileOf says, and a failure leaves none of the new files: those already renamed into place
-// are removed again.
+// temporaryFileTarget says, each file's data is synced to the disk before any rename, and the folder (each
+// folder) after the renames, before the call returns; a failure leaves none of the new files: those already
+// renamed into place are removed again.
 void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing = ExistingEntry::Follow);
 
-// True when `name` has the form of a temporary file that writeFiles with ExistingEntry::Replace makes for
-// the file named `of` (both without folder): `of`, ".new-" and six letters or digits.
-bool isTemporaryFileOf(const QString &name, const QString &of);
+// The file (without folder) that `name` is a temporary file of, when `name` has the form writeFiles with
+// ExistingEntry::Replace gives one: ".", the file's name, ".zksave-" and six letters or digits. Empty otherwise.
+QString temporaryFileTarget(const QString &name);
+
+// Creates the folder with its parents where missing; false with the system's reason when it cannot.
+bool makeFolder(const QString &path, QString *reason);
 
 // Removes a file (not a folder); true when it is gone, also when it was not there.
 bool removeFile(const QString &fileName);
 
-// Test seam: when set, called with the file's name before writeFiles (and writeFile) renames a written
-// file into its place, and before removeFile removes one, so a test can end the process at that step.
-using FileStepHook = void (*)(const QString &fileName);
+// Test seam: when set, called before each step of writeFiles (and writeFile) that reaches the disk: the sync
+// of a written file's data, the rename of a written file into its place and the sync of its folder; and
+// before removeFile removes a file. It gets the step and the file's name, so a test can follow the steps or
+// end the process at one.
+enum class FileStep { SyncData, Rename, SyncFolder, Remove };
+using FileStepHook = void (*)(FileStep step, const QString &fileName);
 void setFileStepHook(FileStepHook hook);
 
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure, also when

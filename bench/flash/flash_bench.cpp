@@ -1,15 +1,21 @@
 // Prints, for a 1 MiB image on a 1 MiB target behind the simulated kit: the time of program plus
 // verify through the flash loader, the probe-library calls per KiB, and the time of writing the same
-// bytes to target RAM directly through the probe layer in pieces of the loader's buffer size.
+// bytes to target RAM directly through the probe layer in pieces of the loader's buffer size. Then the
+// time of saving the kit's state after such a flash in a folder below the working folder, and the part of it
+// spent syncing its files and the folder to the disk.
 
 #include "commander/clock/clock.h"
 #include "commander/flash/flashthread.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
+#include "simtarget.h"
+#include "util/fileutil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -70,6 +76,7 @@ private:
 };
 
 constexpr int ImageSize = 1024 * 1024;
+constexpr int Saves = 20;
 
 } // namespace
 
@@ -86,7 +93,9 @@ int main(int argc, char **argv)
     }
     auto clock = std::make_shared<commander::SimulatedClock>();
     commander::setClock(clock);
-    auto kit = std::make_shared<simkit::SimKit>(scenario, clock);
+    // On the disk of the working folder (a temporary folder may be in memory, where a sync costs nothing).
+    QTemporaryDir stateFolder(QDir::current().filePath(QStringLiteral("bench-flash-state-XXXXXX")));
+    auto kit = std::make_shared<simkit::SimKit>(scenario, clock, stateFolder.path());
     auto probe = std::make_shared<CountingProbe>(kit);
     jlink::setProbeLibrary(probe);
     if (probe->openEx(nullptr, nullptr)) {
@@ -142,5 +151,35 @@ int main(int argc, char **argv)
     std::printf("direct write of the same bytes through the layer: %.1f ms (%llu calls)\n", directMs,
                 static_cast<unsigned long long>(probe->m_calls.load()));
     std::printf("ratio program + verify / direct write: %.2f\n", flashMs / directMs);
+
+    // Each save after a change: a new generation of the memory files and state.dat.
+    // The syncs, timed through the file seam: each lasts from its step to the next step of the save.
+    static QElapsedTimer stepTimer;
+    static qint64 syncStarted = -1;
+    static qint64 syncNs = 0;
+    static int syncs = 0;
+    stepTimer.start();
+    util::setFileStepHook([](util::FileStep step, const QString &) {
+        const qint64 now = stepTimer.nsecsElapsed();
+        if (syncStarted >= 0)
+            syncNs += now - syncStarted;
+        const bool sync = step == util::FileStep::SyncData || step == util::FileStep::SyncFolder;
+        syncStarted = sync ? now : -1;
+        syncs += sync ? 1 : 0;
+    });
+    timer.restart();
+    for (int i = 0; i < Saves; ++i) {
+        kit->target().flashController().mainFlash()[0] = quint8(i);
+        QString saveError;
+        if (!kit->saveState(&saveError)) {
+            std::fprintf(stderr, "%s\n", qPrintable(saveError));
+            return 1;
+        }
+    }
+    const double saveMs = double(timer.nsecsElapsed()) / 1e6 / Saves;
+    util::setFileStepHook(nullptr);
+    std::printf("state save after the flash: %.1f ms per save (%d saves)\n", saveMs, Saves);
+    std::printf("its syncs to the disk: %.1f ms per save (%d syncs per save)\n", double(syncNs) / 1e6 / Saves,
+                syncs / Saves);
     return 0;
 }

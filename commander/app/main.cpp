@@ -9,6 +9,7 @@
 #include "commander/simkit/simkit.h"
 #include "commander/userfile/userfile.h"
 #include "platform/display.h"
+#include "platform/output.h"
 #include "util/filename.h"
 #include "util/screenfit.h"
 
@@ -37,7 +38,8 @@ int runCommandLine(int argc, char **argv)
     QObject::connect(&parser, &CliParser::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &parser, &CliParser::parseAll);
     app.exec();
-    return parser.exitCode();
+    // What was printed must have reached its reader.
+    return platform::finishStandardOutput("zKCommander") ? parser.exitCode() : 1;
 }
 
 // Set once main has saved the simulated kit's state after a normal run.

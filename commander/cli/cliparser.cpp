@@ -12,6 +12,7 @@
 #include "commander/kitproto/qxlink_commands.h"
 #include "commander/pages/uploadthread.h"
 #include "commander/userfile/userfile.h"
+#include "platform/output.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,11 +43,16 @@ constexpr qint64 u32Max = 0xFFFFFFFFLL;
 
 const char *const modeNames[] = {"in", "out", "mcu", "off"};
 
-void writeLine(std::FILE *stream, const QString &text)
+// Writes the text and a line end in the locale's encoding, as a text stream on the stream does, and flushes;
+// 0 or the system's error number when it did not reach the stream.
+int writeLine(std::FILE *stream, const QString &text)
 {
-    QTextStream ts(stream);
-    ts << text << '\n';
-    ts.flush();
+    QByteArray line;
+    {
+        QTextStream ts(&line, QIODevice::WriteOnly);
+        ts << text << '\n';
+    }
+    return platform::writeOutput(stream, line.constData(), size_t(line.size()));
 }
 
 QString dllVersionText(int v)
@@ -187,7 +193,14 @@ CliParser::CliParser(const QStringList &arguments, QObject *parent) :
     QObject(parent), m_arguments(arguments), m_connection(new ConnectionManager(this))
 {}
 
-void CliParser::out(const QString &text) { writeLine(stdout, text); }
+void CliParser::out(const QString &text)
+{
+    // Output that cannot be written fails the run, with the system's reason.
+    if (writeLine(stdout, text) != 0) {
+        platform::reportOutputFailure("zKCommander");
+        fail();
+    }
+}
 
 void CliParser::err(const QString &text) { writeLine(stderr, text); }
 

@@ -4,6 +4,8 @@
 #include "commander/jlink/probelibrary.h"
 #include "commander/jlink/swopackets.h"
 
+#include "platform/output.h"
+
 #include <cstdlib>
 
 namespace {
@@ -17,11 +19,15 @@ const char SilenceFailure[] = "\r\nreadswo:0:no_ENDSWO_marker:FAIL: No SWO outpu
 
 SwoConsole::SwoConsole(std::FILE *out) : m_out(out), m_buffer(BufferSize) {}
 
-void SwoConsole::writeLine(const char *text)
+bool SwoConsole::writeLine(const char *text) { return write(QByteArray(text) + '\n'); }
+
+bool SwoConsole::write(const QByteArray &bytes)
 {
-    std::fputs(text, m_out);
-    std::fputc('\n', m_out);
-    std::fflush(m_out);
+    const int error = platform::writeOutput(m_out, bytes.constData(), size_t(bytes.size()));
+    if (error == 0)
+        return true;
+    std::fprintf(stderr, "%s\n", platform::outputFailureLine("zKCommander", error).c_str());
+    return false;
 }
 
 std::optional<int> SwoConsole::start(quint32 swoSpeed)
@@ -39,7 +45,8 @@ std::optional<int> SwoConsole::start(quint32 swoSpeed)
         writeLine("Failed to start SWO capture\r");
         return SwoStartFailed;
     }
-    writeLine("SWO capture starting\r");
+    if (!writeLine("SWO capture starting\r"))
+        return stopSwoCapture(SwoOutputFailed);
     library.go();
     return std::nullopt;
 }
@@ -51,11 +58,10 @@ std::optional<int> SwoConsole::pollSwo()
     library.swoRead(m_buffer.data(), 0, &n);
     n = qMin<quint32>(n, BufferSize);
 
-    bool printed = false;
+    QByteArray printed;
     bool markerSeen = false;
     quint32 consumed = jlink::decodeSwoPackets(m_buffer.data(), n, [&](quint8 c) {
-        std::fputc(c, m_out);
-        printed = true;
+        printed += char(c);
         m_outputSeen = true;
         if (c != quint8(EndMarker[m_markerPosition])) {
             m_markerPosition = 0;
@@ -64,12 +70,11 @@ std::optional<int> SwoConsole::pollSwo()
         markerSeen = ++m_markerPosition == EndMarkerLength;
         return !markerSeen;
     });
-    if (markerSeen) {
-        std::fflush(m_out);
+    // Characters that never reached the output fail the run, whatever the target sends after them.
+    if (!printed.isEmpty() && !write(printed))
+        return stopSwoCapture(SwoOutputFailed);
+    if (markerSeen)
         return stopSwoCapture(SwoMarkerSeen);
-    }
-    if (printed)
-        std::fflush(m_out);
 
     if (library.swoControl(jlink::SwoFlush, &consumed) != 0) {
         writeLine("Failed to flush SWO\r");

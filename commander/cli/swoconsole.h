@@ -3,6 +3,7 @@
 // characters it writes to stimulus port 0 until it writes "ENDSWO" or stays silent for a minute. Meant
 // for automated test runs, so the process ends with an exit code that tells how the run went.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -17,6 +18,7 @@ enum SwoExitCode : int {
     SwoFlushFailed = -11,
     SwoSilent = -12,
     SwoStopFailed = -20,
+    SwoOutputFailed = 1, // what arrived could not be written (said on standard error with the reason)
 };
 
 class SwoConsole
@@ -39,7 +41,9 @@ public:
     int run(quint32 swoSpeed);
 
 private:
-    void writeLine(const char *text);
+    // False when the text did not reach the output; the reason is then on standard error.
+    bool writeLine(const char *text);
+    bool write(const QByteArray &bytes);
 
     std::FILE *m_out;
     std::vector<quint8> m_buffer;

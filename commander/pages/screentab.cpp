@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -201,22 +202,30 @@ void ScreenTab::saveScreenShot()
                                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
     const QString fileName =
         QFileDialog::getSaveFileName(this, tr("Save Screenshot"), defaultName, tr("Images (*.png)"));
-    if (!fileName.isEmpty() && !saveImage(fileName))
-        showError(tr("Failed to save image."));
+    QString reason;
+    if (!fileName.isEmpty() && !saveImage(fileName, &reason))
+        showError(tr("Failed to save image.") + QLatin1Char('\n') + QStringLiteral("%1: %2").arg(fileName, reason));
     buttonSetup();
 }
 
 // Written whole or not at all: a failed save leaves an existing file of that name as it was.
-bool ScreenTab::saveImage(const QString &fileName) const
+bool ScreenTab::saveImage(const QString &fileName, QString *reason) const
 {
-    const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+        *reason = tr("unknown image format");
+        return false;
+    }
     QByteArray encoded;
     QBuffer buffer(&encoded);
-    if (format.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, format.constData()))
+    if (!buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, format.constData())) {
+        *reason = tr("the image could not be encoded");
         return false;
+    }
     try {
         util::writeFile(fileName, encoded.toStdString());
-    } catch (const util::IOException &) {
+    } catch (const util::IOException &e) {
+        *reason = QString::fromStdString(e.reason().empty() ? std::string(e.what()) : e.reason());
         return false;
     }
     return true;

@@ -28,7 +28,8 @@ private slots:
 private:
     void showImage();
     void showError(const QString &text);
-    bool saveImage(const QString &fileName) const;
+    // False with the reason (the system's, or that the name's format is unknown) when nothing was saved.
+    bool saveImage(const QString &fileName, QString *reason) const;
 
     ConnectionManager *m_connection;
     QLabel *m_tftConfigLabel;

@@ -1347,6 +1347,14 @@ void setupSWOForPrint(void)
         <source>Failed to save image.</source>
         <translation>保存图像失败。</translation>
     </message>
+    <message>
+        <source>unknown image format</source>
+        <translation>未知的图像格式</translation>
+    </message>
+    <message>
+        <source>the image could not be encoded</source>
+        <translation>无法编码图像</translation>
+    </message>
 </context>
 <context>
     <name>SwoThread</name>

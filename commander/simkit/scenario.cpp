@@ -6,11 +6,37 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QTextCodec>
 
 #include <algorithm>
 
 namespace simkit {
+
+namespace {
+
+// Text of the scenario as an error shows it: its control characters are written as escapes (tab and line end
+// as the scenario's own escapes write them, the others as \x and two hexadecimal digits), so nothing in a
+// scenario acts on the terminal.
+QString shown(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
 
 QString IniSection::value(const QString &key, const QString &fallback) const
 {
@@ -186,10 +212,14 @@ public:
         return true;
     }
 
-    void fail(const QString &key, const QString &expected)
+    // The line of the key that counts (the first of its name), or of the one given.
+    void fail(const QString &key, const QString &expected, int line = 0)
     {
+        for (int e = 0; line == 0 && e < m_section.entries.size(); ++e)
+            if (m_section.entries.at(e).first == key)
+                line = m_section.entryLines.at(e);
         if (m_ok)
-            *m_error = QStringLiteral("[%1] %2: expected %3").arg(m_section.name, key, expected);
+            *m_error = QStringLiteral("line %1: [%2] %3: expected %4").arg(line).arg(m_section.name, key, expected);
         m_ok = false;
     }
 
@@ -387,7 +417,7 @@ bool readTarget(const IniSection &section, TargetSetup *target, QString *error)
         return false;
     const QString displayProblem = SimTarget::displayProblem(simTargetConfig(*target));
     if (!displayProblem.isEmpty()) {
-        *error = QStringLiteral("[target] %1").arg(displayProblem);
+        *error = QStringLiteral("line %1: [target] %2").arg(section.line).arg(displayProblem);
         return false;
     }
     return true;
@@ -409,7 +439,8 @@ bool readSwo(const IniSection &section, SwoScript *swo, QString *error)
 {
     Reader r(section, error);
     r.number("read_ms", &swo->readMs, 3600000);
-    for (const auto &entry : section.entries) {
+    for (int e = 0; e < section.entries.size(); ++e) {
+        const auto &entry = section.entries.at(e);
         if (entry.first == QLatin1String("text")) {
             swo->chunks.append({0, stimulusPackets(unescape(entry.second))});
         } else if (entry.first == QLatin1String("chunk")) {
@@ -420,7 +451,8 @@ bool readSwo(const IniSection &section, SwoScript *swo, QString *error)
             const bool isText = data.startsWith(QLatin1String("text:"));
             if (blank <= 0 || !Reader::parseNumber(entry.second.left(blank), &atMs) || atMs > 86400000 ||
                 !(isText || (data.startsWith(QLatin1String("hex:")) && Reader::parseHex(data.mid(4), &bytes)))) {
-                r.fail(QStringLiteral("chunk"), QStringLiteral("milliseconds, then text:... or hex:..."));
+                r.fail(QStringLiteral("chunk"), QStringLiteral("milliseconds, then text:... or hex:..."),
+                       section.entryLines.at(e));
                 break;
             }
             swo->chunks.append({qint64(atMs), isText ? stimulusPackets(unescape(data.mid(5))) : bytes});
@@ -546,7 +578,9 @@ bool checkKeys(const IniSection &section, QString *error)
         for (const char *const *k = keys; *k && !known; ++k)
             known = key == QLatin1String(*k);
         if (!known) {
-            *error = QStringLiteral("line %1: [%2] %3: unknown key").arg(section.entryLines.at(e)).arg(section.name, key);
+            *error = QStringLiteral("line %1: [%2] %3: unknown key")
+                         .arg(section.entryLines.at(e))
+                         .arg(shown(section.name), shown(key));
             return false;
         }
     }
@@ -554,14 +588,15 @@ bool checkKeys(const IniSection &section, QString *error)
 }
 
 // Bounds a [files] line by what the kit's file system holds: its path's depth and length, and the files
-// and folders of all lines with the folders they create, counted in `entries` by case-folded path.
-bool countKitEntries(const QString &path, int line, QSet<QString> *entries, QString *error)
+// and folders of all lines with the folders they create, kept in `entries` by case-folded path (true for a
+// folder). A name both a file and a folder cannot be stored.
+bool countKitEntries(const QString &path, bool folder, int line, QHash<QString, bool> *entries, QString *error)
 {
     QStringList names;
     if (!KitFileSystem::splitPath(path, &names) || names.isEmpty()) {
         *error = QStringLiteral("line %1: [files] %2: expected a path of names, without empty names, . or ..")
                      .arg(line)
-                     .arg(path);
+                     .arg(shown(path));
         return false;
     }
     if (names.size() > KitFileSystem::maxPathDepth) {
@@ -575,16 +610,54 @@ bool countKitEntries(const QString &path, int line, QSet<QString> *entries, QStr
                      .arg(KitFileSystem::maxPathLength);
         return false;
     }
-    // From the deepest name up to the first path already counted: each entry is counted once.
+    // From the deepest name up to the first path already there: each entry is counted once.
     for (int depth = names.size(); depth > 0; --depth) {
         const QString key = names.mid(0, depth).join(QLatin1Char('\\')).toCaseFolded();
-        if (entries->contains(key))
-            break;
-        entries->insert(key);
+        const bool asFolder = depth < names.size() || folder;
+        const auto there = entries->constFind(key);
+        if (there != entries->constEnd()) {
+            if (there.value() == asFolder)
+                break;
+            const QString name = QLatin1Char('\\') + names.mid(0, depth).join(QLatin1Char('\\'));
+            *error = there.value()
+                         ? QStringLiteral("line %1: [files] %2: %3 is a folder of an earlier line, not a file")
+                         : QStringLiteral("line %1: [files] %2: %3 is a file of an earlier line, not a folder");
+            *error = error->arg(line).arg(shown(path), shown(name));
+            return false;
+        }
+        entries->insert(key, asFolder);
         if (entries->size() > KitFileSystem::maxEntries) {
             *error = QStringLiteral("line %1: [files] more than %2 files and folders")
                          .arg(line)
                          .arg(KitFileSystem::maxEntries);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The kit's files must fit its file system's capacity, which a later [kit] section may set: the first line
+// at which the data of the files so far (a file named again counting once, with its last data) exceeds it.
+bool checkCapacity(const Scenario &s, const QVector<int> &lines, QString *error)
+{
+    QHash<QString, quint64> sizes;
+    quint64 total = 0;
+    for (int i = 0; i < s.kit.files.size(); ++i) {
+        const auto &file = s.kit.files.at(i);
+        if (file.second.isNull())
+            continue;
+        QStringList names;
+        KitFileSystem::splitPath(file.first, &names);
+        quint64 &size = sizes[names.join(QLatin1Char('\\')).toCaseFolded()];
+        total = total - size + quint64(file.second.size());
+        size = quint64(file.second.size());
+        if (total > quint64(s.kit.fsCapacity)) {
+            *error = QStringLiteral("line %1: [files] %2: the files need %3 bytes, more than the kit's file system "
+                                    "holds (fs_capacity %4)")
+                         .arg(lines.at(i))
+                         .arg(shown(file.first))
+                         .arg(total)
+                         .arg(s.kit.fsCapacity);
             return false;
         }
     }
@@ -630,7 +703,8 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
     Scenario s;
     bool firstProbe = true;
     quint64 fileBytes = 0;
-    QSet<QString> kitEntries;
+    QHash<QString, bool> kitEntries;
+    QVector<int> fileLines;
     for (const IniSection &section : sections) {
         if (!checkKeys(section, error))
             return false;
@@ -658,7 +732,8 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("files")) {
             for (int e = 0; e < section.entries.size(); ++e) {
                 const auto &entry = section.entries.at(e);
-                if (!countKitEntries(entry.first, section.entryLines.at(e), &kitEntries, error))
+                if (!countKitEntries(entry.first, entry.second == QLatin1String("dir"), section.entryLines.at(e),
+                                     &kitEntries, error))
                     return false;
                 QByteArray data;
                 if (!readFileEntry(entry.second, &data)) {
@@ -667,7 +742,7 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
                                           Reader::parseNumber(entry.second.mid(5), &size);
                     *error = QStringLiteral("line %1: [files] %2: %3")
                                  .arg(section.entryLines.at(e))
-                                 .arg(entry.first,
+                                 .arg(shown(entry.first),
                                       tooLarge ? QStringLiteral("size: is at most %1 bytes (16 MiB)").arg(maxSizeEntry)
                                                : QStringLiteral("expected dir, text:, hex: or size:"));
                     return false;
@@ -675,12 +750,14 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
                 // A few short lines of size: could otherwise ask for any amount of memory.
                 fileBytes += quint64(data.size());
                 if (fileBytes > maxKitFileBytes) {
-                    *error = QStringLiteral("[files] %1: more than %2 bytes of files in all")
-                                 .arg(entry.first)
+                    *error = QStringLiteral("line %1: [files] %2: more than %3 bytes of files in all")
+                                 .arg(section.entryLines.at(e))
+                                 .arg(shown(entry.first))
                                  .arg(maxKitFileBytes);
                     return false;
                 }
                 s.kit.files.append(qMakePair(entry.first, data));
+                fileLines.append(section.entryLines.at(e));
             }
         } else if (section.name == QLatin1String("target")) {
             ok = readTarget(section, &s.target, error);
@@ -689,29 +766,74 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("faults")) {
             ok = readFaults(section, &s.faults, error);
         } else {
-            *error = QStringLiteral("line %1: unknown section [%2]").arg(section.line).arg(section.name);
+            *error = QStringLiteral("line %1: unknown section [%2]").arg(section.line).arg(shown(section.name));
             return false;
         }
         if (!ok)
             return false;
     }
+    if (!checkCapacity(s, fileLines, error))
+        return false;
     *scenario = s;
     return true;
 }
 
 bool Scenario::fromFile(const QString &path, Scenario *scenario, QString *error)
 {
+    constexpr qint64 maxScenarioSize = 16 * 1024 * 1024;
     const QFileInfo info(path);
     QFile file(path);
-    if (!info.isFile() || info.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the scenario file %1").arg(path);
+    // Only a regular file: a FIFO or a device would block or never end.
+    QString reason;
+    if (info.isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (info.exists() && !info.isFile())
+        reason = QStringLiteral("it is not a regular file");
+    else if (info.size() > maxScenarioSize)
+        reason = QStringLiteral("it is larger than 16 MiB");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    QByteArray bytes;
+    if (reason.isEmpty()) {
+        bytes = file.read(maxScenarioSize + 1);
+        if (file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        else if (bytes.size() > maxScenarioSize)
+            reason = QStringLiteral("it is larger than 16 MiB");
+    }
+    if (!reason.isEmpty()) {
+        *error = QStringLiteral("cannot read the scenario file %1: %2").arg(path, reason);
         return false;
     }
+    QString text;
     QString message;
-    if (!fromText(QString::fromUtf8(file.readAll()), scenario, &message)) {
+    if (!decodeText(bytes, &text, &message) || !fromText(text, scenario, &message)) {
         *error = QStringLiteral("%1: %2").arg(path, message);
         return false;
     }
+    return true;
+}
+
+bool Scenario::decodeText(const QByteArray &bytes, QString *text, QString *error)
+{
+    // Line by line, so a byte that cannot be text names its line.
+    const QList<QByteArray> lines = bytes.split('\n');
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QStringList decoded;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (line.contains('\0')) {
+            *error = QStringLiteral("line %1: a NUL byte, which a scenario's text cannot hold").arg(i + 1);
+            return false;
+        }
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        decoded << utf8->toUnicode(line.constData(), line.size(), &state);
+        if (state.invalidChars > 0 || state.remainingChars > 0) {
+            *error = QStringLiteral("line %1: bytes that are not UTF-8 text").arg(i + 1);
+            return false;
+        }
+    }
+    *text = decoded.join(QLatin1Char('\n'));
     return true;
 }
 

@@ -18,9 +18,10 @@
 //   key = value            (blanks around key and value are dropped; keys are case-sensitive)
 //
 // Numbers are decimal or 0x-hexadecimal. Booleans: yes/no, true/false, 1/0. Byte strings: hex bytes,
-// blanks allowed ("ff 01"). "none" for an optional kit item means the kit does not send it. A key its
-// section does not know, a [files] path with an empty name, "." or "..", and a size: over 16 MiB are
-// refused, naming the line.
+// blanks allowed ("ff 01"). "none" for an optional kit item means the kit does not send it. A byte that
+// cannot be text (NUL, or not UTF-8), a key its section does not know, a value of the wrong form or out of
+// range, a [files] path with an empty name, "." or "..", a size: over 16 MiB, a [files] name used both as a
+// file and as a folder and files beyond fs_capacity are refused, naming the line.
 //
 // [library]
 //   version = 46200           library version number (major*10000 + minor*100 + letter index)
@@ -271,6 +272,8 @@ struct Scenario
     // Reads a scenario; false with a message naming the file and line on error.
     static bool fromText(const QString &text, Scenario *scenario, QString *error);
     static bool fromFile(const QString &path, Scenario *scenario, QString *error);
+    // The text of a scenario file's bytes: UTF-8 without NUL bytes; false naming the line otherwise.
+    static bool decodeText(const QByteArray &bytes, QString *text, QString *error);
 };
 
 } // namespace simkit

@@ -5,6 +5,7 @@
 #include "simtarget.h"
 #include "util/exceptions.h"
 #include "util/filename.h"
+#include "util/fileutil.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -135,8 +136,9 @@ bool SimKit::lockStateFolder()
 {
     if (m_stateFolder.isEmpty())
         return true;
-    if (!QDir().mkpath(m_stateFolder)) {
-        refuseState(QStringLiteral("cannot create the folder %1").arg(m_stateFolder));
+    QString folderReason;
+    if (!util::makeFolder(m_stateFolder, &folderReason)) {
+        refuseState(QStringLiteral("cannot create the folder %1: %2").arg(m_stateFolder, folderReason));
         return false;
     }
     const QString lockFile = QDir(m_stateFolder).filePath(QLatin1String(LockFileName));
@@ -145,19 +147,31 @@ bool SimKit::lockStateFolder()
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     m_lockFd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
     int reason = errno;
+    // A folder this run may not write to: nothing is saved there, and the folder is read as it is.
+    QString readOnly;
     if (m_lockFd < 0 && (reason == EACCES || reason == EPERM || reason == EROFS)) {
-        // A folder this run may not write to.
+        readOnly = QString::fromLocal8Bit(std::strerror(reason));
         m_lockFd = ::open(name.constData(), O_RDONLY | flags);
         if (m_lockFd < 0 && errno == ENOENT) {
             // No other run can have made its lock here either: a run that changes nothing goes on unlocked.
             m_readOnly = true;
             m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run does not lock it and "
                                            "cannot save the simulated kit's state there")
-                                .arg(m_stateFolder, QString::fromLocal8Bit(std::strerror(reason)));
+                                .arg(m_stateFolder, readOnly);
             return true;
         }
         if (m_lockFd < 0)
             reason = errno;
+    } else if (m_lockFd >= 0 && ::faccessat(AT_FDCWD, QFile::encodeName(m_stateFolder).constData(), W_OK,
+                                            AT_EACCESS) != 0) {
+        // The lock file may be written, the folder not.
+        readOnly = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (m_lockFd >= 0 && !readOnly.isEmpty()) {
+        m_readOnly = true;
+        m_stateNotice = QStringLiteral("the folder %1 is read-only (%2): this run cannot save the simulated kit's "
+                                       "state there")
+                            .arg(m_stateFolder, readOnly);
     }
     if (m_lockFd < 0) {
         refuseState(reason == ELOOP
@@ -886,8 +900,9 @@ QByteArray SimKit::stateDigest(const QByteArray &kitState, const std::vector<uti
 
 bool SimKit::writeState(QString *error)
 {
-    if (!QDir().mkpath(m_stateFolder)) {
-        *error = QStringLiteral("cannot create the folder");
+    QString reason;
+    if (!util::makeFolder(m_stateFolder, &reason)) {
+        *error = QStringLiteral("cannot create the folder: %1").arg(reason);
         return false;
     }
     // The target's memories go into files of a new generation beside the committed ones; state.dat, which
@@ -903,10 +918,10 @@ bool SimKit::writeState(QString *error)
     }
     const std::vector<util::FileContent> memories = m_target->stateFileContents(m_stateFolder, tag);
     // What the folder holds already is not written again (a run saves when the connection closes, and once
-    // more at its end). A folder of an older format is converted by its first save, changed or not, unless
-    // it is read-only.
+    // more at its end): a run that changes nothing writes nothing. A folder of an older format is converted
+    // by the first save that changes it.
     const QByteArray digest = stateDigest(kitState, memories);
-    if (digest == m_committedDigest && (m_convertFrom.isEmpty() || m_readOnly))
+    if (digest == m_committedDigest)
         return true;
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
@@ -947,10 +962,8 @@ void SimKit::removeStaleStateFiles()
         stale = stale || (generation != 0 && generation != m_generation);
         if (!stale) {
             // A temporary file of a save: of state.dat, or of a generation's file.
-            const int dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString of = dot > 0 ? name.left(dot) : QString();
-            stale = (of == QLatin1String(StateFileName) || generationOf(of, memories) != 0) &&
-                    util::isTemporaryFileOf(name, of);
+            const QString of = util::temporaryFileTarget(name);
+            stale = of == QLatin1String(StateFileName) || generationOf(of, memories) != 0;
         }
         if (stale && !current.contains(name))
             util::removeFile(dir.filePath(name));
@@ -970,9 +983,12 @@ void SimKit::loadState()
     const QString fileName = QDir(m_stateFolder).filePath(QLatin1String(StateFileName));
     const QFileInfo info(fileName);
     QFile file(fileName);
-    // Without state.dat nothing was committed (a first save ended early): a fresh kit.
-    if (!info.exists() && !info.isSymLink())
+    // Without state.dat nothing was committed (a first save ended early): a fresh kit, which the folder need
+    // not hold until a run changes it.
+    if (!info.exists() && !info.isSymLink()) {
+        m_committedDigest = stateDigest(encodeKitState(), m_target->stateFileContents(m_stateFolder));
         return;
+    }
     if (!info.isFile() || info.size() > MaxStateFileSize) {
         refuseState(QStringLiteral("%1 is not a state file of the simulated kit").arg(fileName));
         return;
@@ -1101,9 +1117,10 @@ bool installFromEnvironment(QString *error, RunKind kind, QString *notice)
             *error = QStringLiteral("ZKCOMMANDER_SIM: %1").arg(message);
         return false;
     }
-    if (!stateFolder.isEmpty() && !QDir().mkpath(stateFolder)) {
+    QString reason;
+    if (!stateFolder.isEmpty() && !util::makeFolder(stateFolder, &reason)) {
         if (error)
-            *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: cannot create the folder %1").arg(stateFolder);
+            *error = QStringLiteral("ZKCOMMANDER_SIM_STATE: cannot create the folder %1: %2").arg(stateFolder, reason);
         return false;
     }
     const bool simulated = scenario.clock == Scenario::Clock::Default ? kind == RunKind::CommandLine

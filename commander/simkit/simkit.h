@@ -171,10 +171,10 @@ private:
     bool m_stateRefused = false;
     QString m_stateError;
     QString m_stateNotice;
-    bool m_readOnly = false;   // the folder was taken without its lock, as it cannot be written
+    bool m_readOnly = false;   // the folder cannot be written: read as it is, nothing saved unless changed
     QStringList m_convertFrom; // the plain files of the older format the folder is in, until its first save
     quint64 m_generation = 0;     // of the committed memory files; 0: fixed names, or none
-    QByteArray m_committedDigest; // of the state the folder holds; empty: unknown
+    QByteArray m_committedDigest; // of the state the folder holds (a fresh kit's without state.dat)
     int m_lockFd = -1;            // holds the state folder's lock
     std::vector<Probe> m_probes;
     std::unique_ptr<SimTarget> m_target;

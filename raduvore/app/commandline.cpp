@@ -1,5 +1,6 @@
 #include "raduvore/app/commandline.h"
 
+#include "platform/output.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
 #include "util/filename.h"
@@ -7,6 +8,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include <cstring>
 #include <exception>
 
 namespace chip_config {
@@ -95,9 +97,9 @@ bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *
             return false;
         }
         text.append('\n');
-        const bool written = std::fwrite(text.constData(), 1, size_t(text.size()), out) == size_t(text.size());
-        if (std::fflush(out) != 0 || !written || std::ferror(out)) {
-            std::fprintf(stderr, "The generated code could not be written to standard output.\n");
+        if (const int error = platform::writeOutput(out, text.constData(), size_t(text.size()))) {
+            std::fprintf(stderr, "The generated code could not be written to standard output: %s.\n",
+                         std::strerror(error));
             return false;
         }
         options.quitAfterRun = true;

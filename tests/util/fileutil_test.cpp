@@ -202,14 +202,46 @@ TEST_F(FileHelpers, NewFilesAreAllOrNone)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A set's new files are synced before any of them is renamed into place, and the folder after the renames.
+std::vector<std::pair<util::FileStep, QString>> steps;
+
+TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
+{
+    steps.clear();
+    util::setFileStepHook([](util::FileStep step, const QString &name) { steps.emplace_back(step, name); });
+    util::writeFiles({{path("a.bin"), "abc"}, {path("b.bin"), "def"}, {path("set.dat"), "names"}},
+                     util::ExistingEntry::Replace);
+    util::setFileStepHook(nullptr);
+    using S = util::FileStep;
+    const std::vector<std::pair<util::FileStep, QString>> expected = {
+        {S::SyncData, path("a.bin")},   {S::SyncData, path("b.bin")}, {S::SyncData, path("set.dat")},
+        {S::Rename, path("a.bin")},     {S::Rename, path("b.bin")},   {S::Rename, path("set.dat")},
+        {S::SyncFolder, path("set.dat")}};
+    EXPECT_TRUE(steps == expected);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin", "set.dat"}));
+}
+
 TEST(TemporaryFileName, HasTheExactForm)
 {
-    const QString of = QStringLiteral("flash-2.bin");
-    for (const char *name : {"flash-2.bin.new-Ab3dE9", "flash-2.bin.new-000000"})
-        EXPECT_TRUE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
-    for (const char *name : {"flash-2.bin.backup", "flash-2.bin.new-Ab3dE", "flash-2.bin.new-Ab3dE9x",
-                             "flash-2.bin.new-Ab3d.9", "flash-2.bin.old-Ab3dE9", "flash-3.bin.new-Ab3dE9"})
-        EXPECT_FALSE(util::isTemporaryFileOf(QLatin1String(name), of)) << name;
+    const struct
+    {
+        const char *name;
+        const char *of; // empty: no temporary file
+    } cases[] = {
+        {".flash-2.bin.zksave-Ab3dE9", "flash-2.bin"},
+        {".state.dat.zksave-000000", "state.dat"},
+        // Names a user gives copies, and the temporary files of earlier versions, are not the program's.
+        {"flash-2.bin.zksave-Ab3dE9", ""},
+        {"flash-2.bin.new-Ab3dE9", ""},
+        {"state.dat.new-backup", ""},
+        {".flash-2.bin.zksave-Ab3dE", ""},
+        {".flash-2.bin.zksave-Ab3dE9x", ""},
+        {".flash-2.bin.zksave-Ab3d.9", ""},
+        {".flash-2.bin.zksav-Ab3dE9", ""},
+        {".zksave-Ab3dE9", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(util::temporaryFileTarget(QLatin1String(c.name)), QLatin1String(c.of)) << c.name;
 }
 
 TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)

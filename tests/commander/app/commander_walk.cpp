@@ -435,8 +435,8 @@ TEST_F(CommanderWalk, ShowsTheWindowInChinese)
     EXPECT_GT(inkIn(shown[1], pageNames), 20) << "the kit page's name in Chinese";
 }
 
-// The simulated kit's state cannot be saved when the window closes (a folder stands where its flash file
-// goes): a message box says so before the program ends, failing.
+// The simulated kit's state, changed by the run, cannot be saved when the window closes (a folder stands
+// where its flash file goes): a message box says so before the program ends, failing.
 TEST_F(CommanderWalk, AStateThatCannotBeSavedIsShownBeforeTheEnd)
 {
     const QString state = m_home.filePath(QStringLiteral("state"));
@@ -448,6 +448,11 @@ TEST_F(CommanderWalk, AStateThatCannotBeSavedIsShownBeforeTheEnd)
     const WId window = m_program->waitForWindow(mainTitle);
     ASSERT_NE(window, WId(0)) << m_program->log();
     m_program->focus(window);
+    ASSERT_TRUE(still());
+    // A run that changes nothing saves nothing: connect and set the kit's debug mode.
+    m_program->click(window, QPoint(50, 38));
+    ASSERT_TRUE(still());
+    chooseDebugModeMcu(window);
     m_program->key(QStringLiteral("ctrl+q"));
     const WId box = m_program->waitForWindow(mainTitle, 30000, {window});
     ASSERT_NE(box, WId(0)) << m_program->log();

@@ -163,7 +163,7 @@ TEST_P(Runs, PrintAndEndAsDocumented)
         ASSERT_TRUE(QFile::copy(kit, copy));
         kit = copy;
         extra.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), util::fileNameFromBytes(folder + "/state \xff"));
-        stateFile = folder + "/state \xff/state.dat";
+        stateFile = folder + "/state \xff/state.lock";
     }
     const ProgramRun r = run(c.arguments, kit, extra);
     EXPECT_EQ(r.exitCode, c.exitCode);
@@ -530,11 +530,60 @@ INSTANTIATE_TEST_SUITE_P(
                     "The DK requires that filenames are in DOS 8.3 format and with an .bin extension.\n"}),
     [](const testing::TestParamInfo<SwitchError> &paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST(CommandLine, UnreadableScenarioIsReported)
+// A scenario or a state folder that cannot be used stops the run with the system's reason.
+TEST(CommandLine, UnusableScenarioOrFolderSaysWhy)
 {
-    const ProgramRun r = run({QStringLiteral("--kitinfo")}, QStringLiteral("/nonexistent/kit.ini"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("/nonexistent/kit.ini"), std::string::npos);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("kit.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(16 * 1024 * 1024 + 1));
+    }
+    const QString file = dir.filePath(QStringLiteral("file"));
+    {
+        QFile plain(file);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        QString scenario;
+        QString state;
+        std::string err;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/kit.ini"), QString(),
+         "cannot read the scenario file /nonexistent/kit.ini: No such file or directory"},
+        {dir.path(), QString(), "cannot read the scenario file " + dir.path().toStdString() + ": it is a folder"},
+        {fifo, QString(), "cannot read the scenario file " + fifo.toStdString() + ": it is not a regular file"},
+        {QStringLiteral("/dev/zero"), QString(), "cannot read the scenario file /dev/zero: it is not a regular file"},
+        {big, QString(), "cannot read the scenario file " + big.toStdString() + ": it is larger than 16 MiB"},
+        {scenario("flash-kit"), file + QStringLiteral("/state"),
+         "cannot create the folder " + file.toStdString() + "/state: Not a directory"},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun r = run({kitInfoSwitch}, c.scenario, {{QStringLiteral("ZKCOMMANDER_SIM_STATE"), c.state}});
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        const std::string variable = c.state.isEmpty() ? "ZKCOMMANDER_SIM: " : "ZKCOMMANDER_SIM_STATE: ";
+        EXPECT_EQ(r.err, "zKCommander: " + variable + c.err + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A run that changes nothing writes nothing in a new folder: the folder and its lock are made, no state.
+TEST(CommandLine, ARunThatChangesNothingWritesNoStateInANewFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("kits/new"));
+    const ProgramRun r = run({kitInfoSwitch, mcuInfoSwitch}, scenario("flash-kit"),
+                             {{QStringLiteral("ZKCOMMANDER_SIM_STATE"), folder}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Chip Type       : UVK32KP890F128\n"), std::string::npos) << r.out;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("state.lock")});
 }
 
 const std::string noDisplay = "zKCommander: no display to show the window on; set DISPLAY to a running X display for "

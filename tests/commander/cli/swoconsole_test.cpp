@@ -88,4 +88,22 @@ TEST_F(SwoConsoleTest, MarkerAcrossReadsEndsTheRunAndClosesTheProbe)
     EXPECT_FALSE(m_kit->isOpen());
 }
 
+// Output that cannot be written ends the capture with the reason: the run would otherwise go on until the
+// marker and end as if its reader had everything.
+TEST_F(SwoConsoleTest, OutputThatCannotBeWrittenStopsTheCapture)
+{
+    std::FILE *full = std::fopen("/dev/full", "w");
+    if (!full)
+        GTEST_SKIP() << "no /dev/full";
+    start({.swo = QStringLiteral("text = Hello\\nENDSWO")});
+    SwoConsole console(full);
+    testing::internal::CaptureStderr();
+    const int code = console.run(875000);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::fclose(full);
+    EXPECT_EQ(code, SwoOutputFailed);
+    EXPECT_EQ(errors, "zKCommander: cannot write to standard output: No space left on device\n");
+    EXPECT_FALSE(m_kit->isOpen()); // stopped and closed
+}
+
 } // namespace

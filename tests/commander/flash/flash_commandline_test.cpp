@@ -295,9 +295,10 @@ void flashUnchanged(const Workspace &ws, const ProgramRun &)
     EXPECT_EQ(byteDifference(ws.stateFile("flash.bin"), before.readAll()), "");
 }
 
-void flashErased(const Workspace &ws, const ProgramRun &)
+// A fresh kit that the run did not change: its folder holds the lock alone, nothing was saved.
+void nothingSaved(const Workspace &ws, const ProgramRun &)
 {
-    EXPECT_EQ(ws.stateFile("flash.bin"), QByteArray(128 * 1024, '\xff'));
+    EXPECT_EQ(QDir(ws.state()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("state.lock")});
 }
 
 QString fifo(const Workspace &ws, const char *name)
@@ -353,13 +354,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Workspace &ws) {
                     return QStringList{QStringLiteral("--flash"), fifo(ws, "pipe.bin")};
                 },
-                1, "Could not open file: %1/pipe.bin.\n", flashErased},
+                1, "Could not open file: %1/pipe.bin.\n", nothingSaved},
         RunCase{"folderAsImage", "flash-kit",
                 [](const Workspace &ws) {
                     EXPECT_TRUE(QDir().mkdir(ws.path("folder.bin")));
                     return QStringList{QStringLiteral("--flash"), ws.path("folder.bin")};
                 },
-                1, "Could not open file: %1/folder.bin.\n", flashErased},
+                1, "Could not open file: %1/folder.bin.\n", nothingSaved},
         RunCase{"fifoAsLoader", "flash-kit",
                 [](const Workspace &ws) {
                     return QStringList{QStringLiteral("--flashloader"), fifo(ws, "loader.bin"),
@@ -368,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1, "Could not find flashloader.\n",
                 [](const Workspace &ws, const ProgramRun &r) {
                     EXPECT_EQ(r.out, "");
-                    flashErased(ws, r);
+                    nothingSaved(ws, r);
                 }},
         RunCase{"imageOneBytePastTheEnd", "flash-kit", withEarlierImage([](const Workspace &ws) {
                     return QStringList{QStringLiteral("--flash"), ws.image("big.bin", patternImage(128 * 1024 + 1, 2))};
@@ -389,9 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "The image (17 bytes from 0x8c3ffff0) does not fit in the NOR flash of 4194304 bytes at "
                 "0x8c000000.\n",
-                [](const Workspace &ws, const ProgramRun &) {
-                    EXPECT_EQ(ws.stateFile("nor.bin"), QByteArray(4 * 1024 * 1024, '\xff'));
-                }},
+                nothingSaved},
         // "--protect" takes decimal addresses; 508 is the last word of page 0.
         RunCase{"protectFirstPage", "flash-kit", [](const Workspace &) { return protect("0", "508"); }, 0, "",
                 [](const Workspace &ws, const ProgramRun &) { lockWords(ws, {0xFFFFFFFE}); }},
@@ -425,7 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Workspace &ws, const ProgramRun &r) {
                     QFile::setPermissions(ws.state(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                     EXPECT_TRUE(r.out.contains("Finished!\n")) << r;
-                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
+                    EXPECT_TRUE(r.err.startsWith("zKCommander: ZKCOMMANDER_SIM_STATE: the folder " +
+                                                 ws.state().toUtf8() +
+                                                 " is read-only (Permission denied): this run cannot save the "
+                                                 "simulated kit's state there\n"
+                                                 "zKCommander: ZKCOMMANDER_SIM_STATE: cannot save the simulated "
                                                  "kit's state in " +
                                                  ws.state().toUtf8() + ": "))
                         << r;

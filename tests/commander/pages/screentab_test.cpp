@@ -361,9 +361,32 @@ TEST_F(ScreenSave, ANameInAMissingFolderIsReported)
     m_saveButton->click();
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "Cannot take screenshot");
-    EXPECT_EQ(seen.text, "Failed to save image.");
+    // The box's text, then the file and the system's reason.
+    EXPECT_EQ(seen.text, "Failed to save image.\n" + missing + "/shot.png: No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(m_saveButton->isEnabled());
+}
+
+// A name without an image format's extension saves nothing, and says why.
+TEST_F(ScreenSave, ANameWithoutAnImageExtensionIsReported)
+{
+    for (const char *name : {"shot", "shot.txt"}) {
+        zktest::SeenBox seen;
+        zktest::whenModal([&](QWidget *modal) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+            if (!fileDialog) {
+                modal->close();
+                return;
+            }
+            fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path(name));
+            static_cast<QDialog *>(fileDialog)->accept();
+            zktest::answerNextBox(&seen, QMessageBox::Ok);
+        });
+        m_saveButton->click();
+        EXPECT_TRUE(seen.shown) << name;
+        EXPECT_EQ(seen.text, "Failed to save image.\n" + path(name) + ": unknown image format") << name;
+        EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList()) << name;
+    }
 }
 
 // Run by the next test in a child process under a file-size limit: saves the placeholder over
@@ -414,7 +437,7 @@ TEST(ScreenSaveFailure, AFailedWriteLeavesTheOldFileWhole)
     const zktest::ProgramRun run =
         zktest::runChildCase(QStringLiteral("ScreenSaveChild.DISABLED_SaveOverAFile"), 64, options);
     EXPECT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains("box: Failed to save image.\n")) << run;
+    EXPECT_TRUE(run.out.contains("box: Failed to save image.\n" + target.toUtf8() + ": File too large\n")) << run;
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);

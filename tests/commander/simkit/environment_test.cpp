@@ -2,6 +2,7 @@
 #include "commander/jlink/noprobelibrary.h"
 #include "commander/jlink/probelibrary.h"
 #include "commander/simkit/simkit.h"
+#include "simtarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,9 @@ TEST_F(Environment, ARelativeStateFolderStaysWhereTheRunStarted)
     QString error;
     const bool installed = simkit::installFromEnvironment(&error, simkit::RunKind::Window);
     QDir::setCurrent(later.path());
+    // A kit that changed nothing writes no state.
+    if (auto kit = std::dynamic_pointer_cast<simkit::SimKit>(jlink::sharedProbeLibrary()))
+        kit->target().flashController().mainFlash()[0] = 0;
     const bool saved = installed && simkit::saveInstalledState(&error);
     QDir::setCurrent(startedIn);
     ASSERT_TRUE(installed) << error.toStdString();

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(Scenario, ReadsTheBasicScenarioFile)
 {
     simkit::Scenario s;
@@ -109,9 +111,10 @@ TEST(Scenario, DisplayControllerRegistersOfTheDisplayKit)
     EXPECT_EQ(s.swo.chunks.size(), 4);
 }
 
+// The scenario file's bytes (NUL bytes included) and the one line that refuses them.
 struct BadCase
 {
-    const char *text;
+    std::string text;
     const char *message;
 };
 
@@ -123,9 +126,11 @@ class BadScenario : public ::testing::TestWithParam<BadCase>
 TEST_P(BadScenario, IsRefusedWithAMessage)
 {
     simkit::Scenario s;
+    QString text;
     QString error;
-    EXPECT_FALSE(simkit::Scenario::fromText(QLatin1String(GetParam().text), &s, &error));
-    EXPECT_EQ(error, QLatin1String(GetParam().message));
+    const QByteArray bytes = QByteArray::fromStdString(GetParam().text);
+    EXPECT_FALSE(simkit::Scenario::decodeText(bytes, &text, &error) && simkit::Scenario::fromText(text, &s, &error));
+    EXPECT_EQ(error, QString::fromUtf8(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,15 +139,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"[probe\n", "line 1: bad section header"},
                       BadCase{"[probe]\nserial\n", "line 2: expected key = value"},
                       BadCase{"\n[other]\n", "line 2: unknown section [other]"},
-                      BadCase{"[probe]\nserial = x1\n", "[probe] serial: expected a number up to 4294967295"},
-                      BadCase{"[probe]\nusb_address = 4\n", "[probe] usb_address: expected a number up to 3"},
-                      BadCase{"[probe]\nattached = maybe\n", "[probe] attached: expected kit, target or none"},
-                      BadCase{"[probe]\nconfig = 0g\n", "[probe] config: expected hexadecimal bytes"},
-                      BadCase{"[kit]\nmode = sleeping\n", "[kit] mode: expected application or bootmonitor"},
-                      BadCase{"[kit]\nboard_id = 0x10000\n", "[kit] board_id: expected a number up to 65535"},
+                      // Bytes that cannot be text: the reader used to stop at a NUL without a word.
+                      BadCase{"[probe]\nserial = 1\n\0[target]\nflash_kb = 64\nbogus_key = 1\n[nonsense\n"s,
+                              "line 3: a NUL byte, which a scenario's text cannot hold"},
+                      BadCase{"[probe]\nfirmware = J-Link \xff\n", "line 2: bytes that are not UTF-8 text"},
+                      // Values of the wrong form or out of range, with their line.
+                      BadCase{"[probe]\nserial = x1\n", "line 2: [probe] serial: expected a number up to 4294967295"},
+                      BadCase{"[probe]\n\nserial = twelve\n",
+                              "line 3: [probe] serial: expected a number up to 4294967295"},
+                      BadCase{"[probe]\nserial = 1\nusb_address = 4\n",
+                              "line 3: [probe] usb_address: expected a number up to 3"},
+                      BadCase{"[probe]\ncount = 1001\n", "line 2: [probe] count: expected a number up to 1000"},
+                      BadCase{"[probe]\nattached = maybe\n", "line 2: [probe] attached: expected kit, target or none"},
+                      BadCase{"[probe]\nconfig = 0g\n", "line 2: [probe] config: expected hexadecimal bytes"},
+                      BadCase{"[kit]\nmode = sleeping\n", "line 2: [kit] mode: expected application or bootmonitor"},
+                      BadCase{"[kit]\nboard_id = 0x10000\n", "line 2: [kit] board_id: expected a number up to 65535"},
+                      BadCase{"[kit]\ndebug_mode = mcu\n", "line 2: [kit] debug_mode: expected a number up to 65535"},
+                      BadCase{"[kit]\nrestart_ms = 3600001\n",
+                              "line 2: [kit] restart_ms: expected a number up to 3600000"},
+                      BadCase{"[kit]\nfs_capacity = 268435457\n",
+                              "line 2: [kit] fs_capacity: expected a number up to 268435456"},
+                      BadCase{"[target]\nfamily = 256\n", "line 2: [target] family: expected a number up to 255"},
+                      // The first of a key named twice counts, and names its line.
+                      BadCase{"[target]\nflash_kb = big\nflash_kb = 64\n",
+                              "line 2: [target] flash_kb: expected a number up to 65535"},
+                      BadCase{"[swo]\nchunk = 5 text:a\nchunk = soon text:b\n",
+                              "line 3: [swo] chunk: expected milliseconds, then text:... or hex:..."},
                       BadCase{"[faults]\nnack = 0x107*0\n",
-                              "[faults] nack: expected message types, each optionally *count"},
-                      BadCase{"[faults]\nhalt_fails = sometimes\n", "[faults] halt_fails: expected yes or no"},
+                              "line 2: [faults] nack: expected message types, each optionally *count"},
+                      BadCase{"[faults]\nhalt_fails = sometimes\n", "line 2: [faults] halt_fails: expected yes or no"},
+                      // Scenario text in a message cannot act on the terminal.
+                      BadCase{"[probe]\n\x1b[2J\a = 1\n", "line 2: [probe] \\x1b[2J\\x07: unknown key"},
+                      BadCase{"[probe]\nse\trial = 1\n", "line 2: [probe] se\\trial: unknown key"},
                       BadCase{"[files]\n\\a = blob\n", "line 2: [files] \\a: expected dir, text:, hex: or size:"},
                       // Unknown keys: of another section, in another case, mistyped.
                       BadCase{"[target]\nflash_kb = 4\nsram-kb = 4\n", "line 3: [target] sram-kb: unknown key"},
@@ -178,26 +206,40 @@ INSTANTIATE_TEST_SUITE_P(
                               "\\f14 = size:16777216\n"
                               "\\f15 = size:16777216\n"
                               "\\f16 = size:16777216\n",
-                              "[files] \\f16: more than 268435456 bytes of files in all"},
-                      BadCase{"[library]\nclock = fast\n", "[library] clock: expected simulated or real"},
+                              "line 18: [files] \\f16: more than 268435456 bytes of files in all"},
+                      // [files] lines that cannot be stored whole: a name both a file and a folder, data beyond
+                      // the kit's capacity (which a later [kit] may set).
+                      BadCase{"[files]\n\\a = text:x\n\\a\\b = text:y\n",
+                              "line 3: [files] \\a\\b: \\a is a file of an earlier line, not a folder"},
+                      BadCase{"[files]\n\\a = text:x\n\\A = dir\n",
+                              "line 3: [files] \\A: \\A is a file of an earlier line, not a folder"},
+                      BadCase{"[files]\n\\a\\b = dir\n\\A = text:x\n",
+                              "line 3: [files] \\A: \\A is a folder of an earlier line, not a file"},
+                      BadCase{"[files]\n\\FLASH\\big.bin = size:5000000\n\\FLASH\\after.bin = text:hello\n",
+                              "line 2: [files] \\FLASH\\big.bin: the files need 5000000 bytes, more than the kit's "
+                              "file system holds (fs_capacity 4194304)"},
+                      BadCase{"[files]\n\\a = size:8\n\\b = text:xyz\n[kit]\nfs_capacity = 10\n",
+                              "line 3: [files] \\b: the files need 11 bytes, more than the kit's file system holds "
+                              "(fs_capacity 10)"},
+                      BadCase{"[library]\nclock = fast\n", "line 2: [library] clock: expected simulated or real"},
                       BadCase{"[target]\nfamily = 71\ntft_control = 2\n",
-                              "[target] family 71 has no display controller (families 72, 74 and 75 have one)"},
+                              "line 1: [target] family 71 has no display controller (families 72, 74 and 75 have one)"},
                       // 320 x 240 pixels of RGB565 need 0x25800 bytes: over the board controller's registers, past
                       // the end of bank 1, over the NOR flash, beyond the end of RAM.
                       BadCase{"[target]\nfamily = 74\ntft_control = 2\ntft_size = 0x00EF013F\n",
-                              "[target] the frame buffer at 0x80000000 (153600 bytes) lies neither in RAM nor in a "
+                              "line 1: [target] the frame buffer at 0x80000000 (153600 bytes) lies neither in RAM nor in a "
                               "free part of one external bank"},
                       BadCase{"[target]\nfamily = 74\ntft_control = 0x100002\ntft_frame_base = 0x03FFF000\n"
                               "tft_size = 0x00EF013F\n",
-                              "[target] the frame buffer at 0x87fff000 (153600 bytes) lies neither in RAM nor in a "
+                              "line 1: [target] the frame buffer at 0x87fff000 (153600 bytes) lies neither in RAM nor in a "
                               "free part of one external bank"},
                       BadCase{"[target]\nfamily = 75\nnor_flash = yes\ntft_control = 0x300002\n"
                               "tft_frame_base = 0x3FF000\ntft_size = 0x00EF013F\n",
-                              "[target] the frame buffer at 0x8c3ff000 (153600 bytes) lies neither in RAM nor in a "
+                              "line 1: [target] the frame buffer at 0x8c3ff000 (153600 bytes) lies neither in RAM nor in a "
                               "free part of one external bank"},
                       BadCase{"[target]\nfamily = 72\nsram_kb = 64\ntft_control = 1\n"
                               "tft_frame_base = 0x20000000\ntft_size = 0x00EF013F\n",
-                              "[target] the frame buffer at 0x20000000 (153600 bytes) lies neither in RAM nor in a "
+                              "line 1: [target] the frame buffer at 0x20000000 (153600 bytes) lies neither in RAM nor in a "
                               "free part of one external bank"}));
 
 // [files] is bounded by what the kit's file system holds, with the line named; at the bounds it is read,
@@ -267,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 2: [files] path longer than 512 characters", 0},
         // Each name counts once, whatever its case.
         FilesBoundCase{"FoldersSharedByLines",
-                       QStringLiteral("[files]\n\\a\\b\\c = dir\n\\A\\B\\d = text:x\n\\a = dir\n"), QString(), 4}),
+                       QStringLiteral("[files]\n\\a\\b\\c = dir\n\\A\\B\\d = text:x\n\\a = dir\n"), QString(), 4},
+        // A file named again is one file: its last data counts against the capacity.
+        FilesBoundCase{"FileNamedTwiceFillsTheCapacityOnce",
+                       QStringLiteral("[kit]\nfs_capacity = 10\n[files]\n\\a = size:10\n\\A = size:10\n"), QString(),
+                       1}),
     [](const testing::TestParamInfo<FilesBoundCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(KitFileSystem, UsedBytesFollowEveryChange)

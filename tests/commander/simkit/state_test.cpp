@@ -183,6 +183,7 @@ void replaceByAnotherTargets(const QString &path)
                                            &scenario, &error));
     {
         simkit::SimKit kit(scenario, std::make_shared<commander::SimulatedClock>(), other.path());
+        kit.target().flashController().mainFlash()[0] = 0; // a kit that changed nothing writes no state
         ASSERT_TRUE(kit.saveState());
     }
     QFile::remove(path);
@@ -312,8 +313,10 @@ constexpr int endedAtStep = 77;
 int stepsLeft = 0;
 
 // Ends the process at once, as a kill does: nothing after it runs.
-void endAtStep(const QString &)
+void endAtStep(util::FileStep step, const QString &)
 {
+    if (step != util::FileStep::Rename && step != util::FileStep::Remove)
+        return;
     if (--stepsLeft == 0)
         std::_Exit(endedAtStep);
 }
@@ -457,15 +460,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "old"}),
     [](const testing::TestParamInfo<CommitCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstSaveConvertsIt)
+// A run that changes nothing leaves the older folder as it was; the first that changes the kit converts it.
+TEST(SimKitState, FolderWithPlainFileNamesLoadsAndItsFirstChangeConvertsIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     writePlainFilesFolder(dir.path(), oldMarks);
     ASSERT_EQ(stateOf(dir.path()), "old");
+    const QStringList plain = {"flash.bin", "lockbits.bin", "state.dat", "state.lock", "userpage.bin"};
     {
         auto kit = kitIn(dir.path());
         EXPECT_EQ(kit->target().flashController().mainFlash()[0x10], oldMarks.flash);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), plain);
+    {
+        auto kit = kitIn(dir.path());
+        kit->boardController().files().writeWhole(QStringLiteral("\\FLASH\\more.bin"), "more");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"flash-1.bin", "lockbits-1.bin", "state.dat", "state.lock", "userpage-1.bin"}));
@@ -547,18 +557,26 @@ const LeftName leftNames[] = {
     {"flash-01.bin", true, true},
     {"flash-1.bin.new-abc", true, true},
     {"notes.txt", true, true},
+    // Ordinary copy names, and the temporary names of earlier versions, which a user's copy can have too.
+    {"state.dat.new-backup", true, true},
+    {"state.dat.new-golden", true, true},
+    {"flash-1.bin.new-before", true, true},
+    {"flash-1.bin.new-x9Yz00", true, true},
+    {"state.dat.new-QQQQQQ", true, true},
+    {"flash-1.bin.zksave-x9Yz00", true, true},
+    {".flash-1.bin.zksave-x9Yz0", true, true},
     // Names of a memory the target does not have.
     {"nor.bin", true, true},
     {"nor-1.bin", true, true},
-    {"nor-1.bin.new-Ab3dEf", true, true},
+    {".nor-1.bin.zksave-Ab3dEf", true, true},
     // The plain names: the older format's files, only while that format is converted.
     {"userpage.bin", true, false},
     // Files of other generations and temporary files of a save.
     {"flash-7.bin", false, false},
     {"lockbits-30.bin", false, false},
-    {"userpage-7.bin.new-Ab3dEf", false, false},
-    {"flash-1.bin.new-x9Yz00", false, false},
-    {"state.dat.new-QQQQQQ", false, false},
+    {".userpage-7.bin.zksave-Ab3dEf", false, false},
+    {".flash-1.bin.zksave-x9Yz00", false, false},
+    {".state.dat.zksave-QQQQQQ", false, false},
 };
 
 void putFile(const QString &folder, const char *name)
@@ -601,6 +619,60 @@ TEST(SimKitState, ASaveRemovesOnlyWhatTheKitWrote)
     EXPECT_FALSE(QFileInfo::exists(QDir(generations).filePath(QStringLiteral("flash-1.bin"))));
     EXPECT_EQ(stateOf(generations), "new");
     EXPECT_EQ(stateOf(plain), "new");
+}
+
+// The disk steps of a save, as "sync <name>", "rename <name>", "folder <name>" and "remove <name>".
+QStringList savedSteps;
+
+void recordStep(util::FileStep step, const QString &fileName)
+{
+    static const char *const kinds[] = {"sync", "rename", "folder", "remove"};
+    savedSteps << QLatin1String(kinds[int(step)]) + QLatin1Char(' ') + QFileInfo(fileName).fileName();
+}
+
+// Every new file's data reaches the disk before any rename, so the rename of state.dat that commits the save
+// never names data the disk lacks, and the renames reach it before the save returns: a power cut leaves the
+// old or the new state whole. Then the previous generation goes.
+TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    auto kit = kitIn(folder);
+    mark(*kit, newMarks);
+    savedSteps.clear();
+    util::setFileStepHook(recordStep);
+    const bool saved = kit->saveState();
+    util::setFileStepHook(nullptr);
+    ASSERT_TRUE(saved);
+    const QStringList committed = {"sync flash-2.bin",      "sync userpage-2.bin",   "sync lockbits-2.bin",
+                                   "sync state.dat",        "rename flash-2.bin",    "rename userpage-2.bin",
+                                   "rename lockbits-2.bin", "rename state.dat",      "folder state.dat"};
+    EXPECT_EQ(savedSteps.mid(0, committed.size()).join(QLatin1Char('\n')).toStdString(),
+              committed.join(QLatin1Char('\n')).toStdString());
+    QStringList removed = savedSteps.mid(committed.size());
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{"remove flash-1.bin", "remove lockbits-1.bin", "remove userpage-1.bin"}));
+}
+
+// A kit that no run changed is not written: its new folder holds the lock alone.
+TEST(SimKitState, AnUnchangedKitWritesNothingInANewFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("new/state"));
+    {
+        auto kit = kitIn(folder);
+        ASSERT_EQ(kit->stateError(), QString());
+        kit->close();
+        EXPECT_TRUE(kit->saveState());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("state.lock")});
+    // The first change writes the first state.
+    auto kit = kitIn(folder);
+    kit->target().flashController().mainFlash()[0x10] = 0x43;
+    EXPECT_TRUE(kit->saveState());
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("state.dat"))).isFile());
 }
 
 // Links in the folder, made by someone else, lead outside it: the kit writes through none of them.
@@ -667,14 +739,21 @@ TEST(SimKitStateChild, DISABLED_LoadAndSaveUnchanged)
               << "\nsaved: " << kit->saveState() << std::endl;
 }
 
-// A read-only copy of a folder of the older format, without state.lock: read, not converted, not locked.
-TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
+// A read-only copy of a folder of the older format: read as it is, not converted. Without state.lock it is
+// not locked; with one (a newer run made the lock and could not convert the folder) the lock is taken.
+class ReadOnlyOlderFolder : public testing::TestWithParam<bool>
+{};
+
+TEST_P(ReadOnlyOlderFolder, IsReadAsItIs)
 {
+    const bool withLock = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("state"));
     ASSERT_TRUE(QDir().mkpath(folder));
     writePlainFilesFolder(folder, oldMarks);
+    if (withLock)
+        putFile(folder, "state.lock");
     const QMap<QString, QByteArray> before = folderFiles(folder);
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     zktest::RunOptions options;
@@ -684,12 +763,20 @@ TEST(SimKitState, AReadOnlyFolderOfTheOlderFormatIsReadAsItIs)
         zktest::runChildCase(QStringLiteral("SimKitStateChild.DISABLED_LoadAndSaveUnchanged"), -1, options);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(run.finished && !run.crashed) << run;
-    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied)")
-                                     .arg(folder)
+    const QString notice = withLock ? QStringLiteral("this run cannot save the simulated kit's state there")
+                                    : QStringLiteral("this run does not lock it and cannot save the simulated "
+                                                     "kit's state there");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: \nnotice: the folder %1 is read-only (Permission denied): %2\n")
+                                     .arg(folder, notice)
                                      .toUtf8()))
         << run;
     EXPECT_TRUE(run.out.contains("\nflash: 66\nsaved: 1\n")) << run;
     EXPECT_TRUE(folderFiles(folder) == before) << "the folder changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(LockOrNot, ReadOnlyOlderFolder, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &paramInfo) {
+                             return std::string(paramInfo.param ? "withItsLock" : "withoutALock");
+                         });
 
 } // namespace

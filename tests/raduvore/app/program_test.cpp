@@ -441,7 +441,8 @@ TEST_F(Program, FailedWriteOfTheTextExitsWithOne)
         GTEST_SKIP() << "no /dev/full";
     const ProgramRun r = run({"--part", partName, "--generateCode"}, {}, QStringLiteral("/dev/full"));
     EXPECT_EQ(r.exitCode, 1) << r;
-    EXPECT_TRUE(r.err.contains("could not be written")) << r;
+    EXPECT_TRUE(r.errHasLine("The generated code could not be written to standard output: No space left on device."))
+        << r;
 }
 
 TEST_F(Program, CatalogueThatCannotBeBuiltExitsWithOne)
