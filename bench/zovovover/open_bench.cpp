@@ -4,8 +4,8 @@
 // The first open runs in a fresh process of its own, which also reports its peak resident memory;
 // the later rounds run in this process. Then the save of that session, and the open of the worst files
 // within the reader's bounds, each in a fresh process: 64 MiB holding one description, 64 MiB that are
-// almost all one comment, and 50000 states of 39 components each (as many elements and attributes as
-// a file may hold).
+// almost all one comment, 50000 states of 39 components each (as many elements and attributes as
+// a file may hold), and one state of almost two million components named with texts of one Qt hash.
 //   zovovover_open_bench [rounds] [states]
 
 #include <QAbstractButton>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchtiming.h"
+#include "collidingnames.h"
 #include "zovovover/model/sessionfile.h"
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
@@ -104,6 +105,17 @@ QByteArray manyComponents()
         text += " </State>\n";
     }
     return text + tail;
+}
+
+// One state of 1999990 components named by turns with 4097 texts of 11 characters that Qt's string hash
+// maps to one value: the reader's tables hash them under a key of their own. Empty where the processor
+// gives Qt's hash no such texts.
+QByteArray collidingComponents()
+{
+    const QStringList names = colliding::names(4097);
+    if (names.isEmpty())
+        return QByteArray();
+    return smallHead + " <State>\n" + colliding::components(names, 1999990) + " </State>\n" + tail;
 }
 
 QByteArray manyAttributes(int count)
@@ -304,11 +316,16 @@ int main(int argc, char **argv)
         {"one description", filledFile(" <State description=\"", 'A', "\"/>\n"), 1},
         {"one comment", filledFile("<!--", 'c', "-->\n"), 0},
         {"50000 states of 39 components", manyComponents(), SessionFile::maxStates},
+        {"1999990 components of 4097 names of one Qt hash", collidingComponents(), 1},
     };
     double worstMs = 0.0;
     double worstMiB = 0.0;
     for (const auto &file : worst) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("worst.zkb"));
+        if (file.text.isEmpty()) {
+            std::printf("open %s: no such names on this processor\n", file.name);
+            continue;
+        }
         if (file.text.size() > SessionFile::maxFileSize || !writeFile(path, file.text)) {
             std::fprintf(stderr, "cannot write the file of %s\n", file.name);
             return 1;

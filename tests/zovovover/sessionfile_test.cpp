@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "application.h"
+#include "collidingnames.h"
 #include "definitionsenvironment.h"
 #include "glucosedemo.h"
 #include "programrun.h"
@@ -836,6 +837,52 @@ TEST(SessionFileLarge, TenMegabyteComment)
     ASSERT_EQ(readSession(changed("<State", (comment + "<State").constData()), &session), 0);
     ASSERT_EQ(session.states.size(), 3);
     EXPECT_EQ(session.states[2].attribute(QStringLiteral("description")), QStringLiteral("three"));
+}
+
+// Names that Qt's string hash maps to one value whatever its seed: the reader's text pool and its set
+// of shared elements would hold them all in one bucket. They read, in order, equal elements still share
+// one, and the elements' hashes tell all of them apart.
+TEST(SessionFileLarge, NamesOfOneQtHashReadWithHashesOfTheirOwn)
+{
+    const QStringList names = colliding::names(4097);
+    if (names.isEmpty())
+        GTEST_SKIP() << "Qt's string hash is not CRC32C on this processor";
+    ASSERT_EQ(qHash(names.first(), 1), qHash(names.last(), 1));
+    const int elements = 2 * names.size();
+    QByteArray frequencies;
+    for (int i = 0; i < 3; ++i)
+        frequencies += "<State energyMode=\"EM0\"><Component name=\"HFRCO\"><Configuration Frequency=\"" +
+                       names[i].toLatin1() + "\"/></Component></State>\n";
+    SessionFile session;
+    ASSERT_EQ(readSession(changed("</SaveData>", ("<State>\n" + colliding::components(names, elements) + "</State>\n" +
+                                                  frequencies + "</SaveData>")
+                                                     .constData()),
+                          &session),
+              0);
+    ASSERT_EQ(session.states.size(), 7);
+    const QVector<SessionElement> &children = session.states[3].children();
+    ASSERT_EQ(children.size(), elements);
+    QSet<quint64> hashes;
+    for (int i = 0; i < elements; ++i) {
+        ASSERT_EQ(children[i].attribute(QStringLiteral("name")), names[i % names.size()]) << i;
+        hashes.insert(children[i].keyedHash());
+    }
+    EXPECT_EQ(hashes.size(), names.size());
+    // The reader shares as many distinct elements as its bound holds: 4096, a few of the other states'.
+    for (int i = 0; i < 4080; ++i)
+        ASSERT_EQ(children[i].identity(), children[i + names.size()].identity()) << i;
+
+    // Settings of those texts stay each state's own.
+    const auto built = buildStates(session);
+    ASSERT_EQ(built.size(), 7u);
+    ASSERT_NE(built[3], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(built[4 + i], nullptr);
+        const Component *clock = byName(built[4 + i]->clocks(), QStringLiteral("HFRCO"));
+        ASSERT_NE(clock, nullptr);
+        EXPECT_TRUE(clock->isEnabled());
+        EXPECT_EQ(clock->configurationValue(QStringLiteral("Frequency")).toString(), names[i]);
+    }
 }
 
 TEST(SessionFileLarge, DeviceWithoutEndIsRefusedPastTheSizeBound)

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include "util/keyedhash.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/period.h"
 #include "zovovover/model/sessionelement.h"
@@ -24,9 +25,13 @@ public:
     {
         if (configuration.isEmpty())
             return;
-        uint hash = 0;
+        // A sum, since equal maps may list their entries in different orders, of hashes under the
+        // process's key: the values come from session files, which must not find maps of one hash.
+        quint64 sum = 0;
         for (auto it = configuration.constBegin(); it != configuration.constEnd(); ++it)
-            hash += qHash(it.key()) ^ (qHash(it.value().toString()) + uint(it.value().userType()));
+            sum +=
+                util::KeyedHash().add(it.key()).add(it.value().toString()).add(quint64(it.value().userType())).result();
+        const uint hash = util::foldHash(sum);
         QMutexLocker lock(&m_mutex);
         for (auto it = m_maps.constFind(hash); it != m_maps.constEnd() && it.key() == hash; ++it) {
             if (sameTypesAndValues(*it, configuration)) {

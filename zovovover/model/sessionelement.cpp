@@ -3,6 +3,8 @@
 #include <QDomNamedNodeMap>
 #include <QHash>
 
+#include "util/keyedhash.h"
+
 namespace {
 
 const QVector<SessionElement::Attribute> noAttributes;
@@ -83,12 +85,19 @@ bool SessionElement::operator==(const SessionElement &other) const
            m_data->children == other.m_data->children;
 }
 
-uint qHash(const SessionElement &element, uint seed)
+quint64 SessionElement::keyedHash() const
 {
-    uint hash = qHash(element.tagName(), seed);
-    for (const SessionElement::Attribute &attribute : element.attributes())
-        hash = hash * 31 + qHash(attribute.first, seed) * 7 + qHash(attribute.second, seed);
-    for (const SessionElement &child : element.children())
-        hash = hash * 31 + qHash(child, seed);
-    return hash;
+    // Under the process's key, as the reader's texts: equal elements share one without a file being
+    // able to give all of its elements one hash.
+    util::KeyedHash hash;
+    hash.add(tagName());
+    hash.add(quint64(attributes().size()));
+    for (const Attribute &attribute : attributes())
+        hash.add(attribute.first).add(attribute.second);
+    hash.add(quint64(children().size()));
+    for (const SessionElement &child : children())
+        hash.add(child.keyedHash());
+    return hash.result();
 }
+
+uint qHash(const SessionElement &element, uint seed) { return util::foldHash(element.keyedHash(), seed); }

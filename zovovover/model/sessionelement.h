@@ -31,6 +31,8 @@ public:
 
     // The same for copies, and for the equal elements that the reader lets share one.
     const void *identity() const { return m_data.data(); }
+    // A hash of the tag, the attributes and the children under the process's random key.
+    quint64 keyedHash() const;
 
     bool operator==(const SessionElement &other) const;
     bool operator!=(const SessionElement &other) const { return !(*this == other); }

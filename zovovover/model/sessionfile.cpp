@@ -9,6 +9,7 @@
 
 #include "util/exceptions.h"
 #include "util/fileutil.h"
+#include "util/keyedhash.h"
 #include "zovovover/model/state.h"
 
 namespace {
@@ -175,6 +176,17 @@ QString position(const QXmlStreamReader &reader)
     return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
+// A text of the file as a key of the reader's tables, hashed under the process's key: Qt's own string
+// hash gives the same hash to texts that anybody can compute, whatever its seed, so a file of such texts
+// would put every entry of a table into one bucket.
+struct PooledText
+{
+    QStringView text;
+    bool operator==(const PooledText &other) const { return text == other.text; }
+};
+
+uint qHash(const PooledText &key, uint seed) { return util::keyedHash(key.text, seed); }
+
 // Texts that many elements repeat (tags, attribute names, "true", "14MHz") kept once. Bounded: a
 // text past the bound is kept by its element alone.
 class TextPool
@@ -182,20 +194,24 @@ class TextPool
 public:
     QString text(const QStringRef &ref)
     {
+        // Long texts (descriptions) are not repeated; hashing them would cost time alone.
+        if (ref.size() > maxPooledLength)
+            return ref.toString();
         // Looked up by a view of the parser's characters: nothing is made for a text already held.
-        const auto found = m_texts.constFind(QStringView(ref.unicode(), ref.size()));
+        const auto found = m_texts.constFind(PooledText{QStringView(ref.unicode(), ref.size())});
         if (found != m_texts.constEnd())
             return *found;
         const QString text = ref.toString();
         if (m_texts.size() < maxTexts)
-            m_texts.insert(QStringView(text), text);
+            m_texts.insert(PooledText{QStringView(text)}, text);
         return text;
     }
 
 private:
     static constexpr int maxTexts = 4096;
+    static constexpr int maxPooledLength = 256;
     // Each key views its own value's characters.
-    QHash<QStringView, QString> m_texts;
+    QHash<PooledText, QString> m_texts;
 };
 
 // An element being read: what it has so far.

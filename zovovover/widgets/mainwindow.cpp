@@ -44,6 +44,40 @@ QString openSessionDevice(const QString &path, QFile *file)
     return QString();
 }
 
+// The most a tab's text takes, in average characters of its font: with its icon and close button, a tab
+// stays narrower than the smallest workspace.
+const int maxTabCharacters = 40;
+// The longest line of a tab's tool tip.
+const int maxToolTipLine = 80;
+
+// The text a tab bar shows as `text`: a tab bar takes "&" for the mark of a shortcut and the workspace
+// takes "[*]" for the mark of an unsaved change.
+QString literalTabText(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return text;
+}
+
+// The text in lines of at most `width` characters, broken after the last blank that leaves a line
+// within it, or at the width where a word is longer; a surrogate pair stays whole.
+QString brokenLines(const QString &text, int width)
+{
+    QString lines;
+    int start = 0;
+    while (text.size() - start > width) {
+        int end = start + width;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+        const int blank = text.lastIndexOf(QLatin1Char(' '), end - 1);
+        if (blank > start)
+            end = blank + 1;
+        lines += text.mid(start, end - start) + QLatin1Char('\n');
+        start = end;
+    }
+    return lines + text.mid(start);
+}
+
 } // namespace
 
 MainWindow *MainWindow::instance = nullptr;
@@ -186,12 +220,28 @@ void MainWindow::updateLogoArea(QSize size)
 QMdiSubWindow *MainWindow::addMdiWindow(QWidget *widget, const QIcon &icon)
 {
     QMdiSubWindow *window = instance->m_mdiArea->addSubWindow(widget, Qt::WindowFlags());
+    instance->showTitleInTab(window);
     widget->show();
     if (!icon.isNull())
         window->setWindowIcon(icon);
     window->setAttribute(Qt::WA_DeleteOnClose);
     instance->m_mdiArea->setActiveSubWindow(window);
     return window;
+}
+
+void MainWindow::showTitleInTab(QMdiSubWindow *window)
+{
+    auto *tabBar = m_mdiArea->findChild<QTabBar *>();
+    const int index = m_mdiArea->subWindowList(QMdiArea::CreationOrder).indexOf(window);
+    if (!tabBar || index < 0 || index >= tabBar->count())
+        return;
+    // The tab shows the title as written, cut where it is long; its tool tip then holds all of it.
+    const QString title = window->widget()->windowTitle();
+    const QFontMetrics metrics(tabBar->font());
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, maxTabCharacters * metrics.averageCharWidth());
+    // The sub-window's title is the tab's text.
+    window->setWindowTitle(literalTabText(shown));
+    tabBar->setTabToolTip(index, shown == title ? QString() : brokenLines(title, maxToolTipLine));
 }
 
 bool MainWindow::confirmCloseSession()

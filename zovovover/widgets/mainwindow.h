@@ -59,6 +59,8 @@ private:
     // Whether the open session may be dropped, after asking Save / Discard / Cancel.
     bool confirmCloseSession();
     void showSession(SimulationManager *newSession);
+    // Gives the sub-window's tab its widget's title as written, cut where it is long.
+    void showTitleInTab(QMdiSubWindow *window);
     // Writes the session to fileName; a failure with a name is told.
     bool writeSession();
 

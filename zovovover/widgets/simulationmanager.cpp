@@ -38,16 +38,27 @@ const QString productName = QStringLiteral("quillon Dezuruv Zovovover");
 const double maxStateCurrent = 10.0;
 const double maxStateDuration = 100 * 31536000.0;
 
-// The most characters of a description or a session name that a message or a tab shows.
+// The most characters of a description or a session name that a message or a report's name shows.
 const int maxNameCharacters = 200;
+// The most characters of the session name that the window title holds: the tab shows its beginning and
+// its tool tip the whole title, a line at a time.
+const int maxTitleCharacters = 1000;
+// The longest run of characters without a place to break that a message box shows.
+const int maxRunInBox = 30;
+
+const QString couldNotCreateText = QStringLiteral("Could not create state");
+// The states of a file that cannot be created and are told one box each; one more box counts the rest.
+const int maxFailureBoxes = 3;
 
 // Why the state cannot be simulated, naming it, or an empty text. `row` counts from 0.
 QString stateProblem(State &state, int row)
 {
     Period period;
     state.fillPeriod(period);
+    // A long description is cut, and breaks where a line of the box is full.
+    const QString quoted = breakableText(shownText(state.description(), maxNameCharacters), maxRunInBox);
     const QString name = state.description().isEmpty() ? QStringLiteral("State number %1").arg(row + 1)
-                                                       : QStringLiteral("State \"%1\"").arg(shownText(state.description(), maxNameCharacters));
+                                                       : QStringLiteral("State \"%1\"").arg(quoted);
     const QString draws = QStringLiteral("\n%1 draws %2 A.").arg(name, QString::number(period.current, 'g', 6));
     const QString lasts = QStringLiteral("\n%1 lasts %2 s.").arg(name, QString::number(period.duration, 'g', 6));
     if (!std::isfinite(period.current) || period.current < 0.0)
@@ -87,7 +98,7 @@ SimulationManager::~SimulationManager() = default;
 void SimulationManager::setUpUi()
 {
     // The title is the tab's text.
-    setWindowTitle(shownText(m_sessionName, maxNameCharacters));
+    setWindowTitle(shownText(m_sessionName, maxTitleCharacters));
     // On a small screen the strip, the profile and the pack scroll within the tab.
     QWidget *content = util::scrollingContent(this);
     m_layout = new QVBoxLayout(content);
@@ -111,6 +122,9 @@ void SimulationManager::setUpUi()
     m_stateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_stateView->setResizeMode(QListView::Adjust);
     m_stateView->setWordWrap(true);
+    // No line editor in the strip: it would hold at most 32767 characters of a description and cut it
+    // unseen. The edit key opens the state editor, as Return does.
+    m_stateView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A session of thousands of states shows at once: the strip lays its cells out a batch at a
     // time while the event loop runs, not all of them before the first paint.
     m_stateView->setLayoutMode(QListView::Batched);
@@ -124,6 +138,8 @@ void SimulationManager::setUpUi()
     m_layout->addWidget(m_dezuruvManager, 0);
 
     auto *addItem = new QStandardItem(QIcon(QStringLiteral(":/graphics/ADD_EM.png")), addStateText);
+    // Its text is how the row is told apart.
+    addItem->setEditable(false);
     m_stateModel->appendRow(addItem);
     m_nextStateNumber = 1;
 }
@@ -140,7 +156,7 @@ State *SimulationManager::createState(const QString &energyMode)
     try {
         state = new State(energyMode, m_familyName, description, 1.0, false, 0.001);
     } catch (int) {
-        showMessage(QStringLiteral("Could not create state"));
+        showMessage(couldNotCreateText);
         return nullptr;
     }
     addStateWidget(state, energyMode);
@@ -154,7 +170,6 @@ State *SimulationManager::stateFromXml(const Element &element)
     try {
         return new State(element, m_familyName);
     } catch (int) {
-        showMessage(QStringLiteral("Could not create state"));
         return nullptr;
     }
 }
@@ -162,18 +177,30 @@ State *SimulationManager::stateFromXml(const Element &element)
 State *SimulationManager::addStateFromXml(const QDomElement &element)
 {
     State *state = stateFromXml(element);
-    if (state)
-        addStateWidget(state, state->energyMode());
+    if (!state) {
+        showMessage(couldNotCreateText);
+        return nullptr;
+    }
+    addStateWidget(state, state->energyMode());
     return state;
 }
 
 void SimulationManager::addStatesFromXml(const QVector<SessionElement> &elements)
 {
     QList<QStandardItem *> states;
+    int failed = 0;
     for (const SessionElement &element : elements) {
         if (State *state = stateFromXml(element))
             states.append(state);
+        else if (++failed <= maxFailureBoxes)
+            showMessage(couldNotCreateText);
     }
+    // A file of thousands of states that cannot be created is told in a few boxes, not one box each.
+    const int untold = failed - maxFailureBoxes;
+    if (untold == 1)
+        showMessage(QStringLiteral("Could not create 1 more state"));
+    else if (untold > 1)
+        showMessage(QStringLiteral("Could not create %1 more states").arg(untold));
     insertStates(states);
 }
 
@@ -266,7 +293,7 @@ bool SimulationManager::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        const bool open = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool open = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
         const bool remove = key == Qt::Key_Delete || key == Qt::Key_Backspace;
         if (!open && !remove)
             return false;

@@ -35,8 +35,8 @@ public:
     bool saveToFile(const QString &fileName, QString *reason = nullptr);
     // Adds one state read from a session file; null, after a message, when it cannot be built.
     State *addStateFromXml(const QDomElement &element);
-    // Adds the states of a session file's elements, in order, as one batch with one refresh; an
-    // element that cannot be built is told and left out.
+    // Adds the states of a session file's elements, in order, as one batch with one refresh. Elements
+    // that cannot be built are left out: the first few are told a box each, the others in one box.
     void addStatesFromXml(const QVector<SessionElement> &elements);
     // Creates "State N" in the given energy mode and adds it; null, after a message, on failure.
     State *createState(const QString &energyMode);
@@ -66,7 +66,7 @@ private slots:
 
 private:
     void setUpUi();
-    // A state of the element, or null after the message.
+    // A state of the element, or null when it cannot be built.
     template<typename Element>
     State *stateFromXml(const Element &element);
     // Inserts states before "Add state", makes the last one current and refreshes once.

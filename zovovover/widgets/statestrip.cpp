@@ -17,6 +17,19 @@ QString shownText(const QString &text, int maxCharacters)
     return text.left(cut) + QChar(0x2026);
 }
 
+QString breakableText(QString text, int maxRun)
+{
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        run = text.at(i).isSpace() ? 0 : run + 1;
+        if (run > maxRun && !text.at(i).isLowSurrogate()) {
+            text.insert(i, QChar(0x200B));
+            run = 0;
+        }
+    }
+    return text;
+}
+
 int StateStripDelegate::maxShownCharacters(const QFontMetrics &metrics, int width, int height)
 {
     // Characters narrower than half the average are rare enough to end a line early.
@@ -40,14 +53,7 @@ void StateStripDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     option->text = shownText(option->text, maxShownCharacters(option->fontMetrics, width, height));
     // A word wider than the cell would widen the cell: it gets room to break where a line is full.
     const int perLine = std::max(4, width / std::max(1, option->fontMetrics.averageCharWidth()));
-    int run = 0;
-    for (int i = 0; i < option->text.size(); ++i) {
-        run = option->text.at(i).isSpace() ? 0 : run + 1;
-        if (run > perLine && !option->text.at(i).isLowSurrogate()) {
-            option->text.insert(i, QChar(0x200B));
-            run = 0;
-        }
-    }
+    option->text = breakableText(option->text, perLine);
 }
 
 StateStrip::StateStrip(QWidget *parent) : QListView(parent) { setItemDelegate(new StateStripDelegate(this)); }

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <gtest/gtest.h>
 #include <qwt_plot_canvas.h>
 #include <linux/capability.h>
@@ -37,6 +39,7 @@
 
 #include "application.h"
 #include "closedform.h"
+#include "collidingnames.h"
 #include "menus.h"
 #include "modaldriver.h"
 #include "pictures.h"
@@ -372,6 +375,55 @@ TEST_F(MainWindowTest, NewSessionEnablesActionsAndCloseAsks)
     EXPECT_EQ(session(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_FALSE(anySessionActionEnabled());
+}
+
+// A tab shows its session's name as written; a long one is cut, with the whole name in the tab's tool
+// tip, and the tab's close button stays on the tab bar.
+TEST_F(MainWindowTest, TabShowsTheSessionNameAsWritten)
+{
+    QString longName;
+    while (longName.size() < 200)
+        longName += QStringLiteral("Session of the night shift ");
+    const struct
+    {
+        QString name;
+        QString tabText; // as a tab bar takes it: "&&" shows one "&"; empty: cut
+    } rows[] = {
+        {QStringLiteral(" x"), QStringLiteral(" x")},
+        {QStringLiteral("R&D"), QStringLiteral("R&&D")},
+        {QStringLiteral("Draft [*] 2"), QStringLiteral("Draft [*] 2")},
+        {longName, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        newSession(row.name);
+        ASSERT_NE(session(), nullptr);
+        EXPECT_EQ(session()->windowTitle(), row.name);
+        settle();
+        auto *tabBar = area()->findChild<QTabBar *>();
+        ASSERT_NE(tabBar, nullptr);
+        ASSERT_EQ(tabBar->count(), 1);
+        if (!row.tabText.isEmpty()) {
+            EXPECT_EQ(tabBar->tabText(0), row.tabText);
+            EXPECT_TRUE(tabBar->tabToolTip(0).isEmpty());
+        } else {
+            EXPECT_TRUE(tabBar->tabText(0).startsWith(QStringLiteral("Session of the night")));
+            EXPECT_TRUE(tabBar->tabText(0).endsWith(QChar(0x2026)));
+            EXPECT_LT(tabBar->tabText(0).size(), 60);
+            const QString tip = tabBar->tabToolTip(0);
+            for (const QString &line : tip.split(QLatin1Char('\n')))
+                EXPECT_LE(line.size(), 80);
+            EXPECT_EQ(QString(tip).remove(QLatin1Char('\n')), row.name);
+            zktest::savePicture(window, QStringLiteral("estimator/long_session_name"));
+        }
+        QWidget *close = tabBar->tabButton(0, QTabBar::RightSide);
+        if (!close)
+            close = tabBar->tabButton(0, QTabBar::LeftSide);
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(tabBar->rect().contains(close->geometry()));
+        trigger("&Close", QMessageBox::Discard);
+    }
 }
 
 TEST_F(MainWindowTest, SaveAndReopen)
@@ -1130,6 +1182,89 @@ TEST_F(FromFileTest, FailingElementLeavesTheOtherStates)
         read(sessionText(QStringLiteral("Pellow"), m_oneCell, {{"A"}, {"B", QStringLiteral("soon")}, {"C"}}));
     EXPECT_EQ(box.text, "Could not create state");
     EXPECT_EQ(rowsOf(*session), (QStringList{"A", "C", "Add state"}));
+}
+
+// States that cannot be created are told one box each up to three, then in one box for the rest; the
+// session opens with the others.
+TEST_F(FromFileTest, ManyFailingStatesAreToldInAFewBoxes)
+{
+    const QString one = QStringLiteral("Could not create state");
+    const struct
+    {
+        int failing;
+        QStringList texts;
+    } cases[] = {
+        {3, {one, one, one}},
+        {4, {one, one, one, QStringLiteral("Could not create 1 more state")}},
+        {300, {one, one, one, QStringLiteral("Could not create 297 more states")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failing);
+        QList<StateLine> lines{{QStringLiteral("A")}};
+        for (int i = 0; i < c.failing; ++i)
+            lines.append({QStringLiteral("x"), QStringLiteral("soon")});
+        lines.append({QStringLiteral("Z")});
+        std::deque<zktest::SeenBox> seen;
+        zktest::answerBoxesInTurn(&seen, std::vector<QMessageBox::StandardButton>(c.failing + 1, QMessageBox::Ok));
+        const auto session = read(sessionText(QStringLiteral("Pellow"), m_oneCell, lines));
+        zktest::dropPendingAnswers();
+        QStringList texts;
+        for (const zktest::SeenBox &box : seen) {
+            EXPECT_EQ(box.title, product);
+            texts << box.text;
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(rowsOf(*session), (QStringList{"A", "Z", "Add state"}));
+    }
+}
+
+// One state of components named with texts of one Qt string hash, the pieces of the file that once took
+// minutes to open: the session opens with its state.
+TEST_F(FromFileTest, NamesOfOneQtHashOpen)
+{
+    const QStringList names = colliding::names(4097);
+    if (names.isEmpty())
+        GTEST_SKIP() << "Qt's string hash is not CRC32C on this processor";
+    QByteArray text = sessionText(QStringLiteral("Pellow"), m_oneCell, {});
+    text.replace("</SaveData>", " <State description=\"many\">\n" + colliding::components(names, 2 * names.size()) +
+                                    " </State>\n</SaveData>");
+    const auto session = read(text);
+    EXPECT_EQ(rowsOf(*session), (QStringList{"many", "Add state"}));
+}
+
+// The edit key opens the state editor, as Return does: the strip has no line editor, which would hold
+// 32767 characters of a description and cut the rest unseen. "Add state" is never renamed.
+TEST_F(FromFileTest, EditKeyOpensTheEditorAndKeepsALongDescriptionWhole)
+{
+    const QString description = QString(40000, QLatin1Char('d')) + QStringLiteral(" end");
+    m_widget = read(sessionText(QStringLiteral("Pellow"), m_oneCell, {{description}}));
+    m_widget->resize(700, 600);
+    m_widget->show();
+    QApplication::processEvents();
+    StateStrip *strip = m_widget->m_stateView;
+    strip->setFocus();
+    strip->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
+    EXPECT_EQ(key(Qt::Key_F2), 1);
+    EXPECT_EQ(strip->findChild<QLineEdit *>(), nullptr);
+    // A click elsewhere, as a user leaves the cell.
+    QTest::mouseClick(m_widget->findChild<SequencePlotter *>(), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString path = m_folder.filePath(QStringLiteral("long.zkb"));
+    ASSERT_TRUE(m_widget->saveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SessionFile saved = SessionFile::read(&file);
+    ASSERT_EQ(saved.states.size(), 1);
+    EXPECT_EQ(saved.states[0].attribute(QStringLiteral("description")), description);
+
+    // On "Add state" it adds a state, as Return does; the row keeps its text, and a click adds another.
+    strip->setCurrentIndex(m_widget->m_stateModel->index(1, 0));
+    EXPECT_EQ(key(Qt::Key_F2), 1);
+    EXPECT_EQ(strip->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{description, "State 1", "Add state"}));
+    EXPECT_FALSE(m_widget->m_stateModel->item(2)->isEditable());
+    EXPECT_EQ(click(2, Qt::LeftButton), 1);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{description, "State 1", "State 2", "Add state"}));
 }
 
 TEST_F(FromFileTest, BatterySetupIsCorrectedAndSavedCorrected)
