@@ -38,8 +38,9 @@ const testing::Environment *const application = testing::AddGlobalTestEnvironmen
 void turnWheel(QWidget *widget, int notches)
 {
     const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
-    QWindowSystemInterface::handleWheelEvent(widget->window()->windowHandle(), at, widget->mapToGlobal(widget->rect().center()),
-                                             QPoint(), QPoint(0, 120 * notches));
+    QWindowSystemInterface::handleWheelEvent(widget->window()->windowHandle(), at,
+                                             widget->mapToGlobal(widget->rect().center()), QPoint(),
+                                             QPoint(0, 120 * notches));
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
