@@ -12,6 +12,7 @@
 #include "platform/output.h"
 #include "util/filename.h"
 #include "util/screenfit.h"
+#include "util/wheelfocus.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -94,6 +95,7 @@ int runWindow(int argc, char **argv)
     // Relative paths (the screenshots) resolve against the program's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     util::keepWindowsOnScreen();
+    util::wheelOnlyForFocusedControls();
     MainWindow::instance()->show();
     const int exitCode = application->exec();
     // While the application still exists, a state that cannot be saved is shown, not only printed.

@@ -265,7 +265,8 @@ void DVKTab::updateBoardInfo(bool connected)
                                                            : QStringLiteral("%1").arg(board->jlinkSerialNumber()));
     m_debugMode->setCurrentIndex(int(quint16(board->debugMode())));
     m_debugMode->setEnabled(true);
-    m_addressMode->setCurrentIndex(kit_read_address_mode());
+    m_storedAddressMode = kit_read_address_mode();
+    m_addressMode->setCurrentIndex(m_storedAddressMode);
     m_addressMode->setEnabled(true);
     m_addressMode->setItemData(SerialNumberEntry, board->lacksSerialAddressing() ? 0 : 33, ItemFlagsRole);
 }
@@ -331,9 +332,13 @@ void DVKTab::changeUSBAddress(int index)
     text += tr("\nNote: This will only take effect after power-cycling the debugger.");
     const QMessageBox::StandardButton answer =
         QMessageBox::information(this, QLatin1String(title), text, QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (answer == QMessageBox::Ok && kit_write_address_mode(index) == 0) {
+        m_storedAddressMode = index;
         return;
-    if (kit_write_address_mode(index) != 0)
+    }
+    // Nothing was set: the box shows what the kit holds.
+    m_addressMode->setCurrentIndex(m_storedAddressMode);
+    if (answer == QMessageBox::Ok)
         QMessageBox::critical(this, QLatin1String(title), tr("Could not change USB address!"), QMessageBox::Ok);
 }
 

@@ -71,6 +71,9 @@ private:
     QLabel *m_jlinkSerial;
     QComboBox *m_debugMode;
     QComboBox *m_addressMode;
+    // The address mode the kit holds, as last read from or written to it: the box shows it again after a
+    // change that was cancelled or failed.
+    int m_storedAddressMode = -1;
 
     QGroupBox *m_mcuBox;
     QLabel *m_chipType;

@@ -7,6 +7,7 @@
 #include "raduvore/ui/mainwindow.h"
 #include "util/filename.h"
 #include "util/screenfit.h"
+#include "util/wheelfocus.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         }
 
         util::keepWindowsOnScreen();
+
+        util::wheelOnlyForFocusedControls();
         MainWindow window;
         bool errorShown = false;
         if (headless) {

@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "util/filename.h"
 #include "util/screenfit.h"
+#include "util/wheelfocus.h"
 #include "zovovover/simulation/reportdata.h"
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     }
     installComponentPanels();
     util::keepWindowsOnScreen();
+    util::wheelOnlyForFocusedControls();
 
     int code = 0;
     {

@@ -57,6 +57,21 @@ int inkIn(const QImage &image, const QRect &area, int contrast = 60)
     return ink;
 }
 
+// Expects the pictures of texts alike but for shading: no pixel differs by more than text from ink.
+void expectSameTexts(const QList<QImage> &shown, const QList<QImage> &expected)
+{
+    ASSERT_EQ(shown.size(), expected.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].size(), expected[i].size());
+        int differing = 0;
+        for (int y = 0; y < shown[i].height(); ++y)
+            for (int x = 0; x < shown[i].width(); ++x)
+                if (qAbs(qGray(shown[i].pixel(x, y)) - qGray(expected[i].pixel(x, y))) > 60)
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "text " << i << " changed";
+    }
+}
+
 class CommanderWalk : public testing::Test
 {
 protected:
@@ -200,6 +215,52 @@ TEST_F(CommanderWalk, ConnectFlashUploadCaptureAndScreenshot)
     ASSERT_TRUE(still());
     EXPECT_GT(inkIn(zktest::grabScreen(), status), 50) << "the firmware in the status line";
     zktest::saveScreenshot(QStringLiteral("walks/commander/02-kit-connected"));
+
+    // The wheel over the debug mode, the address mode and the speed, none of them focused, changes nothing:
+    // the target stays unread, nothing is asked. Once clicked, the debug mode takes the wheel ("Out", the
+    // target is read) and back ("In").
+    const QRect debugMode(windowWidth(window) - 175, 322, 170, 20);
+    const QRect addressMode = debugMode.translated(0, 26);
+    const QRect speed(480, 28, 125, 20);
+    const QPoint away(400, 600);
+    // The texts the boxes show, inside the frame that a focused box draws.
+    const auto controlsShown = [&] {
+        m_program->moveTo(window, away);
+        EXPECT_TRUE(still());
+        const QImage shown = zktest::grabScreen();
+        QList<QImage> texts;
+        for (const QRect &control : {debugMode, addressMode, speed})
+            texts << shown.copy(onScreen(window, QRect(control.topLeft() + QPoint(5, 4), QSize(70, 12))));
+        return texts;
+    };
+    const QList<QImage> connected = controlsShown();
+    for (const QRect &control : {debugMode, addressMode, speed})
+        m_program->click(window, control.center(), 1, 5);
+    expectSameTexts(controlsShown(), connected);
+    EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window}) << "nothing asked";
+    EXPECT_LT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 50) << "the target read";
+    m_program->click(window, debugMode.center());
+    m_program->key(QStringLiteral("Escape"));
+    m_program->click(window, debugMode.center(), 1, 5);
+    ASSERT_TRUE(still());
+    EXPECT_GT(inkIn(zktest::grabScreen(), mcuValues(window), blackText), 300) << "the target's identity";
+    m_program->click(window, debugMode.center(), 1, 4);
+    expectSameTexts(controlsShown(), connected);
+
+    // Another address, cancelled: the box shows the kit's address again.
+    m_program->click(window, addressMode.center());
+    m_program->key(QStringLiteral("Down"));
+    m_program->key(QStringLiteral("Return"));
+    const WId addressQuestion = m_program->waitForWindow(mainTitle, 10000, {window});
+    ASSERT_NE(addressQuestion, WId(0)) << m_program->log();
+    m_program->focus(addressQuestion);
+    m_program->key(QStringLiteral("Escape"));
+    for (int i = 0; i < 100 && m_program->windows(mainTitle).size() > 1; ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window});
+    m_program->focus(window);
+    expectSameTexts(controlsShown(), connected);
+
     m_program->click(window, QPoint(540, 38));
     ASSERT_TRUE(still());
     zktest::saveScreenshot(QStringLiteral("walks/commander/03-speed-list"));

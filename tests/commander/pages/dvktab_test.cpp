@@ -292,7 +292,7 @@ TEST_F(KitPage, AddressModeIsReadAndWrittenAfterTheQuestion)
     EXPECT_EQ(cancelled.icon, QMessageBox::Information);
     EXPECT_EQ(cancelled.standardButtons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(m_kit->probeConfigMemory(0), before);
-    EXPECT_EQ(addressMode()->currentIndex(), 4) << "the box keeps the chosen entry";
+    EXPECT_EQ(addressMode()->currentText(), "USB #2") << "a cancelled change shows the kit's address again";
 
     zktest::SeenBox asked;
     zktest::answerNextBox(&asked, QMessageBox::Ok);
@@ -301,6 +301,13 @@ TEST_F(KitPage, AddressModeIsReadAndWrittenAfterTheQuestion)
     EXPECT_EQ(asked.text, "Are you sure you want to change to USB address 3?\n"
                           "Note: This will only take effect after power-cycling the debugger.");
     EXPECT_EQ(quint8(m_kit->probeConfigMemory(0).at(0)), 3);
+    EXPECT_EQ(addressMode()->currentText(), "USB #3");
+
+    // Cancelled after a change that was written: the written address.
+    zktest::answerNextBox(&cancelled, QMessageBox::Cancel);
+    addressMode()->setCurrentIndex(1);
+    emit addressMode()->activated(1);
+    EXPECT_EQ(addressMode()->currentText(), "USB #3");
 
     // Read back from the probe at the next board read.
     m_connection->jlinkDisconnect();
@@ -320,11 +327,13 @@ TEST_F(KitPage, FailingAddressWriteIsReported)
         zktest::answerNextBox(&failed, QMessageBox::Ok);
         question->button(QMessageBox::Ok)->click();
     });
+    addressMode()->setCurrentIndex(1);
     emit addressMode()->activated(1);
     EXPECT_TRUE(asked.shown);
     EXPECT_EQ(failed.title, "quillon Zirodiriz");
     EXPECT_EQ(failed.text, "Could not change USB address!");
     EXPECT_EQ(failed.icon, QMessageBox::Critical);
+    EXPECT_EQ(addressMode()->currentText(), "USB #0") << "the address the kit still holds";
 }
 
 TEST_F(KitPage, DebugModeChangeReadsTheTargetAfter200Ms)

@@ -1,6 +1,7 @@
 // The configurator as a new user meets it, under Xvfb: the empty window, a new project, a module box
 // and its dialog, saving, the code viewer, the PDF export and a report, closing and reopening, the pin
-// list and quitting without saving. The screenshots go to <pictures>/walks/configurator/. Under the GTK
+// list and a module dialog under the wheel (their choices change only once clicked) and quitting without
+// saving. The screenshots go to <pictures>/walks/configurator/. Under the GTK
 // platform theme: its file dialog, then collections.
 
 #include <gtest/gtest.h>
@@ -41,6 +42,14 @@ const QPoint codeButton(355, 42); // "Generate C-code", last in the tool bar
 const QPoint viewMenu(61, 10);
 // The "USART1" link of pin PB7 in the pin list, where the list first opens, on the screen.
 const QPoint pinListUsart1Link(718, 767);
+// PA8's "Pin configuration" in the pin list, where the list first opens, on the screen; the column of pin
+// names in the list's window.
+const QPoint pinListPa8State(387, 295);
+const QRect pinListPinNames(15, 40, 70, 880);
+// In USART1's dialog: "Module location:", "Baudrate" and "Parity bits".
+const QPoint usartLocation(319, 56);
+const QPoint usartBaudrate(442, 151);
+const QPoint usartParity(442, 220);
 const QPoint outputMenu(113, 10);
 const QPoint turnButton(130, 42); // "Switch between Top or Bottom package view" in the tool bar
 // On UVK32FP995F256: the module boxes (two columns in name order below the top of the list, crossed at
@@ -328,10 +337,55 @@ TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
     ASSERT_NE(pinList, WId(0)) << m_program.log();
     still();
     shot(QStringLiteral("8-pin-list"));
+    const QPoint pinListTopLeft = m_program.geometry(pinList).topLeft();
+    const auto saveAgain = [&] {
+        EXPECT_TRUE(QFile::remove(board));
+        m_program.focus(main);
+        m_program.key(QStringLiteral("ctrl+s"));
+        EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc$")), WId(0));
+        for (int i = 0; i < 50 && !QFile::exists(board); ++i)
+            QThread::msleep(100);
+        return contents(board);
+    };
+    // The wheel over PA8's state choice, which has not the focus, scrolls the list and back; no pin changes,
+    // and a save writes the same project.
+    const QByteArray reopened = contents(board);
+    const QRect pinNames = pinListPinNames.translated(pinListTopLeft);
+    const QImage listAtTop = zktest::grabScreen().copy(pinNames);
+    m_program.click(pinList, pinListPa8State - pinListTopLeft, 3, 5);
+    still();
+    EXPECT_NE(zktest::grabScreen().copy(pinNames), listAtTop) << "the list did not scroll";
+    m_program.click(pinList, pinListPa8State - pinListTopLeft, 3, 4);
+    still();
+    EXPECT_EQ(zktest::grabScreen().copy(pinNames), listAtTop) << "the list did not scroll back";
+    EXPECT_EQ(saveAgain(), reopened);
+    // Clicked, it takes the wheel: "Input disabled", after "Use default value".
+    m_program.focus(pinList);
+    m_program.click(pinList, pinListPa8State - pinListTopLeft);
+    m_program.key(QStringLiteral("Escape"));
+    m_program.click(pinList, pinListPa8State - pinListTopLeft, 1, 5);
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc\\*$")), WId(0));
+    const QByteArray pinChanged = saveAgain();
+    EXPECT_TRUE(pinChanged.contains("@BGA112@10</uniquePinId>\n\t\t\t<pinConfigStateKey>0-0</pinConfigStateKey>"));
     // The pin list covers the boxes; its link opens the module dialog.
-    m_program.click(pinList, pinListUsart1Link - m_program.geometry(pinList).topLeft());
+    m_program.click(pinList, pinListUsart1Link - pinListTopLeft);
     usart = m_program.waitForWindow(QStringLiteral("^USART1$"));
     ASSERT_NE(usart, WId(0)) << m_program.log();
+    m_program.focus(usart);
+    // Nor over the dialog's location, baud rate and parity while "Enabled" has the focus.
+    for (const QPoint &control : {usartLocation, usartBaudrate, usartParity})
+        m_program.click(usart, control, 1, 5);
+    still();
+    shot(QStringLiteral("8-usart1-after-wheel"));
+    EXPECT_EQ(saveAgain(), pinChanged);
+    // Clicked, the location takes the wheel: location 1.
+    m_program.focus(usart);
+    m_program.click(usart, usartLocation);
+    m_program.key(QStringLiteral("Escape"));
+    m_program.click(usart, usartLocation, 1, 5);
+    EXPECT_NE(m_program.waitForWindow(QStringLiteral("^quillon Zovozado - board\\.zdc\\*$")), WId(0));
+    EXPECT_TRUE(saveAgain().contains("<uniqueModuleId>UVK32KP890F128@USART1</uniqueModuleId>\n\t\t\t<enabled>1</"
+                                     "enabled>\n\t\t\t<locationValue>1</locationValue>"));
     m_program.focus(usart);
     m_program.key(QStringLiteral("alt+e"));
     m_program.key(QStringLiteral("Return"));

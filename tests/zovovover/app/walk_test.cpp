@@ -1,7 +1,7 @@
 // The estimator as a new user meets it, under Xvfb: the empty workspace, the demo, a state's editor
-// with its pop-up, a simulation to its end, saving, closing, reopening, a damaged file, and quitting
-// with the session open (Cancel, then Discard). The screenshots
-// go to <pictures>/walks/estimator/.
+// with its pop-up, a simulation to its end, saving, closing, reopening, a damaged file, the wheel over
+// the battery setup and the state editor, and quitting with the session open (Cancel, then Discard).
+// The screenshots go to <pictures>/walks/estimator/.
 #include <gtest/gtest.h>
 
 #include "application.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,10 @@ const QPoint demoEntry(113, 112);            // "GlucoseMeter" in the demo choos
 const QPoint measurementIcon(274, 157);      // the third state of the demo's strip
 const QPoint hfxoPopupButton(292, 217);      // the pop-up button of the HFXO box in the state editor
 const QPoint discardButton(230, 69);         // "Discard" in the close question
+const QPoint cellType(232, 567);             // "Cell type" of the demo session's battery setup
+const QPoint numberOfParallels(225, 598);    // "Number of parallels" below it
+const QPoint energyMode(204, 114);           // "Energy Mode" in the state editor
+const QPoint durationSlider(577, 91);        // the handle of the state editor's duration slider
 // The "Cells in series" editor of the demo session scrolled to its end, in a main window 574 pixels high.
 const QPoint cellsInSeries(223, 522);
 
@@ -236,7 +241,54 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
     ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Open Session$")));
     ASSERT_TRUE(zktest::waitForStillScreen(500, 20000, frame));
 
-    // 10. File > Quit, the last entry of the menu, asks about the open session; Escape answers Cancel
+    // 10. The wheel over the battery setup and over the Measurement state's energy mode and duration, none
+    // of them focused, changes nothing: File > Save writes the same session. Once clicked, the cell type and
+    // the energy mode take the wheel.
+    const auto saveAgain = [&] {
+        EXPECT_TRUE(QFile::remove(saved));
+        menu(main, QStringLiteral("f"), {QStringLiteral("s")});
+        for (int i = 0; i < 100 && !QFile::exists(saved); ++i)
+            QThread::msleep(100);
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto editMeasurement = [&](const std::function<void(WId)> &edit) {
+        m_program.click(main, measurementIcon, 2);
+        const WId stateEditor = m_program.waitForWindow(programTitle, 20000, {main});
+        ASSERT_NE(stateEditor, WId(0)) << m_program.log();
+        m_program.focus(stateEditor);
+        edit(stateEditor);
+        m_program.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(windowsBecome(QList<WId>{main}));
+    };
+    const QByteArray before = saveAgain();
+    ASSERT_FALSE(before.isEmpty());
+    m_program.focus(main);
+    m_program.click(main, cellType, 1, 5);
+    m_program.click(main, numberOfParallels, 1, 4);
+    editMeasurement([&](WId stateEditor) {
+        m_program.click(stateEditor, energyMode, 1, 5);
+        m_program.click(stateEditor, energyMode, 1, 4);
+        m_program.click(stateEditor, durationSlider, 1, 4);
+        // The description's text cursor blinks: a fixed pause.
+        QThread::msleep(800);
+        shot(QStringLiteral("10-editor-after-wheel"));
+    });
+    EXPECT_EQ(saveAgain(), before);
+    m_program.focus(main);
+    m_program.click(main, cellType);
+    m_program.key(QStringLiteral("Escape"));
+    m_program.click(main, cellType, 1, 5);
+    editMeasurement([&](WId stateEditor) {
+        m_program.click(stateEditor, energyMode);
+        m_program.key(QStringLiteral("Escape"));
+        m_program.click(stateEditor, energyMode, 1, 5);
+    });
+    const QByteArray after = saveAgain();
+    EXPECT_TRUE(after.contains("type=\"CR2025\"")) << after.constData();
+    EXPECT_TRUE(after.contains("description=\"Measurement\" energyMode=\"EM1\"")) << after.constData();
+
+    // 11. File > Quit, the last entry of the menu, asks about the open session; Escape answers Cancel
     // and the program goes on.
     menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
     const WId quitQuestion = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
@@ -250,7 +302,7 @@ TEST_F(EstimatorWalk, DemoSimulateSaveCloseReopenDamagedQuit)
     EXPECT_TRUE(m_program.isRunning());
     EXPECT_EQ(m_program.windows(programTitle), QList<WId>{main});
 
-    // 11. File > Quit again, answered Discard: the program ends.
+    // 12. File > Quit again, answered Discard: the program ends.
     menu(main, QStringLiteral("f"), {QStringLiteral("Up"), QStringLiteral("Return")});
     const WId lastQuestion = m_program.waitForWindow(QStringLiteral("^quillon Dezuruv Zovovover$"));
     ASSERT_NE(lastQuestion, WId(0)) << m_program.log();
