@@ -49,8 +49,10 @@
 namespace zktest {
 
 // Empty when this process can run a walk: an X display (DISPLAY) that Qt uses through xcb, xdotool, and
-// the window manager that ZK_WALK_WINDOW_MANAGER names, if any, running (started by the first call and
-// ended with the application). Otherwise what is missing, for a failure message.
+// the window manager that ZK_WALK_WINDOW_MANAGER names, if any, running and ready (started by the first
+// call and ended with the application). Ready means its work area has stayed the same for a moment and,
+// for a manager with a panel (icewm), leaves out the panel's strip; a manager not ready within a minute is
+// a failure naming it. Otherwise what is missing, for a failure message.
 QString walkUnavailableReason();
 
 // Whether a window manager runs on the walk's display.
