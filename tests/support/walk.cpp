@@ -243,6 +243,22 @@ QRect workArea()
     return QRect(QPoint(0, 0), grabScreen().size());
 }
 
+QString windowRole(WId window)
+{
+    if (!display())
+        return QString();
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(display(),
+                               xcb_get_property(display(), 0, static_cast<xcb_window_t>(window), atom("WM_WINDOW_ROLE"),
+                                                XCB_ATOM_STRING, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return QString();
+    return QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+}
+
 QString saveScreenshot(const QString &name) { return savePicture(grabScreen(), name); }
 
 bool waitForStillScreen(int quietMs, int timeoutMs, const QRect &region)

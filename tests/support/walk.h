@@ -69,6 +69,9 @@ QImage grabScreen();
 // without a task bar or window manager the whole screen.
 QRect workArea();
 
+// The role the program gave `window` (WM_WINDOW_ROLE): "GtkFileChooserDialog" for GTK's file dialog.
+QString windowRole(WId window);
+
 // grabScreen() written as PNG into the picture folder under `name`; returns the path or an empty text.
 QString saveScreenshot(const QString &name);
 
