@@ -37,8 +37,24 @@ target_include_directories(zk_qwt SYSTEM INTERFACE ${QWT_INCLUDE_DIR})
 target_link_libraries(zk_qwt INTERFACE ${QWT_LIBRARY} Qt5::Widgets Qt5::PrintSupport Qt5::Svg)
 add_library(zk::qwt ALIAS zk_qwt)
 
-# CPU emulator behind the simulated kit.
-pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
-add_library(zk::unicorn ALIAS PkgConfig::UNICORN)
+# CPU emulator behind the simulated kit. Debian's shared library exports, besides the emulator's uc_*
+# functions, its private copies of some GLib functions (g_malloc, g_hash_table_new, ...) and of zlib's
+# crc32: linked by a program, they come before the real libraries, and GLib's users then mix two
+# implementations (the GTK platform theme crashes at start-up). So the emulator is linked from its
+# static archive into a shared library of ours that exports the uc_* functions alone: the emulator's own
+# calls reach its own copies, everyone else's the real libraries. (Shared, because the emulator is some
+# 19 MB that would otherwise be linked into each of the dozens of programs and tests that use it.)
+# The archive's member with uc_open holds every uc_* function and pulls in the rest.
+pkg_check_modules(UNICORN REQUIRED unicorn)
+find_library(UNICORN_ARCHIVE NAMES libunicorn.a HINTS ${UNICORN_STATIC_LIBRARY_DIRS} ${UNICORN_LIBDIR} REQUIRED)
+set(unicorn_private_libraries ${UNICORN_STATIC_LIBRARIES})
+list(REMOVE_ITEM unicorn_private_libraries unicorn)
+add_library(zk_unicorn SHARED ${PROJECT_SOURCE_DIR}/cmake/unicorn.map)
+set_target_properties(zk_unicorn PROPERTIES LINKER_LANGUAGE C LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unicorn.map)
+target_include_directories(zk_unicorn SYSTEM INTERFACE ${UNICORN_STATIC_INCLUDE_DIRS})
+target_link_options(zk_unicorn PRIVATE
+  "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/unicorn.map" "LINKER:--undefined=uc_open")
+target_link_libraries(zk_unicorn PRIVATE ${UNICORN_ARCHIVE} ${unicorn_private_libraries})
+add_library(zk::unicorn ALIAS zk_unicorn)
 
 find_package(benchmark QUIET)

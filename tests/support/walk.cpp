@@ -96,11 +96,74 @@ void stopWindowManager()
     windowManagerHome = nullptr;
 }
 
+// Window managers that put a panel (a task bar) on the screen.
+const QStringList managersWithPanel = {QStringLiteral("icewm")};
+// How long the work area must stay the same before the manager counts as ready, and how long a manager
+// may take to get there on a loaded machine.
+constexpr int workAreaQuietMs = 500;
+constexpr int managerReadyTimeoutMs = 60000;
+
+QString describe(const QVector<quint32> &area)
+{
+    if (area.size() < 4)
+        return QStringLiteral("not set");
+    return QStringLiteral("%1,%2 %3x%4").arg(area[0]).arg(area[1]).arg(area[2]).arg(area[3]);
+}
+
+// Waits until the window manager `name` is ready for a walk: it has named its check window, a manager
+// with a panel has taken the panel's strip out of the work area (_NET_WORKAREA), and the work area has
+// stayed the same for a moment. A manager names its check window before its panel takes its strip: a
+// walk that read the work area then would see the whole screen. Waits once per process. Empty when ready,
+// else what is wrong.
+QString waitForReadyWindowManager(const QString &name)
+{
+    static bool ready = false;
+    if (ready)
+        return QString();
+    const bool panel = managersWithPanel.contains(name);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(display())).data;
+    const QVector<quint32> wholeScreen = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    QVector<quint32> area = propertyValues(rootWindow(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer still;
+    still.start();
+    while (total.elapsed() < managerReadyTimeoutMs) {
+        if (windowManager && windowManager->state() == QProcess::NotRunning)
+            return QStringLiteral("the window manager %1 ended while starting").arg(name);
+        const bool taken = !panel || (area.size() >= 4 && area.mid(0, 4) != wholeScreen);
+        if (taken && hasWindowManager() && still.elapsed() >= workAreaQuietMs) {
+            ready = true;
+            return QString();
+        }
+        pause(pollMs);
+        const QVector<quint32> now = propertyValues(rootWindow(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+        if (now != area) {
+            area = now;
+            still.restart();
+        }
+    }
+    if (!hasWindowManager())
+        return QStringLiteral("the window manager %1 lost its check window").arg(name);
+    if (panel && (area.size() < 4 || area.mid(0, 4) == wholeScreen))
+        return QStringLiteral("the window manager %1 did not take its panel's strip of the screen within %2 s "
+                              "(work area %3)")
+            .arg(name)
+            .arg(managerReadyTimeoutMs / 1000)
+            .arg(describe(area));
+    return QStringLiteral("the work area of the window manager %1 still changed after %2 s (now %3)")
+        .arg(name)
+        .arg(managerReadyTimeoutMs / 1000)
+        .arg(describe(area));
+}
+
 QString startWindowManager()
 {
     const QString name = qEnvironmentVariable("ZK_WALK_WINDOW_MANAGER");
-    if (name.isEmpty() || hasWindowManager())
+    if (name.isEmpty())
         return QString();
+    if (hasWindowManager())
+        return waitForReadyWindowManager(name);
     if (QStandardPaths::findExecutable(name).isEmpty())
         return QStringLiteral("the window manager %1 is not installed: run scripts/deps.sh").arg(name);
     windowManagerHome = new QTemporaryDir;
@@ -119,7 +182,9 @@ QString startWindowManager()
     timer.start();
     while (!hasWindowManager() && windowManager->state() != QProcess::NotRunning && timer.elapsed() < 20000)
         pause(pollMs);
-    return hasWindowManager() ? QString() : QStringLiteral("the window manager %1 did not start").arg(name);
+    if (!hasWindowManager())
+        return QStringLiteral("the window manager %1 did not start").arg(name);
+    return waitForReadyWindowManager(name);
 }
 
 } // namespace
@@ -176,6 +241,22 @@ QRect workArea()
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
     return QRect(QPoint(0, 0), grabScreen().size());
+}
+
+QString windowRole(WId window)
+{
+    if (!display())
+        return QString();
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(display(),
+                               xcb_get_property(display(), 0, static_cast<xcb_window_t>(window), atom("WM_WINDOW_ROLE"),
+                                                XCB_ATOM_STRING, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return QString();
+    return QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
 }
 
 QString saveScreenshot(const QString &name) { return savePicture(grabScreen(), name); }

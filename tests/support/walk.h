@@ -49,8 +49,10 @@
 namespace zktest {
 
 // Empty when this process can run a walk: an X display (DISPLAY) that Qt uses through xcb, xdotool, and
-// the window manager that ZK_WALK_WINDOW_MANAGER names, if any, running (started by the first call and
-// ended with the application). Otherwise what is missing, for a failure message.
+// the window manager that ZK_WALK_WINDOW_MANAGER names, if any, running and ready (started by the first
+// call and ended with the application). Ready means its work area has stayed the same for a moment and,
+// for a manager with a panel (icewm), leaves out the panel's strip; a manager not ready within a minute is
+// a failure naming it. Otherwise what is missing, for a failure message.
 QString walkUnavailableReason();
 
 // Whether a window manager runs on the walk's display.
@@ -66,6 +68,9 @@ QImage grabScreen();
 // The part of the screen that the window manager leaves to windows (_NET_WORKAREA of the first desktop):
 // without a task bar or window manager the whole screen.
 QRect workArea();
+
+// The role the program gave `window` (WM_WINDOW_ROLE): "GtkFileChooserDialog" for GTK's file dialog.
+QString windowRole(WId window);
 
 // grabScreen() written as PNG into the picture folder under `name`; returns the path or an empty text.
 QString saveScreenshot(const QString &name);

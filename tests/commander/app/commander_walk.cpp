@@ -470,6 +470,67 @@ TEST_F(CommanderWalk, FirstSizeOnASmallScreen)
     EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
 }
 
+// A GNOME or XFCE desktop, whose Qt uses the GTK platform theme (commander_walk_gtk_theme: 1366 x 768 under
+// openbox): the window opens, connects to the kit, and flashes examples/app.bin, chosen in the flash page's
+// file dialog, which is GTK's. The flash holds the image once the program has ended.
+TEST_F(CommanderWalk, ConnectAndFlashUnderTheGtkTheme)
+{
+    ASSERT_TRUE(zktest::hasWindowManager());
+    const QString state = m_home.filePath(QStringLiteral("state"));
+    QMap<QString, QString> gtkDesktop = environment();
+    gtkDesktop.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    gtkDesktop.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    gtkDesktop.insert(QStringLiteral("ZKCOMMANDER_SIM_STATE"), state);
+    m_program = std::make_unique<zktest::WalkProgram>(QStringLiteral(ZKCOMMANDER));
+    ASSERT_TRUE(m_program->start(gtkDesktop)) << m_program->log();
+    const WId window = m_program->waitForFramedWindow(mainTitle);
+    ASSERT_NE(window, WId(0)) << m_program->log();
+    m_program->focus(window);
+    m_program->click(window, QPoint(50, 38)); // Connect
+    ASSERT_TRUE(still());
+    const QSize size = m_program->geometry(window).size();
+    EXPECT_GT(inkIn(zktest::grabScreen(), onScreen(window, QRect(300, size.height() - 20, size.width() - 310, 18))), 20)
+        << "the probe's firmware in the status line";
+    chooseDebugModeMcu(window);
+    showPage(window, flashRow);
+    zktest::saveScreenshot(QStringLiteral("walks/commander/60-gtk-flash-page"));
+
+    // Browse...: GTK's dialog, which takes a typed path in its location field.
+    m_program->click(window, QPoint(size.width() - 76, 140));
+    const WId choose = m_program->waitForWindow(QStringLiteral("^Flash File$"));
+    ASSERT_NE(choose, WId(0)) << m_program->log();
+    EXPECT_EQ(zktest::windowRole(choose), QStringLiteral("GtkFileChooserDialog")) << "GTK's file dialog";
+    ASSERT_TRUE(still());
+    zktest::saveScreenshot(QStringLiteral("walks/commander/61-gtk-file-dialog"));
+    m_program->focus(choose);
+    m_program->key(QStringLiteral("ctrl+l"));
+    m_program->type(QStringLiteral(ZK_SOURCE_DIR "/examples/app.bin"));
+    QThread::msleep(500);
+    m_program->key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flash File$"))) << m_program->log();
+    ASSERT_TRUE(still());
+
+    m_program->click(window, QPoint(size.width() - 76, 171)); // Flash UVK32
+    EXPECT_NE(m_program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"), 10000), WId(0)) << m_program->log();
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 60000));
+    // The focus has gone on to a spin box, whose text cursor blinks.
+    QThread::msleep(800);
+    zktest::saveScreenshot(QStringLiteral("walks/commander/62-gtk-flashed"));
+    EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window}) << "no error box after the flash";
+
+    m_program->focus(window);
+    m_program->key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
+    QFile image(QStringLiteral(ZK_SOURCE_DIR "/examples/app.bin"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray app = image.readAll();
+    const QStringList flash = QDir(state).entryList({QStringLiteral("flash-*.bin")}, QDir::Files);
+    ASSERT_EQ(flash.size(), 1) << flash.join(QLatin1Char(' ')).toStdString();
+    QFile saved(QDir(state).filePath(flash.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(app.size()).toHex().toStdString(), app.toHex().toStdString());
+}
+
 TEST_F(CommanderWalk, ShowsTheWindowInChinese)
 {
     // The menus, the tool bar and the page list, connected, in one locale and then the other.
