@@ -1019,8 +1019,22 @@ void SimKit::loadState()
     }
     if (magic != OldStateMagic)
         in >> identity;
-    if (magic == StateMagic)
-        in >> generation >> names;
+    if (magic == StateMagic) {
+        // The list's length comes from the file: read it name by name, never more than any target's
+        // generation has (another target's state is told apart by its identity below).
+        constexpr quint32 maxStateFileNames = 64;
+        quint32 nameCount = 0;
+        in >> generation >> nameCount;
+        if (nameCount > maxStateFileNames) {
+            refuseState(damaged);
+            return;
+        }
+        for (quint32 i = 0; i < nameCount && in.status() == QDataStream::Ok; ++i) {
+            QString name;
+            in >> name;
+            names.append(name);
+        }
+    }
     in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
     if (count > quint32(KitFileSystem::maxEntries)) {
         refuseState(QStringLiteral("%1 holds more than %2 files and folders of the kit")

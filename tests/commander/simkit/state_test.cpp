@@ -190,10 +190,28 @@ void replaceByAnotherTargets(const QString &path)
     ASSERT_TRUE(QFile::copy(QDir(other.path()).filePath(QStringLiteral("state.dat")), path));
 }
 
+// The count of the generation's file names made as large as it can be: nothing of that size is ever allocated.
+void hugeNameCount(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_5_15);
+    QByteArray magic;
+    QString identity;
+    quint64 generation = 0;
+    in >> magic >> identity >> generation;
+    ASSERT_EQ(in.status(), QDataStream::Ok);
+    const qint64 countAt = file.pos();
+    ASSERT_TRUE(file.seek(countAt));
+    ASSERT_EQ(file.write("\x7f\xff\xff\xff", 4), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedState,
     testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
                     DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
+                    DamageCase{"hugeNameCount", "state.dat", hugeNameCount, "damaged"},
                     DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
                     DamageCase{"flashOfTheWrongSize", "flash", truncateToHalf, "65536 bytes"},
                     DamageCase{"notAStateFile", "state.dat",
