@@ -289,10 +289,17 @@ TEST_F(ConfiguratorWalk, NewEditSaveCodeReportsReopenQuit)
     m_program.key(QStringLiteral("Return"));
     ASSERT_TRUE(m_program.waitForNoWindow(QStringLiteral("^Export PDF$")));
     const QString pdf = path(QStringLiteral("board.pdf"));
+    // The drawing is written after the dialog has closed: given a moment to be whole.
+    const QRegularExpression onePage(QStringLiteral("\\nPages:\\s+1\\n"));
+    QByteArray info;
+    for (int i = 0; i < 100 && !onePage.match(QString::fromLatin1(info)).hasMatch(); ++i) {
+        if (i > 0)
+            QThread::msleep(100);
+        if (QFile::exists(pdf))
+            info = outputOf(QStringLiteral("pdfinfo"), {pdf});
+    }
     ASSERT_TRUE(QFile::exists(pdf));
-    const QByteArray info = outputOf(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nPages:\\s+1\\n")).match(QString::fromLatin1(info)).hasMatch())
-        << info.constData();
+    EXPECT_TRUE(onePage.match(QString::fromLatin1(info)).hasMatch()) << info.constData();
     const QString page = QDir(zktest::picturesFolder()).filePath(QStringLiteral("walks/configurator/6-board-pdf"));
     outputOf(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
                                           QStringLiteral("-singlefile"), pdf, page});
