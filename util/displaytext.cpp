@@ -1,0 +1,48 @@
+#include "util/displaytext.h"
+
+namespace util {
+
+QString groupedNumber(qint64 n)
+{
+    // Digits in groups of three by a fixed rule, whatever the machine's locale.
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+bool isEscapedForDisplay(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+QString displayText(const QString &text, int maxCharacters)
+{
+    const int limit = qMax(0, maxCharacters);
+    int kept = qMin(text.size(), limit);
+    // A surrogate pair stays whole.
+    if (kept < text.size() && kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    QString out;
+    out.reserve(kept + 16);
+    for (int i = 0; i < kept; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (!isEscapedForDisplay(u))
+            out += text.at(i);
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u < 0x100)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    if (kept < text.size())
+        out += QStringLiteral("... (%1 characters)").arg(groupedNumber(text.size()));
+    return out;
+}
+
+} // namespace util
