@@ -15,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -315,17 +316,25 @@ bool WalkProgram::start(const QMap<QString, QString> &environment)
 QList<WId> WalkProgram::windows(const QString &title) const
 {
     QList<WId> found;
+    const QRegularExpression pattern(title);
+    for (const auto &window : visibleWindows())
+        if (pattern.match(window.second).hasMatch())
+            found.append(window.first);
+    return found;
+}
+
+QList<QPair<WId, QString>> WalkProgram::visibleWindows() const
+{
+    QList<QPair<WId, QString>> found;
     if (!isRunning())
         return found;
     // xdotool's --name reads WM_NAME, which Qt leaves empty for a window without a title of its own;
     // getwindowname reads the name the program shows.
-    const QRegularExpression pattern(title);
     const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                  QString::number(m_process.processId())});
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const WId window = static_cast<WId>(id.toULongLong());
-        if (pattern.match(this->title(window)).hasMatch())
-            found.append(window);
+        found.append({window, title(window)});
     }
     return found;
 }
@@ -341,22 +350,45 @@ WId WalkProgram::waitForFramedWindow(const QString &title, int timeoutMs, const 
                               [this](WId window) { return frameGeometry(window) != geometry(window); });
 }
 
+namespace {
+
+// Adds the titles of `shown` to `seen`, each once, in the order they first showed.
+void noteTitles(const QList<QPair<WId, QString>> &shown, QStringList *seen)
+{
+    for (const auto &window : shown) {
+        const QString quoted = QLatin1Char('"') + window.second + QLatin1Char('"');
+        if (!seen->contains(quoted))
+            seen->append(quoted);
+    }
+}
+
+} // namespace
+
 WId WalkProgram::waitForWindowWhere(const QString &title, int timeoutMs, const QList<WId> &except,
                                     const std::function<bool(WId)> &accepted)
 {
+    const QRegularExpression pattern(title);
+    QStringList seen;
     QElapsedTimer timer;
     timer.start();
     do {
-        for (WId window : windows(title)) {
-            if (!except.contains(window) && accepted(window)) {
+        const QList<QPair<WId, QString>> shown = visibleWindows();
+        noteTitles(shown, &seen);
+        for (const auto &window : shown) {
+            if (pattern.match(window.second).hasMatch() && !except.contains(window.first) &&
+                accepted(window.first)) {
                 pause(settleMs);
-                return window;
+                return window.first;
             }
         }
         if (!isRunning())
-            return 0;
+            break;
         pause(pollMs);
     } while (timer.elapsed() < timeoutMs);
+    noteWaitFailure(QStringLiteral("no window matching /%1/ showed within %2 ms (%3); windows seen meanwhile: %4")
+                        .arg(title, QString::number(timeoutMs), isRunning() ? QStringLiteral("running")
+                                                                            : QStringLiteral("the program ended"),
+                             seen.isEmpty() ? QStringLiteral("none") : seen.join(QStringLiteral(", "))));
     return 0;
 }
 
@@ -371,7 +403,19 @@ bool WalkProgram::waitForNoWindow(const QString &title, int timeoutMs)
         }
         pause(pollMs);
     } while (timer.elapsed() < timeoutMs);
+    QStringList seen;
+    noteTitles(visibleWindows(), &seen);
+    noteWaitFailure(QStringLiteral("a window matching /%1/ still shown after %2 ms; windows shown: %3")
+                        .arg(title, QString::number(timeoutMs), seen.join(QStringLiteral(", "))));
     return false;
+}
+
+void WalkProgram::noteWaitFailure(const QString &line)
+{
+    // One line on standard error at once, so a failing check says why even where it prints no log.
+    m_waitFailures.append(line);
+    std::fprintf(stderr, "walk: %s\n", qPrintable(line));
+    std::fflush(stderr);
 }
 
 QRect WalkProgram::geometry(WId window) const
@@ -478,6 +522,8 @@ std::string WalkProgram::log() const
     readOutput();
     text += QStringLiteral("\nstdout:\n") + QString::fromLocal8Bit(m_out);
     text += QStringLiteral("\nstderr:\n") + QString::fromLocal8Bit(m_err);
+    for (const QString &failure : m_waitFailures)
+        text += QStringLiteral("\nwalk: ") + failure;
     return text.toStdString();
 }
 

@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -97,12 +98,14 @@ public:
     // The visible windows of this program whose titles match the regular expression `title`
     // (e.g. "^Save Session$"; a window without a title of its own shows the program's name).
     QList<WId> windows(const QString &title = QString()) const;
-    // The first of them that is not in `except`, waited for up to `timeoutMs`; 0 when none showed.
+    // The first of them that is not in `except`, waited for up to `timeoutMs`; 0 when none showed, and then
+    // one line on standard error (and in log()) names the titles of the windows seen meanwhile.
     WId waitForWindow(const QString &title, int timeoutMs = 30000, const QList<WId> &except = {});
     // Under a window manager: like waitForWindow, but only a window the manager has framed (no pop-up, no
     // tool tip).
     WId waitForFramedWindow(const QString &title, int timeoutMs = 30000, const QList<WId> &except = {});
-    // Waits until no visible window of this program has a title matching `title`; false on time-out.
+    // Waits until no visible window of this program has a title matching `title`; false on time-out, with a
+    // line as waitForWindow's.
     bool waitForNoWindow(const QString &title, int timeoutMs = 30000);
     // The window's own area on the screen, without a frame.
     QRect geometry(WId window) const;
@@ -127,7 +130,8 @@ public:
     // Waits for the program to end; its exit code, or -1 when it crashed or is still running after `timeoutMs`.
     int waitForExit(int timeoutMs = 30000);
 
-    // What the program printed so far, and how it ended, for failure messages (`<< program.log()`).
+    // What the program printed so far, how it ended, and the waits that timed out, for failure messages
+    // (`<< program.log()`).
     std::string log() const;
     // Its standard output so far.
     QByteArray standardOutput() const;
@@ -136,6 +140,10 @@ private:
     // The first window of waitForWindow that `accepted` takes.
     WId waitForWindowWhere(const QString &title, int timeoutMs, const QList<WId> &except,
                            const std::function<bool(WId)> &accepted);
+    // This program's visible windows with their titles.
+    QList<QPair<WId, QString>> visibleWindows() const;
+    // Keeps a wait's failure for log() and writes it on standard error.
+    void noteWaitFailure(const QString &line);
     // Lets the program take each input before the next one comes.
     void settle() const;
     void readOutput() const;
@@ -145,6 +153,7 @@ private:
     mutable QProcess m_process;
     mutable QByteArray m_out;
     mutable QByteArray m_err;
+    QStringList m_waitFailures;
 };
 
 } // namespace zktest

@@ -24,6 +24,11 @@ TEST(WalkTest, DrivesAWindowProgram)
     EXPECT_GE(frame.width(), 200);
     EXPECT_GE(frame.height(), 80);
     EXPECT_EQ(program.waitForWindow(QStringLiteral("^No such window$"), 300), WId(0));
+    // A wait that times out says in one line what it looked for and which windows it saw instead.
+    EXPECT_NE(program.log().find("\nwalk: no window matching /^No such window$/ showed within 300 ms (running); "
+                                 "windows seen meanwhile: \"Walk target\""),
+              std::string::npos)
+        << program.log();
 
     // The button lies in the lower half of the window, left-aligned by the layout.
     program.click(window, QPoint(40, frame.height() - 30));

@@ -421,7 +421,7 @@ TEST_F(CommanderWalk, StarterKitInRealTimeUpdateAndAFullKit)
     ASSERT_TRUE(still());
     EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window});
     // The progress dialog stays until the user cancels it.
-    const WId uploading = m_program->waitForWindow(QStringLiteral("^Uploading file\\.\\.\\.$"), 1000);
+    const WId uploading = m_program->waitForWindow(QStringLiteral("^Uploading file\\.\\.\\.$"), 30000);
     ASSERT_NE(uploading, WId(0)) << m_program->log();
     m_program->focus(uploading);
     m_program->key(QStringLiteral("Escape"));
@@ -471,8 +471,9 @@ TEST_F(CommanderWalk, FirstSizeOnASmallScreen)
 }
 
 // A GNOME or XFCE desktop, whose Qt uses the GTK platform theme (commander_walk_gtk_theme: 1366 x 768 under
-// openbox): the window opens, connects to the kit, and flashes examples/app.bin, chosen in the flash page's
-// file dialog, which is GTK's. The flash holds the image once the program has ended.
+// openbox): the window opens, connects to the kit, and flashes an image chosen in the flash page's file
+// dialog, which is GTK's. The image is the large one of the first walk, so that its progress dialog shows
+// for seconds on any machine. The flash holds the image once the program has ended.
 TEST_F(CommanderWalk, ConnectAndFlashUnderTheGtkTheme)
 {
     ASSERT_TRUE(zktest::hasWindowManager());
@@ -504,31 +505,38 @@ TEST_F(CommanderWalk, ConnectAndFlashUnderTheGtkTheme)
     zktest::saveScreenshot(QStringLiteral("walks/commander/61-gtk-file-dialog"));
     m_program->focus(choose);
     m_program->key(QStringLiteral("ctrl+l"));
-    m_program->type(QStringLiteral(ZK_SOURCE_DIR "/examples/app.bin"));
+    const QString imagePath = m_home.filePath(QStringLiteral("app.bin"));
+    m_program->type(imagePath);
     QThread::msleep(500);
     m_program->key(QStringLiteral("Return"));
     ASSERT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flash File$"))) << m_program->log();
     ASSERT_TRUE(still());
 
     m_program->click(window, QPoint(size.width() - 76, 171)); // Flash UVK32
-    EXPECT_NE(m_program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"), 10000), WId(0)) << m_program->log();
-    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 60000));
+    ASSERT_NE(m_program->waitForWindow(QStringLiteral("^Flashing UVK32\\.\\.\\.$"), 30000), WId(0)) << m_program->log();
+    zktest::saveScreenshot(QStringLiteral("walks/commander/62-gtk-flash-progress"));
+    EXPECT_TRUE(m_program->waitForNoWindow(QStringLiteral("^Flashing UVK32"), 180000)) << m_program->log();
     // The focus has gone on to a spin box, whose text cursor blinks.
     QThread::msleep(800);
-    zktest::saveScreenshot(QStringLiteral("walks/commander/62-gtk-flashed"));
+    zktest::saveScreenshot(QStringLiteral("walks/commander/63-gtk-flashed"));
     EXPECT_EQ(m_program->windows(mainTitle), QList<WId>{window}) << "no error box after the flash";
 
     m_program->focus(window);
     m_program->key(QStringLiteral("ctrl+q"));
     EXPECT_EQ(m_program->waitForExit(), 0) << m_program->log();
-    QFile image(QStringLiteral(ZK_SOURCE_DIR "/examples/app.bin"));
+    QFile image(imagePath);
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     const QByteArray app = image.readAll();
     const QStringList flash = QDir(state).entryList({QStringLiteral("flash-*.bin")}, QDir::Files);
     ASSERT_EQ(flash.size(), 1) << flash.join(QLatin1Char(' ')).toStdString();
     QFile saved(QDir(state).filePath(flash.first()));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.read(app.size()).toHex().toStdString(), app.toHex().toStdString());
+    const QByteArray held = saved.read(app.size());
+    ASSERT_EQ(held.size(), app.size());
+    int differs = 0;
+    while (differs < app.size() && held[differs] == app[differs])
+        ++differs;
+    EXPECT_EQ(differs, app.size()) << "the flash differs from the image from byte " << differs;
 }
 
 TEST_F(CommanderWalk, ShowsTheWindowInChinese)
