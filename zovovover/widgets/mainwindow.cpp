@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 
@@ -77,6 +78,14 @@ QString brokenLines(const QString &text, int width)
         start = end;
     }
     return lines + text.mid(start);
+}
+
+// A tool tip that shows `text` as written: a tool tip takes a text that looks like markup for rich text.
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -243,7 +252,7 @@ void MainWindow::showTitleInTab(QMdiSubWindow *window)
     const QString shown = metrics.elidedText(title, Qt::ElideRight, maxTabCharacters * metrics.averageCharWidth());
     // The sub-window's title is the tab's text.
     window->setWindowTitle(literalTabText(shown));
-    tabBar->setTabToolTip(index, shown == title ? QString() : brokenLines(title, maxToolTipLine));
+    tabBar->setTabToolTip(index, shown == title ? QString() : plainToolTip(brokenLines(title, maxToolTipLine)));
 }
 
 bool MainWindow::confirmCloseSession()

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -550,8 +551,8 @@ public:
 };
 
 // Line breaks of a session name and of a state's description show as marks, on one line: in the tab,
-// in its tool tip and in the strip. The names themselves keep them.
-TEST_F(MainWindowTest, LineBreaksInNamesShowAsMarks)
+// in its tool tip and in the strip; markup in a name shows as written. The names themselves keep both.
+TEST_F(MainWindowTest, NamesShowOnOneLineAsWritten)
 {
     const QString mark(QChar(0x21B5));
     QString longName = QStringLiteral("Night\nshift");
@@ -561,10 +562,12 @@ TEST_F(MainWindowTest, LineBreaksInNamesShowAsMarks)
     {
         QByteArray sessionName; // as the file writes it
         QString tabText;        // empty: cut
-        QString toolTip;        // without the tool tip's own line ends
+        QString toolTip;        // as it reads, without the tool tip's own line ends
     } rows[] = {
         {"two&#10;lines&#13;&#10;three&#13;four", "two" + mark + "lines" + mark + "three" + mark + "four", QString()},
         {QByteArray(longName.toLatin1()).replace("\n", "&#10;"), QString(), QString(longName).replace("\n", mark)},
+        {"&lt;b&gt;" + QByteArray(longName.toLatin1()).replace("\n", "&#10;"), QString(),
+         "<b>" + QString(longName).replace("\n", mark)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.sessionName.left(40).toStdString());
@@ -579,8 +582,14 @@ TEST_F(MainWindowTest, LineBreaksInNamesShowAsMarks)
             EXPECT_EQ(tabBar->tabText(0), row.tabText);
             EXPECT_TRUE(tabBar->tabToolTip(0).isEmpty());
         } else {
-            EXPECT_TRUE(tabBar->tabText(0).startsWith("Night" + mark + "shift of"));
-            const QString tip = tabBar->tabToolTip(0);
+            EXPECT_TRUE(tabBar->tabText(0).contains("Night" + mark + "shift of"));
+            // A tool tip reads markup as rich text: what it shows is the text of that.
+            QString tip = tabBar->tabToolTip(0);
+            if (Qt::mightBeRichText(tip)) {
+                QTextDocument shown;
+                shown.setHtml(tip);
+                tip = shown.toPlainText();
+            }
             for (const QString &line : tip.split(QLatin1Char('\n')))
                 EXPECT_LE(line.size(), 80);
             EXPECT_EQ(QString(tip).remove(QLatin1Char('\n')), row.toolTip);
