@@ -6,11 +6,13 @@
 // within the reader's bounds, each in a fresh process: 64 MiB holding one description, 64 MiB that are
 // almost all one comment, 50000 states of 39 components each (as many elements and attributes as
 // a file may hold), and one state of almost two million components named with texts of one Qt hash.
+// Then the refusal of Version values of up to 60 million digits: when the box shows, and its size.
 // Last, 50000 states whose HFRCO frequencies are texts of 1100 characters that share one Qt hash (words,
 // then numbers), against the same file with texts of distinct hashes: the open, and the refresh after one
 // state is deleted, each file in a fresh process.
 //   zovovover_open_bench [rounds] [states]
 //   zovovover_open_bench --frequencies          (the frequency rows alone)
+//   zovovover_open_bench --versions             (the rows of long Version values alone)
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,8 +47,9 @@ using bench::Clock;
 const char firstOpenSwitch[] = "--first-open";
 const char worstOpenSwitch[] = "--worst-open";
 const char refreshSwitch[] = "--open-and-delete";
-// Runs the frequency rows alone.
+// Run the frequency rows, or the version rows, alone.
 const char frequenciesSwitch[] = "--frequencies";
+const char versionsSwitch[] = "--versions";
 
 const QByteArray head = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
                         " <SessionInfo familyName=\"Pellow\" sessionName=\"large\"/>\n"
@@ -233,7 +236,7 @@ double openSession(MainWindow &window, const QString &path, int states)
 
 // Milliseconds from the open call until the error box shows; -1 when none showed. A question about
 // the open session is answered Discard.
-double refuseSession(MainWindow &window, const QString &path)
+double refuseSession(MainWindow &window, const QString &path, QSize *boxSize = nullptr)
 {
     double shownAfter = -1.0;
     const Clock::time_point start = Clock::now();
@@ -248,6 +251,8 @@ double refuseSession(MainWindow &window, const QString &path)
         }
         if (shownAfter < 0.0)
             shownAfter = bench::millisecondsSince(start);
+        if (boxSize)
+            *boxSize = box->size();
         box->close();
     });
     watch.start(0);
@@ -327,6 +332,30 @@ QList<QByteArray> inFreshProcess(const QStringList &arguments)
     return child.readAllStandardOutput().trimmed().split(' ');
 }
 
+// The refusal of a Version value of 100000, a million and 60 million digits: milliseconds from the open
+// call until the box shows, and the box's size; false when no box showed.
+bool versionRows(const QString &folder)
+{
+    const std::unique_ptr<MainWindow> window = shownWindow();
+    const QString path = QDir(folder).filePath(QStringLiteral("version.zkb"));
+    for (const int digits : {100000, 1000000, 60000000}) {
+        if (!writeFile(path, QByteArray(head).replace("version=\"1\"", "version=\"" + QByteArray(digits, '9') + '"') +
+                                 tail)) {
+            std::fprintf(stderr, "cannot write the file of %d digits\n", digits);
+            return false;
+        }
+        QSize size;
+        const double shown = refuseSession(*window, path, &size);
+        if (shown < 0.0) {
+            std::fprintf(stderr, "the Version of %d digits showed no box\n", digits);
+            return false;
+        }
+        std::printf("refuse a Version of %d digits: box after %.0f ms, %d x %d pixels\n", digits, shown, size.width(),
+                    size.height());
+    }
+    return true;
+}
+
 // Frequency texts of one Qt hash against the same file with texts of distinct hashes, words and numbers,
 // each file opened in a fresh process; false when one did not open.
 bool frequencyRows(const QString &folder)
@@ -380,6 +409,10 @@ int main(int argc, char **argv)
     if (argc == 2 && std::strcmp(argv[1], frequenciesSwitch) == 0) {
         QTemporaryDir folder;
         return folder.isValid() && frequencyRows(folder.path()) ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], versionsSwitch) == 0) {
+        QTemporaryDir folder;
+        return folder.isValid() && versionRows(folder.path()) ? 0 : 1;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int states = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
@@ -475,5 +508,5 @@ int main(int argc, char **argv)
     }
     std::printf("worst case open: %.0f ms, %.0f MiB\n", worstMs, worstMiB);
 
-    return frequencyRows(folder.path()) ? 0 : 1;
+    return versionRows(folder.path()) && frequencyRows(folder.path()) ? 0 : 1;
 }
