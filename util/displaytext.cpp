@@ -1,5 +1,7 @@
 #include "util/displaytext.h"
 
+#include <algorithm>
+
 namespace util {
 
 QString groupedNumber(qint64 n)
@@ -42,6 +44,52 @@ QString displayText(const QString &text, int maxCharacters)
     }
     if (kept < text.size())
         out += QStringLiteral("... (%1 characters)").arg(groupedNumber(text.size()));
+    return out;
+}
+
+QString quotedText(const QString &text, int maxCharacters)
+{
+    return QLatin1Char('"') + displayText(text, maxCharacters) + QLatin1Char('"');
+}
+
+QString oneLine(const QString &text)
+{
+    const auto isBreak = [](ushort u) {
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    int i = 0;
+    while (i < text.size() && !isBreak(text.at(i).unicode()))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (!isBreak(u)) {
+            out += text.at(i);
+            continue;
+        }
+        out += QChar(lineBreakMark);
+        if (u == '\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    return out;
+}
+
+QString breakableText(const QString &text, int maxRun)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / std::max(1, maxRun));
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > maxRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
     return out;
 }
 

@@ -14,10 +14,28 @@ constexpr int maxQuotedCharacters = 200;
 // gains "... (N characters)" with its whole length. The work is linear in what is kept.
 QString displayText(const QString &text, int maxCharacters = maxQuotedCharacters);
 
+// The text as displayText shows it, between double quotes.
+QString quotedText(const QString &text, int maxCharacters = maxQuotedCharacters);
+
 // A count with its digits in groups of three: 5000000 as "5,000,000".
 QString groupedNumber(qint64 n);
 
 // True for a character displayText writes as an escape.
 bool isEscapedForDisplay(char32_t c);
+
+// The mark that stands for a line break in a text shown on one line.
+constexpr char16_t lineBreakMark = 0x21B5;
+
+// A name as a title, a tool tip or a list cell shows it on one line: each line break (CR LF, CR, LF,
+// VT, FF, NEL, U+2028, U+2029) becomes lineBreakMark.
+QString oneLine(const QString &text);
+
+// The text with a place to break (a zero-width space) after every `maxRun` characters that stand without
+// a blank between them: a word longer than a line would widen its cell or run past its box.
+QString breakableText(const QString &text, int maxRun);
+
+// The longest run of characters without a place to break that a message box shows: a box that lays out
+// a longer one widens past its parent, or cuts the text at its edge.
+constexpr int maxRunInMessageBox = 30;
 
 } // namespace util

@@ -6,10 +6,17 @@
 // within the reader's bounds, each in a fresh process: 64 MiB holding one description, 64 MiB that are
 // almost all one comment, 50000 states of 39 components each (as many elements and attributes as
 // a file may hold), and one state of almost two million components named with texts of one Qt hash.
+// Then the refusal of Version values of up to 60 million digits: when the box shows, and its size.
+// Last, 50000 states whose HFRCO frequencies are texts of 1100 characters that share one Qt hash (words,
+// then numbers), against the same file with texts of distinct hashes: the open, and the refresh after one
+// state is deleted, each file in a fresh process.
 //   zovovover_open_bench [rounds] [states]
+//   zovovover_open_bench --frequencies          (the frequency rows alone)
+//   zovovover_open_bench --versions             (the rows of long Version values alone)
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -22,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <memory>
 #include <vector>
 
 #include "bench/benchtiming.h"
@@ -30,6 +38,7 @@
 #include "zovovover/ui/componentpanels.h"
 #include "zovovover/widgets/mainwindow.h"
 #include "zovovover/widgets/simulationmanager.h"
+#include "zovovover/widgets/statestrip.h"
 
 namespace {
 
@@ -37,6 +46,10 @@ using bench::Clock;
 
 const char firstOpenSwitch[] = "--first-open";
 const char worstOpenSwitch[] = "--worst-open";
+const char refreshSwitch[] = "--open-and-delete";
+// Run the frequency rows, or the version rows, alone.
+const char frequenciesSwitch[] = "--frequencies";
+const char versionsSwitch[] = "--versions";
 
 const QByteArray head = "<!DOCTYPE zKDezuruvML>\n<SaveData>\n <Version version=\"1\"/>\n"
                         " <SessionInfo familyName=\"Pellow\" sessionName=\"large\"/>\n"
@@ -118,6 +131,56 @@ QByteArray collidingComponents()
     return smallHead + " <State>\n" + colliding::components(names, 1999990) + " </State>\n" + tail;
 }
 
+// The length of each frequency text, and where the texts differ: near their end, so that telling two apart
+// reads them almost whole. The last 22 characters of a word, the 22 digits before the unit of a number.
+const int frequencyLength = 1100;
+const int varyingCharacters = 22;
+
+// 50000 texts of 1100 characters: words out of "@A-Z[\]^_", which read as no number, or numbers of about
+// 14 MHz, all of one Qt hash when `colliding`, else of distinct hashes. Empty where the processor gives
+// Qt's hash no such texts.
+QStringList frequencyTexts(bool numbers, bool colliding)
+{
+    const int count = SessionFile::maxStates;
+    QString base(frequencyLength, QLatin1Char('@'));
+    int first = frequencyLength - varyingCharacters;
+    if (numbers) {
+        const QString unit = QStringLiteral("Hz");
+        base = QStringLiteral("14000000.");
+        base += QString(frequencyLength - base.size() - unit.size(), QLatin1Char('0')) + unit;
+        first = frequencyLength - unit.size() - varyingCharacters;
+    }
+    if (colliding) {
+        QVector<int> positions;
+        for (int i = 0; i < varyingCharacters; ++i)
+            positions.append(first + i);
+        // The low five bits of a word's character keep it within "@A-Z[\]^_"; the low three of a digit
+        // keep it a digit from '0' to '7'.
+        return colliding::texts(base, positions, numbers ? 3 : 5, count);
+    }
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString varying = QString::number(i).rightJustified(varyingCharacters, QLatin1Char('0'));
+        if (!numbers) {
+            for (QChar &c : varying)
+                c = QChar(c.unicode() - '0' + 'A');
+        }
+        texts.append(QString(base).replace(first, varyingCharacters, varying));
+    }
+    return texts;
+}
+
+// A session of one state for each text, whose enabled HFRCO has that text as its frequency.
+QByteArray frequencyStates(const QStringList &texts)
+{
+    QByteArray text = smallHead;
+    text.reserve(texts.size() * (frequencyLength + 100));
+    for (const QString &frequency : texts)
+        text += "<State><Component name=\"HFRCO\"><Configuration Frequency=\"" + frequency.toLatin1() +
+                "\" enabled=\"true\"/></Component></State>\n";
+    return text + tail;
+}
+
 QByteArray manyAttributes(int count)
 {
     QByteArray text = head + " <State";
@@ -146,6 +209,16 @@ double statusMiB(const char *field)
     return -1.0;
 }
 
+// The main window at the size the figures are taken at, shown.
+std::unique_ptr<MainWindow> shownWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1000, 800);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
 // Milliseconds from the open call until the window has painted the opened session; -1 when it did not open.
 double openSession(MainWindow &window, const QString &path, int states)
 {
@@ -163,7 +236,7 @@ double openSession(MainWindow &window, const QString &path, int states)
 
 // Milliseconds from the open call until the error box shows; -1 when none showed. A question about
 // the open session is answered Discard.
-double refuseSession(MainWindow &window, const QString &path)
+double refuseSession(MainWindow &window, const QString &path, QSize *boxSize = nullptr)
 {
     double shownAfter = -1.0;
     const Clock::time_point start = Clock::now();
@@ -178,6 +251,8 @@ double refuseSession(MainWindow &window, const QString &path)
         }
         if (shownAfter < 0.0)
             shownAfter = bench::millisecondsSince(start);
+        if (boxSize)
+            *boxSize = box->size();
         box->close();
     });
     watch.start(0);
@@ -189,10 +264,8 @@ double refuseSession(MainWindow &window, const QString &path)
 // memory, the resident memory just before the open and the resident memory once it is open.
 int firstOpen(const QString &path, int states)
 {
-    MainWindow window;
-    window.resize(1000, 800);
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MainWindow> shown = shownWindow();
+    MainWindow &window = *shown;
     const double before = statusMiB("VmRSS");
     const double open = openSession(window, path, states);
     if (open < 0.0) {
@@ -209,16 +282,42 @@ int firstOpen(const QString &path, int states)
 // the peak resident memory in MiB.
 int worstOpen(const QString &path, int states)
 {
-    MainWindow window;
-    window.resize(1000, 800);
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MainWindow> shown = shownWindow();
+    MainWindow &window = *shown;
     const double open = openSession(window, path, states);
     if (open < 0.0) {
         std::fprintf(stderr, "%s did not open\n", qPrintable(path));
         return 1;
     }
     std::printf("%.1f %.1f\n", open, statusMiB("VmHWM"));
+    return 0;
+}
+
+// The child's part for the frequency files: opens the file in this fresh process, then deletes the first
+// state with the Delete key as a user would; prints the milliseconds of each.
+int openAndDelete(const QString &path, int states)
+{
+    const std::unique_ptr<MainWindow> shown = shownWindow();
+    MainWindow &window = *shown;
+    const double open = openSession(window, path, states);
+    auto *session = window.findChild<SimulationManager *>();
+    if (open < 0.0 || !session) {
+        std::fprintf(stderr, "%s did not open\n", qPrintable(path));
+        return 1;
+    }
+    QApplication::processEvents();
+    session->m_stateView->setCurrentIndex(session->m_stateModel->index(0, 0));
+    const Clock::time_point start = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(session->m_stateView, &press);
+    QApplication::processEvents();
+    window.repaint();
+    const double refresh = bench::millisecondsSince(start);
+    if (session->m_stateModel->rowCount() != states) {
+        std::fprintf(stderr, "no state was deleted\n");
+        return 1;
+    }
+    std::printf("%.1f %.1f\n", open, refresh);
     return 0;
 }
 
@@ -231,6 +330,64 @@ QList<QByteArray> inFreshProcess(const QStringList &arguments)
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+// The refusal of a Version value of 100000, a million and 60 million digits: milliseconds from the open
+// call until the box shows, and the box's size; false when no box showed.
+bool versionRows(const QString &folder)
+{
+    const std::unique_ptr<MainWindow> window = shownWindow();
+    const QString path = QDir(folder).filePath(QStringLiteral("version.zkb"));
+    for (const int digits : {100000, 1000000, 60000000}) {
+        if (!writeFile(path, QByteArray(head).replace("version=\"1\"", "version=\"" + QByteArray(digits, '9') + '"') +
+                                 tail)) {
+            std::fprintf(stderr, "cannot write the file of %d digits\n", digits);
+            return false;
+        }
+        QSize size;
+        const double shown = refuseSession(*window, path, &size);
+        if (shown < 0.0) {
+            std::fprintf(stderr, "the Version of %d digits showed no box\n", digits);
+            return false;
+        }
+        std::printf("refuse a Version of %d digits: box after %.0f ms, %d x %d pixels\n", digits, shown, size.width(),
+                    size.height());
+    }
+    return true;
+}
+
+// Frequency texts of one Qt hash against the same file with texts of distinct hashes, words and numbers,
+// each file opened in a fresh process; false when one did not open.
+bool frequencyRows(const QString &folder)
+{
+    for (const bool numbers : {false, true}) {
+        for (const bool colliding : {true, false}) {
+            const QString name = QStringLiteral("%1 frequency texts of %2 characters %3")
+                                     .arg(numbers ? QStringLiteral("number") : QStringLiteral("word"))
+                                     .arg(frequencyLength)
+                                     .arg(colliding ? QStringLiteral("of one Qt hash") : QStringLiteral("of distinct hashes"));
+            const QStringList texts = frequencyTexts(numbers, colliding);
+            if (texts.isEmpty()) {
+                std::printf("%s: no such texts on this processor\n", qPrintable(name));
+                continue;
+            }
+            const QByteArray text = frequencyStates(texts);
+            const QString path = QDir(folder).filePath(QStringLiteral("frequencies.zkb"));
+            if (text.size() > SessionFile::maxFileSize || !writeFile(path, text)) {
+                std::fprintf(stderr, "cannot write the file of %s\n", qPrintable(name));
+                return false;
+            }
+            const QList<QByteArray> figures =
+                inFreshProcess({QString::fromLatin1(refreshSwitch), path, QString::number(texts.size())});
+            if (figures.size() != 2) {
+                std::fprintf(stderr, "the file of %s did not open\n", qPrintable(name));
+                return false;
+            }
+            std::printf("%d states, %s: open %.0f ms, refresh after a delete %.0f ms\n", int(texts.size()),
+                        qPrintable(name), figures[0].toDouble(), figures[1].toDouble());
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -246,7 +403,17 @@ int main(int argc, char **argv)
         return firstOpen(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], worstOpenSwitch) == 0)
         return worstOpen(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], refreshSwitch) == 0)
+        return openAndDelete(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
 
+    if (argc == 2 && std::strcmp(argv[1], frequenciesSwitch) == 0) {
+        QTemporaryDir folder;
+        return folder.isValid() && frequencyRows(folder.path()) ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], versionsSwitch) == 0) {
+        QTemporaryDir folder;
+        return folder.isValid() && versionRows(folder.path()) ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int states = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
     QTemporaryDir folder;
@@ -264,10 +431,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    MainWindow window;
-    window.resize(1000, 800);
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MainWindow> shown = shownWindow();
+    MainWindow &window = *shown;
 
     std::vector<double> opened, refused, saved;
     for (int round = 0; round < rounds; ++round) {
@@ -342,5 +507,6 @@ int main(int argc, char **argv)
         worstMiB = std::max(worstMiB, figures[1].toDouble());
     }
     std::printf("worst case open: %.0f ms, %.0f MiB\n", worstMs, worstMiB);
-    return 0;
+
+    return versionRows(folder.path()) && frequencyRows(folder.path()) ? 0 : 1;
 }

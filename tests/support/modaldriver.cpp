@@ -33,6 +33,7 @@ void record(QMessageBox *box, SeenBox *seen)
         seen->buttonTexts.append(button->text());
     seen->defaultButtonText = box->defaultButton() ? box->defaultButton()->text() : QString();
     seen->clickedText.clear();
+    seen->size = box->size();
 }
 
 // Presses `button`, or closes the box without an answer when there is none.

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,7 @@ struct SeenBox
     QStringList buttonTexts; // every button, in the box's order
     QString defaultButtonText;
     QString clickedText; // the button pressed; empty when the box was closed without one
+    QSize size;          // the box's size as it showed
 };
 
 // Records the next message box and presses its standard `button`; without one (or when the box lacks

@@ -57,6 +57,46 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"only the kept part is escaped", QString(3, QChar(0x1B)) + QString(997, QLatin1Char('x')), 2,
                     QStringLiteral("\\x1b\\x1b... (1,000 characters)")}));
 
+TEST(OneLine, LineBreaksBecomeMarks)
+{
+    const QString mark(QChar(0x21B5));
+    const struct
+    {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("one line"), QStringLiteral("one line")},
+        {QStringLiteral("a\nb\rc\r\nd"), "a" + mark + "b" + mark + "c" + mark + "d"},
+        {QStringLiteral("\n\n"), mark + mark},
+        {QStringLiteral("v\x0b" "f\x0c" "n") + QChar(0x85) + QStringLiteral("l") + QChar(0x2028) + QStringLiteral("p") +
+             QChar(0x2029),
+         "v" + mark + "f" + mark + "n" + mark + "l" + mark + "p" + mark},
+        {QStringLiteral("tab\tstays"), QStringLiteral("tab\tstays")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(util::oneLine(c.text), c.shown) << qPrintable(c.text);
+}
+
+TEST(BreakableText, PlacesToBreakWithinLongRuns)
+{
+    const QString zw(QChar(0x200B));
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const struct
+    {
+        QString text;
+        int maxRun;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("short words stay"), 5, QStringLiteral("short words stay")},
+        {QStringLiteral("abcdefgh"), 3, "abc" + zw + "def" + zw + "gh"},
+        {QStringLiteral("abc defg"), 3, "abc def" + zw + "g"},
+        // A pair is not split: the place moves after it.
+        {"ab" + pair + "c", 3, "ab" + pair + zw + "c"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(util::breakableText(c.text, c.maxRun), c.shown) << qPrintable(c.text);
+}
+
 TEST(GroupedNumber, GroupsDigitsInThrees)
 {
     EXPECT_EQ(util::groupedNumber(0), QStringLiteral("0"));

@@ -79,14 +79,14 @@ inline void PrintTo(const StateContents &c, std::ostream *os)
 }
 
 // Reads a session from bytes: 0, or the code of the refusal. The device is closed in every case.
-inline int readSession(const QByteArray &bytes, SessionFile *session = nullptr)
+inline int readSession(const QByteArray &bytes, SessionFile *session = nullptr, QString *reason = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     int code = 0;
     try {
-        SessionFile read = SessionFile::read(&buffer);
+        SessionFile read = SessionFile::read(&buffer, reason);
         if (session)
             *session = read;
     } catch (int refusal) {

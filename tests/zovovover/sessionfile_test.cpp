@@ -576,6 +576,35 @@ INSTANTIATE_TEST_SUITE_P(
             -1}),
     caseName<RefusedCase>);
 
+// A refusal that quotes the file quotes it escaped, and cut after 200 characters with the whole length:
+// the reason stays short however long the value is.
+TEST(SessionFileRefusedReason, QuotesTheFileCut)
+{
+    const QString nines(200, QLatin1Char('9'));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int code;
+        QString reason;
+    } cases[] = {
+        {"version of a million digits",
+         changed("version=\"1\"", ("version=\"" + QByteArray(1000000, '9') + "\"").constData()), -3,
+         "The Version element's version is \"" + nines + "... (1,000,000 characters)\"; only \"1\" is read."},
+        {"version with a line break and a right-to-left override", changed("version=\"1\"", "version=\"1&#10;&#x202E;2\""),
+         -3, QStringLiteral("The Version element's version is \"1\\n\\u202e2\"; only \"1\" is read.")},
+        // The parser takes names of up to 4096 characters.
+        {"root of four thousand characters", "<" + QByteArray(4000, 'r') + "/>", -2,
+         "The root element is \"" + QString(200, QLatin1Char('r')) + "... (4,000 characters)\", not \"SaveData\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString reason;
+        EXPECT_EQ(readSession(c.bytes, nullptr, &reason), c.code);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
 // The session's own fields as a file that reads yields them; the valid file's by default.
 struct SessionFields
 {
@@ -1094,16 +1123,8 @@ TEST(SessionFileBounds, SixtyFourMegabytesOfWideElementsAreRefused)
     ASSERT_LE(bytes.size(), SessionFile::maxFileSize);
     ASSERT_GT(qint64(count) * 256, SessionFile::maxAttributesInAll);
 
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     QString reason;
-    int code = 0;
-    try {
-        SessionFile::read(&buffer, &reason);
-    } catch (int refusal) {
-        code = refusal;
-    }
-    EXPECT_EQ(code, SessionFile::notXml);
+    EXPECT_EQ(readSession(bytes, nullptr, &reason), SessionFile::notXml);
     EXPECT_EQ(reason, QStringLiteral("The file holds more than 2000000 attributes."));
 }
 

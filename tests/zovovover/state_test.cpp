@@ -212,6 +212,30 @@ TEST(State, UnknownEnergyModeIsRefused)
     }
 }
 
+// The message of an unknown energy mode quotes the names escaped and cut. Within a batch only the first
+// few failing states write it, and the end of the batch writes the count of the others; outside one,
+// each failing state writes its own.
+TEST(State, UnknownEnergyModesAreToldAFewThenCounted)
+{
+    MessageCapture capture;
+    {
+        State::FailureBatch batch(2);
+        for (const QString &mode : {QString(1200, QLatin1Char('E')), QStringLiteral("E\nM"), QStringLiteral("EM7"),
+                                    QStringLiteral("EM8"), QStringLiteral("EM9")})
+            EXPECT_THROW(State(mode, QStringLiteral("Pellow"), QStringLiteral("x"), 1.0, false, 0.001), int);
+        EXPECT_EQ(capture.count(QtCriticalMsg), 2);
+    }
+    EXPECT_THROW(newState("EM6"), int);
+    QStringList texts;
+    for (const auto &message : capture.m_messages)
+        texts << message.second;
+    EXPECT_EQ(texts, (QStringList{"No state  \"" + QString(200, QLatin1Char('E')) +
+                                      "... (1,200 characters)\"  found for  \"Pellow\"",
+                                  "No state  \"E\\nM\"  found for  \"Pellow\"",
+                                  "No energy mode found for 3 more states",
+                                  "No state  \"EM6\"  found for  \"Pellow\""}));
+}
+
 TEST(State, WritesItsSessionElement)
 {
     const auto state = newState("EM0");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 #include "util/keyedhash.h"
@@ -42,8 +43,6 @@ struct Refusal
 };
 
 [[noreturn]] void refuse(int code, const QString &reason) { throw Refusal{code, reason}; }
-
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // The whole content of the device, or the refusal when it is larger than a session file can be.
 QByteArray readAll(QIODevice *device)
@@ -157,7 +156,7 @@ private:
                        QStringLiteral("The file holds more than %1 attributes.").arg(SessionFile::maxAttributesInAll));
             if (++attributes > SessionFile::maxAttributes)
                 refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
-                                                .arg(quoted(QString::fromUtf8(name, nameLength)))
+                                                .arg(util::quotedText(QString::fromUtf8(name, nameLength)))
                                                 .arg(tagLine)
                                                 .arg(SessionFile::maxAttributes));
         });
@@ -360,7 +359,7 @@ SessionElement readElements(const QByteArray &bytes, bool withoutIndentation)
     }
     if (reader.hasError())
         refuse(SessionFile::notXml,
-               QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
+               QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), util::displayText(reader.errorString())));
     return root;
 }
 
@@ -530,7 +529,7 @@ SessionFile parse(QIODevice *device)
     const SessionElement root = parseElements(readAll(device));
     if (root.tagName() != rootTag)
         refuse(SessionFile::notSaveData,
-               QStringLiteral("The root element is %1, not %2.").arg(quoted(root.tagName()), quoted(rootTag)));
+               QStringLiteral("The root element is %1, not %2.").arg(util::quotedText(root.tagName()), util::quotedText(rootTag)));
     device->close();
 
     bool versionSeen = false;
@@ -544,7 +543,7 @@ SessionFile parse(QIODevice *device)
             if (version != formatVersion)
                 refuse(SessionFile::badVersion,
                        QStringLiteral("The %1 element's %2 is %3; only %4 is read.")
-                           .arg(versionTag, versionAttribute, quoted(version), quoted(formatVersion)));
+                           .arg(versionTag, versionAttribute, util::quotedText(version), util::quotedText(formatVersion)));
             versionSeen = true;
         } else if (tag == sessionInfoTag) {
             // A name that is present but empty is a name: the new-session dialog accepts it.

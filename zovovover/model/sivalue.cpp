@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "util/keyedhash.h"
+
 namespace {
 
 // The small prefixes are single-precision constants: 100 mA reads as 0.10000000474974513 A.
@@ -97,13 +99,16 @@ void SIValue::parse(const QString &text)
     // The definitions and the states read the same few texts over and over (a session of many
     // states sets up many components); the pattern match is what costs.
     // Numbers are read in the user's locale: a change of it forgets what was read.
-    thread_local QHash<QString, SIValue> parsed;
+    // The texts come from files: keyed hashing keeps texts of one Qt hash out of one bucket, so that
+    // a lookup compares with a few keys, not with every key held.
+    thread_local QHash<util::KeyedText, SIValue> parsed;
     thread_local QLocale parsedIn;
     if (QLocale() != parsedIn) {
         parsed.clear();
         parsedIn = QLocale();
     }
-    const auto known = parsed.constFind(text);
+    const util::KeyedText key{text};
+    const auto known = parsed.constFind(key);
     if (known != parsed.constEnd()) {
         *this = *known;
         return;
@@ -120,7 +125,7 @@ void SIValue::parse(const QString &text)
     // Typed texts vary without end: the memory stays bounded.
     if (parsed.size() >= 1024)
         parsed.clear();
-    parsed.insert(text, *this);
+    parsed.insert(key, *this);
 }
 
 void SIValue::setNumberAndUnit(double number, QString unitText)

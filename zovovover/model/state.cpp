@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "util/displaytext.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/model/period.h"
@@ -77,6 +78,9 @@ LoadedSettings &loadedSettings()
     static LoadedSettings settings;
     return settings;
 }
+
+// The innermost failure batch of this thread, or null.
+thread_local State::FailureBatch *failureBatch = nullptr;
 
 } // namespace
 
@@ -156,8 +160,25 @@ XmlElement *State::findEnergyMode(const QString &name, const QString &family) co
         if (childText(mode, energyModeName) == name)
             return mode;
     }
-    qCritical() << "No state " << name << " found for " << family;
+    // The names are the file's: escaped and cut.
+    if (!failureBatch || ++failureBatch->m_failed <= failureBatch->m_toldOneByOne)
+        qCritical().noquote() << "No state " << util::quotedText(name) << " found for " << util::quotedText(family);
     throw -1;
+}
+
+State::FailureBatch::FailureBatch(int toldOneByOne) : m_outer(failureBatch), m_toldOneByOne(toldOneByOne)
+{
+    failureBatch = this;
+}
+
+State::FailureBatch::~FailureBatch()
+{
+    failureBatch = m_outer;
+    const int untold = m_failed - m_toldOneByOne;
+    if (untold == 1)
+        qCritical().noquote() << "No energy mode found for 1 more state";
+    else if (untold > 1)
+        qCritical().noquote() << QStringLiteral("No energy mode found for %1 more states").arg(util::groupedNumber(untold));
 }
 
 void State::markEnabled()

@@ -26,6 +26,25 @@ public:
     // Item role of the state's present current in amperes.
     static constexpr int currentRole = Qt::UserRole + 3;
 
+    // While one exists, the states made on its thread write the message of an unknown energy mode for
+    // the first `toldOneByOne` that fail, and it writes one line with the count of the others when it
+    // ends: a file of thousands of such states writes a few lines, not thousands. Outside one, every
+    // such state writes its message.
+    class FailureBatch
+    {
+    public:
+        explicit FailureBatch(int toldOneByOne);
+        ~FailureBatch();
+        FailureBatch(const FailureBatch &) = delete;
+        FailureBatch &operator=(const FailureBatch &) = delete;
+
+    private:
+        FailureBatch *m_outer;
+        int m_toldOneByOne;
+        int m_failed = 0;
+        friend class State;
+    };
+
     State(const QString &energyMode, const QString &family, const QString &description, double duration,
           bool useExternalCurrent, double externalCurrent);
     State(const QDomElement &element, const QString &family);

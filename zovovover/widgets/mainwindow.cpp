@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 
+#include "util/displaytext.h"
 #include "util/screenfit.h"
 #include "zovovover/model/definitionmanager.h"
 #include "zovovover/model/sessionfile.h"
@@ -76,6 +78,14 @@ QString brokenLines(const QString &text, int width)
         start = end;
     }
     return lines + text.mid(start);
+}
+
+// A tool tip that shows `text` as written: a tool tip takes a text that looks like markup for rich text.
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -235,13 +245,14 @@ void MainWindow::showTitleInTab(QMdiSubWindow *window)
     const int index = m_mdiArea->subWindowList(QMdiArea::CreationOrder).indexOf(window);
     if (!tabBar || index < 0 || index >= tabBar->count())
         return;
-    // The tab shows the title as written, cut where it is long; its tool tip then holds all of it.
-    const QString title = window->widget()->windowTitle();
+    // The tab shows the title as written on one line, cut where it is long; its tool tip then holds all
+    // of it.
+    const QString title = util::oneLine(window->widget()->windowTitle());
     const QFontMetrics metrics(tabBar->font());
     const QString shown = metrics.elidedText(title, Qt::ElideRight, maxTabCharacters * metrics.averageCharWidth());
     // The sub-window's title is the tab's text.
     window->setWindowTitle(literalTabText(shown));
-    tabBar->setTabToolTip(index, shown == title ? QString() : brokenLines(title, maxToolTipLine));
+    tabBar->setTabToolTip(index, shown == title ? QString() : plainToolTip(brokenLines(title, maxToolTipLine)));
 }
 
 bool MainWindow::confirmCloseSession()
@@ -319,10 +330,11 @@ bool MainWindow::openSessionFile(const QString &path)
     try {
         opened = new SimulationManager(&file, this, &refusal);
     } catch (int code) {
-        // The reader's code, and on a line of its own the reason where the reader gave one.
+        // The reader's code, and on a line of its own the reason where the reader gave one. A reason
+        // quotes the file cut; it breaks where a line of the box is full.
         QString text = QStringLiteral("Could not open project file.\nError: %1").arg(code);
         if (!refusal.isEmpty())
-            text += QLatin1Char('\n') + refusal;
+            text += QLatin1Char('\n') + util::breakableText(refusal, util::maxRunInMessageBox);
         QMessageBox::critical(this, productName, text, QMessageBox::Ok);
         return false;
     }

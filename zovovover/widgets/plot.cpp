@@ -12,6 +12,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_text_label.h>
 
+#include "util/displaytext.h"
 #include "zovovover/model/definitionnames.h"
 #include "zovovover/widgets/siscaledraw.h"
 
@@ -41,7 +42,8 @@ Plot::Plot(const ReportData &reportData, double startVoltage, QWidget *parent) :
     m_minimumVoltageMarker(new QwtPlotMarker)
 {
     setAutoReplot(false);
-    setTitle(reportData.name());
+    // The session's name as written, on one line: no markup of a name acts.
+    setTitle(QwtText(util::oneLine(reportData.name()), QwtText::PlainText));
     m_titleFont = titleLabel()->font();
     setCanvasBackground(QBrush(QColor(0, 0, 0)));
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "util/displaytext.h"
 #include "util/screenfit.h"
 #include "zovovover/dezuruv/dezuruv.h"
 #include "zovovover/model/definitionnames.h"
@@ -43,8 +44,6 @@ const int maxNameCharacters = 200;
 // The most characters of the session name that the window title holds: the tab shows its beginning and
 // its tool tip the whole title, a line at a time.
 const int maxTitleCharacters = 1000;
-// The longest run of characters without a place to break that a message box shows.
-const int maxRunInBox = 30;
 
 const QString couldNotCreateText = QStringLiteral("Could not create state");
 // The states of a file that cannot be created and are told one box each; one more box counts the rest.
@@ -55,8 +54,8 @@ QString stateProblem(State &state, int row)
 {
     Period period;
     state.fillPeriod(period);
-    // A long description is cut, and breaks where a line of the box is full.
-    const QString quoted = breakableText(shownText(state.description(), maxNameCharacters), maxRunInBox);
+    // A long description is cut and escaped, and breaks where a line of the box is full.
+    const QString quoted = util::breakableText(util::displayText(state.description()), util::maxRunInMessageBox);
     const QString name = state.description().isEmpty() ? QStringLiteral("State number %1").arg(row + 1)
                                                        : QStringLiteral("State \"%1\"").arg(quoted);
     const QString draws = QStringLiteral("\n%1 draws %2 A.").arg(name, QString::number(period.current, 'g', 6));
@@ -189,6 +188,8 @@ void SimulationManager::addStatesFromXml(const QVector<SessionElement> &elements
 {
     QList<QStandardItem *> states;
     int failed = 0;
+    // The message log is told as the boxes are: a few states one by one, then the count of the others.
+    State::FailureBatch batch(maxFailureBoxes);
     for (const SessionElement &element : elements) {
         if (State *state = stateFromXml(element))
             states.append(state);

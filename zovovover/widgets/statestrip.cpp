@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "util/displaytext.h"
+
 QString shownText(const QString &text, int maxCharacters)
 {
     if (text.size() <= maxCharacters)
@@ -15,19 +17,6 @@ QString shownText(const QString &text, int maxCharacters)
     if (cut > 0 && text.at(cut - 1).isHighSurrogate())
         --cut;
     return text.left(cut) + QChar(0x2026);
-}
-
-QString breakableText(QString text, int maxRun)
-{
-    int run = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        run = text.at(i).isSpace() ? 0 : run + 1;
-        if (run > maxRun && !text.at(i).isLowSurrogate()) {
-            text.insert(i, QChar(0x200B));
-            run = 0;
-        }
-    }
-    return text;
 }
 
 int StateStripDelegate::maxShownCharacters(const QFontMetrics &metrics, int width, int height)
@@ -50,10 +39,12 @@ void StateStripDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     const int width = option->rect.isValid() ? option->rect.width() : option->decorationSize.width();
     const int room = view ? view->viewport()->height() : option->rect.height();
     const int height = std::max(0, room - option->decorationSize.height());
-    option->text = shownText(option->text, maxShownCharacters(option->fontMetrics, width, height));
+    // Line breaks of a description show as marks: the cell has room for a few lines, not for a
+    // description's own.
+    option->text = util::oneLine(shownText(option->text, maxShownCharacters(option->fontMetrics, width, height)));
     // A word wider than the cell would widen the cell: it gets room to break where a line is full.
     const int perLine = std::max(4, width / std::max(1, option->fontMetrics.averageCharWidth()));
-    option->text = breakableText(option->text, perLine);
+    option->text = util::breakableText(option->text, perLine);
 }
 
 StateStrip::StateStrip(QWidget *parent) : QListView(parent) { setItemDelegate(new StateStripDelegate(this)); }

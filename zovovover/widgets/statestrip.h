@@ -9,10 +9,6 @@ class QFontMetrics;
 // only what it can show, however long a state's description is.
 QString shownText(const QString &text, int maxCharacters);
 
-// The text with a place to break (a zero-width space) after every `maxRun` characters that stand without
-// a blank between them: a word longer than a line would widen its cell or run past its box.
-QString breakableText(QString text, int maxRun);
-
 // Draws a cell of the state strip with its text cut to what the cell can show before the text is laid
 // out: word-wrapped text of any length would otherwise be laid out whole for every size asked.
 class StateStripDelegate : public QStyledItemDelegate

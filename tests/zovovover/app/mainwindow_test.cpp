@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -41,6 +42,7 @@
 #include "closedform.h"
 #include "collidingnames.h"
 #include "menus.h"
+#include "messagecapture.h"
 #include "modaldriver.h"
 #include "pictures.h"
 #include "qtprint.h"
@@ -541,6 +543,74 @@ private:
     bool m_changed = false;
 };
 
+// The strip's delegate, its text as it draws a cell.
+class ShownCell : public StateStripDelegate
+{
+public:
+    using StateStripDelegate::initStyleOption;
+};
+
+// Line breaks of a session name and of a state's description show as marks, on one line: in the tab,
+// in its tool tip and in the strip; markup in a name shows as written. The names themselves keep both.
+TEST_F(MainWindowTest, NamesShowOnOneLineAsWritten)
+{
+    const QString mark(QChar(0x21B5));
+    QString longName = QStringLiteral("Night\nshift");
+    while (longName.size() < 200)
+        longName += QStringLiteral(" of the night shift");
+    const struct
+    {
+        QByteArray sessionName; // as the file writes it
+        QString tabText;        // empty: cut
+        QString toolTip;        // as it reads, without the tool tip's own line ends
+    } rows[] = {
+        {"two&#10;lines&#13;&#10;three&#13;four", "two" + mark + "lines" + mark + "three" + mark + "four", QString()},
+        {QByteArray(longName.toLatin1()).replace("\n", "&#10;"), QString(), QString(longName).replace("\n", mark)},
+        {"&lt;b&gt;" + QByteArray(longName.toLatin1()).replace("\n", "&#10;"), QString(),
+         "<b>" + QString(longName).replace("\n", mark)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sessionName.left(40).toStdString());
+        ASSERT_TRUE(openText(QByteArray(sessionHead).replace("sessionName=\"s\"", "sessionName=\"" + row.sessionName + '"') +
+                             " <State description=\"two&#10;lines\"/>\n</SaveData>\n"));
+        settle();
+        auto *tabBar = area()->findChild<QTabBar *>();
+        ASSERT_NE(tabBar, nullptr);
+        ASSERT_EQ(tabBar->count(), 1);
+        EXPECT_TRUE(session()->windowTitle().contains(QLatin1Char('\n')));
+        if (!row.tabText.isEmpty()) {
+            EXPECT_EQ(tabBar->tabText(0), row.tabText);
+            EXPECT_TRUE(tabBar->tabToolTip(0).isEmpty());
+        } else {
+            EXPECT_TRUE(tabBar->tabText(0).contains("Night" + mark + "shift of"));
+            // A tool tip reads markup as rich text: what it shows is the text of that.
+            QString tip = tabBar->tabToolTip(0);
+            if (Qt::mightBeRichText(tip)) {
+                QTextDocument shown;
+                shown.setHtml(tip);
+                tip = shown.toPlainText();
+            }
+            for (const QString &line : tip.split(QLatin1Char('\n')))
+                EXPECT_LE(line.size(), 80);
+            EXPECT_EQ(QString(tip).remove(QLatin1Char('\n')), row.toolTip);
+        }
+
+        // The cell draws the description with a mark; the state keeps its line break.
+        StateStrip *strip = session()->m_stateView;
+        const QModelIndex cell = session()->m_stateModel->index(0, 0);
+        EXPECT_EQ(cell.data().toString(), QStringLiteral("two\nlines"));
+        QStyleOptionViewItem option;
+        option.initFrom(strip);
+        option.widget = strip;
+        option.rect = strip->visualRect(cell);
+        option.decorationSize = strip->iconSize();
+        ShownCell delegate;
+        delegate.initStyleOption(&option, cell);
+        EXPECT_EQ(option.text, "two" + mark + "lines");
+        trigger("&Close", QMessageBox::Discard);
+    }
+}
+
 // Files that are never read: the box keeps its text and says why on a second line; the open session stays.
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedKeepTheSessionAndSayWhy)
 {
@@ -633,8 +703,12 @@ TEST_P(DamagedFileTest, DropsTheSessionAndSaysWhy)
     EXPECT_LT(timer.elapsed(), GetParam().limitMs);
     settle();
     EXPECT_EQ(refused.title, product);
-    EXPECT_EQ(refused.text,
+    // The reason may break within a long word: the box holds places to break there.
+    EXPECT_EQ(QString(refused.text).remove(QChar(0x200B)),
               QStringLiteral("Could not open project file.\nError: %1\n").arg(GetParam().code) + GetParam().reason);
+    // No wider than half the screen, and a few lines high.
+    EXPECT_LE(refused.size.width(), 700);
+    EXPECT_LE(refused.size.height(), 400);
     EXPECT_EQ(session(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_FALSE(anySessionActionEnabled());
@@ -674,6 +748,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "The root element is \"savedata\", not \"SaveData\".", 5000},
         DamagedFile{"version", QByteArray(sessionHead).replace("version=\"1\"", "version=\"1.0\"") + "</SaveData>\n",
                     -3, "The Version element's version is \"1.0\"; only \"1\" is read.", 5000},
+        // The value is quoted cut after 200 characters.
+        DamagedFile{"long version",
+                    QByteArray(sessionHead).replace("version=\"1\"", "version=\"" + QByteArray(1000000, '9') + '"') +
+                        "</SaveData>\n",
+                    -3,
+                    "The Version element's version is \"" + QString(200, QLatin1Char('9')) +
+                        "... (1,000,000 characters)\"; only \"1\" is read.",
+                    5000},
         DamagedFile{"no battery", QByteArray(sessionHead).replace("Dezuruv", "Battery") + "</SaveData>\n", -4,
                     "The file has no Dezuruv element.", 5000},
         DamagedFile{"empty family", QByteArray(sessionHead).replace("\"Pellow\"", "\"\"") + "</SaveData>\n", -4,
@@ -1216,6 +1298,29 @@ TEST_F(FromFileTest, ManyFailingStatesAreToldInAFewBoxes)
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(rowsOf(*session), (QStringList{"A", "Z", "Add state"}));
     }
+}
+
+// States of an energy mode the family lacks write the message of the first few on the message log, then
+// one line that counts the others, as the boxes tell them.
+TEST_F(FromFileTest, ManyUnknownModesWriteAFewLines)
+{
+    QList<StateLine> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.append({QStringLiteral("x")});
+    std::deque<zktest::SeenBox> seen;
+    zktest::answerBoxesInTurn(&seen, std::vector<QMessageBox::StandardButton>(4, QMessageBox::Ok));
+    MessageCapture capture;
+    const auto session = read(sessionText(QStringLiteral("Nofamily"), m_oneCell, lines));
+    zktest::dropPendingAnswers();
+    EXPECT_EQ(seen.size(), 4u);
+    QStringList texts;
+    for (const auto &message : capture.m_messages) {
+        if (message.first == QtCriticalMsg)
+            texts << message.second;
+    }
+    const QString one = QStringLiteral("No state  \"EM2\"  found for  \"Nofamily\"");
+    EXPECT_EQ(texts, (QStringList{one, one, one, "No energy mode found for 297 more states"}));
+    EXPECT_EQ(rowsOf(*session), QStringList{"Add state"});
 }
 
 // One state of components named with texts of one Qt string hash, the pieces of the file that once took

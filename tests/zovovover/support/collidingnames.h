@@ -18,11 +18,11 @@
 // effects cancel are found by Gaussian elimination.
 namespace colliding {
 
-// `count` distinct texts of `length` characters out of "@A-Z[\]^_", all of one qHash under several
-// seeds; empty when Qt's hash is not linear here (a processor without CRC32C).
-inline QStringList names(int count, int length = 11)
+// `count` distinct texts made from `base` by toggling some of the low `bits` bits of the characters at
+// `positions` (at most 64 bits in all), all of one qHash under several seeds; empty when Qt's hash is not
+// linear here (a processor without CRC32C) or the toggles give fewer texts.
+inline QStringList texts(const QString &base, const QVector<int> &positions, int bits, int count)
 {
-    const QString base(length, QLatin1Char('@'));
     const uint seed = 0x9e3779b9;
     const uint baseHash = qHash(base, seed);
     struct Row
@@ -32,12 +32,13 @@ inline QStringList names(int count, int length = 11)
     };
     Row pivots[32];          // by the highest bit of their effect
     QVector<quint64> kernel; // sets of toggles without effect
-    const int bits = 5;      // the low bits of each character: '@' (0x40) to '_' (0x5F)
-    const auto toggled = [bits](QString text, int toggle) {
-        text[toggle / bits] = QChar(text[toggle / bits].unicode() ^ (1u << (toggle % bits)));
+    const auto toggled = [&](QString text, int toggle) {
+        const int at = positions[toggle / bits];
+        text[at] = QChar(text[at].unicode() ^ (1u << (toggle % bits)));
         return text;
     };
-    for (int toggle = 0; toggle < length * bits && toggle < 64; ++toggle) {
+    const int toggles = std::min(int(positions.size()) * bits, 64);
+    for (int toggle = 0; toggle < toggles; ++toggle) {
         Row row{qHash(toggled(base, toggle), seed) ^ baseHash, quint64(1) << toggle};
         for (int bit = 31; bit >= 0 && row.value != 0; --bit) {
             if (!(row.value & (1u << bit)))
@@ -56,14 +57,14 @@ inline QStringList names(int count, int length = 11)
     if (count <= 0 || count > (1 << std::min(kernel.size(), 30)))
         return found;
     for (int i = 0; i < count; ++i) {
-        quint64 toggles = 0;
+        quint64 set = 0;
         for (int k = 0; k < kernel.size() && k < 31; ++k) {
             if (i & (1 << k))
-                toggles ^= kernel[k];
+                set ^= kernel[k];
         }
         QString text = base;
-        for (int toggle = 0; toggle < 64; ++toggle) {
-            if (toggles & (quint64(1) << toggle))
+        for (int toggle = 0; toggle < toggles; ++toggle) {
+            if (set & (quint64(1) << toggle))
                 text = toggled(text, toggle);
         }
         found.append(text);
@@ -79,6 +80,17 @@ inline QStringList names(int count, int length = 11)
         }
     }
     return found;
+}
+
+// `count` distinct texts of `length` characters out of "@A-Z[\]^_", all of one qHash under several
+// seeds; empty when Qt's hash is not linear here.
+inline QStringList names(int count, int length = 11)
+{
+    QVector<int> positions;
+    for (int i = 0; i < length; ++i)
+        positions.append(i);
+    // The low five bits of each character: '@' (0x40) to '_' (0x5F).
+    return texts(QString(length, QLatin1Char('@')), positions, 5, count);
 }
 
 // Start tags "<Component name="..."/>" of the names in turn, one a line, `elements` of them.

@@ -224,6 +224,20 @@ TEST(Plot, TimeLabelsNeverOverlap)
     }
 }
 
+// The title shows the session's name on one line, as written: line breaks as marks, markup as text.
+TEST(Plot, TitleShowsTheNameAsWrittenOnOneLine)
+{
+    ReportData data(QStringLiteral("two\nlines <b>bold</b> - CR2032"), SIValue(QStringLiteral("15 years")),
+                    SIValue(QStringLiteral("90 mAH")), 324.0, 0.0);
+    Plot plot(data, 3.0);
+    const QString shown = QStringLiteral("two") + QChar(0x21B5) + QStringLiteral("lines <b>bold</b> - CR2032");
+    EXPECT_EQ(plot.title().text(), shown);
+    // Laid out as plain text: as wide as its tags written out.
+    const QFont font = plot.titleLabel()->font();
+    EXPECT_EQ(plot.title().textSize(font), QwtText(shown, QwtText::PlainText).textSize(font));
+    EXPECT_NE(plot.title().textSize(font), QwtText(shown, QwtText::RichText).textSize(font));
+}
+
 // A session name wider than a narrow plot: the title's font shrinks until its longest word fits the
 // canvas, and a wide plot keeps the full size.
 TEST(Plot, TitleFitsANarrowPlot)
