@@ -1,16 +1,20 @@
 #include "programrun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace zktest {
 
@@ -28,22 +32,39 @@ void setLimit(int resource, qint64 limit)
 class LimitedProcess : public QProcess
 {
 public:
-    LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions, const QString &smallDisk,
-                   qint64 smallDiskBytes) :
-        m_fileSize(fileSize),
-        m_addressSpace(addressSpace), m_honourPermissions(honourPermissions),
-        m_smallDisk(QFile::encodeName(smallDisk)),
-        m_smallDiskOptions("size=" + QByteArray::number(smallDiskBytes))
-    {}
+    LimitedProcess(const RunOptions &options) :
+        m_fileSize(options.fileSizeLimit), m_addressSpace(options.addressSpaceLimit),
+        m_honourPermissions(options.honourPermissions), m_smallDisk(QFile::encodeName(options.smallDiskFolder)),
+        m_smallDiskOptions("size=" + QByteArray::number(options.smallDiskBytes))
+    {
+        // A folder inside another hidden one is hidden with it (and could no longer be mounted on).
+        for (const QString &folder : options.hiddenFolders) {
+            const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+            const bool inside = std::any_of(options.hiddenFolders.cbegin(), options.hiddenFolders.cend(),
+                                            [&path](const QString &other) {
+                                                const QString outer = QDir::cleanPath(QDir(other).absolutePath());
+                                                return path.startsWith(outer + QLatin1Char('/'));
+                                            });
+            if (!inside)
+                m_hidden.push_back(QFile::encodeName(path));
+        }
+    }
 
 protected:
     void setupChildProcess() override
     {
         // Mounted before anything else: the child may then lose its capabilities.
-        if (!m_smallDisk.isEmpty() &&
-            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             mount("tmpfs", m_smallDisk.constData(), "tmpfs", MS_NOSUID | MS_NODEV, m_smallDiskOptions.constData()) != 0))
-            _exit(smallDiskUnavailable);
+        if (!m_smallDisk.isEmpty() || !m_hidden.empty()) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                _exit(mountUnavailable);
+            if (!m_smallDisk.isEmpty() && mount("tmpfs", m_smallDisk.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                                m_smallDiskOptions.constData()) != 0)
+                _exit(mountUnavailable);
+            for (const QByteArray &folder : m_hidden) {
+                if (mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=4k") != 0)
+                    _exit(mountUnavailable);
+            }
+        }
         // Dropped from the bounding set, the capability stays lost across exec, also for root.
         if (m_honourPermissions)
             prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
@@ -61,6 +82,7 @@ private:
     bool m_honourPermissions;
     QByteArray m_smallDisk;
     QByteArray m_smallDiskOptions;
+    std::vector<QByteArray> m_hidden;
 };
 
 } // namespace
@@ -97,8 +119,7 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
             environment.insert(it.key(), it.value());
     }
 
-    LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit, options.honourPermissions,
-                           options.smallDiskFolder, options.smallDiskBytes);
+    LimitedProcess process(options);
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);

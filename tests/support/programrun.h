@@ -49,10 +49,15 @@ struct RunOptions
     // the child does not start the program and exits with smallDiskUnavailable.
     QString smallDiskFolder;
     qint64 smallDiskBytes = 16384;
+    // Existing folders the child does not see: in a mount namespace of its own an empty read-only file system is
+    // mounted on each, so a program cannot reach the source or build tree through them. Give a working folder
+    // outside them. Where the system allows no such mount the child exits with mountUnavailable.
+    QStringList hiddenFolders;
 };
 
-// The exit code of a child whose small disk could not be mounted.
-constexpr int smallDiskUnavailable = 77;
+// The exit code of a child whose small disk or hidden folders could not be mounted.
+constexpr int mountUnavailable = 77;
+constexpr int smallDiskUnavailable = mountUnavailable;
 
 // Runs `program` as a new process and waits for it.
 ProgramRun runProgram(const QString &program, const QStringList &arguments, const RunOptions &options = {});

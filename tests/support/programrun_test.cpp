@@ -6,6 +6,7 @@
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,6 +124,32 @@ TEST(ProgramRunTest, ReadOnlyFolderStaysReadOnly)
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_NE(run.exitCode, 0) << run;
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new"))));
+}
+
+TEST(ProgramRunTest, HiddenFoldersLookEmptyToTheChildAlone)
+{
+    QTemporaryDir outer;
+    QTemporaryDir work;
+    ASSERT_TRUE(outer.isValid() && work.isValid());
+    const QString inner = outer.filePath(QStringLiteral("inner"));
+    ASSERT_TRUE(QDir().mkpath(inner));
+    QFile file(inner + QStringLiteral("/kept"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    RunOptions options;
+    options.hiddenFolders = QStringList{inner, outer.path()}; // the inner one is hidden with the outer one
+    options.workingDirectory = work.path();
+    const ProgramRun run = zktest::runProgram(
+        shell,
+        {QStringLiteral("-c"), QStringLiteral("ls -A \"$1\"; touch \"$1/new\""), QStringLiteral("sh"), outer.path()},
+        options);
+    if (run.exitCode == zktest::mountUnavailable)
+        GTEST_SKIP() << "no mount namespace here";
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.out, QByteArray()) << run; // empty and read-only
+    EXPECT_NE(run.exitCode, 0) << run;
+    EXPECT_TRUE(QFile::exists(inner + QStringLiteral("/kept")));
+    EXPECT_FALSE(QFile::exists(outer.filePath(QStringLiteral("new"))));
 }
 
 } // namespace
