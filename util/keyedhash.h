@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -40,5 +41,15 @@ uint keyedHash(QStringView text, uint seed = 0);
 
 // A 64-bit hash folded to the width of Qt's tables.
 inline uint foldHash(quint64 hash, uint seed = 0) { return uint(hash ^ (hash >> 32)) ^ seed; }
+
+// A text from outside as the key of a Qt table (QHash<util::KeyedText, ...>): hashed under the process's
+// key, since Qt's own string hash lets anybody make texts that share one bucket whatever the table's seed.
+struct KeyedText
+{
+    QString text;
+    bool operator==(const KeyedText &other) const { return text == other.text; }
+};
+
+inline uint qHash(const KeyedText &key, uint seed = 0) { return keyedHash(key.text, seed); }
 
 } // namespace util

@@ -18,11 +18,12 @@
 // effects cancel are found by Gaussian elimination.
 namespace colliding {
 
-// `count` distinct texts of `length` characters out of "@A-Z[\]^_", all of one qHash under several
-// seeds; empty when Qt's hash is not linear here (a processor without CRC32C).
-inline QStringList names(int count, int length = 11)
+// `count` distinct texts of `length` characters, all of one qHash under several seeds; empty when Qt's
+// hash is not linear here (a processor without CRC32C). The characters are `character` with any of its low
+// `bits` bits toggled: by default "@A-Z[\]^_"; from '`' with 4 bits, "`a-o", which case folding keeps.
+inline QStringList names(int count, int length = 11, QChar character = QLatin1Char('@'), int bits = 5)
 {
-    const QString base(length, QLatin1Char('@'));
+    const QString base(length, character);
     const uint seed = 0x9e3779b9;
     const uint baseHash = qHash(base, seed);
     struct Row
@@ -32,7 +33,6 @@ inline QStringList names(int count, int length = 11)
     };
     Row pivots[32];          // by the highest bit of their effect
     QVector<quint64> kernel; // sets of toggles without effect
-    const int bits = 5;      // the low bits of each character: '@' (0x40) to '_' (0x5F)
     const auto toggled = [bits](QString text, int toggle) {
         text[toggle / bits] = QChar(text[toggle / bits].unicode() ^ (1u << (toggle % bits)));
         return text;
