@@ -13,6 +13,7 @@
 #include "commander/pages/uploadthread.h"
 #include "commander/userfile/userfile.h"
 #include "platform/output.h"
+#include "util/displaytext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -369,11 +370,12 @@ void CliParser::printKitInfo(const Operands &)
     const int revision = board->boardRevision() & 0xFF;
     out(QStringLiteral("Board information:"));
     out(QString());
-    out(QStringLiteral("Board            : ") + QStringLiteral("BRD%1%2 rev. %3%4")
-                                                    .arg(board->boardId(), 4, 10, QLatin1Char('0'))
-                                                    .arg(QChar(ushort('A' + board->variant())))
-                                                    .arg(QChar(ushort('A' + (revision >> 4))))
-                                                    .arg(revision & 0x0F));
+    // The variant's letter comes from the kit, whatever its number: shown escaped.
+    out(QStringLiteral("Board            : ") +
+        QStringLiteral("BRD%1%2 rev. %3%4")
+            .arg(QStringLiteral("%1").arg(board->boardId(), 4, 10, QLatin1Char('0')),
+                 util::displayText(QChar(ushort('A' + board->variant()))), QChar(ushort('A' + (revision >> 4))),
+                 QString::number(revision & 0x0F)));
     out(QStringLiteral("Harware version  : ") +
         QStringLiteral("%1v%2").arg(board->hardwareMajor()).arg(board->hardwareMinor()));
     out(QStringLiteral("Firmware version : ") + QStringLiteral("%1v%2p%3b%4")

@@ -2,6 +2,7 @@
 
 #include "commander/jlink/boardinfofactory.h"
 #include "commander/jlink/probelibrary.h"
+#include "util/displaytext.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -242,7 +243,8 @@ void ConnectionManager::jlinkConnect()
         error = library.openEx(ignoreLog, ignoreLog);
     }
     if (error) {
-        emit errorEncountered(QString::fromLatin1(error));
+        // The library's own text, shown escaped and cut as any text from outside.
+        emit errorEncountered(util::displayText(QString::fromLatin1(error)));
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "commander/jlink/connectionmanager.h"
 #include "commander/kitproto/qxlink_commands.h"
 #include "commander/pages/pagefile.h"
+#include "util/displaytext.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -237,11 +238,12 @@ void DVKTab::updateBoardInfo(bool connected)
     if (board->isBootloaderMode())
         kitName += QStringLiteral("\n(%1)").arg(tr("Bootloader mode"));
     m_kitName->setText(kitName);
+    // The variant's letter comes from the kit, whatever its number: shown escaped.
     m_boardNumber->setText(QStringLiteral("BRD%1%2 rev. %3%4")
-                               .arg(board->boardId(), 4, 10, QLatin1Char('0'))
-                               .arg(QChar(QLatin1Char('A').unicode() + board->variant()))
-                               .arg(QChar(QLatin1Char('A').unicode() + ((board->boardRevision() >> 4) & 0xf)))
-                               .arg(board->boardRevision() & 0xf, 2, 10, QLatin1Char('0')));
+                               .arg(QStringLiteral("%1").arg(board->boardId(), 4, 10, QLatin1Char('0')),
+                                    util::displayText(QChar(QLatin1Char('A').unicode() + board->variant())),
+                                    QChar(QLatin1Char('A').unicode() + ((board->boardRevision() >> 4) & 0xf)),
+                                    QStringLiteral("%1").arg(board->boardRevision() & 0xf, 2, 10, QLatin1Char('0'))));
     m_boardSerial->setText(board->boardSerialNumber() == 0 ? tr("Unknown")
                                                            : QStringLiteral("%1").arg(board->boardSerialNumber()));
     m_firmwareVersion->setText(QStringLiteral("%1v%2p%3b%4")

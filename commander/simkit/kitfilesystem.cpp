@@ -18,7 +18,7 @@ bool KitFileSystem::splitPath(const QString &path, QStringList *names)
     if (rest.isEmpty())
         return true;
     for (const QString &name : rest.split(QLatin1Char('\\'))) {
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
             return false;
         names->append(name);
     }
@@ -39,7 +39,7 @@ namespace {
 
 KitFileSystem::Node *child(KitFileSystem::Node *folder, const QString &name)
 {
-    return folder->byFoldedName.value(name.toCaseFolded(), nullptr);
+    return folder->byFoldedName.value({name.toCaseFolded()}, nullptr);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ KitFileSystem::Node *KitFileSystem::addChild(Node *parent, const QString &name, 
     node->name = name;
     node->folder = folder;
     Node *added = node.get();
-    parent->byFoldedName.insert(name.toCaseFolded(), added);
+    parent->byFoldedName.insert({name.toCaseFolded()}, added);
     parent->children.push_back(std::move(node));
     ++m_entryCount;
     return added;
@@ -125,7 +125,7 @@ bool KitFileSystem::erase(const QString &path, bool folder)
         return false;
     m_usedBytes -= node->data.size();
     --m_entryCount;
-    parent->byFoldedName.remove(node->name.toCaseFolded());
+    parent->byFoldedName.remove({node->name.toCaseFolded()});
     auto &siblings = parent->children;
     siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                                 [node](const std::unique_ptr<Node> &n) { return n.get() == node; }));
@@ -200,6 +200,41 @@ void KitFileSystem::clear()
     m_root->byFoldedName.clear();
     m_usedBytes = 0;
     m_entryCount = 0;
+}
+
+KitFileRules::Fault KitFileRules::add(const QString &path, bool folder, quint64 size, QString *inTheWay)
+{
+    QStringList names;
+    if (!KitFileSystem::splitPath(path, &names) || names.isEmpty())
+        return Fault::NotAPath;
+    if (names.size() > KitFileSystem::maxPathDepth)
+        return Fault::TooDeep;
+    if (!KitFileSystem::withinBounds(names))
+        return Fault::TooLong;
+    // From the deepest name up to the first path already there: each entry is counted once.
+    for (int depth = names.size(); depth > 0; --depth) {
+        const util::KeyedText key{names.mid(0, depth).join(QLatin1Char('\\')).toCaseFolded()};
+        const bool asFolder = depth < names.size() || folder;
+        const auto there = m_entries.find(key);
+        if (there != m_entries.end()) {
+            if (there->folder != asFolder) {
+                if (inTheWay)
+                    *inTheWay = QLatin1Char('\\') + names.mid(0, depth).join(QLatin1Char('\\'));
+                return there->folder ? Fault::FolderInTheWay : Fault::FileInTheWay;
+            }
+            if (depth == names.size() && !folder) {
+                m_bytes = m_bytes - there->size + size;
+                there->size = size;
+            }
+            break;
+        }
+        m_entries.insert(key, Entry{asFolder, asFolder ? 0 : size});
+        if (!asFolder)
+            m_bytes += size;
+        if (m_entries.size() > KitFileSystem::maxEntries)
+            return Fault::TooMany;
+    }
+    return Fault::None;
 }
 
 } // namespace simkit

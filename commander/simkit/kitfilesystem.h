@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include "util/keyedhash.h"
+
 #include <memory>
 #include <vector>
 
@@ -30,12 +32,13 @@ public:
         bool folder = false;
         QByteArray data;
         std::vector<std::unique_ptr<Node>> children; // in creation order
-        QHash<QString, Node *> byFoldedName;         // the children by case-folded name
+        QHash<util::KeyedText, Node *> byFoldedName; // the children by case-folded name
     };
 
     KitFileSystem();
 
-    // Splits a path into its names; false for an empty component ("a\\b") or a name "." or "..".
+    // Splits a path into its names; false for an empty component ("a\\b"), a name "." or "..", or a NUL
+    // character.
     static bool splitPath(const QString &path, QStringList *names);
     // Whether a path of these names is within the depth and length bounds.
     static bool withinBounds(const QStringList &names);
@@ -70,6 +73,41 @@ private:
     qint64 m_capacity = 4 * 1024 * 1024;
     qint64 m_usedBytes = 0;
     int m_entryCount = 0;
+};
+
+// The rules every file and folder of a kit obeys, checked one entry at a time before anything is stored: the
+// path splits into names (KitFileSystem::splitPath), within the depth and length bounds; the entries of all
+// paths, with the folders on their way, are at most KitFileSystem::maxEntries; a name is either a file or a
+// folder. A file named again (in any case) is one file with its last size. A scenario's [files] and a saved
+// state's files pass the same checks; the entries are kept by case-folded path.
+class KitFileRules
+{
+public:
+    enum class Fault {
+        None,
+        NotAPath,       // an empty name, "." or "..", or no name at all
+        TooDeep,        // more than KitFileSystem::maxPathDepth names
+        TooLong,        // more than KitFileSystem::maxPathLength characters
+        TooMany,        // more than KitFileSystem::maxEntries files and folders
+        FolderInTheWay, // the path, or a folder on it, is a folder of an earlier entry, not a file
+        FileInTheWay,   // a name on the path is a file of an earlier entry, not a folder
+    };
+
+    // Counts a file of `size` bytes, or a folder, with the folders on its way. On a fault in the way,
+    // `inTheWay` gets the path of the earlier entry ("\\a\\b", its names as this path spells them).
+    Fault add(const QString &path, bool folder, quint64 size = 0, QString *inTheWay = nullptr);
+    // The bytes of the files counted so far, each file once with its last size.
+    quint64 bytes() const { return m_bytes; }
+    int entries() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        bool folder = false;
+        quint64 size = 0;
+    };
+    QHash<util::KeyedText, Entry> m_entries;
+    quint64 m_bytes = 0;
 };
 
 } // namespace simkit

@@ -3,6 +3,7 @@
 #include "commander/simkit/kitfilesystem.h"
 #include "loader_abi.h"
 #include "simtarget.h"
+#include "util/displaytext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,30 +11,30 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 
 namespace simkit {
 
 namespace {
 
-// Text of the scenario as an error shows it: its control characters are written as escapes (tab and line end
-// as the scenario's own escapes write them, the others as \x and two hexadecimal digits), so nothing in a
-// scenario acts on the terminal.
-QString shown(const QString &text)
+// Calls `line(start, end, number)` for each line of a text (QString or QByteArray), until it returns
+// false: a line ends at a line feed, a carriage return and line feed, or a carriage return alone (as old
+// Mac editors write). False when a call stopped it.
+template<typename Text, typename Visit>
+bool forEachLine(const Text &text, Visit line)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == '\t')
-            out += QLatin1String("\\t");
-        else if (u == '\n')
-            out += QLatin1String("\\n");
-        else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else
-            out += c;
+    const int size = text.size();
+    int number = 1;
+    for (int start = 0;; ++number) {
+        int end = start;
+        while (end < size && text.at(end) != '\n' && text.at(end) != '\r')
+            ++end;
+        if (!line(start, end, number))
+            return false;
+        if (end == size)
+            return true;
+        start = end + (text.at(end) == '\r' && end + 1 < size && text.at(end + 1) == '\n' ? 2 : 1);
     }
-    return out;
 }
 
 } // namespace
@@ -54,38 +55,42 @@ bool IniSection::has(const QString &key) const
     return false;
 }
 
-bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error)
+bool parseIni(const QString &text, const std::function<bool(const IniSection &)> &take, QString *error)
 {
-    sections->clear();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+    IniSection section;
+    bool inSection = false;
+    const bool whole = forEachLine(text, [&](int start, int end, int number) {
+        const QStringRef line = text.midRef(start, end - start).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
+            return true;
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 3) {
-                *error = QStringLiteral("line %1: bad section header").arg(i + 1);
+                *error = QStringLiteral("line %1: bad section header").arg(number);
                 return false;
             }
-            IniSection section;
-            section.name = line.mid(1, line.size() - 2).trimmed();
-            section.line = i + 1;
-            sections->append(section);
-            continue;
+            if (inSection && !take(section))
+                return false;
+            section = IniSection();
+            section.name = line.mid(1, line.size() - 2).trimmed().toString();
+            section.line = number;
+            inSection = true;
+            return true;
         }
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            *error = QStringLiteral("line %1: expected key = value").arg(i + 1);
+            *error = QStringLiteral("line %1: expected key = value").arg(number);
             return false;
         }
-        if (sections->isEmpty()) {
-            *error = QStringLiteral("line %1: key outside a section").arg(i + 1);
+        if (!inSection) {
+            *error = QStringLiteral("line %1: key outside a section").arg(number);
             return false;
         }
-        sections->last().entries.append(qMakePair(line.left(equals).trimmed(), line.mid(equals + 1).trimmed()));
-        sections->last().entryLines.append(i + 1);
-    }
-    return true;
+        section.entries.append(
+            qMakePair(line.left(equals).trimmed().toString(), line.mid(equals + 1).trimmed().toString()));
+        section.entryLines.append(number);
+        return true;
+    });
+    return whole && (!inSection || take(section));
 }
 
 bool MessageFault::hits(quint16 type) const
@@ -219,7 +224,8 @@ public:
             if (m_section.entries.at(e).first == key)
                 line = m_section.entryLines.at(e);
         if (m_ok)
-            *m_error = QStringLiteral("line %1: [%2] %3: expected %4").arg(line).arg(m_section.name, key, expected);
+            *m_error = QStringLiteral("line %1: [%2] %3: expected %4")
+                           .arg(QString::number(line), m_section.name, key, expected);
         m_ok = false;
     }
 
@@ -299,12 +305,28 @@ bool readProbe(const IniSection &section, bool first, QVector<ProbeSetup> *probe
     r.number("usb_address", &usbAddress, 3);
     r.boolean("serial_addressing", &serialAddressing);
     r.boolean("invalid_serial", &probe.invalidSerial);
-    r.number("count", &count, 1000);
+    r.number("count", &count, Scenario::maxProbes);
     probe.configMemory = configFor(usbAddress, serialAddressing);
     QByteArray config;
     r.bytes("config", &config);
     if (!r.ok())
         return false;
+    // The probes of all sections are bounded before any is made.
+    if (quint64(probes->size()) + count > quint64(Scenario::maxProbes)) {
+        int line = section.line;
+        for (int e = 0; e < section.entries.size(); ++e)
+            if (section.entries.at(e).first == QLatin1String("count")) {
+                line = section.entryLines.at(e);
+                break;
+            }
+        *error = QStringLiteral("line %1: [probe] more than %2 probes in all")
+                     .arg(QString::number(line), QString::number(Scenario::maxProbes));
+        return false;
+    }
+    if (quint64(serial) + count - 1 > 0xFFFFFFFFu) {
+        r.fail(QStringLiteral("count"), QStringLiteral("serial numbers up to 4294967295"));
+        return false;
+    }
     if (!config.isEmpty())
         probe.configMemory.replace(0, qMin(config.size(), probe.configMemory.size()), config.left(64));
     probe.attached = first ? ProbeSetup::Attached::Kit : ProbeSetup::Attached::None;
@@ -417,7 +439,7 @@ bool readTarget(const IniSection &section, TargetSetup *target, QString *error)
         return false;
     const QString displayProblem = SimTarget::displayProblem(simTargetConfig(*target));
     if (!displayProblem.isEmpty()) {
-        *error = QStringLiteral("line %1: [target] %2").arg(section.line).arg(displayProblem);
+        *error = QStringLiteral("line %1: [target] %2").arg(QString::number(section.line), displayProblem);
         return false;
     }
     return true;
@@ -482,6 +504,10 @@ bool readFaults(const IniSection &section, FaultSetup *f, QString *error)
                 }
                 f->readMemFailWords.append(static_cast<quint32>(address) & ~3u);
             }
+            // Sorted, so that a read looks its words up instead of walking a list as long as the file.
+            std::sort(f->readMemFailWords.begin(), f->readMemFailWords.end());
+            f->readMemFailWords.erase(std::unique(f->readMemFailWords.begin(), f->readMemFailWords.end()),
+                                      f->readMemFailWords.end());
         }
     }
     r.boolean("write_mem_fails", &f->writeMemFails);
@@ -579,89 +605,48 @@ bool checkKeys(const IniSection &section, QString *error)
             known = key == QLatin1String(*k);
         if (!known) {
             *error = QStringLiteral("line %1: [%2] %3: unknown key")
-                         .arg(section.entryLines.at(e))
-                         .arg(shown(section.name), shown(key));
+                         .arg(QString::number(section.entryLines.at(e)), util::displayText(section.name),
+                              util::displayText(key));
             return false;
         }
     }
     return true;
 }
 
-// Bounds a [files] line by what the kit's file system holds: its path's depth and length, and the files
-// and folders of all lines with the folders they create, kept in `entries` by case-folded path (true for a
-// folder). A name both a file and a folder cannot be stored.
-bool countKitEntries(const QString &path, bool folder, int line, QHash<QString, bool> *entries, QString *error)
+// Counts a [files] line against what the kit's file system holds (KitFileRules); false naming the line
+// when it breaks a rule.
+bool countKitEntry(KitFileRules *rules, const QString &path, bool folder, quint64 size, int line, QString *error)
 {
-    QStringList names;
-    if (!KitFileSystem::splitPath(path, &names) || names.isEmpty()) {
+    QString inTheWay;
+    const QString at = QString::number(line);
+    switch (rules->add(path, folder, size, &inTheWay)) {
+    case KitFileRules::Fault::None: return true;
+    case KitFileRules::Fault::NotAPath:
         *error = QStringLiteral("line %1: [files] %2: expected a path of names, without empty names, . or ..")
-                     .arg(line)
-                     .arg(shown(path));
+                     .arg(at, util::displayText(path));
         return false;
-    }
-    if (names.size() > KitFileSystem::maxPathDepth) {
-        *error =
-            QStringLiteral("line %1: [files] path more than %2 names deep").arg(line).arg(KitFileSystem::maxPathDepth);
+    case KitFileRules::Fault::TooDeep:
+        *error = QStringLiteral("line %1: [files] path more than %2 names deep")
+                     .arg(at, QString::number(KitFileSystem::maxPathDepth));
         return false;
-    }
-    if (!KitFileSystem::withinBounds(names)) {
+    case KitFileRules::Fault::TooLong:
         *error = QStringLiteral("line %1: [files] path longer than %2 characters")
-                     .arg(line)
-                     .arg(KitFileSystem::maxPathLength);
+                     .arg(at, QString::number(KitFileSystem::maxPathLength));
+        return false;
+    case KitFileRules::Fault::TooMany:
+        *error = QStringLiteral("line %1: [files] more than %2 files and folders")
+                     .arg(at, QString::number(KitFileSystem::maxEntries));
+        return false;
+    case KitFileRules::Fault::FolderInTheWay:
+        *error = QStringLiteral("line %1: [files] %2: %3 is a folder of an earlier line, not a file")
+                     .arg(at, util::displayText(path), util::displayText(inTheWay));
+        return false;
+    case KitFileRules::Fault::FileInTheWay:
+        *error = QStringLiteral("line %1: [files] %2: %3 is a file of an earlier line, not a folder")
+                     .arg(at, util::displayText(path), util::displayText(inTheWay));
         return false;
     }
-    // From the deepest name up to the first path already there: each entry is counted once.
-    for (int depth = names.size(); depth > 0; --depth) {
-        const QString key = names.mid(0, depth).join(QLatin1Char('\\')).toCaseFolded();
-        const bool asFolder = depth < names.size() || folder;
-        const auto there = entries->constFind(key);
-        if (there != entries->constEnd()) {
-            if (there.value() == asFolder)
-                break;
-            const QString name = QLatin1Char('\\') + names.mid(0, depth).join(QLatin1Char('\\'));
-            *error = there.value()
-                         ? QStringLiteral("line %1: [files] %2: %3 is a folder of an earlier line, not a file")
-                         : QStringLiteral("line %1: [files] %2: %3 is a file of an earlier line, not a folder");
-            *error = error->arg(line).arg(shown(path), shown(name));
-            return false;
-        }
-        entries->insert(key, asFolder);
-        if (entries->size() > KitFileSystem::maxEntries) {
-            *error = QStringLiteral("line %1: [files] more than %2 files and folders")
-                         .arg(line)
-                         .arg(KitFileSystem::maxEntries);
-            return false;
-        }
-    }
-    return true;
-}
-
-// The kit's files must fit its file system's capacity, which a later [kit] section may set: the first line
-// at which the data of the files so far (a file named again counting once, with its last data) exceeds it.
-bool checkCapacity(const Scenario &s, const QVector<int> &lines, QString *error)
-{
-    QHash<QString, quint64> sizes;
-    quint64 total = 0;
-    for (int i = 0; i < s.kit.files.size(); ++i) {
-        const auto &file = s.kit.files.at(i);
-        if (file.second.isNull())
-            continue;
-        QStringList names;
-        KitFileSystem::splitPath(file.first, &names);
-        quint64 &size = sizes[names.join(QLatin1Char('\\')).toCaseFolded()];
-        total = total - size + quint64(file.second.size());
-        size = quint64(file.second.size());
-        if (total > quint64(s.kit.fsCapacity)) {
-            *error = QStringLiteral("line %1: [files] %2: the files need %3 bytes, more than the kit's file system "
-                                    "holds (fs_capacity %4)")
-                         .arg(lines.at(i))
-                         .arg(shown(file.first))
-                         .arg(total)
-                         .arg(s.kit.fsCapacity);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -697,15 +682,13 @@ SimTargetConfig simTargetConfig(const TargetSetup &t)
 
 bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
 {
-    QVector<IniSection> sections;
-    if (!parseIni(text, &sections, error))
-        return false;
     Scenario s;
     bool firstProbe = true;
     quint64 fileBytes = 0;
-    QHash<QString, bool> kitEntries;
+    KitFileRules kitFiles;
     QVector<int> fileLines;
-    for (const IniSection &section : sections) {
+    QVector<quint64> fileTotals; // the kit's bytes of files after each [files] line
+    const auto take = [&](const IniSection &section) {
         if (!checkKeys(section, error))
             return false;
         bool ok = true;
@@ -732,17 +715,19 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("files")) {
             for (int e = 0; e < section.entries.size(); ++e) {
                 const auto &entry = section.entries.at(e);
-                if (!countKitEntries(entry.first, entry.second == QLatin1String("dir"), section.entryLines.at(e),
-                                     &kitEntries, error))
-                    return false;
+                const int line = section.entryLines.at(e);
                 QByteArray data;
-                if (!readFileEntry(entry.second, &data)) {
+                const bool readable = readFileEntry(entry.second, &data);
+                // The path first: a line that is no path is refused as such, whatever its value.
+                if (!countKitEntry(&kitFiles, entry.first, entry.second == QLatin1String("dir"), quint64(data.size()),
+                                   line, error))
+                    return false;
+                if (!readable) {
                     quint64 size = 0;
                     const bool tooLarge = entry.second.startsWith(QLatin1String("size:")) &&
                                           Reader::parseNumber(entry.second.mid(5), &size);
                     *error = QStringLiteral("line %1: [files] %2: %3")
-                                 .arg(section.entryLines.at(e))
-                                 .arg(shown(entry.first),
+                                 .arg(QString::number(line), util::displayText(entry.first),
                                       tooLarge ? QStringLiteral("size: is at most %1 bytes (16 MiB)").arg(maxSizeEntry)
                                                : QStringLiteral("expected dir, text:, hex: or size:"));
                     return false;
@@ -751,13 +736,13 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
                 fileBytes += quint64(data.size());
                 if (fileBytes > maxKitFileBytes) {
                     *error = QStringLiteral("line %1: [files] %2: more than %3 bytes of files in all")
-                                 .arg(section.entryLines.at(e))
-                                 .arg(shown(entry.first))
-                                 .arg(maxKitFileBytes);
+                                 .arg(QString::number(line), util::displayText(entry.first),
+                                      QString::number(maxKitFileBytes));
                     return false;
                 }
                 s.kit.files.append(qMakePair(entry.first, data));
-                fileLines.append(section.entryLines.at(e));
+                fileLines.append(line);
+                fileTotals.append(kitFiles.bytes());
             }
         } else if (section.name == QLatin1String("target")) {
             ok = readTarget(section, &s.target, error);
@@ -766,14 +751,25 @@ bool Scenario::fromText(const QString &text, Scenario *scenario, QString *error)
         } else if (section.name == QLatin1String("faults")) {
             ok = readFaults(section, &s.faults, error);
         } else {
-            *error = QStringLiteral("line %1: unknown section [%2]").arg(section.line).arg(shown(section.name));
+            *error = QStringLiteral("line %1: unknown section [%2]")
+                         .arg(QString::number(section.line), util::displayText(section.name));
             return false;
         }
-        if (!ok)
-            return false;
-    }
-    if (!checkCapacity(s, fileLines, error))
+        return ok;
+    };
+    if (!parseIni(text, take, error))
         return false;
+    // The files must fit the kit's capacity, which a later [kit] section may set: the first line at which
+    // they need more is at fault.
+    for (int i = 0; i < fileTotals.size(); ++i) {
+        if (fileTotals.at(i) <= quint64(s.kit.fsCapacity))
+            continue;
+        *error = QStringLiteral("line %1: [files] %2: the files need %3 bytes, more than the kit's file system "
+                                "holds (fs_capacity %4)")
+                     .arg(QString::number(fileLines.at(i)), util::displayText(s.kit.files.at(i).first),
+                          QString::number(fileTotals.at(i)), QString::number(s.kit.fsCapacity));
+        return false;
+    }
     *scenario = s;
     return true;
 }
@@ -816,25 +812,30 @@ bool Scenario::fromFile(const QString &path, Scenario *scenario, QString *error)
 
 bool Scenario::decodeText(const QByteArray &bytes, QString *text, QString *error)
 {
-    // Line by line, so a byte that cannot be text names its line.
-    const QList<QByteArray> lines = bytes.split('\n');
+    // A UTF-8 byte order mark, as some editors write one, is no part of the text.
+    const int bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QStringList decoded;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
-        if (line.contains('\0')) {
-            *error = QStringLiteral("line %1: a NUL byte, which a scenario's text cannot hold").arg(i + 1);
-            return false;
-        }
+    const auto decode = [utf8](const char *data, int size, QString *decoded) {
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        decoded << utf8->toUnicode(line.constData(), line.size(), &state);
-        if (state.invalidChars > 0 || state.remainingChars > 0) {
-            *error = QStringLiteral("line %1: bytes that are not UTF-8 text").arg(i + 1);
-            return false;
-        }
-    }
-    *text = decoded.join(QLatin1Char('\n'));
-    return true;
+        *decoded = utf8->toUnicode(data, size, &state);
+        return state.invalidChars == 0 && state.remainingChars == 0 && !std::memchr(data, 0, size_t(size));
+    };
+    if (decode(bytes.constData() + bom, bytes.size() - bom, text))
+        return true;
+    // A byte that cannot be text: found again line by line, to name its line.
+    *error = QStringLiteral("bytes that are not UTF-8 text");
+    forEachLine(bytes, [&](int start, int end, int number) {
+        start = qMax(start, bom);
+        QString line;
+        if (decode(bytes.constData() + start, end - start, &line))
+            return true;
+        *error = std::memchr(bytes.constData() + start, 0, size_t(end - start))
+                     ? QStringLiteral("line %1: a NUL byte, which a scenario's text cannot hold").arg(number)
+                     : QStringLiteral("line %1: bytes that are not UTF-8 text").arg(number);
+        return false;
+    });
+    text->clear();
+    return false;
 }
 
 } // namespace simkit

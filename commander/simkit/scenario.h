@@ -6,12 +6,14 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 #include "simtargetconfig.h"
 
 // A scenario describes what the simulated kit looks like: the library, the probes on USB, the kit's
-// board controller, the target and the faults to inject. Format: a small INI text, UTF-8.
+// board controller, the target and the faults to inject. Format: a small INI text, UTF-8 (a byte order mark
+// at the start is dropped; lines end at LF, CR LF or a CR alone).
 //
 //   # comment (also ';' at the start of a line); blank lines are ignored
 //   [section]
@@ -44,7 +46,8 @@
 //                             default: kit for the first probe section, none for the others
 //   invalid_serial = no       in serial-number addressing the probe lists 4294967295 (a kit whose
 //                             firmware cannot use serial addressing)
-//   count = 1                 the section stands for this many probes, serial numbers counting up
+//   count = 1                 the section stands for this many probes, serial numbers counting up;
+//                             all sections make at most Scenario::maxProbes probes
 //
 // [kit]                       the board controller behind a probe with attached = kit
 //   mode = application        application or bootmonitor: what runs after start-up
@@ -109,7 +112,7 @@
 //   chunk = 5 hex:01 00 02    either text (as packets) or the raw bytes the probe receives; chunks
 //                             of the same time (text counts as time 0) arrive in file order
 //   read_ms = 1               simulated time each SWO read takes, so a capture that polls without
-//                             pause moves the clock on
+//                             pause moves the clock on; with 0 a read that finds nothing takes 1 ms
 //
 // [faults]                    failures to inject; message-type lists are comma-separated kit message
 //                             types, each optionally "*n" to hit only the first n messages of that type
@@ -153,8 +156,10 @@ struct IniSection
     bool has(const QString &key) const;
 };
 
-// Parses the INI text; on a syntax error returns false with a message naming the line.
-bool parseIni(const QString &text, QVector<IniSection> *sections, QString *error);
+// Parses the INI text, handing each section to `take` once it is whole, in file order. False with a
+// message naming the line on a syntax error, or when `take` returns false (with its message): nothing
+// after that is read.
+bool parseIni(const QString &text, const std::function<bool(const IniSection &)> &take, QString *error);
 
 // One injectable fault on kit messages: the types it hits and how often (-1 = always).
 struct MessageFault
@@ -227,7 +232,7 @@ struct FaultSetup
     bool selectUsbFails = false;
     bool selectSnFails = false;
     bool readMemFailsAll = false;
-    QVector<quint32> readMemFailWords;
+    QVector<quint32> readMemFailWords; // word addresses, sorted, without repeats
     bool writeMemFails = false;
     bool resetFails = false;
     bool haltFails = false;
@@ -257,6 +262,10 @@ struct SwoScript
 
 struct Scenario
 {
+    // The most probes a scenario's [probe] sections make in all. The commander lists at most 20 probes and
+    // a USB bus holds at most 127 devices: far more than any kit set-up needs, and little to keep.
+    static constexpr int maxProbes = 1000;
+
     int libraryVersion = 46200;
     quint32 speedBase = 48000000;
     quint16 speedMinDivider = 4;

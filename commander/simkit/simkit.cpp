@@ -631,9 +631,11 @@ bool SimKit::readTarget(quint32 address, quint32 numBytes, quint8 *out)
 {
     if (!targetCall() || m_scenario.faults.readMemFailsAll || (numBytes > 0 && !out))
         return false;
-    for (quint32 word : m_scenario.faults.readMemFailWords)
-        if (quint64(word) + 4 > address && word < quint64(address) + numBytes)
-            return false;
+    // The first failing word that ends after the address: the read touches it unless it starts past the end.
+    const QVector<quint32> &failing = m_scenario.faults.readMemFailWords;
+    const auto word = std::lower_bound(failing.begin(), failing.end(), address > 3 ? address - 3 : 0u);
+    if (word != failing.end() && *word < quint64(address) + numBytes)
+        return false;
     return m_target->readMemory(address, out, numBytes) == 0;
 }
 
@@ -742,8 +744,16 @@ void SimKit::swoRead(quint8 *data, quint32 offset, quint32 *numBytes)
 {
     if (!numBytes)
         return;
-    // A read takes time on the probe; taken outside the lock, as a real wait would be.
-    m_clock->sleepMs(m_scenario.swo.readMs);
+    // A read takes time on the probe; taken outside the lock, as a real wait would be. One that finds nothing
+    // takes at least a millisecond: a capture that polls without pause must see time pass, on the simulated
+    // clock as on the real one, where it would otherwise spin.
+    qint64 readMs = m_scenario.swo.readMs;
+    if (readMs == 0) {
+        Lock lock(m_mutex);
+        if (!m_swoRunning || quint32(swoArrived() - m_swoFlushed) <= offset)
+            readMs = 1;
+    }
+    m_clock->sleepMs(readMs);
     Lock lock(m_mutex);
     const quint32 pending = m_swoRunning ? quint32(swoArrived() - m_swoFlushed) : 0;
     if (!data || offset >= pending) {
@@ -1038,18 +1048,33 @@ void SimKit::loadState()
     in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
     if (count > quint32(KitFileSystem::maxEntries)) {
         refuseState(QStringLiteral("%1 holds more than %2 files and folders of the kit")
-                        .arg(fileName)
-                        .arg(KitFileSystem::maxEntries));
+                        .arg(fileName, QString::number(KitFileSystem::maxEntries)));
         return;
     }
+    // The kit's files as it writes them, each path from the root, under the rules a scenario's [files]
+    // obeys and within the kit's capacity: checked as they are read, before any is stored.
+    KitFileRules rules;
+    const quint64 capacity = quint64(m_controller->files().capacity());
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QString path;
         bool folder = false;
         QByteArray data;
         in >> path >> folder >> data;
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (!path.startsWith(QLatin1Char('\\')) ||
+            rules.add(path, folder, folder ? 0 : quint64(data.size())) != KitFileRules::Fault::None ||
+            rules.bytes() > capacity) {
+            refuseState(damaged);
+            return;
+        }
         files.append(qMakePair(path, folder ? QByteArray() : (data.isNull() ? QByteArray("") : data)));
     }
     in >> count;
+    if (count > quint32(Scenario::maxProbes)) {
+        refuseState(damaged);
+        return;
+    }
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         quint32 serial = 0;
         QByteArray config;

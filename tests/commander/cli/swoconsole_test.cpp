@@ -79,6 +79,48 @@ TEST_F(SwoConsoleTest, SilenceCountsFromTheLastCharacter)
     EXPECT_FALSE(m_kit->isOpen()); // stopped and closed
 }
 
+// The clock of the kit and the console, counting their waits: under a real clock each wait is time the
+// process sleeps, so a run whose every poll waits cannot spin.
+class CountingClock : public commander::SimulatedClock
+{
+public:
+    void sleepMs(qint64 ms) override
+    {
+        ++sleeps;
+        if (ms <= 0)
+            ++idleSleeps;
+        SimulatedClock::sleepMs(ms);
+    }
+    int sleeps = 0;
+    int idleSleeps = 0; // waits that took no time
+};
+
+class SilentTarget : public SwoConsoleTest, public testing::WithParamInterface<int>
+{};
+
+// A target that sends nothing ends the run after the silent minute, whatever time a read takes (0: one
+// that finds nothing takes a millisecond); every poll waits, so a real clock sleeps through the minute.
+TEST_P(SilentTarget, EndsTheRunAfterAMinuteWaitingAtEveryPoll)
+{
+    auto clock = std::make_shared<CountingClock>();
+    start({.swo = QStringLiteral("read_ms = %1").arg(GetParam())}, clock);
+    SwoConsole console(m_out);
+    ASSERT_EQ(console.start(875000), std::nullopt);
+    const int sleepsBefore = clock->sleeps;
+    std::optional<int> ended;
+    int polls = 0;
+    for (; !ended && polls < 200000; ++polls)
+        ended = console.pollSwo();
+    EXPECT_EQ(ended, std::optional<int>(SwoSilent));
+    // The first poll (at 1 ms) sets the deadline to 60001 ms; the poll at 60002 ms is the first past it.
+    EXPECT_EQ(clock->elapsedMs(), 60002);
+    EXPECT_EQ(polls, 60002);
+    EXPECT_EQ(clock->sleeps - sleepsBefore, polls);
+    EXPECT_EQ(clock->idleSleeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadMs, SilentTarget, testing::Values(0, 1));
+
 TEST_F(SwoConsoleTest, MarkerAcrossReadsEndsTheRunAndClosesTheProbe)
 {
     start({.swo = QStringLiteral("read_ms = 1\ntext = END\nchunk = 3 text:SWO\nchunk = 4 text:never")});

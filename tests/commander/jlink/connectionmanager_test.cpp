@@ -311,17 +311,19 @@ serial_addressing = yes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailure,
-    ::testing::Values(FailureCase{SerialProbes, 555, "Unable to connect with device with given serial number"},
-                      // Two probes with the same serial number: neither is chosen.
-                      FailureCase{SerialProbes, 300, "Unable to connect with device with given serial number"},
-                      FailureCase{"[probe]\nserial = 400\nserial_addressing = yes\n[faults]\nselect_sn_fails = yes\n",
-                                  400, "Unable to connect with device with given serial number"},
-                      FailureCase{"[probe]\nserial = 1\n[faults]\nselect_usb_fails = yes\n", 0,
-                                  "Unable to change USB device."},
-                      FailureCase{"[probe]\nserial = 1\n[faults]\nopen_error = Could not open probe: USB busy\n", 0,
-                                  "Could not open probe: USB busy"},
-                      // Nothing at USB address 0: the library's own text.
-                      FailureCase{"[probe]\nserial = 1\nusb_address = 2\n", 0, "Cannot connect to J-Link via USB."}));
+    ::testing::Values(
+        FailureCase{SerialProbes, 555, "Unable to connect with device with given serial number"},
+        // Two probes with the same serial number: neither is chosen.
+        FailureCase{SerialProbes, 300, "Unable to connect with device with given serial number"},
+        FailureCase{"[probe]\nserial = 400\nserial_addressing = yes\n[faults]\nselect_sn_fails = yes\n", 400,
+                    "Unable to connect with device with given serial number"},
+        FailureCase{"[probe]\nserial = 1\n[faults]\nselect_usb_fails = yes\n", 0, "Unable to change USB device."},
+        FailureCase{"[probe]\nserial = 1\n[faults]\nopen_error = Could not open probe: USB busy\n", 0,
+                    "Could not open probe: USB busy"},
+        // The library's text cannot act on the terminal.
+        FailureCase{"[probe]\nserial = 1\n[faults]\nopen_error = USB \x1b[2J busy\n", 0, "USB \\x1b[2J busy"},
+        // Nothing at USB address 0: the library's own text.
+        FailureCase{"[probe]\nserial = 1\nusb_address = 2\n", 0, "Cannot connect to J-Link via USB."}));
 
 TEST_F(ConnectionManagerTest, WithoutAProbeLibraryConnectFailsWithItsText)
 {

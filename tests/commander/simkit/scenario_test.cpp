@@ -5,6 +5,7 @@
 #include "commander/simkit/simkit.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(Scenario, DisplayControllerRegistersOfTheDisplayKit)
 struct BadCase
 {
     std::string text;
-    const char *message;
+    std::string message;
 };
 
 std::ostream &operator<<(std::ostream &out, const BadCase &c) { return out << c.message; }
@@ -130,8 +131,12 @@ TEST_P(BadScenario, IsRefusedWithAMessage)
     QString error;
     const QByteArray bytes = QByteArray::fromStdString(GetParam().text);
     EXPECT_FALSE(simkit::Scenario::decodeText(bytes, &text, &error) && simkit::Scenario::fromText(text, &s, &error));
-    EXPECT_EQ(error, QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(error, QString::fromStdString(GetParam().message));
 }
+
+// A key of `length` characters, and how a message quotes it: its first 200, then its length.
+std::string longKey(int length) { return std::string(size_t(length), 'k'); }
+std::string longKeyQuoted(const char *length) { return std::string(200, 'k') + "... (" + length + " characters)"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadScenario,
@@ -171,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // Scenario text in a message cannot act on the terminal.
                       BadCase{"[probe]\n\x1b[2J\a = 1\n", "line 2: [probe] \\x1b[2J\\x07: unknown key"},
                       BadCase{"[probe]\nse\trial = 1\n", "line 2: [probe] se\\trial: unknown key"},
+                      // Direction controls would turn the rest of the line around on the terminal.
+                      BadCase{"[probe]\nse\u202Erial = 1\n", "line 2: [probe] se\\u202erial: unknown key"},
+                      BadCase{"[\u2066probe]\n", "line 1: unknown section [\\u2066probe]"},
+                      BadCase{"[probe]\n" + longKey(5000000) + " = 1\n",
+                              "line 2: [probe] " + longKeyQuoted("5,000,000") + ": unknown key"},
+                      // Line ends of any kind count lines; a byte order mark is no part of line 1.
+                      BadCase{"[probe]\r\rserial = x\r",
+                              "line 3: [probe] serial: expected a number up to 4294967295"},
+                      BadCase{"\xEF\xBB\xBF[probe]\r\nserial = x\r\n",
+                              "line 2: [probe] serial: expected a number up to 4294967295"},
+                      BadCase{"\xEF\xBB\xBF\xEF\xBB\xBF[probe]\n", "line 1: expected key = value"},
+                      // The probes of all sections are bounded, at the line that passes the bound.
+                      BadCase{"[probe]\ncount = 600\n[probe]\nserial = 1000\ncount = 401\n",
+                              "line 5: [probe] more than 1000 probes in all"},
+                      BadCase{"[probe]\ncount = 1000\n[probe]\nserial = 5\n",
+                              "line 3: [probe] more than 1000 probes in all"},
+                      BadCase{"[probe]\nserial = 4294967295\ncount = 2\n",
+                              "line 3: [probe] count: expected serial numbers up to 4294967295"},
                       BadCase{"[files]\n\\a = blob\n", "line 2: [files] \\a: expected dir, text:, hex: or size:"},
                       // Unknown keys: of another section, in another case, mistyped.
                       BadCase{"[target]\nflash_kb = 4\nsram-kb = 4\n", "line 3: [target] sram-kb: unknown key"},
@@ -205,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "\\f13 = size:16777216\n"
                               "\\f14 = size:16777216\n"
                               "\\f15 = size:16777216\n"
-                              "\\f16 = size:16777216\n",
-                              "line 18: [files] \\f16: more than 268435456 bytes of files in all"},
+                              "\\f%3%4 = size:16777216\n",
+                              "line 18: [files] \\f%3%4: more than 268435456 bytes of files in all"},
                       // [files] lines that cannot be stored whole: a name both a file and a folder, data beyond
                       // the kit's capacity (which a later [kit] may set).
                       BadCase{"[files]\n\\a = text:x\n\\a\\b = text:y\n",
@@ -218,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"[files]\n\\FLASH\\big.bin = size:5000000\n\\FLASH\\after.bin = text:hello\n",
                               "line 2: [files] \\FLASH\\big.bin: the files need 5000000 bytes, more than the kit's "
                               "file system holds (fs_capacity 4194304)"},
+                      // A path's %3 is no place for the numbers after it.
+                      BadCase{"[kit]\nfs_capacity = 10\n[files]\n\\x%3%4 = size:11\n",
+                              "line 4: [files] \\x%3%4: the files need 11 bytes, more than the kit's file system holds "
+                              "(fs_capacity 10)"},
                       BadCase{"[files]\n\\a = size:8\n\\b = text:xyz\n[kit]\nfs_capacity = 10\n",
                               "line 3: [files] \\b: the files need 11 bytes, more than the kit's file system holds "
                               "(fs_capacity 10)"},
@@ -355,6 +382,57 @@ TEST(Scenario, EveryScenarioOfTheProgramReads)
         QString error;
         EXPECT_TRUE(simkit::Scenario::fromFile(QStringLiteral(ZK_SCENARIO_DIR "/") + name, &s, &error))
             << error.toStdString();
+    }
+}
+
+// What tells two readings of a scenario apart.
+QString summary(const simkit::Scenario &s)
+{
+    QString text;
+    for (const simkit::ProbeSetup &probe : s.probes)
+        text += QStringLiteral("probe %1 %2 %3\n")
+                    .arg(QString::number(probe.serialNumber), probe.firmware,
+                         QString::fromLatin1(probe.configMemory.toHex()));
+    for (const auto &file : s.kit.files)
+        text += QStringLiteral("file %1 %2\n").arg(file.first, QString::fromLatin1(file.second.toHex()));
+    for (const auto &chunk : s.swo.chunks)
+        text += QStringLiteral("swo %1 %2\n")
+                    .arg(QString::number(chunk.atMs), QString::fromLatin1(chunk.bytes.toHex()));
+    text += QStringLiteral("kit %1 %2 target %3 %4 %5 faults %6\n")
+                .arg(QString::number(s.kit.items[1]), QString::number(s.kit.boardId.value_or(0)),
+                     QString::number(s.target.family), QString::number(s.target.flashKb),
+                     QString::number(s.target.tftControl), s.faults.openError);
+    return text;
+}
+
+// Editors write a byte order mark and line ends of three kinds: each scenario that comes with the program
+// reads the same, whichever it was saved with (a file of CR line ends was one comment line).
+TEST(Scenario, ReadsAByteOrderMarkAndEveryKindOfLineEnd)
+{
+    const QStringList names = QDir(QStringLiteral(ZK_SCENARIO_DIR)).entryList({QStringLiteral("*.ini")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        QFile file(QStringLiteral(ZK_SCENARIO_DIR "/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_FALSE(bytes.contains('\r'));
+        simkit::Scenario plain;
+        QString text;
+        QString error;
+        ASSERT_TRUE(simkit::Scenario::decodeText(bytes, &text, &error) &&
+                    simkit::Scenario::fromText(text, &plain, &error))
+            << error.toStdString();
+        for (const char *bom : {"", "\xEF\xBB\xBF"}) {
+            for (const char *end : {"\n", "\r\n", "\r"}) {
+                const QByteArray saved = QByteArray(bom) + QByteArray(bytes).replace("\n", end);
+                simkit::Scenario s;
+                EXPECT_TRUE(simkit::Scenario::decodeText(saved, &text, &error) &&
+                            simkit::Scenario::fromText(text, &s, &error))
+                    << name.toStdString() << ": " << error.toStdString();
+                EXPECT_EQ(summary(s), summary(plain))
+                    << name.toStdString() << " with " << QByteArray(end).toHex().constData();
+            }
+        }
     }
 }
 

@@ -190,6 +190,23 @@ void replaceByAnotherTargets(const QString &path)
     ASSERT_TRUE(QFile::copy(QDir(other.path()).filePath(QStringLiteral("state.dat")), path));
 }
 
+// What state.dat starts with: the format, the target's identity and the generation.
+struct StateHead
+{
+    QByteArray magic;
+    QString identity;
+    quint64 generation = 0;
+};
+
+QDataStream &operator>>(QDataStream &in, StateHead &head)
+{
+    return in >> head.magic >> head.identity >> head.generation;
+}
+QDataStream &operator<<(QDataStream &out, const StateHead &head)
+{
+    return out << head.magic << head.identity << head.generation;
+}
+
 // The count of the generation's file names made as large as it can be: nothing of that size is ever allocated.
 void hugeNameCount(const QString &path)
 {
@@ -197,37 +214,127 @@ void hugeNameCount(const QString &path)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_5_15);
-    QByteArray magic;
-    QString identity;
-    quint64 generation = 0;
-    in >> magic >> identity >> generation;
+    StateHead head;
+    in >> head;
     ASSERT_EQ(in.status(), QDataStream::Ok);
     const qint64 countAt = file.pos();
     ASSERT_TRUE(file.seek(countAt));
     ASSERT_EQ(file.write("\x7f\xff\xff\xff", 4), 4);
 }
 
+// One file or folder of the kit as state.dat keeps it.
+struct KitEntry
+{
+    QString path;
+    bool folder;
+    QByteArray data;
+};
+
+// Puts `entries` in place of the kit's files in state.dat, keeping the rest of it.
+std::function<void(const QString &)> kitFilesOf(const QVector<KitEntry> &entries)
+{
+    return [entries](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        in.setVersion(QDataStream::Qt_5_15);
+        StateHead head;
+        QStringList names;
+        bool bootMonitor = false, hasDebugMode = false;
+        quint16 debugMode = 0;
+        quint32 word = 0, count = 0;
+        in >> head >> names >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
+        for (quint32 i = 0; i < count; ++i) {
+            QString entryPath;
+            bool folder = false;
+            QByteArray data;
+            in >> entryPath >> folder >> data;
+        }
+        ASSERT_EQ(in.status(), QDataStream::Ok);
+        const QByteArray probes = file.readAll();
+        file.close();
+        QByteArray state;
+        QDataStream out(&state, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_15);
+        out << head << names << bootMonitor << hasDebugMode << debugMode << word << quint32(entries.size());
+        for (const KitEntry &entry : entries)
+            out << entry.path << entry.folder << entry.data;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(state + probes), state.size() + probes.size());
+    };
+}
+
+// A path `depth` names deep.
+QString deepPath(int depth) { return QStringLiteral("\\d").repeated(depth); }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedState,
-    testing::Values(DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
-                    DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
-                    DamageCase{"hugeNameCount", "state.dat", hugeNameCount, "damaged"},
-                    DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
-                    DamageCase{"flashOfTheWrongSize", "flash", truncateToHalf, "65536 bytes"},
-                    DamageCase{"notAStateFile", "state.dat",
-                               [](const QString &path) {
-                                   QFile file(path);
-                                   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                                   file.write("[probe]\nserial = 1\n");
-                               },
-                               "not a state file"},
-                    DamageCase{"folderInPlaceOfTheFlash", "flash",
-                               [](const QString &path) {
-                                   QFile::remove(path);
-                                   ASSERT_TRUE(QDir().mkdir(path));
-                               },
-                               "not a regular file"}),
+    testing::Values(
+        DamageCase{"truncatedStateFile", "state.dat", truncateToHalf, "damaged"},
+        DamageCase{"stateFileWithMore", "state.dat", appendByte, "damaged"},
+        DamageCase{"hugeNameCount", "state.dat", hugeNameCount, "damaged"},
+        // The kit's files obey the rules of a scenario's [files].
+        DamageCase{"pathOfTooManyCharacters", "state.dat",
+                   kitFilesOf({{QLatin1Char('\\') + QString(100000, QLatin1Char('n')), false, "x"}}), "damaged"},
+        DamageCase{"pathTooManyNamesDeep", "state.dat", kitFilesOf({{deepPath(5000), true, {}}}), "damaged"},
+        DamageCase{"pathOneNameTooDeep", "state.dat", kitFilesOf({{deepPath(257), true, {}}}), "damaged"},
+        DamageCase{"dotDotInThePath", "state.dat",
+                   kitFilesOf({{QStringLiteral("\\a"), true, {}}, {QStringLiteral("\\a\\..\\..\\b"), false, "x"}}),
+                   "damaged"},
+        DamageCase{"dotInThePath", "state.dat", kitFilesOf({{QStringLiteral("\\.\\b"), false, "x"}}), "damaged"},
+        DamageCase{"emptyNames", "state.dat", kitFilesOf({{QStringLiteral("\\\\\\"), true, {}}}), "damaged"},
+        DamageCase{"theRootItself", "state.dat", kitFilesOf({{QStringLiteral("\\"), true, {}}}), "damaged"},
+        DamageCase{"pathNotFromTheKitsRoot", "state.dat", kitFilesOf({{QStringLiteral("/etc/passwd"), false, "x"}}),
+                   "damaged"},
+        DamageCase{"nulInAName", "state.dat",
+                   kitFilesOf({{QStringLiteral("\\a") + QChar(0) + QStringLiteral("b"), false, "x"}}), "damaged"},
+        DamageCase{"folderUnderAFile", "state.dat",
+                   kitFilesOf({{QStringLiteral("\\a"), false, "x"}, {QStringLiteral("\\a\\b"), true, {}}}), "damaged"},
+        DamageCase{"fileOverAFolder", "state.dat",
+                   kitFilesOf({{QStringLiteral("\\a"), true, {}}, {QStringLiteral("\\A"), false, "x"}}), "damaged"},
+        // 6 MiB of files in a kit of 4 MiB.
+        DamageCase{"moreDataThanTheKitHolds", "state.dat",
+                   kitFilesOf({{QStringLiteral("\\a"), false, QByteArray(3 << 20, 'a')},
+                               {QStringLiteral("\\b"), false, QByteArray(3 << 20, 'b')}}),
+                   "damaged"},
+        DamageCase{"anotherTargetsState", "state.dat", replaceByAnotherTargets, "256 KiB flash"},
+        DamageCase{"flashOfTheWrongSize", "flash", truncateToHalf, "65536 bytes"},
+        DamageCase{"notAStateFile", "state.dat",
+                   [](const QString &path) {
+                       QFile file(path);
+                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                       file.write("[probe]\nserial = 1\n");
+                   },
+                   "not a state file"},
+        DamageCase{"folderInPlaceOfTheFlash", "flash",
+                   [](const QString &path) {
+                       QFile::remove(path);
+                       ASSERT_TRUE(QDir().mkdir(path));
+                   },
+                   "not a regular file"}),
     [](const testing::TestParamInfo<DamageCase> &paramInfo) { return std::string(paramInfo.param.name); });
+
+// Files within the rules load as state.dat lists them: the kit's data to the last byte of its capacity, a
+// path at the depth and the length bounds, names that differ only in case named once.
+TEST(SimKitState, KitFilesWithinTheRulesLoad)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = savedState(dir);
+    const QString longest = QLatin1Char('\\') + QString(511, QLatin1Char('n'));
+    kitFilesOf({{QStringLiteral("\\FLASH"), true, {}},
+                {QStringLiteral("\\FLASH\\full.bin"), false, QByteArray(4 << 20, 'f')},
+                {deepPath(256), true, {}},
+                {longest, true, {}}})(QDir(folder).filePath(QStringLiteral("state.dat")));
+    auto kit = kitIn(folder);
+    EXPECT_EQ(kit->stateError(), QString());
+    simkit::KitFileSystem &files = kit->boardController().files();
+    EXPECT_EQ(files.usedBytes(), 4 << 20);
+    EXPECT_TRUE(files.exists(QStringLiteral("\\flash\\FULL.BIN")));
+    EXPECT_TRUE(files.exists(deepPath(256)));
+    EXPECT_TRUE(files.exists(longest));
+    EXPECT_EQ(files.entryCount(), 2 + 256 + 1);
+}
 
 TEST(SimKitState, FailedSaveNamesTheFolder)
 {

@@ -82,15 +82,15 @@ inline QStringList texts(const QString &base, const QVector<int> &positions, int
     return found;
 }
 
-// `count` distinct texts of `length` characters out of "@A-Z[\]^_", all of one qHash under several
-// seeds; empty when Qt's hash is not linear here.
-inline QStringList names(int count, int length = 11)
+// `count` distinct texts of `length` characters, all of one qHash under several seeds; empty when Qt's
+// hash is not linear here (a processor without CRC32C). The characters are `character` with any of its low
+// `bits` bits toggled: by default "@A-Z[\]^_"; from '`' with 4 bits, "`a-o", which case folding keeps.
+inline QStringList names(int count, int length = 11, QChar character = QLatin1Char('@'), int bits = 5)
 {
     QVector<int> positions;
     for (int i = 0; i < length; ++i)
         positions.append(i);
-    // The low five bits of each character: '@' (0x40) to '_' (0x5F).
-    return texts(QString(length, QLatin1Char('@')), positions, 5, count);
+    return texts(QString(length, character), positions, bits, count);
 }
 
 // Start tags "<Component name="..."/>" of the names in turn, one a line, `elements` of them.
