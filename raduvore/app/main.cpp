@@ -1,6 +1,7 @@
 // zKRaduvore: the chip configurator and init-code generator.
 
 #include "platform/display.h"
+#include "platform/output.h"
 #include "raduvore/app/commandline.h"
 #include "raduvore/app/startup.h"
 #include "raduvore/model/storage.h"
@@ -22,6 +23,7 @@ using namespace chip_config;
 
 int main(int argc, char **argv)
 {
+    platform::keepStandardStreamsApart();
     GC_INIT();
     util::useFileNamesAsGiven();
 

@@ -29,11 +29,11 @@ class LimitedProcess : public QProcess
 {
 public:
     LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions, const QString &smallDisk,
-                   qint64 smallDiskBytes) :
+                   qint64 smallDiskBytes, const QList<int> &closed) :
         m_fileSize(fileSize),
         m_addressSpace(addressSpace), m_honourPermissions(honourPermissions),
         m_smallDisk(QFile::encodeName(smallDisk)),
-        m_smallDiskOptions("size=" + QByteArray::number(smallDiskBytes))
+        m_smallDiskOptions("size=" + QByteArray::number(smallDiskBytes)), m_closed(closed)
     {}
 
 protected:
@@ -53,6 +53,8 @@ protected:
             setLimit(RLIMIT_FSIZE, m_fileSize);
             signal(SIGXFSZ, SIG_IGN);
         }
+        for (const int fd : m_closed)
+            ::close(fd);
     }
 
 private:
@@ -61,6 +63,7 @@ private:
     bool m_honourPermissions;
     QByteArray m_smallDisk;
     QByteArray m_smallDiskOptions;
+    QList<int> m_closed;
 };
 
 } // namespace
@@ -98,7 +101,7 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
     }
 
     LimitedProcess process(options.fileSizeLimit, options.addressSpaceLimit, options.honourPermissions,
-                           options.smallDiskFolder, options.smallDiskBytes);
+                           options.smallDiskFolder, options.smallDiskBytes, options.closedDescriptors);
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
