@@ -1,5 +1,6 @@
 #include "util/fileutil.h"
 
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/xmlcheck.h"
 
@@ -29,31 +30,31 @@ Q_LOGGING_CATEGORY(fileLog, "zk.file", QtInfoMsg)
 
 std::string latin1(const QString &text) { return text.toLatin1().toStdString(); }
 
+// A file name in a message: escaped, so a name cannot act on the terminal that shows it.
+std::string shown(const QString &fileName) { return latin1(displayText(fileName, maxQuotedPathCharacters)); }
+
 [[noreturn]] void throwOpenFailure(const QString &fileName, const QString &reason)
 {
-    throw IOException("Could not open file " + latin1(fileName) + " due to " + latin1(reason));
+    throw IOException("Could not open file " + shown(fileName) + " due to " + latin1(reason));
 }
 
 [[noreturn]] void throwParseFailure(const QString &fileName, qint64 line, qint64 column, const QString &message)
 {
-    throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column " +
+    throw IOException("Error parsing " + shown(fileName) + " (line " + std::to_string(line) + " column " +
                       std::to_string(column) + "): " + latin1(message));
 }
 
 FileStepHook fileStepHook = nullptr;
 
 // 0, or the error the test seam makes the step fail with.
-int beforeFileStep(FileStep step, const QString &fileName)
-{
-    return fileStepHook ? fileStepHook(step, fileName) : 0;
-}
+int beforeFileStep(FileStep step, const QString &fileName) { return fileStepHook ? fileStepHook(step, fileName) : 0; }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The message names the file and the reason; the exception keeps the reason alone for boxes that show it.
 [[noreturn]] void throwWithReason(const char *what, const QString &fileName, const QString &reason)
 {
-    throw IOException(what + latin1(fileName) + " due to " + latin1(reason), reason.toStdString());
+    throw IOException(what + shown(fileName) + " due to " + latin1(reason), reason.toStdString());
 }
 
 // A write that moved no byte and named no error.
@@ -212,7 +213,7 @@ void writeNewFiles(const std::vector<FileContent> &files)
     }
     if (unconfirmed != 0) {
         const QString reason = systemReason(unconfirmed);
-        throw UnconfirmedSaveException("Saved file " + latin1(unconfirmedFile) +
+        throw UnconfirmedSaveException("Saved file " + shown(unconfirmedFile) +
                                            " but could not confirm it on the disk due to " + latin1(reason),
                                        reason.toStdString());
     }
@@ -273,7 +274,7 @@ std::string readFile(const QString &fileName)
         }
         total += size_t(got);
     }
-    throw IOException("Could not read file " + latin1(fileName) + " due to " + latin1(file.errorString()));
+    throw IOException("Could not read file " + shown(fileName) + " due to " + latin1(file.errorString()));
 }
 
 void writeFile(const QString &fileName, const std::string &content)
@@ -368,11 +369,15 @@ QString temporaryFileTarget(const QString &name)
 
 void setFileStepHook(FileStepHook hook) { fileStepHook = hook; }
 
+std::size_t byteOrderMarkLength(const std::string &text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
 {
     const std::string text = readFile(fileName);
     auto document = std::make_unique<QDomDocument>();
-    const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
+    // The byte order mark is no part of the XML.
+    const int marked = int(byteOrderMarkLength(text));
+    const QString decoded = QString::fromLatin1(text.data() + marked, int(text.size()) - marked);
     // The document's parser descends one call per level and slows down on many attributes: it only sees a
     // text that passes the check.
     const XmlTextFault fault = checkXmlText(decoded, {maxXmlNesting, maxXmlElements, maxXmlAttributes});

@@ -70,6 +70,10 @@ enum class FileStep { SyncData, Rename, SyncFolder, Remove };
 using FileStepHook = int (*)(FileStep step, const QString &fileName);
 void setFileStepHook(FileStepHook hook);
 
+// 3 when the text starts with the UTF-8 byte order mark some editors write first ("UTF-8 with BOM"), else 0:
+// the bytes a text reader skips.
+std::size_t byteOrderMarkLength(const std::string &text);
+
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure, also when
 // it exceeds maxXmlNesting, maxXmlElements or maxXmlAttributes.
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName);

@@ -866,10 +866,11 @@ bool SimKit::saveStateLocked(QString *error)
     bool committed = false;
     const bool saved = writeState(&message, &committed);
     if (!saved) {
-        message = committed ? QStringLiteral("the simulated kit's new state is in place in %1 but could not be "
-                                             "confirmed on the disk: %2")
-                                  .arg(m_stateFolder, message)
-                            : QStringLiteral("cannot save the simulated kit's state in %1: %2").arg(m_stateFolder, message);
+        message = committed
+                      ? QStringLiteral("the simulated kit's new state is in place in %1 but could not be "
+                                       "confirmed on the disk: %2")
+                            .arg(m_stateFolder, message)
+                      : QStringLiteral("cannot save the simulated kit's state in %1: %2").arg(m_stateFolder, message);
         if (error)
             *error = message;
     }
@@ -1050,8 +1051,7 @@ void SimKit::loadState()
     in >> bootMonitor >> hasDebugMode >> debugMode >> word >> count;
     if (count > quint32(KitFileSystem::maxEntries)) {
         refuseState(QStringLiteral("%1 holds more than %2 files and folders of the kit")
-                        .arg(fileName)
-                        .arg(KitFileSystem::maxEntries));
+                        .arg(fileName, QString::number(KitFileSystem::maxEntries)));
         return;
     }
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {

@@ -814,9 +814,7 @@ bool SimTarget::load(const QString &folder, QString *error, const QString &tag, 
         if (info.size() != qint64(file.size)) {
             if (error)
                 *error = QStringLiteral("%1 holds %2 bytes, the simulated target has %3")
-                             .arg(in.fileName())
-                             .arg(info.size())
-                             .arg(file.size);
+                             .arg(in.fileName(), QString::number(info.size()), QString::number(file.size));
             return false;
         }
         if (!in.open(QIODevice::ReadOnly) || (contents[i] = in.read(file.size)).size() != int(file.size)) {

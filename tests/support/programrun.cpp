@@ -31,8 +31,7 @@ public:
     LimitedProcess(qint64 fileSize, qint64 addressSpace, bool honourPermissions, const QString &smallDisk,
                    qint64 smallDiskBytes, const QList<int> &closed) :
         m_fileSize(fileSize),
-        m_addressSpace(addressSpace), m_honourPermissions(honourPermissions),
-        m_smallDisk(QFile::encodeName(smallDisk)),
+        m_addressSpace(addressSpace), m_honourPermissions(honourPermissions), m_smallDisk(QFile::encodeName(smallDisk)),
         m_smallDiskOptions("size=" + QByteArray::number(smallDiskBytes)), m_closed(closed)
     {}
 

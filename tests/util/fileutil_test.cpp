@@ -231,7 +231,8 @@ TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
 TEST_F(FileHelpers, AFailedFolderSyncLeavesTheNewFilesInPlaceAndSaysSo)
 {
     put("a.bin", "old");
-    util::setFileStepHook([](util::FileStep step, const QString &) { return step == util::FileStep::SyncFolder ? EIO : 0; });
+    util::setFileStepHook(
+        [](util::FileStep step, const QString &) { return step == util::FileStep::SyncFolder ? EIO : 0; });
     bool unconfirmed = false;
     std::string message;
     try {
@@ -247,10 +248,12 @@ TEST_F(FileHelpers, AFailedFolderSyncLeavesTheNewFilesInPlaceAndSaysSo)
     EXPECT_EQ(content("a.bin"), QByteArray("abc"));
     EXPECT_EQ(content("set.dat"), QByteArray("names"));
 
-    util::setFileStepHook([](util::FileStep step, const QString &) { return step == util::FileStep::Rename ? EIO : 0; });
+    util::setFileStepHook(
+        [](util::FileStep step, const QString &) { return step == util::FileStep::Rename ? EIO : 0; });
     message = ioMessage([&] { util::writeFiles({{path("b.bin"), "def"}}, util::ExistingEntry::Replace); });
     util::setFileStepHook(nullptr);
-    EXPECT_EQ(message, "IOException: Could not save file " + path("b.bin").toStdString() + " due to Input/output error");
+    EXPECT_EQ(message,
+              "IOException: Could not save file " + path("b.bin").toStdString() + " due to Input/output error");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "set.dat"}));
 }
 
@@ -284,6 +287,15 @@ TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->documentElement().tagName(), QStringLiteral("root"));
     EXPECT_EQ(document->documentElement().firstChildElement("item").text(), QString("caf") + QChar(0xE9));
+}
+
+// As editors save "UTF-8 with BOM", and with the line ends of old Macs.
+TEST_F(FileHelpers, ParsesXmlWithAByteOrderMarkAndCrLineEnds)
+{
+    put("doc.xml", QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r<root>\r<item>x</item>\r</root>\r"));
+    const auto document = util::parseXmlFile(path("doc.xml"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->documentElement().firstChildElement("item").text(), QStringLiteral("x"));
 }
 
 TEST_F(FileHelpers, MalformedXmlNamesFileLineAndColumn)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 #include "util/keyedhash.h"
@@ -43,7 +44,8 @@ struct Refusal
 
 [[noreturn]] void refuse(int code, const QString &reason) { throw Refusal{code, reason}; }
 
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+// Text from the file in a reason: escaped and cut, so nothing of it acts on a terminal or fills a box.
+QString quoted(const QString &text) { return QLatin1Char('"') + util::displayText(text) + QLatin1Char('"'); }
 
 // The whole content of the device, or the refusal when it is larger than a session file can be.
 QByteArray readAll(QIODevice *device)
@@ -75,7 +77,7 @@ public:
     void check()
     {
         while (m_pos < m_end) {
-            if (*m_pos == '\n')
+            if (endsLine(m_pos))
                 ++m_line;
             if (*m_pos++ != '<')
                 continue;
@@ -98,6 +100,9 @@ public:
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
+    // LF, CR LF (counted at its LF) and a CR alone each end a line.
+    bool endsLine(const char *p) const { return *p == '\n' || (*p == '\r' && (p + 1 == m_end || p[1] != '\n')); }
+
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
@@ -107,7 +112,8 @@ private:
     void skipPast(const char *text)
     {
         const char *found = std::search(m_pos, m_end, text, text + std::strlen(text));
-        m_line += int(std::count(m_pos, found, '\n'));
+        for (const char *p = m_pos; p < found; ++p)
+            m_line += endsLine(p) ? 1 : 0;
         m_pos = std::min(m_end, found + std::strlen(text));
     }
 
@@ -121,7 +127,7 @@ private:
         char quote = 0;
         for (; m_pos < m_end; ++m_pos) {
             const char c = *m_pos;
-            if (c == '\n')
+            if (endsLine(m_pos))
                 ++m_line;
             if (quote) {
                 if (c == quote)
@@ -156,10 +162,10 @@ private:
                 refuse(SessionFile::notXml,
                        QStringLiteral("The file holds more than %1 attributes.").arg(SessionFile::maxAttributesInAll));
             if (++attributes > SessionFile::maxAttributes)
-                refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
-                                                .arg(quoted(QString::fromUtf8(name, nameLength)))
-                                                .arg(tagLine)
-                                                .arg(SessionFile::maxAttributes));
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
+                           .arg(quoted(QString::fromUtf8(name, nameLength)), QString::number(tagLine),
+                                QString::number(SessionFile::maxAttributes)));
         });
     }
 
@@ -359,8 +365,8 @@ SessionElement readElements(const QByteArray &bytes, bool withoutIndentation)
         }
     }
     if (reader.hasError())
-        refuse(SessionFile::notXml,
-               QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), reader.errorString()));
+        refuse(SessionFile::notXml, QStringLiteral("Not well-formed XML at %1: %2")
+                                        .arg(position(reader), util::displayText(reader.errorString())));
     return root;
 }
 

@@ -704,7 +704,8 @@ TEST(SimKitState, AFolderSyncThatFailsAfterTheRenamesSaysTheNewStateIsInPlace)
     const bool savedAgain = kit->saveState();
     util::setFileStepHook(nullptr);
     EXPECT_TRUE(savedAgain);
-    EXPECT_TRUE(savedSteps.contains(QStringLiteral("folder state.dat"))) << savedSteps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(savedSteps.contains(QStringLiteral("folder state.dat")))
+        << savedSteps.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(stateOf(folder), "new");
 }
 
