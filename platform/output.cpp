@@ -1,7 +1,11 @@
 #include "platform/output.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -32,6 +36,27 @@ int note(std::FILE *stream, bool ok, int error)
 }
 
 } // namespace
+
+void keepStandardStreamsApart()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Read-only: a write to it fails with EBADF. A path-only descriptor of the root serves where /dev/null
+        // cannot be opened; it can neither be read nor written.
+        int standIn = ::open("/dev/null", O_RDONLY | O_NOCTTY);
+        if (standIn < 0)
+            standIn = ::open("/", O_PATH | O_DIRECTORY);
+        if (standIn < 0) {
+            // Nothing can hold the number: the program must not run with it free.
+            std::_Exit(1);
+        }
+        if (standIn != fd) {
+            ::dup2(standIn, fd);
+            ::close(standIn);
+        }
+    }
+}
 
 int writeOutput(std::FILE *stream, const char *data, std::size_t size)
 {

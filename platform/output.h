@@ -6,6 +6,12 @@
 
 namespace platform {
 
+// Called first in every program's main, before anything opens a file: each of the standard descriptors 0, 1
+// and 2 that was closed at start gets a stand-in that cannot be written (/dev/null for reading), so no file
+// the program opens later becomes one of them, and every write to a closed stream fails with EBADF
+// ("Bad file descriptor") as it would have had the stream stayed closed.
+void keepStandardStreamsApart();
+
 // Standard output that cannot be written (a full disk, a closed pipe, /dev/full) fails a console program:
 // these write through the C library's streams and keep the system's reason of the first failure on a stream.
 

@@ -93,4 +93,10 @@ QString breakableText(const QString &text, int maxRun)
     return out;
 }
 
+std::string displayLatin1(const std::string &text, int maxCharacters)
+{
+    // The escapes are ASCII: the shown text converts back without loss.
+    return displayText(QString::fromLatin1(text.data(), int(text.size())), maxCharacters).toLatin1().toStdString();
+}
+
 } // namespace util

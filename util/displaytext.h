@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <string>
+
 namespace util {
 
 // The longest text a message quotes from a file or a command line before it is cut.
 constexpr int maxQuotedCharacters = 200;
+// A file name is quoted whole up to the longest path the system takes.
+constexpr int maxQuotedPathCharacters = 4096;
 
 // Text from outside (a file, the command line, a kit) as a message shows it on a terminal or in a box:
 // control characters (C0, DEL, C1) and the Unicode bidirectional controls (U+202A to U+202E, U+2066 to
@@ -16,6 +20,10 @@ QString displayText(const QString &text, int maxCharacters = maxQuotedCharacters
 
 // The text as displayText shows it, between double quotes.
 QString quotedText(const QString &text, int maxCharacters = maxQuotedCharacters);
+
+// 8-bit text from outside (a project or catalogue file's bytes, taken as Latin-1) as displayText shows it,
+// in 8-bit again: what the configurator's messages quote.
+std::string displayLatin1(const std::string &text, int maxCharacters = maxQuotedCharacters);
 
 // A count with its digits in groups of three: 5000000 as "5,000,000".
 QString groupedNumber(qint64 n);

@@ -14,6 +14,10 @@ IOException::IOException(const std::string &m, std::string reason) :
     BaseException("IOException: " + m), m_reason(std::move(reason))
 {}
 
+UnconfirmedSaveException::UnconfirmedSaveException(const std::string &m, std::string reason) :
+    IOException(m, std::move(reason))
+{}
+
 IllegalStateException::IllegalStateException(const std::string &m) : BaseException("IllegalStateException: " + m) {}
 
 IllegalArgumentException::IllegalArgumentException(const std::string &m) :

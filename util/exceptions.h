@@ -32,6 +32,14 @@ private:
     std::string m_reason;
 };
 
+// A save whose new files are all in place, but whose last step, making that durable on the disk, failed: the
+// program runs on with the new content, which the disk may not keep.
+class UnconfirmedSaveException : public IOException
+{
+public:
+    UnconfirmedSaveException(const std::string &m, std::string reason);
+};
+
 // An operation the present state does not allow, or a broken invariant.
 class IllegalStateException : public BaseException
 {

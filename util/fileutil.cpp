@@ -1,5 +1,6 @@
 #include "util/fileutil.h"
 
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/xmlcheck.h"
 
@@ -29,31 +30,31 @@ Q_LOGGING_CATEGORY(fileLog, "zk.file", QtInfoMsg)
 
 std::string latin1(const QString &text) { return text.toLatin1().toStdString(); }
 
+// A file name in a message: escaped, so a name cannot act on the terminal that shows it.
+std::string shown(const QString &fileName) { return latin1(displayText(fileName, maxQuotedPathCharacters)); }
+
 [[noreturn]] void throwOpenFailure(const QString &fileName, const QString &reason)
 {
-    throw IOException("Could not open file " + latin1(fileName) + " due to " + latin1(reason));
+    throw IOException("Could not open file " + shown(fileName) + " due to " + latin1(reason));
 }
 
 [[noreturn]] void throwParseFailure(const QString &fileName, qint64 line, qint64 column, const QString &message)
 {
-    throw IOException("Error parsing " + latin1(fileName) + " (line " + std::to_string(line) + " column " +
+    throw IOException("Error parsing " + shown(fileName) + " (line " + std::to_string(line) + " column " +
                       std::to_string(column) + "): " + latin1(message));
 }
 
 FileStepHook fileStepHook = nullptr;
 
-void beforeFileStep(FileStep step, const QString &fileName)
-{
-    if (fileStepHook)
-        fileStepHook(step, fileName);
-}
+// 0, or the error the test seam makes the step fail with.
+int beforeFileStep(FileStep step, const QString &fileName) { return fileStepHook ? fileStepHook(step, fileName) : 0; }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The message names the file and the reason; the exception keeps the reason alone for boxes that show it.
 [[noreturn]] void throwWithReason(const char *what, const QString &fileName, const QString &reason)
 {
-    throw IOException(what + latin1(fileName) + " due to " + latin1(reason), reason.toStdString());
+    throw IOException(what + shown(fileName) + " due to " + latin1(reason), reason.toStdString());
 }
 
 // A write that moved no byte and named no error.
@@ -69,18 +70,22 @@ QByteArray folderOf(const QString &fileName)
     return QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
 }
 
-// Makes the renames done in `folder` so far durable. A file system that cannot sync a folder says EINVAL.
-void syncFolder(const QByteArray &folder, const QString &fileName)
+// Makes the renames done in `folder` durable: 0, or the system's error number. A file system that cannot
+// sync a folder says EINVAL, which is no failure.
+int syncFolder(const QByteArray &folder, const QString &fileName)
 {
-    beforeFileStep(FileStep::SyncFolder, fileName);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throwWithReason("Could not save file ", fileName, systemReason(errno));
-    const int synced = ::fsync(fd);
-    const int reason = errno;
-    ::close(fd);
-    if (synced != 0 && reason != EINVAL)
-        throwWithReason("Could not save file ", fileName, systemReason(reason));
+    int reason = beforeFileStep(FileStep::SyncFolder, fileName);
+    if (reason == 0) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            reason = errno;
+        } else {
+            if (::fsync(fd) != 0 && errno != EINVAL)
+                reason = errno;
+            ::close(fd);
+        }
+    }
+    return reason;
 }
 
 // A file of a set saved with ExistingEntry::Replace: written to a temporary file of its own beside it,
@@ -135,7 +140,8 @@ public:
     // The data reaches the disk before any rename can make the file part of a committed state.
     void sync()
     {
-        beforeFileStep(FileStep::SyncData, m_fileName);
+        if (const int injected = beforeFileStep(FileStep::SyncData, m_fileName))
+            failWrite(systemReason(injected));
         while (::fdatasync(m_fd) != 0) {
             if (errno != EINTR)
                 failWrite(systemReason(errno));
@@ -148,7 +154,8 @@ public:
 
     void commit()
     {
-        beforeFileStep(FileStep::Rename, m_fileName);
+        if (const int injected = beforeFileStep(FileStep::Rename, m_fileName))
+            throwWithReason("Could not save file ", m_fileName, systemReason(injected));
         if (std::rename(m_temporary.constData(), QFile::encodeName(m_fileName).constData()) != 0)
             throwWithReason("Could not save file ", m_fileName, systemReason(errno));
         m_committed = true;
@@ -189,14 +196,26 @@ void writeNewFiles(const std::vector<FileContent> &files)
             throw;
         }
     }
-    // Each folder once, named by its last file.
+    // Each folder once, named by its last file. The renames are all done: a folder that cannot be synced
+    // leaves the new files in place, unconfirmed; the others are still synced.
+    int unconfirmed = 0;
+    QString unconfirmedFile;
     for (size_t i = 0; i < files.size(); ++i) {
         const QByteArray folder = folderOf(files[i].fileName);
         bool later = false;
         for (size_t j = i + 1; j < files.size() && !later; ++j)
             later = folderOf(files[j].fileName) == folder;
-        if (!later)
-            syncFolder(folder, files[i].fileName);
+        const int reason = later ? 0 : syncFolder(folder, files[i].fileName);
+        if (reason != 0 && unconfirmed == 0) {
+            unconfirmed = reason;
+            unconfirmedFile = files[i].fileName;
+        }
+    }
+    if (unconfirmed != 0) {
+        const QString reason = systemReason(unconfirmed);
+        throw UnconfirmedSaveException("Saved file " + shown(unconfirmedFile) +
+                                           " but could not confirm it on the disk due to " + latin1(reason),
+                                       reason.toStdString());
     }
 }
 
@@ -255,7 +274,7 @@ std::string readFile(const QString &fileName)
         }
         total += size_t(got);
     }
-    throw IOException("Could not read file " + latin1(fileName) + " due to " + latin1(file.errorString()));
+    throw IOException("Could not read file " + shown(fileName) + " due to " + latin1(file.errorString()));
 }
 
 void writeFile(const QString &fileName, const std::string &content)
@@ -295,7 +314,8 @@ void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing)
     // Not committed files discard their temporary files when they go.
     for (size_t i = 0; i < written.size(); ++i) {
         QSaveFile &out = *written[i];
-        beforeFileStep(FileStep::Rename, files[i].fileName);
+        if (const int injected = beforeFileStep(FileStep::Rename, files[i].fileName))
+            throwWithReason("Could not save file ", files[i].fileName, systemReason(injected));
         if (!out.commit() || out.error() != QFileDevice::NoError)
             throwWithReason("Could not save file ", files[i].fileName, out.errorString());
     }
@@ -329,7 +349,8 @@ bool removeFile(const QString &fileName)
         return true;
     if (info.isDir() && !info.isSymLink())
         return false;
-    beforeFileStep(FileStep::Remove, fileName);
+    if (beforeFileStep(FileStep::Remove, fileName) != 0)
+        return false;
     return QFile::remove(fileName);
 }
 
@@ -348,11 +369,15 @@ QString temporaryFileTarget(const QString &name)
 
 void setFileStepHook(FileStepHook hook) { fileStepHook = hook; }
 
+std::size_t byteOrderMarkLength(const std::string &text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
 std::unique_ptr<QDomDocument> parseXmlFile(const QString &fileName)
 {
     const std::string text = readFile(fileName);
     auto document = std::make_unique<QDomDocument>();
-    const QString decoded = QString::fromLatin1(text.data(), int(text.size()));
+    // The byte order mark is no part of the XML.
+    const int marked = int(byteOrderMarkLength(text));
+    const QString decoded = QString::fromLatin1(text.data() + marked, int(text.size()) - marked);
     // The document's parser descends one call per level and slows down on many attributes: it only sees a
     // text that passes the check.
     const XmlTextFault fault = checkXmlText(decoded, {maxXmlNesting, maxXmlElements, maxXmlAttributes});

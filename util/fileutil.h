@@ -46,8 +46,9 @@ enum class ExistingEntry {
 // its old file unless all were written; they then replace their old files in the given order. Throws
 // IOException as writeFile does. With ExistingEntry::Replace the temporary files are named as
 // temporaryFileTarget says, each file's data is synced to the disk before any rename, and the folder (each
-// folder) after the renames, before the call returns; a failure leaves none of the new files: those already
-// renamed into place are removed again.
+// folder) after the renames, before the call returns; a failure up to the last rename leaves none of the new
+// files: those already renamed into place are removed again. A folder that cannot be synced after the renames
+// throws UnconfirmedSaveException: the new files are all in place, but the disk did not confirm them.
 void writeFiles(const std::vector<FileContent> &files, ExistingEntry existing = ExistingEntry::Follow);
 
 // The file (without folder) that `name` is a temporary file of, when `name` has the form writeFiles with
@@ -63,10 +64,15 @@ bool removeFile(const QString &fileName);
 // Test seam: when set, called before each step of writeFiles (and writeFile) that reaches the disk: the sync
 // of a written file's data, the rename of a written file into its place and the sync of its folder; and
 // before removeFile removes a file. It gets the step and the file's name, so a test can follow the steps or
-// end the process at one.
+// end the process at one. It returns 0 to let the step run, or a system error number (EIO) with which the
+// step then fails as if the system had said so.
 enum class FileStep { SyncData, Rename, SyncFolder, Remove };
-using FileStepHook = void (*)(FileStep step, const QString &fileName);
+using FileStepHook = int (*)(FileStep step, const QString &fileName);
 void setFileStepHook(FileStepHook hook);
+
+// 3 when the text starts with the UTF-8 byte order mark some editors write first ("UTF-8 with BOM"), else 0:
+// the bytes a text reader skips.
+std::size_t byteOrderMarkLength(const std::string &text);
 
 // Reads a file as Latin-1 text and parses it as XML; throws IOException on failure, also when
 // it exceeds maxXmlNesting, maxXmlElements or maxXmlAttributes.

@@ -166,6 +166,7 @@ int main(int argc, char **argv)
         const bool sync = step == util::FileStep::SyncData || step == util::FileStep::SyncFolder;
         syncStarted = sync ? now : -1;
         syncs += sync ? 1 : 0;
+        return 0;
     });
     timer.restart();
     for (int i = 0; i < Saves; ++i) {

@@ -111,6 +111,7 @@ int runWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    platform::keepStandardStreamsApart();
     util::useFileNamesAsGiven();
     try {
         commander::installBoardInfoFactory();

@@ -56,6 +56,9 @@ int writeLine(std::FILE *stream, const QString &text)
     return platform::writeOutput(stream, line.constData(), size_t(line.size()));
 }
 
+// A file name from the command line in a message: escaped, so it cannot act on the terminal.
+QString shownName(const QString &fileName) { return util::displayText(fileName, util::maxQuotedPathCharacters); }
+
 QString dllVersionText(int v)
 {
     char text[32];
@@ -290,7 +293,7 @@ void CliParser::parseSwitch()
         }
         values.text[i] = m_arguments.at(m_position++);
         if (operand.kind == Operand::Number && !readNumber(values.text[i], operand, &values.number[i])) {
-            err(QString::fromLatin1(operand.invalid).replace(QLatin1String("%1"), values.text[i]));
+            err(QString::fromLatin1(operand.invalid).replace(QLatin1String("%1"), util::displayText(values.text[i])));
             return fail();
         }
     }
@@ -518,7 +521,7 @@ void CliParser::flashFile(const QString &fileName)
     // Only a regular file has a size to erase for and can be read again to verify.
     QFile file;
     if (!commander::openRegularFile(&file, fileName)) {
-        err(QStringLiteral("Could not open file: ") + fileName + QStringLiteral("."));
+        err(QStringLiteral("Could not open file: ") + shownName(fileName) + QStringLiteral("."));
         return fail();
     }
     if (!flashLoaderReadable(flashLoaderPath())) {
@@ -532,7 +535,7 @@ void CliParser::flashFile(const QString &fileName)
     FlashThread worker(m_connection, &file, m_verify, false, m_startAddress);
     connect(&worker, &FlashThread::updateLabel, this, &CliParser::showUpdate, Qt::DirectConnection);
     connect(&worker, &FlashThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
-    out(QStringLiteral("Flashing \"%1\"").arg(fileName));
+    out(QStringLiteral("Flashing \"%1\"").arg(shownName(fileName)));
     worker.run();
     file.close();
 }
@@ -544,7 +547,7 @@ void CliParser::installPackage(const QString &package)
     // A FIFO, folder or device is refused at once, never waited on.
     QFile file;
     if (!commander::openRegularFile(&file, package)) {
-        err(QStringLiteral("Could not open file: ") + package + QStringLiteral("."));
+        err(QStringLiteral("Could not open file: ") + shownName(package) + QStringLiteral("."));
         return fail();
     }
     connectProbe();
@@ -621,7 +624,7 @@ void CliParser::uploadToKit(const QString &fileName, const QString &destination)
     // Only a regular file: a FIFO, folder or device is refused at once.
     QFile file;
     if (!commander::openRegularFile(&file, fileName)) {
-        err(QStringLiteral("Unable to open file: ") + fileName);
+        err(QStringLiteral("Unable to open file: ") + shownName(fileName));
         return fail();
     }
     if (!connectProbe()) {
@@ -630,7 +633,7 @@ void CliParser::uploadToKit(const QString &fileName, const QString &destination)
     }
     UploadThread worker(&file, destination);
     connect(&worker, &UploadThread::errorEncountered, this, &CliParser::showError, Qt::DirectConnection);
-    out(QStringLiteral("Uploading ") + fileName + QStringLiteral(" to ") + destination);
+    out(QStringLiteral("Uploading ") + shownName(fileName) + QStringLiteral(" to ") + destination);
     worker.run();
     file.close();
 }
@@ -652,13 +655,13 @@ void CliParser::selectFlashLoader(const Operands &operands)
         err(QStringLiteral("Could not find flashloader."));
         return fail();
     }
-    out(QStringLiteral("Using file: ") + fileName + QStringLiteral(" as flashloader."));
+    out(QStringLiteral("Using file: ") + shownName(fileName) + QStringLiteral(" as flashloader."));
     setFlashLoaderPath(fileName);
 }
 
 void CliParser::unknownSwitch(const QString &name)
 {
-    err(QStringLiteral("Unknown switch \"%1\".").arg(name));
+    err(QStringLiteral("Unknown switch \"%1\".").arg(util::displayText(name)));
     err(QStringLiteral("Use --help for command-line options."));
     fail();
 }

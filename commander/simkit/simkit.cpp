@@ -873,9 +873,14 @@ bool SimKit::saveStateLocked(QString *error)
         return false;
     }
     QString message;
-    const bool saved = writeState(&message);
+    bool committed = false;
+    const bool saved = writeState(&message, &committed);
     if (!saved) {
-        message = QStringLiteral("cannot save the simulated kit's state in %1: %2").arg(m_stateFolder, message);
+        message = committed
+                      ? QStringLiteral("the simulated kit's new state is in place in %1 but could not be "
+                                       "confirmed on the disk: %2")
+                            .arg(m_stateFolder, message)
+                      : QStringLiteral("cannot save the simulated kit's state in %1: %2").arg(m_stateFolder, message);
         if (error)
             *error = message;
     }
@@ -908,7 +913,7 @@ QByteArray SimKit::stateDigest(const QByteArray &kitState, const std::vector<uti
     return hash.result();
 }
 
-bool SimKit::writeState(QString *error)
+bool SimKit::writeState(QString *error, bool *committed)
 {
     QString reason;
     if (!util::makeFolder(m_stateFolder, &reason)) {
@@ -941,19 +946,27 @@ bool SimKit::writeState(QString *error)
     const QDir dir(m_stateFolder);
     std::vector<util::FileContent> files = memories;
     files.push_back({dir.filePath(QLatin1String(StateFileName)), state});
+    bool confirmed = true;
     try {
         // Made new: an entry at one of these names, a link included, is replaced, not written through.
         util::writeFiles(files, util::ExistingEntry::Replace);
+    } catch (const util::UnconfirmedSaveException &e) {
+        // In place, and what the next run loads, but the disk did not confirm it: the old generation goes as
+        // after any save, and the next save writes the state again rather than take it as kept.
+        *error = QString::fromStdString(e.reason());
+        *committed = true;
+        confirmed = false;
     } catch (const util::IOException &e) {
         // Not committed; none of the new generation's files is left.
         *error = QString::fromLocal8Bit(e.what());
         return false;
     }
     m_generation = generation;
-    m_committedDigest = digest;
+    if (confirmed)
+        m_committedDigest = digest;
     removeStaleStateFiles();
     m_convertFrom.clear();
-    return true;
+    return confirmed;
 }
 
 // Removes what older saves left: the files of other generations, the temporary files of any save, and the

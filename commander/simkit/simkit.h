@@ -160,7 +160,9 @@ private:
     void refuseState(const QString &message);
     void removeStaleStateFiles();
     bool saveStateLocked(QString *error);
-    bool writeState(QString *error);
+    // False with the reason when the state was not saved; *committed then says whether the new state is in
+    // place all the same (only its confirmation on the disk failed).
+    bool writeState(QString *error, bool *committed);
     QByteArray encodeKitState() const; // the kit's settings, files and probes as state.dat keeps them
     static QByteArray stateDigest(const QByteArray &kitState, const std::vector<util::FileContent> &memories);
 

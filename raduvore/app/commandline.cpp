@@ -3,6 +3,7 @@
 #include "platform/output.h"
 #include "raduvore/model/storage.h"
 #include "raduvore/ui/mainwindow.h"
+#include "util/displaytext.h"
 #include "util/filename.h"
 
 #include <QDebug>
@@ -17,9 +18,22 @@ namespace {
 
 void qtWarning(const QString &text) { qWarning().noquote() << text; }
 
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString &text) { return QLatin1Char('"') + util::displayText(text) + QLatin1Char('"'); }
+
+// A line of a message is bounded by what the messages quote, not cut.
+constexpr int maxMessageLine = 1 << 16;
 
 } // namespace
+
+void printMessage(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = util::displayText(line, maxMessageLine);
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 void parseArguments(CommandLineOptions &options, const QStringList &arguments, void (*warn)(const QString &))
 {
@@ -93,7 +107,7 @@ bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *
                 window.enableAll(true);
             text = window.generateCode();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            printMessage(QString::fromLocal8Bit(e.what()));
             return false;
         }
         text.append('\n');

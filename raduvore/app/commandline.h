@@ -21,6 +21,11 @@ struct CommandLineOptions
     bool quitAfterRun = false;
 };
 
+// Writes a message of the batch run and a line end to standard error, each of its lines as
+// util::displayText shows outside text: what a file or the command line put into it cannot act on the
+// terminal.
+void printMessage(const QString &text);
+
 // Fills the options from the arguments after the program name. Never fails: problems are Qt warnings.
 void parseCommandLine(CommandLineOptions &options, int argc, char **argv);
 

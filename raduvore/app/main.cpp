@@ -1,6 +1,7 @@
 // zKRaduvore: the chip configurator and init-code generator.
 
 #include "platform/display.h"
+#include "platform/output.h"
 #include "raduvore/app/commandline.h"
 #include "raduvore/app/startup.h"
 #include "raduvore/model/storage.h"
@@ -22,6 +23,7 @@ using namespace chip_config;
 
 int main(int argc, char **argv)
 {
+    platform::keepStandardStreamsApart();
     GC_INIT();
     util::useFileNamesAsGiven();
 
@@ -30,7 +32,7 @@ int main(int argc, char **argv)
         storage = loadStorage();
         Storage::setGlobal(storage);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        printMessage(QString::fromLocal8Bit(e.what()));
         return 1;
     }
 
@@ -59,7 +61,7 @@ int main(int argc, char **argv)
         if (headless) {
             // No one could close the error box: report on standard error instead.
             window.setErrorSink([&errorShown](const QString &text, const QString &details) {
-                std::fprintf(stderr, "%s\n%s\n", text.toLocal8Bit().constData(), details.toLocal8Bit().constData());
+                printMessage(text + QLatin1Char('\n') + details);
                 errorShown = true;
             });
         }
@@ -82,7 +84,7 @@ int main(int argc, char **argv)
         }
         return application->exec();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        printMessage(QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

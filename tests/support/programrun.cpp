@@ -35,7 +35,7 @@ public:
     LimitedProcess(const RunOptions &options) :
         m_fileSize(options.fileSizeLimit), m_addressSpace(options.addressSpaceLimit),
         m_honourPermissions(options.honourPermissions), m_smallDisk(QFile::encodeName(options.smallDiskFolder)),
-        m_smallDiskOptions("size=" + QByteArray::number(options.smallDiskBytes))
+        m_smallDiskOptions("size=" + QByteArray::number(options.smallDiskBytes)), m_closed(options.closedDescriptors)
     {
         // A folder inside another hidden one is hidden with it (and could no longer be mounted on).
         for (const QString &folder : options.hiddenFolders) {
@@ -74,6 +74,8 @@ protected:
             setLimit(RLIMIT_FSIZE, m_fileSize);
             signal(SIGXFSZ, SIG_IGN);
         }
+        for (const int fd : m_closed)
+            ::close(fd);
     }
 
 private:
@@ -83,6 +85,7 @@ private:
     QByteArray m_smallDisk;
     QByteArray m_smallDiskOptions;
     std::vector<QByteArray> m_hidden;
+    QList<int> m_closed;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ struct RunOptions
     QString workingDirectory;
     QByteArray input;           // written to standard input, which is then closed
     QString standardOutputFile; // standard output goes to this file instead of `out`
+    // Standard descriptors (0, 1, 2) the program starts with closed, as a shell's `>&-` and `2>&-` leave them.
+    QList<int> closedDescriptors;
     int timeoutMs = 240000;
     qint64 fileSizeLimit = -1; // >= 0: RLIMIT_FSIZE of the child in bytes, SIGXFSZ ignored
     // >= 0: RLIMIT_AS of the child in bytes, so a runaway allocation fails instead of taking the machine.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -208,7 +210,10 @@ std::vector<std::pair<util::FileStep, QString>> steps;
 TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
 {
     steps.clear();
-    util::setFileStepHook([](util::FileStep step, const QString &name) { steps.emplace_back(step, name); });
+    util::setFileStepHook([](util::FileStep step, const QString &name) {
+        steps.emplace_back(step, name);
+        return 0;
+    });
     util::writeFiles({{path("a.bin"), "abc"}, {path("b.bin"), "def"}, {path("set.dat"), "names"}},
                      util::ExistingEntry::Replace);
     util::setFileStepHook(nullptr);
@@ -219,6 +224,37 @@ TEST_F(FileHelpers, NewFilesReachTheDiskBeforeTheyCommit)
         {S::SyncFolder, path("set.dat")}};
     EXPECT_TRUE(steps == expected);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin", "set.dat"}));
+}
+
+// After the renames the new files stay whatever the folder sync says: its failure is told apart from a save
+// that did not happen. A failure the seam injects at an earlier step leaves none of them.
+TEST_F(FileHelpers, AFailedFolderSyncLeavesTheNewFilesInPlaceAndSaysSo)
+{
+    put("a.bin", "old");
+    util::setFileStepHook(
+        [](util::FileStep step, const QString &) { return step == util::FileStep::SyncFolder ? EIO : 0; });
+    bool unconfirmed = false;
+    std::string message;
+    try {
+        util::writeFiles({{path("a.bin"), "abc"}, {path("set.dat"), "names"}}, util::ExistingEntry::Replace);
+    } catch (const util::UnconfirmedSaveException &e) {
+        unconfirmed = true;
+        message = e.what();
+        EXPECT_EQ(e.reason(), "Input/output error");
+    }
+    EXPECT_TRUE(unconfirmed);
+    EXPECT_EQ(message, "IOException: Saved file " + path("set.dat").toStdString() +
+                           " but could not confirm it on the disk due to Input/output error");
+    EXPECT_EQ(content("a.bin"), QByteArray("abc"));
+    EXPECT_EQ(content("set.dat"), QByteArray("names"));
+
+    util::setFileStepHook(
+        [](util::FileStep step, const QString &) { return step == util::FileStep::Rename ? EIO : 0; });
+    message = ioMessage([&] { util::writeFiles({{path("b.bin"), "def"}}, util::ExistingEntry::Replace); });
+    util::setFileStepHook(nullptr);
+    EXPECT_EQ(message,
+              "IOException: Could not save file " + path("b.bin").toStdString() + " due to Input/output error");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "set.dat"}));
 }
 
 TEST(TemporaryFileName, HasTheExactForm)
@@ -251,6 +287,15 @@ TEST_F(FileHelpers, ParsesWellFormedXmlAsLatin1)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->documentElement().tagName(), QStringLiteral("root"));
     EXPECT_EQ(document->documentElement().firstChildElement("item").text(), QString("caf") + QChar(0xE9));
+}
+
+// As editors save "UTF-8 with BOM", and with the line ends of old Macs.
+TEST_F(FileHelpers, ParsesXmlWithAByteOrderMarkAndCrLineEnds)
+{
+    put("doc.xml", QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r<root>\r<item>x</item>\r</root>\r"));
+    const auto document = util::parseXmlFile(path("doc.xml"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->documentElement().firstChildElement("item").text(), QStringLiteral("x"));
 }
 
 TEST_F(FileHelpers, MalformedXmlNamesFileLineAndColumn)

@@ -676,6 +676,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"no document type", changed("<!DOCTYPE zKDezuruvML>\n", "")},
         ReadCase{"byte order mark", "\xef\xbb\xbf" + validFile},
         ReadCase{"CR LF", QByteArray(validFile).replace("\n", "\r\n")},
+        ReadCase{"CR alone", QByteArray(validFile).replace("\n", "\r")},
+        ReadCase{"byte order mark and CR alone", "\xef\xbb\xbf" + QByteArray(validFile).replace("\n", "\r")},
         ReadCase{"comments", changed("<State", "<!-- a comment --><State")},
         ReadCase{"blanks and text between elements", changed("<State", "\t\r\n  a > \n <!-- > -->\n\n <State")},
         ReadCase{"unknown elements and attributes",

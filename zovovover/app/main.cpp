@@ -1,6 +1,7 @@
 // zKDezuruvZovovover: the battery-life estimator.
 
 #include "platform/display.h"
+#include "platform/output.h"
 #include "util/filename.h"
 #include "util/screenfit.h"
 #include "util/wheelfocus.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::keepStandardStreamsApart();
     util::useFileNamesAsGiven();
     qRegisterMetaType<ReportData>("ReportData");
 

@@ -74,7 +74,7 @@ public:
     void check()
     {
         while (m_pos < m_end) {
-            if (*m_pos == '\n')
+            if (endsLine(m_pos))
                 ++m_line;
             if (*m_pos++ != '<')
                 continue;
@@ -97,6 +97,9 @@ public:
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
+    // LF, CR LF (counted at its LF) and a CR alone each end a line.
+    bool endsLine(const char *p) const { return *p == '\n' || (*p == '\r' && (p + 1 == m_end || p[1] != '\n')); }
+
     bool startsWith(const char *text) const
     {
         const size_t length = std::strlen(text);
@@ -106,7 +109,8 @@ private:
     void skipPast(const char *text)
     {
         const char *found = std::search(m_pos, m_end, text, text + std::strlen(text));
-        m_line += int(std::count(m_pos, found, '\n'));
+        for (const char *p = m_pos; p < found; ++p)
+            m_line += endsLine(p) ? 1 : 0;
         m_pos = std::min(m_end, found + std::strlen(text));
     }
 
@@ -120,7 +124,7 @@ private:
         char quote = 0;
         for (; m_pos < m_end; ++m_pos) {
             const char c = *m_pos;
-            if (c == '\n')
+            if (endsLine(m_pos))
                 ++m_line;
             if (quote) {
                 if (c == quote)
@@ -155,10 +159,10 @@ private:
                 refuse(SessionFile::notXml,
                        QStringLiteral("The file holds more than %1 attributes.").arg(SessionFile::maxAttributesInAll));
             if (++attributes > SessionFile::maxAttributes)
-                refuse(SessionFile::notXml, QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
-                                                .arg(util::quotedText(QString::fromUtf8(name, nameLength)))
-                                                .arg(tagLine)
-                                                .arg(SessionFile::maxAttributes));
+                refuse(SessionFile::notXml,
+                       QStringLiteral("The element %1 at line %2 carries more than %3 attributes.")
+                           .arg(util::quotedText(QString::fromUtf8(name, nameLength)), QString::number(tagLine),
+                                QString::number(SessionFile::maxAttributes)));
         });
     }
 
@@ -358,8 +362,8 @@ SessionElement readElements(const QByteArray &bytes, bool withoutIndentation)
         }
     }
     if (reader.hasError())
-        refuse(SessionFile::notXml,
-               QStringLiteral("Not well-formed XML at %1: %2").arg(position(reader), util::displayText(reader.errorString())));
+        refuse(SessionFile::notXml, QStringLiteral("Not well-formed XML at %1: %2")
+                                        .arg(position(reader), util::displayText(reader.errorString())));
     return root;
 }
 

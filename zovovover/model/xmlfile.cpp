@@ -13,10 +13,7 @@ QString damage(const QString &path, qint64 line, qint64 column, const QString &m
 {
     if (line > 0)
         return QStringLiteral("Could not set content: \"%1\" line %2, column %3: %4")
-            .arg(path)
-            .arg(line)
-            .arg(column)
-            .arg(message);
+            .arg(path, QString::number(line), QString::number(column), message);
     return QStringLiteral("Could not set content: \"%1\": %2").arg(path, message);
 }
 

@@ -9,6 +9,7 @@
 #include "raduvore/model/project/chipconfigupgrader.h"
 #include "raduvore/model/project/projectfileaccess_p.h"
 #include "raduvore/model/storage.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
@@ -592,15 +593,37 @@ bool isBlank(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
-// The line of the file in which the reader stopped at `offset`.
+// The line of the file in which the reader stopped at `offset`. LF, CR LF and a CR alone each end a line.
 std::size_t lineAt(const std::string &text, std::size_t offset)
 {
     offset = std::min(offset, text.size());
     // A reader that stopped after a line end is still on that line.
-    if (offset > 0 && text[offset - 1] == '\n')
+    if (offset > 0 && (text[offset - 1] == '\n' || text[offset - 1] == '\r'))
         --offset;
-    return 1 + std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
 }
+
+// XML text holds no control character but tab and the line ends; the archive would take any of them into
+// a name or a value.
+void checkCharacters(const std::string &text)
+{
+    const auto refused = std::find_if(text.begin(), text.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+    if (refused == text.end())
+        return;
+    const std::size_t offset = std::size_t(refused - text.begin());
+    throw ReadError("The file holds a character that XML does not allow (" +
+                    util::displayLatin1(std::string(1, *refused)) + "), in line " +
+                    std::to_string(lineAt(text, offset + 1)));
+}
+
 
 // The archive's own text for a failed stream carries whatever errno held; what happened is that
 // the file ended or a value could not be read.
@@ -628,6 +651,7 @@ std::size_t lineAt(const std::string &text, std::size_t offset)
 
 ChipConfig *readArchive(const std::string &text, LoadContext &context)
 {
+    checkCharacters(text);
     checkEndTagLengths(text);
     checkClassIds(text);
     std::istringstream stream(text);
@@ -685,10 +709,13 @@ void checkLocations(const ChipConfig &chipConfig)
     }
 }
 
-ChipConfig *readProject(const std::string &text, LoadCounts *counts)
+ChipConfig *readProject(const std::string &file, LoadCounts *counts)
 {
-    LoadContext context(text.size(), counts);
-    ChipConfig *chipConfig = readArchive(text, context);
+    // The byte order mark is no part of the XML.
+    const std::size_t marked = util::byteOrderMarkLength(file);
+    const std::string text = marked ? file.substr(marked) : std::string();
+    LoadContext context(file.size(), counts);
+    ChipConfig *chipConfig = readArchive(marked ? text : file, context);
     checkConfigs(*chipConfig, context.m_moduleConfigs, context.m_pinConfigs);
     ProjectFileAccess::replaceConfigs(*chipConfig, context.m_moduleConfigs, context.m_pinConfigs);
     chipConfig->completeAfterLoad();
@@ -712,7 +739,8 @@ std::string projectFileText(const ChipConfig *chipConfig)
 
 ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts)
 {
-    const std::string failed = "Loading file " + latin1(fileName) + " failed: ";
+    const std::string failed =
+        "Loading file " + latin1(util::displayText(fileName, util::maxQuotedPathCharacters)) + " failed: ";
     try {
         return readProject(text, counts);
     } catch (const std::bad_alloc &) {

@@ -475,6 +475,17 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchError{"usbNegative", {QStringLiteral("--usb"), QStringLiteral("-1")}, "Invalid USB address.\n"},
         SwitchError{
             "serialInvalid", {QStringLiteral("--serialno"), QStringLiteral("12ab")}, "Invalid serial number: 12ab\n"},
+        // Operands are echoed escaped and cut: a terminal sequence or a bidirectional override acts on nothing.
+        SwitchError{
+            "serialWithATerminalSequence",
+            {QStringLiteral("--serialno"), QStringLiteral("\x1b]0;x\x07\x1b[2J") + QChar(0x202E) + QStringLiteral("9")},
+            "Invalid serial number: \\x1b]0;x\\x07\\x1b[2J\\u202e9\n"},
+        SwitchError{"serialOfAThousandCharacters",
+                    {QStringLiteral("--serialno"), QString(1000, QLatin1Char('7'))},
+                    "Invalid serial number: " + std::string(200, '7') + "... (1,000 characters)\n"},
+        SwitchError{"unknownSwitchWithControls",
+                    {QStringLiteral("--x\ty\r")},
+                    "Unknown switch \"--x\\ty\\r\".\nUse --help for command-line options.\n"},
         SwitchError{"serialPast32Bits",
                     {QStringLiteral("--serialno"), QStringLiteral("4294967296")},
                     "Invalid serial number: 4294967296\n"},

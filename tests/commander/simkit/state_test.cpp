@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -438,12 +439,11 @@ constexpr int endedAtStep = 77;
 int stepsLeft = 0;
 
 // Ends the process at once, as a kill does: nothing after it runs.
-void endAtStep(util::FileStep step, const QString &)
+int endAtStep(util::FileStep step, const QString &)
 {
-    if (step != util::FileStep::Rename && step != util::FileStep::Remove)
-        return;
-    if (--stepsLeft == 0)
+    if ((step == util::FileStep::Rename || step == util::FileStep::Remove) && --stepsLeft == 0)
         std::_Exit(endedAtStep);
+    return 0;
 }
 
 // The child: loads the folder, makes the new state and saves it, ending the process before file step
@@ -749,10 +749,11 @@ TEST(SimKitState, ASaveRemovesOnlyWhatTheKitWrote)
 // The disk steps of a save, as "sync <name>", "rename <name>", "folder <name>" and "remove <name>".
 QStringList savedSteps;
 
-void recordStep(util::FileStep step, const QString &fileName)
+int recordStep(util::FileStep step, const QString &fileName)
 {
     static const char *const kinds[] = {"sync", "rename", "folder", "remove"};
     savedSteps << QLatin1String(kinds[int(step)]) + QLatin1Char(' ') + QFileInfo(fileName).fileName();
+    return 0;
 }
 
 // Every new file's data reaches the disk before any rename, so the rename of state.dat that commits the save
@@ -778,6 +779,41 @@ TEST(SimKitState, ASaveSyncsItsFilesBeforeItCommits)
     QStringList removed = savedSteps.mid(committed.size());
     removed.sort();
     EXPECT_EQ(removed, (QStringList{"remove flash-1.bin", "remove lockbits-1.bin", "remove userpage-1.bin"}));
+}
+
+int failFolderSync(util::FileStep step, const QString &) { return step == util::FileStep::SyncFolder ? EIO : 0; }
+
+// A folder sync that fails after the renames: the new state is in place, which the save says instead of
+// calling it unsaved; the old generation still goes, and the next save writes the state again.
+TEST(SimKitState, AFolderSyncThatFailsAfterTheRenamesSaysTheNewStateIsInPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    auto kit = kitIn(folder);
+    mark(*kit, oldMarks);
+    ASSERT_TRUE(kit->saveState());
+    mark(*kit, newMarks);
+    util::setFileStepHook(failFolderSync);
+    QString error;
+    const bool saved = kit->saveState(&error);
+    util::setFileStepHook(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, QStringLiteral("the simulated kit's new state is in place in ") + folder +
+                         QStringLiteral(" but could not be confirmed on the disk: Input/output error"));
+    EXPECT_EQ(stateOf(folder), "new");
+    QStringList files = folderFiles(folder).keys();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"flash-2.bin", "lockbits-2.bin", "state.dat", "state.lock", "userpage-2.bin"}));
+
+    savedSteps.clear();
+    util::setFileStepHook(recordStep);
+    const bool savedAgain = kit->saveState();
+    util::setFileStepHook(nullptr);
+    EXPECT_TRUE(savedAgain);
+    EXPECT_TRUE(savedSteps.contains(QStringLiteral("folder state.dat")))
+        << savedSteps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(stateOf(folder), "new");
 }
 
 // A kit that no run changed is not written: its new folder holds the lock alone.

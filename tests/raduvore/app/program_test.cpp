@@ -315,6 +315,40 @@ TEST_F(Program, UnreadableFileReportsTheErrorBoxOnStandardError)
     EXPECT_FALSE(r.err.contains("no display")) << r;
 }
 
+// Text of a project file reaches standard error escaped: a terminal sequence in the part's name neither sets
+// the terminal's title nor clears the screen, and a C1 control or a bidirectional override acts on nothing.
+TEST_F(Program, FileTextInABatchErrorIsEscaped)
+{
+    QFile saved(savedProject());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray project = saved.readAll();
+    const int from = project.indexOf("<partName>") + 10;
+    const int to = project.indexOf("</partName>");
+    ASSERT_GT(to, from);
+    const int line = project.left(from).count('\n') + 1;
+
+    const QString withSequence = fileWith(QStringLiteral("sequence.zdc"),
+                                          QByteArray(project).replace(from, to - from, "\x1b]0;PWNED\x07\x1b[2J"));
+    const ProgramRun refused = run({"--load", withSequence, "--generateCode"});
+    EXPECT_EQ(refused.exitCode, 1) << refused;
+    EXPECT_TRUE(refused.err.contains("failed: The file holds a character that XML does not allow (\\x1b), in line " +
+                                     QByteArray::number(line)))
+        << refused;
+
+    const QString withControls = fileWith(QStringLiteral("controls.zdc"), QByteArray(project).replace(from, to - from,
+                                                                                                      "UVK32\xC2\x9B"
+                                                                                                      "2J\xE2\x80\xAE"
+                                                                                                      "X"));
+    const ProgramRun unknown = run({"--load", withControls, "--generateCode"});
+    EXPECT_EQ(unknown.exitCode, 1) << unknown;
+    EXPECT_TRUE(unknown.err.contains("IllegalArgumentException: No part by name UVK32")) << unknown;
+    EXPECT_TRUE(unknown.err.contains("\\x9b2J")) << unknown;
+    for (const ProgramRun *r : {&refused, &unknown}) {
+        for (const char *raw : {"\x1b", "\x07", "\x9b", "\xe2\x80\xae", "\xc2\x9b"})
+            EXPECT_FALSE(r->err.contains(raw)) << *r;
+    }
+}
+
 // The project fixtures of the project-file tests, read with the built-in catalogue.
 struct FixtureRun
 {

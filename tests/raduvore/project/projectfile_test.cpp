@@ -504,8 +504,80 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedCase{"OuterClosingTagTruncated", "</boost_serialization>\n", "</boost_seria"},
                       AcceptedCase{"OuterClosingTagMisspelled", "</boost_serialization>", "</boost_serialisation>"},
                       AcceptedCase{"TextAfterTheOuterElement", "</boost_serialization>\n",
-                                   "</boost_serialization>\ntrailing <junk"}),
+                                   "</boost_serialization>\ntrailing <junk"},
+                      // As editors save "UTF-8 with BOM".
+                      AcceptedCase{"ByteOrderMark", "<?xml", "\xEF\xBB\xBF<?xml"}),
     [](const ::testing::TestParamInfo<AcceptedCase> &paramInfo) { return std::string(paramInfo.param.name); });
+
+// Each of LF, CR LF and a CR alone ends a line: a file saved with any of them reads alike, and a fault in it
+// names the line an editor shows.
+TEST_F(ProjectFileTest, EveryKindOfLineEndReadsAndCountsLines)
+{
+    const std::string sound = fixture("current-small.zdc");
+    std::unique_ptr<ChipConfig> expected = load(write("sound.zdc", sound));
+    for (const char *lineEnd : {"\r\n", "\r"}) {
+        std::string text;
+        for (const char c : sound)
+            text += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+        std::unique_ptr<ChipConfig> project = load(write("lines.zdc", text));
+        expectSameProject(*expected, *project);
+        const QString damaged = write("damaged.zdc", replaced(text, "<enabled>1</enabled>", "<enabled>yes</enabled>"));
+        EXPECT_EQ(loadFailure(damaged), failedPrefix(damaged) + "A value cannot be read, in line 12")
+            << (*(lineEnd + 1) ? "CR LF" : "CR");
+    }
+}
+
+// Characters XML does not allow are refused with their line, whatever element holds them; tab and the line
+// ends stay allowed.
+TEST_F(ProjectFileTest, ControlCharactersAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char *name;
+        std::string text; // the project's name
+        const char *shown;
+    } cases[] = {
+        {"nul", std::string("My\0Name", 7), "\\x00"},
+        {"terminal sequence", "\x1b]0;PWNED\x07\x1b[2J", "\\x1b"},
+        {"bell", "ring\x07", "\\x07"},
+        {"unit separator", "a\x1f", "\\x1f"},
+    };
+    for (const auto &c : cases) {
+        const QString file = write("control.zdc", replaced(fixture("current-small.zdc"), "Small &amp; simple", c.text));
+        EXPECT_EQ(loadFailure(file), failedPrefix(file) + "The file holds a character that XML does not allow (" +
+                                         c.shown + "), in line 5")
+            << c.name;
+    }
+    const QString tabbed = write("tab.zdc", replaced(fixture("current-small.zdc"), "Small &amp; simple", "a\tb"));
+    EXPECT_EQ(load(tabbed)->getName(), "a\tb");
+}
+
+// Text from the file that a message quotes is escaped and cut: it can neither act on a terminal nor reorder
+// the line, nor fill it.
+TEST_F(ProjectFileTest, QuotedFileTextIsEscapedAndCut)
+{
+    const struct
+    {
+        const char *name;
+        std::string partName;
+        std::string shown;
+    } cases[] = {
+        // U+202E (right-to-left override) in UTF-8, read as Latin-1: its middle byte is a C1 control.
+        {"bidi override", "UVK32\xE2\x80\xAEXX", "UVK32\xE2\\x80\xAEXX"},
+        {"C1 control",
+         "UVK32\xC2\x9B"
+         "2J",
+         "UVK32\xC2\\x9b"
+         "2J"},
+        {"long", std::string(300, 'X'), std::string(200, 'X') + "... (300 characters)"},
+    };
+    for (const auto &c : cases) {
+        const QString file = write("quoted.zdc", replaced(fixture("current-small.zdc"), "<partName>UVK32CP210F32<",
+                                                          "<partName>" + c.partName + "<"));
+        EXPECT_EQ(loadFailure(file), failedPrefix(file) + "IllegalArgumentException: No part by name " + c.shown)
+            << c.name;
+    }
+}
 
 TEST_F(ProjectFileTest, RootNamedChipConfigAndEndingAfterTheRootElementLoads)
 {
