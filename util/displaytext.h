@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace util {
 
 // The longest text a message quotes from a file or a command line before it is cut.
@@ -13,6 +15,14 @@ constexpr int maxQuotedCharacters = 200;
 // what follows it; a text longer than `maxCharacters` keeps its first `maxCharacters` characters and
 // gains "... (N characters)" with its whole length. The work is linear in what is kept.
 QString displayText(const QString &text, int maxCharacters = maxQuotedCharacters);
+
+// displayText for 8-bit Latin-1 text (the configurator's names and stored values), as 8-bit text; only what is
+// kept is converted, so the work does not grow with the length of a long text.
+std::string displayLatin1Text(const std::string &text, int maxCharacters = maxQuotedCharacters);
+
+// A message as it stands (line breaks kept, nothing escaped), cut like displayText when longer than
+// `maxCharacters`: for boxes and streams that must not take a text of any length.
+QString cutText(const QString &text, int maxCharacters);
 
 // A count with its digits in groups of three: 5000000 as "5,000,000".
 QString groupedNumber(qint64 n);

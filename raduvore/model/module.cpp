@@ -9,6 +9,7 @@
 #include "raduvore/model/pinconfiguration.h"
 #include "raduvore/model/pinconnection.h"
 #include "raduvore/model/storage.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include "part.pb.h"
@@ -79,7 +80,8 @@ Module *Module::fromId(const std::string &id)
 {
     const size_t at = id.find('@');
     if (at == std::string::npos)
-        throw util::IllegalArgumentException("The argument " + id + " is not a valid ID; does not contain " + "@");
+        throw util::IllegalArgumentException("The argument " + util::displayLatin1Text(id) +
+                                             " is not a valid ID; does not contain " + "@");
     return Storage::getGlobal()->getPart(id.substr(0, at))->getModule(id.substr(at + 1));
 }
 
@@ -105,8 +107,8 @@ Signal *Module::getSignal(const std::string &name) const
         if (signal->getName() == name)
             return signal;
     }
-    throw util::IllegalArgumentException("No signal by name " + name + " in module " + getName() + " part " +
-                                         m_part->getName());
+    throw util::IllegalArgumentException("No signal by name " + util::displayLatin1Text(name) + " in module " +
+                                         getName() + " part " + m_part->getName());
 }
 
 PinConfiguration *Module::getPinConfiguration(int locationValue) const

@@ -1,6 +1,7 @@
 #include "raduvore/model/package.h"
 
 #include "raduvore/model/storage.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include "package.pb.h"
@@ -68,7 +69,8 @@ Pin *Pin::fromId(const std::string &id)
 {
     const size_t at = id.find('@');
     if (at == std::string::npos)
-        throw util::IllegalArgumentException("The argument " + id + " is not a valid ID; does not contain " + "@");
+        throw util::IllegalArgumentException("The argument " + util::displayLatin1Text(id) +
+                                             " is not a valid ID; does not contain " + "@");
     const std::string packageName = id.substr(0, at);
     const int number = boost::lexical_cast<int>(id.substr(at + 1));
     return Storage::getGlobal()->getPackage(packageName)->getPin(number);

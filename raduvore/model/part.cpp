@@ -3,6 +3,7 @@
 #include "raduvore/model/module.h"
 #include "raduvore/model/package.h"
 #include "raduvore/model/partpin.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include "part.pb.h"
@@ -65,7 +66,7 @@ Module *Part::getModule(const std::string &name) const
         if (module->getName() == name)
             return module;
     }
-    throw util::IllegalArgumentException("No module by name " + name);
+    throw util::IllegalArgumentException("No module by name " + util::displayLatin1Text(name));
 }
 
 } // namespace chip_config

@@ -3,6 +3,7 @@
 #include "raduvore/model/package.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/storage.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include <boost/lexical_cast.hpp>
@@ -57,7 +58,8 @@ PartPin *PartPin::fromId(const std::string &id)
 {
     const size_t at = id.find('@');
     if (at == std::string::npos)
-        throw util::IllegalArgumentException("The argument " + id + " is not a valid ID; does not contain " + "@");
+        throw util::IllegalArgumentException("The argument " + util::displayLatin1Text(id) +
+                                             " is not a valid ID; does not contain " + "@");
     Part *part = Storage::getGlobal()->getPart(id.substr(0, at));
     Pin *pin = Pin::fromId(id.substr(at + 1));
     return part->getPartPin(pin);

@@ -1,6 +1,7 @@
 #include "raduvore/model/pinconfigstate.h"
 
 #include "raduvore/model/modulesignal.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 namespace chip_config {
@@ -66,7 +67,7 @@ PinConfigState *PinConfigState::getById(const std::string &id)
         if (state->m_id == id)
             return state;
     }
-    throw util::IllegalArgumentException("No PinConfigState with id " + id);
+    throw util::IllegalArgumentException("No PinConfigState with id " + util::displayLatin1Text(id));
 }
 
 PinConfigState *PinConfigState::getByKey(const std::string &key)
@@ -75,7 +76,7 @@ PinConfigState *PinConfigState::getByKey(const std::string &key)
         if (state->getKey() == key)
             return state;
     }
-    throw util::IllegalArgumentException("No PinConfigState with key " + key);
+    throw util::IllegalArgumentException("No PinConfigState with key " + util::displayLatin1Text(key));
 }
 
 PinConfigState *PinConfigState::getDefaultForSignals(const util::GcList<Signal> &signalList)

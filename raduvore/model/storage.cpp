@@ -4,6 +4,7 @@
 #include "raduvore/model/cataloguefiles.h"
 #include "raduvore/model/package.h"
 #include "raduvore/model/part.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include "storage.pb.h"
@@ -65,7 +66,7 @@ Part *Storage::getPart(const std::string &name) const
 {
     Part *part = findPart(name);
     if (!part)
-        throw util::IllegalArgumentException("No part by name " + name);
+        throw util::IllegalArgumentException("No part by name " + util::displayLatin1Text(name));
     return part;
 }
 
@@ -75,7 +76,7 @@ Package *Storage::getPackage(const std::string &name) const
         if (package->getName() == name)
             return package;
     }
-    throw util::IllegalArgumentException("No package by name " + name);
+    throw util::IllegalArgumentException("No package by name " + util::displayLatin1Text(name));
 }
 
 CRegister *Storage::findCRegister(const std::string &path) const

@@ -57,6 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"only the kept part is escaped", QString(3, QChar(0x1B)) + QString(997, QLatin1Char('x')), 2,
                     QStringLiteral("\\x1b\\x1b... (1,000 characters)")}));
 
+TEST(DisplayLatin1Text, EscapesAndCutsEightBitText)
+{
+    EXPECT_EQ(util::displayLatin1Text("115200; }\nvoid evil(void)"), "115200; }\\nvoid evil(void)");
+    EXPECT_EQ(util::displayLatin1Text("\xb5s\x9b", 200), "\xb5s\\x9b");
+    EXPECT_EQ(util::displayLatin1Text(std::string(1000000, 'P'), 4), "PPPP... (1,000,000 characters)");
+}
+
+TEST(CutText, KeepsLineBreaksAndCutsWithTheLength)
+{
+    EXPECT_EQ(util::cutText(QStringLiteral("one\ntwo"), 10), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(util::cutText(QStringLiteral("one\ntwo"), 5), QStringLiteral("one\nt... (7 characters)"));
+}
+
 TEST(GroupedNumber, GroupsDigitsInThrees)
 {
     EXPECT_EQ(util::groupedNumber(0), QStringLiteral("0"));

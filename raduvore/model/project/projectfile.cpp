@@ -9,6 +9,7 @@
 #include "raduvore/model/project/chipconfigupgrader.h"
 #include "raduvore/model/project/projectfileaccess_p.h"
 #include "raduvore/model/storage.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/fileutil.h"
 
@@ -685,7 +686,7 @@ void checkLocations(const ChipConfig &chipConfig)
     }
 }
 
-ChipConfig *readProject(const std::string &text, LoadCounts *counts)
+ChipConfig *readProject(const std::string &text, LoadCounts *counts, const ProjectCheck &check)
 {
     LoadContext context(text.size(), counts);
     ChipConfig *chipConfig = readArchive(text, context);
@@ -694,6 +695,8 @@ ChipConfig *readProject(const std::string &text, LoadCounts *counts)
     chipConfig->completeAfterLoad();
     ChipConfigUpgrader().upgrade(*chipConfig, context.m_rootVersion);
     checkLocations(*chipConfig);
+    if (check)
+        check(*chipConfig);
     context.keep(chipConfig);
     return chipConfig;
 }
@@ -710,11 +713,12 @@ std::string projectFileText(const ChipConfig *chipConfig)
     return stream.str();
 }
 
-ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts)
+ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts,
+                               const ProjectCheck &check)
 {
-    const std::string failed = "Loading file " + latin1(fileName) + " failed: ";
+    const std::string failed = "Loading file " + latin1(util::displayText(fileName)) + " failed: ";
     try {
-        return readProject(text, counts);
+        return readProject(text, counts, check);
     } catch (const std::bad_alloc &) {
         throw util::IOException(failed + "out of memory");
     } catch (const std::exception &e) {
@@ -737,5 +741,10 @@ void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
 }
 
 ChipConfig *loadChipConfig(const QString &fileName) { return loadChipConfigText(util::readFile(fileName), fileName); }
+
+ChipConfig *loadChipConfig(const QString &fileName, const ProjectCheck &check)
+{
+    return loadChipConfigText(util::readFile(fileName), fileName, nullptr, check);
+}
 
 } // namespace chip_config
