@@ -97,7 +97,8 @@ StoredText checkStoredNumber(const std::string &text)
 
 StoredText checkStoredParameter(const Parameter &parameter, const QString &text)
 {
-    if (text.isEmpty())
+    // The editor stores the default when its choice has no option for it.
+    if (text.isEmpty() || text == parameter.defaultValue())
         return StoredText::valid();
     const QString type = parameter.type().toLower();
     if (type == QLatin1String("enum"))
@@ -122,7 +123,8 @@ StoredText checkStoredParameter(const Parameter &parameter, const QString &text)
 bool isCodeValue(const Parameter &parameter)
 {
     const QString value = parameter.value();
-    if (value.isEmpty())
+    // The default, like the options, is C text of the logic's own.
+    if (value.isEmpty() || value == parameter.defaultValue())
         return true;
     const QString type = parameter.type().toLower();
     if (type == QLatin1String("int"))
@@ -131,7 +133,6 @@ bool isCodeValue(const Parameter &parameter)
         return value == QLatin1String("1") || value == QLatin1String("0");
     if (type == QLatin1String("float"))
         return isNumberText(value);
-    // An option is C text of the logic's own.
     return isCodeToken(value) || optionValues(parameter).contains(value);
 }
 

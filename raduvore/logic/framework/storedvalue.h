@@ -44,12 +44,13 @@ StoredText checkStoredChoice(const QString &text, const QStringList &ids);
 StoredText checkStoredFlag(const QString &text);
 // A finite number as a number setting reads it (a whole text that a stream reads as a double), or the empty text.
 StoredText checkStoredNumber(const std::string &text);
-// The stored text of a Parameter by its type: "int" an integer (outside min and max: not offered), "bool" a flag,
-// "enum" a choice of its options, "float" a number; a type without values only the empty text.
+// The stored text of a Parameter: its default, or by its type: "int" an integer (outside min and max: not
+// offered), "bool" a flag, "enum" a choice of its options, "float" a number; a type without values only the empty
+// text.
 StoredText checkStoredParameter(const Parameter &parameter, const QString &text);
 
-// Whether the Parameter's effective value may go into C code as its type asks: empty, or "int" an integer,
-// "bool" 1 or 0, "float" a number, "enum" one of its options or a code token.
+// Whether the Parameter's effective value may go into C code: empty or its default, or as its type asks: "int" an
+// integer, "bool" 1 or 0, "float" a number, "enum" one of its options or a code token.
 bool isCodeValue(const Parameter &parameter);
 
 // The check of one project's stored setting values, module after module: a text that no setting could hold
