@@ -18,13 +18,30 @@ bool isEscapedForDisplay(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-QString displayText(const QString &text, int maxCharacters)
+namespace {
+
+QString cutMark(qint64 length) { return QStringLiteral("... (%1 characters)").arg(groupedNumber(length)); }
+
+// How many characters of the text a cut at maxCharacters keeps; a surrogate pair stays whole.
+int keptLength(const QString &text, int maxCharacters)
 {
-    const int limit = qMax(0, maxCharacters);
-    int kept = qMin(text.size(), limit);
-    // A surrogate pair stays whole.
+    int kept = qMin(text.size(), qMax(0, maxCharacters));
     if (kept < text.size() && kept > 0 && text.at(kept - 1).isHighSurrogate())
         --kept;
+    return kept;
+}
+
+} // namespace
+
+QString cutText(const QString &text, int maxCharacters)
+{
+    const int kept = keptLength(text, maxCharacters);
+    return kept < text.size() ? text.left(kept) + cutMark(text.size()) : text;
+}
+
+QString displayText(const QString &text, int maxCharacters)
+{
+    const int kept = keptLength(text, maxCharacters);
     QString out;
     out.reserve(kept + 16);
     for (int i = 0; i < kept; ++i) {
@@ -43,7 +60,7 @@ QString displayText(const QString &text, int maxCharacters)
             out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
     }
     if (kept < text.size())
-        out += QStringLiteral("... (%1 characters)").arg(groupedNumber(text.size()));
+        out += cutMark(text.size());
     return out;
 }
 
@@ -95,8 +112,12 @@ QString breakableText(const QString &text, int maxRun)
 
 std::string displayLatin1(const std::string &text, int maxCharacters)
 {
-    // The escapes are ASCII: the shown text converts back without loss.
-    return displayText(QString::fromLatin1(text.data(), int(text.size())), maxCharacters).toLatin1().toStdString();
+    const std::size_t kept = std::min(text.size(), std::size_t(qMax(0, maxCharacters)));
+    QString shown = displayText(QString::fromLatin1(text.data(), int(kept)), int(kept));
+    if (kept < text.size())
+        shown += cutMark(qint64(text.size()));
+    const QByteArray bytes = shown.toLatin1();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
 } // namespace util

@@ -22,8 +22,13 @@ QString displayText(const QString &text, int maxCharacters = maxQuotedCharacters
 QString quotedText(const QString &text, int maxCharacters = maxQuotedCharacters);
 
 // 8-bit text from outside (a project or catalogue file's bytes, taken as Latin-1) as displayText shows it,
-// in 8-bit again: what the configurator's messages quote.
+// in 8-bit again: what the configurator's messages quote. Only what is kept is converted, so the work does
+// not grow with the length of a long text.
 std::string displayLatin1(const std::string &text, int maxCharacters = maxQuotedCharacters);
+
+// A message as it stands (line breaks kept, nothing escaped), cut like displayText when longer than
+// `maxCharacters`: for boxes and streams that must not take a text of any length.
+QString cutText(const QString &text, int maxCharacters);
 
 // A count with its digits in groups of three: 5000000 as "5,000,000".
 QString groupedNumber(qint64 n);

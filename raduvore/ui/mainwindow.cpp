@@ -2,6 +2,7 @@
 
 #include "raduvore/ccode/ccode.h"
 #include "raduvore/codegen/initcodegenerator.h"
+#include "raduvore/logic/framework/customlogicregistry.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/modulesignal.h"
 #include "raduvore/model/package.h"
@@ -24,6 +25,7 @@
 #include "raduvore/ui/packageview.h"
 #include "raduvore/ui/pinconfigview.h"
 #include "util/alphanum.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 #include "util/screenfit.h"
 
@@ -592,12 +594,20 @@ void MainWindow::setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
 
 void MainWindow::showError(QString text, QString detailedText)
 {
+    showMessage(QMessageBox::Critical, text, detailedText);
+}
+
+void MainWindow::showMessage(int icon, const QString &text, const QString &detailedText)
+{
+    // The texts quote what they report cut already; a bound on the whole keeps any message quick to lay out.
+    const QString shownText = util::cutText(text, maxMessageCharacters);
+    const QString shownDetails = util::cutText(detailedText, maxMessageCharacters);
     if (m_errorSink) {
-        m_errorSink(text, detailedText);
+        m_errorSink(shownText, shownDetails);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, m_appName, text);
-    box.setDetailedText(detailedText);
+    QMessageBox box(QMessageBox::Icon(icon), m_appName, shownText);
+    box.setDetailedText(shownDetails);
     box.exec();
 }
 
@@ -707,14 +717,19 @@ int MainWindow::addMissingPinConfigs(ChipConfig *chipConfig)
 void MainWindow::openFile(const QString &fileName)
 {
     try {
-        ChipConfig *loaded = loadChipConfig(fileName);
+        std::string resetNote;
+        ChipConfig *loaded =
+            loadChipConfig(fileName, [&resetNote](ChipConfig &read) { resetNote = checkStoredSettings(read); });
         // Files may lack the configurations of some pins; every view needs one per pin.
         const bool completed = addMissingPinConfigs(loaded) > 0;
         setChipConfig(loaded);
         setCurrentFile(fileName);
         setClean();
-        if (completed)
+        if (completed || !resetNote.empty())
             setModified();
+        if (!resetNote.empty())
+            showMessage(QMessageBox::Warning, QStringLiteral("Some settings of the document were reset."),
+                        QString::fromLatin1(resetNote.data(), int(resetNote.size())));
     } catch (const util::IOException &e) {
         showError(QStringLiteral("The document could not be opened."), QString::fromLocal8Bit(e.what()));
     }

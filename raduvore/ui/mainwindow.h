@@ -93,7 +93,8 @@ public:
     ReportAction *moduleReportAction() const { return m_moduleReportAct; }
     ReportAction *pinReportAction() const { return m_pinReportAct; }
 
-    // Where showError reports instead of the modal box, for a run that has no display; empty for the box.
+    // Where showError and the note on reset settings report instead of the modal box, for a run that has no
+    // display; empty for the box.
     using ErrorSink = std::function<void(const QString &text, const QString &detailedText)>;
     void setErrorSink(ErrorSink sink);
 
@@ -133,6 +134,11 @@ private Q_SLOTS:
     void zoomOut();
 
 private:
+    // The longest text and details a message box or the error sink shows.
+    static constexpr int maxMessageCharacters = 2000;
+    // The box (QMessageBox::Icon) with the texts, each cut at maxMessageCharacters, or the error sink.
+    void showMessage(int icon, const QString &text, const QString &detailedText);
+
     void createMenus();
     void createToolBars();
     void applyStyleSheet();

@@ -4,12 +4,14 @@
 #include "raduvore/ccode/chardcode.h"
 #include "raduvore/logic/framework/customsetting.h"
 #include "raduvore/logic/framework/latin1text.h"
+#include "raduvore/logic/framework/storedvalue.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/xo/customlogicxowidget.h"
 #include "raduvore/xo/oscillatorconfig.h"
 #include "raduvore/xo/xosettings_p.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
@@ -97,21 +99,32 @@ void CustomLogicXO::applyStoredValues()
         calculation->setC1(loadC1);
 }
 
-void CustomLogicXO::checkStoredValues() const
+void CustomLogicXO::refuseUntakenValues() const
 {
     using namespace xo_settings;
     if (offersRevisionChoice()) {
         const std::string revision = storedText(m_moduleConfig, revisionId);
         if (!revision.empty() && !m_oscillatorConfig->revisions().contains(fromLatin1Text(revision)))
-            throw util::IllegalStateException("Did not find an enum value with id " + revision + " in enum " +
-                                              revisionId);
+            throw util::IllegalStateException("Did not find an enum value with id " +
+                                              util::displayLatin1Text(revision) + " in enum " + revisionId);
     }
     for (const NumberSetting *setting : {&frequency, &esr, &c0, &parasitic, &c1, &c2}) {
         double number;
         const std::string text = storedText(m_moduleConfig, setting->id);
         if (!text.empty() && !toNumber(text, number))
-            throw util::IllegalStateException("The stored value " + text + " of " + setting->id + " is not a number");
+            throw util::IllegalStateException("The stored value " + util::displayLatin1Text(text) + " of " +
+                                              setting->id + " is not a number");
     }
+}
+
+void CustomLogicXO::checkStoredValues(StoredSettingsCheck &check) const
+{
+    using namespace xo_settings;
+    if (offersRevisionChoice())
+        check.take(revisionId,
+                   checkStoredChoice(fromLatin1Text(check.stored(revisionId)), m_oscillatorConfig->revisions()));
+    for (const NumberSetting *setting : {&frequency, &esr, &c0, &parasitic, &c1, &c2})
+        check.take(setting->id, checkStoredNumber(check.stored(setting->id)));
 }
 
 QWidget *CustomLogicXO::createWidget()
@@ -137,7 +150,7 @@ QWidget *CustomLogicXO::createWidget()
 
 CCode *CustomLogicXO::generateCode()
 {
-    checkStoredValues();
+    refuseUntakenValues();
     CCode *base = CustomLogic::generateCode();
     auto *container = new CCodeContainer;
     container->add(base);

@@ -31,6 +31,9 @@ public:
     // A container of the settings' code (none) and the calculation's code. IllegalStateException
     // while a stored text that no setting can take is still stored: the first one in panel order.
     CCode *generateCode() override;
+    // The revision as a choice among the calculation's revisions (where it offers a choice), the crystal
+    // values as numbers.
+    void checkStoredValues(StoredSettingsCheck &check) const override;
 
     OscillatorConfig *getOscillatorConfig() const { return m_oscillatorConfig.get(); }
 
@@ -40,7 +43,8 @@ private:
     // Whether the calculation offers a choice of chip revision, and so a "revision" setting.
     bool offersRevisionChoice() const;
     void applyStoredValues();
-    void checkStoredValues() const;
+    // IllegalStateException naming the first stored text that no setting can take.
+    void refuseUntakenValues() const;
 
     std::unique_ptr<OscillatorConfig> m_oscillatorConfig;
     // The settings in the list belong to this panel's editors.

@@ -97,6 +97,19 @@ TEST(BreakableText, PlacesToBreakWithinLongRuns)
         EXPECT_EQ(util::breakableText(c.text, c.maxRun), c.shown) << qPrintable(c.text);
 }
 
+TEST(DisplayLatin1Text, EscapesAndCutsEightBitText)
+{
+    EXPECT_EQ(util::displayLatin1("115200; }\nvoid evil(void)"), "115200; }\\nvoid evil(void)");
+    EXPECT_EQ(util::displayLatin1("\xb5s\x9b", 200), "\xb5s\\x9b");
+    EXPECT_EQ(util::displayLatin1(std::string(1000000, 'P'), 4), "PPPP... (1,000,000 characters)");
+}
+
+TEST(CutText, KeepsLineBreaksAndCutsWithTheLength)
+{
+    EXPECT_EQ(util::cutText(QStringLiteral("one\ntwo"), 10), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(util::cutText(QStringLiteral("one\ntwo"), 5), QStringLiteral("one\nt... (7 characters)"));
+}
+
 TEST(GroupedNumber, GroupsDigitsInThrees)
 {
     EXPECT_EQ(util::groupedNumber(0), QStringLiteral("0"));

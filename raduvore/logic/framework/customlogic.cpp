@@ -3,6 +3,7 @@
 #include "raduvore/ccode/ccodecontainer.h"
 #include "raduvore/logic/framework/customsetting.h"
 #include "raduvore/logic/framework/latin1text.h"
+#include "raduvore/logic/framework/storedvalue.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/project/moduleconfig.h"
 
@@ -61,6 +62,12 @@ CCode *CustomLogic::extraCode() { return nullptr; }
 void CustomLogic::editorClosed() {}
 
 void CustomLogic::signalEnableChanged(Signal *, bool) {}
+
+void CustomLogic::checkStoredValues(StoredSettingsCheck &check) const
+{
+    for (const CustomSetting *setting : m_settings)
+        check.take(setting->id(), setting->checkStored(check.stored(setting->id())));
+}
 
 std::string CustomLogic::loadValue(const std::string &key) { return m_moduleConfig->getCustomValue(key); }
 

@@ -11,6 +11,7 @@ namespace chip_config {
 
 class CCode;
 class CustomSetting;
+class StoredSettingsCheck;
 class ModuleConfig;
 class Signal;
 
@@ -48,6 +49,9 @@ public:
     virtual void editorClosed();
     // Called after the user switched one of the module's signals in the module dialog.
     virtual void signalEnableChanged(Signal *signal, bool enabled);
+    // Gives the check the verdict of each setting on the text stored for it in the check's module; by
+    // default the settings of the list.
+    virtual void checkStoredValues(StoredSettingsCheck &check) const;
 
     CustomLogicDelegate *getDelegate() const { return m_delegate; }
     // A delegate that is a QObject (the module dialog) is forgotten when it is destroyed.

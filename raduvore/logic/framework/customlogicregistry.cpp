@@ -2,6 +2,7 @@
 
 #include "raduvore/logic/framework/customlogic.h"
 #include "raduvore/logic/framework/logicadaptor.h"
+#include "raduvore/logic/framework/storedvalue.h"
 #include "raduvore/logic/modules/acmplogic.h"
 #include "raduvore/logic/modules/adclogic.h"
 #include "raduvore/logic/modules/customlogiclcd.h"
@@ -13,6 +14,7 @@
 #include "raduvore/logic/modules/wdoglogic.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/part.h"
+#include "raduvore/model/project/chipconfig.h"
 #include "raduvore/model/project/moduleconfig.h"
 #include "raduvore/xo/customlogicxo.h"
 
@@ -141,6 +143,28 @@ CustomLogic *customLogicFor(CustomLogicDelegate *delegate, ModuleConfig *config)
         delete logic;
     });
     return logic;
+}
+
+std::string checkStoredSettings(ChipConfig &chipConfig)
+{
+    StoredSettingsCheck check;
+    for (ModuleConfig *config : chipConfig.getModuleConfigs()) {
+        if (config->getCustomKeyValueStore().empty())
+            continue;
+        // The logic reads its settings off a copy at the same location with an empty store, so neither the
+        // project nor its logics change.
+        Module *module = config->getModule();
+        ModuleConfig copy(module);
+        if (!module->getPinConfigurations().empty())
+            copy.setPinConfiguration(config->getPinConfiguration());
+        const std::unique_ptr<CustomLogic> logic(createCustomLogic(nullptr, &copy));
+        if (!logic)
+            continue;
+        check.beginModule(config);
+        logic->checkStoredValues(check);
+    }
+    check.resetNotOffered();
+    return check.note();
 }
 
 CustomLogicFactory setCustomLogicFactory(CustomLogicFactory factory)

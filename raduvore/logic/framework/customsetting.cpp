@@ -8,6 +8,8 @@ CustomSetting::CustomSetting(const std::string &key, const std::string &label) :
 
 CustomSetting::~CustomSetting() = default;
 
+StoredText CustomSetting::checkStored(const std::string &) const { return StoredText::valid(); }
+
 void CustomSetting::valueChanged()
 {
     runReportingErrors([this] { Q_EMIT valueChanged(this); });

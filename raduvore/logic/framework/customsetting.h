@@ -1,5 +1,7 @@
 #pragma once
 
+#include "raduvore/logic/framework/storedvalue.h"
+
 #include <QObject>
 
 #include <string>
@@ -32,6 +34,8 @@ public:
     virtual CCode *code() = 0;
     // Connects the editor's change signal to the receiver's slot (SLOT(...) signature).
     virtual void connectChanged(QObject *receiver, const char *slot) = 0;
+    // What a text stored for this setting is to it; a setting whose code never holds its text takes any.
+    virtual StoredText checkStored(const std::string &text) const;
 
 Q_SIGNALS:
     void valueChanged(CustomSetting *setting);

@@ -63,4 +63,9 @@ void CustomSettingCheckBox::connectChanged(QObject *receiver, const char *slot)
     connect(m_checkBox, SIGNAL(stateChanged(int)), receiver, slot);
 }
 
+StoredText CustomSettingCheckBox::checkStored(const std::string &text) const
+{
+    return checkStoredFlag(QString::fromLatin1(text.data(), int(text.size())));
+}
+
 } // namespace chip_config

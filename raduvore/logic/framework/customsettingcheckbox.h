@@ -25,6 +25,7 @@ public:
     // checkedCode or uncheckedCode by the state; CHardCode::EMPTY when that one is null.
     CCode *code() override;
     void connectChanged(QObject *receiver, const char *slot) override;
+    StoredText checkStored(const std::string &text) const override;
 
     // Not owned, may be null.
     TracedPointer<CCode> m_checkedCode;

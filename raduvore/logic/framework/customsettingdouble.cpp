@@ -88,4 +88,7 @@ void CustomSettingDouble::connectChanged(QObject *receiver, const char *slot)
     connect(m_spinBox, SIGNAL(valueChanged(double)), receiver, slot);
 }
 
+// The spin box clamps a number outside its range, so a number of any size is taken.
+StoredText CustomSettingDouble::checkStored(const std::string &text) const { return checkStoredNumber(text); }
+
 } // namespace chip_config

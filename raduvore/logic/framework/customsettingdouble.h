@@ -27,6 +27,7 @@ public:
     QWidget *widget() override;
     CCode *code() override;
     void connectChanged(QObject *receiver, const char *slot) override;
+    StoredText checkStored(const std::string &text) const override;
 
 private:
     void createSpinBox();

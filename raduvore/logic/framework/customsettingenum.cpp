@@ -2,6 +2,7 @@
 
 #include "raduvore/ccode/chardcode.h"
 #include "raduvore/logic/framework/latin1text.h"
+#include "util/displaytext.h"
 #include "util/exceptions.h"
 
 #include <QComboBox>
@@ -107,6 +108,14 @@ void CustomSettingEnum::connectChanged(QObject *receiver, const char *slot)
     connect(m_comboBox, SIGNAL(currentIndexChanged(QString)), receiver, slot);
 }
 
+StoredText CustomSettingEnum::checkStored(const std::string &text) const
+{
+    QStringList ids;
+    for (const EnumValue *choice : m_values)
+        ids.append(fromLatin1Text(choice->m_id));
+    return checkStoredChoice(fromLatin1Text(text), ids);
+}
+
 EnumValue *CustomSettingEnum::currentChoice() const
 {
     const int index = indexOf(value());
@@ -117,8 +126,8 @@ EnumValue *CustomSettingEnum::valueById() const
 {
     EnumValue *choice = currentChoice();
     if (!choice)
-        throw util::IllegalStateException("Did not find an enum value with id " + m_unmatchedValue + " in enum " +
-                                          m_key);
+        throw util::IllegalStateException("Did not find an enum value with id " +
+                                          util::displayLatin1Text(m_unmatchedValue) + " in enum " + m_key);
     return choice;
 }
 

@@ -47,6 +47,7 @@ public:
     QWidget *widget() override;
     CCode *code() override;
     void connectChanged(QObject *receiver, const char *slot) override;
+    StoredText checkStored(const std::string &text) const override;
 
     // The first choice whose id is the current value; IllegalStateException naming the text that
     // matched no choice when there is none.

@@ -4,8 +4,10 @@
 #include "raduvore/logic/framework/custommodulelogic.h"
 #include "raduvore/logic/framework/latin1text.h"
 #include "raduvore/logic/framework/parameterwidget.h"
+#include "raduvore/logic/framework/storedvalue.h"
 #include "raduvore/model/module.h"
 #include "raduvore/model/project/moduleconfig.h"
+#include "util/exceptions.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -52,9 +54,25 @@ void LogicAdaptor::connectParameters()
 
 void LogicAdaptor::saveValue(Parameter *p) { storeValue(toLatin1Text(p->name()), toLatin1Text(p->value())); }
 
+void LogicAdaptor::checkStoredValues(StoredSettingsCheck &check) const
+{
+    for (const Parameter *parameter : m_logic->parameters()) {
+        const std::string key = toLatin1Text(parameter->name());
+        check.take(key, checkStoredParameter(*parameter, fromLatin1Text(check.stored(key))));
+    }
+}
+
 CCode *LogicAdaptor::generateCode()
 {
     const Module *module = m_moduleConfig->getModule();
+    // Values come from the editors and from checked project files; one that reached a Parameter another way
+    // never goes into the code.
+    for (const Parameter *parameter : m_logic->parameters()) {
+        if (!isCodeValue(*parameter))
+            throw util::IllegalArgumentException(
+                "Module " + module->getName() + ", setting " + toLatin1Text(parameter->name()) + ": the value " +
+                quotedValue(toLatin1Text(parameter->value())) + " cannot go into C code");
+    }
     const QString name = fromLatin1Text(module->getName());
     const QString header = QStringLiteral("qx_") + fromLatin1Text(module->getType()).toLower() + QStringLiteral(".h");
     const QString body = m_logic->generateCode();

@@ -21,7 +21,10 @@ public:
     QWidget *createWidget() override;
     // A CFunctionCall: "/* Custom initialization for N */" and "N_setup();", owning the
     // definition of "void N_setup(void)", with the include "qx_<type>.h".
+    // IllegalArgumentException naming the setting when a value is none its type may put into C code.
     CCode *generateCode() override;
+    // Each Parameter's verdict on the text stored under its name.
+    void checkStoredValues(StoredSettingsCheck &check) const override;
 
     CustomModuleLogic *getLogic() const { return m_logic; }
 

@@ -709,7 +709,7 @@ void checkLocations(const ChipConfig &chipConfig)
     }
 }
 
-ChipConfig *readProject(const std::string &file, LoadCounts *counts)
+ChipConfig *readProject(const std::string &file, LoadCounts *counts, const ProjectCheck &check)
 {
     // The byte order mark is no part of the XML.
     const std::size_t marked = util::byteOrderMarkLength(file);
@@ -721,6 +721,8 @@ ChipConfig *readProject(const std::string &file, LoadCounts *counts)
     chipConfig->completeAfterLoad();
     ChipConfigUpgrader().upgrade(*chipConfig, context.m_rootVersion);
     checkLocations(*chipConfig);
+    if (check)
+        check(*chipConfig);
     context.keep(chipConfig);
     return chipConfig;
 }
@@ -737,12 +739,13 @@ std::string projectFileText(const ChipConfig *chipConfig)
     return stream.str();
 }
 
-ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts)
+ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts,
+                               const ProjectCheck &check)
 {
     const std::string failed =
         "Loading file " + latin1(util::displayText(fileName, util::maxQuotedPathCharacters)) + " failed: ";
     try {
-        return readProject(text, counts);
+        return readProject(text, counts, check);
     } catch (const std::bad_alloc &) {
         throw util::IOException(failed + "out of memory");
     } catch (const std::exception &e) {
@@ -765,5 +768,10 @@ void saveChipConfig(const QString &fileName, const ChipConfig *chipConfig)
 }
 
 ChipConfig *loadChipConfig(const QString &fileName) { return loadChipConfigText(util::readFile(fileName), fileName); }
+
+ChipConfig *loadChipConfig(const QString &fileName, const ProjectCheck &check)
+{
+    return loadChipConfigText(util::readFile(fileName), fileName, nullptr, check);
+}
 
 } // namespace chip_config

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "raduvore/model/project/projectfile.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -22,6 +24,7 @@ struct LoadCounts
 
 // loadChipConfig after the file is read: the project of the text, or one IOException naming fileName.
 // counts, when given, receives what the reading did, also when it fails.
-ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts = nullptr);
+ChipConfig *loadChipConfigText(const std::string &text, const QString &fileName, LoadCounts *counts = nullptr,
+                               const ProjectCheck &check = ProjectCheck());
 
 } // namespace chip_config

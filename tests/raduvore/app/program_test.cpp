@@ -242,15 +242,39 @@ TEST_F(Program, BatchComputesTheStoredCrystal)
     EXPECT_TRUE(traced.err.contains("Running simulation for LFXO-KP-D")) << traced;
 }
 
-TEST_F(Program, StoredRevisionThatIsNoChoiceStopsTheBatch)
+// A revision this build does not offer takes the default; the run says so and goes on.
+TEST_F(Program, StoredRevisionThatIsNoChoiceTakesTheDefault)
 {
     const ProgramRun r = run({"--load", crystalProject({{"revision", "X"}}), "--generateCode"});
+    expectGeneratedFor(r, partName);
+    EXPECT_TRUE(r.errHasLine(QStringLiteral("Some settings of the document were reset."))) << r;
+    EXPECT_TRUE(r.errHasLine(QStringLiteral(
+        "Settings whose stored value is no longer offered take their default: LFXO revision \"X\" is not offered.")))
+        << r;
+}
+
+// A stored value that no setting could hold stops the batch before any code is written.
+TEST_F(Program, StoredValueThatNoSettingHoldsStopsTheBatch)
+{
+    const ProgramRun r = run({"--load", crystalProject({{"freq", "32768; evil();"}}), "--generateCode"});
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).constData();
-    EXPECT_TRUE(
-        r.errHasLine(QStringLiteral("IllegalStateException: Did not find an enum value with id X in enum revision")))
+    EXPECT_TRUE(r.errHasLine(QStringLiteral("The document could not be opened."))) << r;
+    EXPECT_TRUE(r.err.contains("failed: IllegalArgumentException: Module LFXO, setting freq: the stored value \"32768; "
+                               "evil();\" is not a number\n"))
         << r;
-    EXPECT_FALSE(r.err.contains("Calculation started")) << r;
+}
+
+// A part name of a million characters is quoted cut: the message stays short and comes at once.
+TEST_F(Program, LongPartNameIsQuotedCut)
+{
+    const QString path = fileWith(QStringLiteral("long.zdc"), app_test::projectOfPartNamed(QByteArray(1000000, 'P')));
+    const ProgramRun r = run({"--load", path, "--generateCode"});
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_LT(r.err.size(), 1024) << r.err.left(2000).constData();
+    EXPECT_TRUE(r.err.contains("IllegalArgumentException: No part by name " + QByteArray(200, 'P') +
+                               "... (1,000,000 characters)\n"))
+        << r.err.left(2000).constData();
 }
 
 struct FailedBatch

@@ -111,6 +111,19 @@ protected:
         return applyCommandLine(options, window(), app_test::storage(), m_out.get());
     }
 
+    // apply for the file, with the message box it shows answered and returned.
+    zktest::SeenBox applyShowingBox(const QString &fileName, bool generateCode = false)
+    {
+        CommandLineOptions options;
+        options.fileName = fileName;
+        options.generateCode = generateCode;
+        zktest::SeenBox box;
+        zktest::answerNextBox(&box, QMessageBox::Ok);
+        EXPECT_TRUE(apply(options));
+        EXPECT_TRUE(box.shown);
+        return box;
+    }
+
     QTemporaryDir m_folder;
     Output m_out;
     QtMessageHandler m_previous = nullptr;
@@ -293,6 +306,38 @@ TEST_F(ApplyCommandLine, UnreadableFileShowsTheErrorBoxAndWritesNothing)
     EXPECT_TRUE(m_out.text().isEmpty());
 }
 
+// A stored choice this build does not offer takes its default; one warning box says so, and the project is
+// modified.
+TEST_F(ApplyCommandLine, ChoiceNoLongerOfferedIsResetWithAWarningBox)
+{
+    ChipConfig project("Reset", app_test::storage()->getPart(otherPartName));
+    project.getModuleConfig("USART1")->setCustomValue("mode", "irda");
+    const QString path = m_folder.filePath(QStringLiteral("reset.zdc"));
+    saveChipConfig(path, &project);
+
+    const zktest::SeenBox box = applyShowingBox(path);
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.text, QStringLiteral("Some settings of the document were reset."));
+    EXPECT_EQ(box.detailedText, QStringLiteral("Settings whose stored value is no longer offered take their default: "
+                                               "USART1 mode \"irda\" is not offered."));
+    ASSERT_NE(window().chipConfig(), nullptr);
+    EXPECT_EQ(window().chipConfig()->getModuleConfig("USART1")->getCustomKeyValueStore().at("mode"), "");
+    EXPECT_TRUE(window().windowTitle().endsWith(QLatin1Char('*'))) << window().windowTitle().toStdString();
+}
+
+// The error box quotes a part name of a million characters cut.
+TEST_F(ApplyCommandLine, LongPartNameIsCutInTheErrorBox)
+{
+    const QString path = fileWith(QStringLiteral("long.zdc"), app_test::projectOfPartNamed(QByteArray(1000000, 'P')));
+    const zktest::SeenBox box = applyShowingBox(path);
+    EXPECT_EQ(box.text, QStringLiteral("The document could not be opened."));
+    EXPECT_TRUE(box.detailedText.endsWith(QStringLiteral("IllegalArgumentException: No part by name ") +
+                                          QString(200, QLatin1Char('P')) +
+                                          QStringLiteral("... (1,000,000 characters)")))
+        << box.detailedText.left(600).toStdString();
+    EXPECT_LT(box.detailedText.size(), 1000);
+}
+
 TEST_F(ApplyCommandLine, ErrorSinkReplacesTheBox)
 {
     const QString path = fileWith(QStringLiteral("broken.zdc"), "<boost_serialization>");
@@ -367,7 +412,8 @@ TEST_F(ApplyCommandLine, GenerationErrorEndsTheBatchWithoutOutput)
     EXPECT_TRUE(m_out.text().isEmpty());
 }
 
-TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksEndsTheBatchWithoutOutput)
+// A stored LCD choice this build lacks takes the first choice: the batch says so and writes that choice's code.
+TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksTakesTheDefault)
 {
     const QString path = m_folder.filePath(QStringLiteral("lcd.zdc"));
     {
@@ -377,19 +423,14 @@ TEST_F(ApplyCommandLine, StoredLcdChoiceThisBuildLacksEndsTheBatchWithoutOutput)
         lcd->setCustomValue("multiplexing", "octuplex");
         saveChipConfig(path, &project);
     }
-    CommandLineOptions options;
-    options.fileName = path;
-    options.generateCode = true;
-    testing::internal::CaptureStderr();
-    const bool result = apply(options);
-    const std::string errors = testing::internal::GetCapturedStderr();
-
-    EXPECT_FALSE(result);
-    EXPECT_EQ(errors, "IllegalStateException: Did not find an enum value with id octuplex in enum multiplexing\n");
-    EXPECT_TRUE(m_out.text().isEmpty());
-    // The project stays open with the stored text, so the module dialog can repair it.
+    const zktest::SeenBox box = applyShowingBox(path, true);
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.detailedText, QStringLiteral("Settings whose stored value is no longer offered take their default: "
+                                               "LCD multiplexing \"octuplex\" is not offered."));
+    EXPECT_TRUE(m_out.text().contains("LCD_DISPCTRL_MUX_STATIC;")) << m_out.text().toStdString();
+    EXPECT_FALSE(m_out.text().contains("octuplex"));
     ASSERT_NE(window().chipConfig(), nullptr);
-    EXPECT_EQ(window().chipConfig()->getModuleConfig("LCD")->getCustomValue("multiplexing"), "octuplex");
+    EXPECT_EQ(window().chipConfig()->getModuleConfig("LCD")->getCustomValue("multiplexing"), "static");
 }
 
 TEST_F(ApplyCommandLine, FailedWriteEndsTheBatch)

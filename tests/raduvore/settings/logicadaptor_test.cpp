@@ -265,7 +265,10 @@ TEST_F(LogicAdaptorTest, EditedSettingsSurviveTheProjectFile)
 TEST_F(LogicAdaptorTest, TextsOutsideLatin1BecomeQuestionMarks)
 {
     LogicAdaptor *adaptor = adapt("RTC", &m_delegate);
-    m_sample->m_mode->setValue(QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5));
+    // An option of the logic's own goes into the code as it is, whatever its characters.
+    const QString euro = QStringLiteral("mode") + QChar(0x20AC) + QChar(0xB5);
+    m_sample->m_mode->addOption(euro, QStringLiteral("Euro"));
+    m_sample->m_mode->setValue(euro);
     std::unique_ptr<QWidget> editor(adaptor->createWidget());
     m_sample->m_count->widget()->findChild<QSpinBox *>()->setValue(2);
     // Only the edited Parameter is stored; code text goes through Latin-1 too.

@@ -21,7 +21,6 @@
 #include "raduvore/model/storage.h"
 #include "raduvore/xo/customlogicxo.h"
 
-#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,25 +33,10 @@ using namespace chip_config;
 
 namespace {
 
-// Static data, so the collector sees the catalogue.
-Storage *builtIn = nullptr;
-
-// The collector and the built-in catalogue as the global one; then an application for the editors.
-class BuiltInCatalogue : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        GC_INIT();
-        builtIn = loadStorage();
-        Storage::setGlobal(builtIn);
-    }
-};
-
-const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new BuiltInCatalogue);
+// An application for the editors; the built-in catalogue is the global one.
 const testing::Environment *const application = testing::AddGlobalTestEnvironment(new zktest::ApplicationEnvironment);
 
-Storage *catalogue() { return builtIn; }
+Storage *catalogue() { return Storage::getGlobal(); }
 
 // One built-in part per series.
 const char *const partNames[] = {"UVK32KP840F32", "UVK32CP840F16", "UVK32MP840F64", "UVK32BP940F512", "UVK32FP940F64"};
