@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDomDocument>
 #include <QLayoutItem>
 #include <QSignalSpy>
 #include <QWidget>
@@ -67,6 +68,46 @@ TEST(Component, ChoiceSettingsFromTheDefinition)
     EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QStringLiteral("7MHz")));
     EXPECT_EQ(receiver.m_refreshes, 3);
     EXPECT_EQ(changes.count(), 3);
+}
+
+// Opening a component's panel changes none of its settings: the choice starts on the stored value, one that
+// a session file holds outside the options included.
+TEST(Component, APanelStartsOnTheStoredChoice)
+{
+    const struct
+    {
+        const char *stored;
+        QStringList offered;
+    } cases[] = {
+        {"28MHz", {"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"}},
+        {"1MHz", {"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz"}},
+        {"3MHz", {"1MHz", "7MHz", "11MHz", "14MHz", "21MHz", "28MHz", "3MHz"}},
+    };
+    for (const auto &c : cases) {
+        const auto hfrco = make("Pellow", "HFRCO");
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Component"));
+        QDomElement settings = document.createElement(QStringLiteral("Configuration"));
+        settings.setAttribute(QStringLiteral("Frequency"), QString::fromLatin1(c.stored));
+        element.appendChild(settings);
+        hfrco->loadConfiguration(element);
+
+        std::unique_ptr<QLayoutItem> item(hfrco->configurationWidget(nullptr));
+        ASSERT_NE(item, nullptr);
+        std::unique_ptr<QWidget> panel(item->widget());
+        auto *box = panel->findChild<QComboBox *>();
+        ASSERT_NE(box, nullptr);
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown.append(box->itemText(i));
+        EXPECT_EQ(shown, c.offered) << c.stored;
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QString::fromLatin1(c.stored)));
+        // A second panel, as a second opening of the editor builds, changes nothing either.
+        std::unique_ptr<QLayoutItem> again(hfrco->configurationWidget(nullptr));
+        std::unique_ptr<QWidget> secondPanel(again->widget());
+        EXPECT_EQ(hfrco->configurationValue(QStringLiteral("Frequency")), QVariant(QString::fromLatin1(c.stored)));
+    }
 }
 
 } // namespace

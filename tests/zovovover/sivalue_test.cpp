@@ -51,9 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{" 0.526 ", 0.526, " ", true, false, 2, "NaN"}, TextCase{"no digits", 0.0, " ", true, false, 2, "NaN"},
         TextCase{"1 hour", 1.0, "hour", false, false, 3, "1.000hour"},
         TextCase{"1 year", 31536000.0, "year", false, true, 2, "1.00 years"},
+        // The micro sign that the text form writes reads back, and so does the Greek mu.
         TextCase{"5 \xC2\xB5"
                  "A",
-                 0.0, " ", true, false, 3, "NaN"},
+                 5.0 * 9.999999974752427e-07, "A", false, false, 3,
+                 "5.000\xC2\xB5"
+                 "A"},
+        TextCase{"1.5\xCE\xBC"
+                 "A",
+                 1.5 * 9.999999974752427e-07, "A", false, false, 2,
+                 "1.50\xC2\xB5"
+                 "A"},
+        TextCase{"500.00\xC2\xB5"
+                 "s",
+                 500.0 * 9.999999974752427e-07, "s", false, true, 2,
+                 "500.00\xC2\xB5"
+                 "s"},
+        TextCase{"5 \xC2\xB5\xC2\xB5"
+                 "A",
+                 0.0, " ", true, false, 1, "NaN"},
         TextCase{"5 uA", 5.0 * 9.999999974752427e-07, "A", false, false, 3,
                  "5.000\xC2\xB5"
                  "A"},
@@ -175,6 +191,32 @@ TEST_F(SIValueLocale, WritesWithTheLocalesGrouping)
     EXPECT_EQ(time.toString(2), QStringLiteral("3.599,90s"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(time.toString(2), QStringLiteral("3,599.90s"));
+}
+
+// Every text the program writes into a field reads back as the value it shows, under a locale with digit
+// grouping as well; grouping outside that form is no number, as before.
+TEST_F(SIValueLocale, WrittenTextsReadBack)
+{
+    const double values[] = {2.5e-7,           1.23456789e-4,       0.0123, 1.23456789, 1234.5678, 2.5 * 86400.0,
+                             3.0 * 31536000.0, 1234.0 * 31536000.0, 4.5e6};
+    for (const QLocale &locale :
+         {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const double v : values) {
+            for (const char *unit : {"s", "A", "Hz"}) {
+                const QString written = SIValue(v, QString::fromLatin1(unit)).toString(2);
+                const SIValue read(written);
+                EXPECT_FALSE(read.unitless()) << written.toStdString();
+                EXPECT_EQ(read.toString(2), written) << locale.name().toStdString();
+                EXPECT_NEAR(read.value(), v, v * 1e-2) << written.toStdString();
+            }
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_DOUBLE_EQ(SIValue(QStringLiteral("1,234.50s")).value(), 1234.5);
+    EXPECT_DOUBLE_EQ(SIValue(QStringLiteral("-1,234,567.5 A")).value(), -1234567.5);
+    for (const char *notGrouped : {"1,234s", "12,34.5s", "1,2345.0s"})
+        EXPECT_EQ(SIValue(QString::fromLatin1(notGrouped)).value(), 0.0) << notGrouped;
 }
 
 // A default period is all zero: not left uninitialised, which a value-initialised copy would hide.

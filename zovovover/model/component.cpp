@@ -214,6 +214,16 @@ QLayoutItem *Component::configurationWidget(QObject *receiver)
         const QList<XmlElement *> optionElements = setting->children(fieldOption);
         for (const XmlElement *option : optionElements)
             choice.options.append(option->text());
+        // Opening the panel changes nothing: it starts on the stored value, which a session file may
+        // hold outside the options; the definition's default only where nothing is stored.
+        QVariant stored = m_values.configuration.value(choice.name);
+        if (!stored.isValid())
+            stored = m_values.configuration.value(choice.name.trimmed());
+        if (stored.isValid()) {
+            choice.startText = stored.toString();
+            if (!choice.options.contains(choice.startText))
+                choice.options.append(choice.startText);
+        }
         choices.append(choice);
     }
     return builder->buildPanel(this, &m_values.configuration, choices, receiver);

@@ -10,12 +10,12 @@ class Component;
 class QLayoutItem;
 class QObject;
 
-// One choice setting of a component's panel: its name, the option it starts on and the options
-// in the order they are offered.
+// One choice setting of a component's panel: its name, the option it starts on (the stored value, or the
+// definition's default where nothing is stored) and the options in the order they are offered.
 struct ChoiceSetting
 {
     QString name;
-    QString defaultText;
+    QString startText;
     QStringList options;
 };
 

@@ -15,6 +15,8 @@ const double milli = static_cast<double>(1e-3f);
 const double micro = static_cast<double>(1e-6f);
 const double nano = static_cast<double>(1e-9f);
 const QChar microSign(0xB5);
+// The Greek small letter mu, which keyboards and other programs write for the micro sign.
+const QChar greekMu(0x3BC);
 
 double toNumber(const QString &text)
 {
@@ -27,6 +29,22 @@ double toNumber(const QString &text)
         return number;
     number = text.toDouble(&ok);
     return ok ? number : 0.0;
+}
+
+// The text with the locale's digit grouping taken out of a number written with grouping and decimals,
+// as the text form writes it ("1,234.56s" under an English locale); any other text as it is.
+QString withoutGrouping(const QString &text)
+{
+    const QLocale locale;
+    const QString group = QRegExp::escape(locale.groupSeparator());
+    const QString decimal = QRegExp::escape(locale.decimalPoint());
+    if (group.isEmpty() || group == decimal)
+        return text;
+    QRegExp grouped(QStringLiteral("^(\\s*-?\\d{1,3})((?:%1\\d{3})+)(%2\\d+)").arg(group, decimal));
+    if (grouped.indexIn(text) != 0)
+        return text;
+    return grouped.cap(1) + grouped.cap(2).remove(locale.groupSeparator()) +
+           text.mid(grouped.cap(1).size() + grouped.cap(2).size());
 }
 
 } // namespace
@@ -53,7 +71,7 @@ double SIValue::prefixFactor(QChar c)
         return 1e3;
     if (c == QLatin1Char('m'))
         return milli;
-    if (c == QLatin1Char('u') || c == microSign)
+    if (c == QLatin1Char('u') || c == microSign || c == greekMu)
         return micro;
     if (c == QLatin1Char('n'))
         return nano;
@@ -113,11 +131,13 @@ void SIValue::parse(const QString &text)
         *this = *known;
         return;
     }
-    QRegExp pattern(QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z]*)?\\s*$"), Qt::CaseSensitive,
-                    QRegExp::RegExp2);
+    // Units are ASCII letters after a prefix, which may be the micro sign the text form writes.
+    QRegExp pattern(
+        QStringLiteral("^\\s*(-?\\d+([\\.,]\\d+)?([eE]-?\\d+)?)\\s*([a-zA-Z\\x00B5\\x03BC]?[a-zA-Z]*)?\\s*$"),
+        Qt::CaseSensitive, QRegExp::RegExp2);
     QString number;
     QString unitPart;
-    if (pattern.indexIn(text, 0) == 0) {
+    if (pattern.indexIn(withoutGrouping(text), 0) == 0) {
         number = pattern.cap(1);
         unitPart = pattern.cap(pattern.captureCount());
     }

@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <limits>
+
 #include "zovovover/propertybrowser/qtvariantpropertymanager.h"
 
 QtVariantEditorFactory::QtVariantEditorFactory(QObject *parent) : QObject(parent) {}
@@ -60,6 +62,8 @@ QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *par
         editor = check;
     } else if (type == QVariant::String) {
         auto *line = new QLineEdit(parent);
+        // The whole text, however long: the usual limit would cut a stored text at the first keystroke.
+        line->setMaxLength(std::numeric_limits<int>::max());
         connect(line, &QLineEdit::textEdited, this,
                 [manager, property](const QString &text) { manager->setValue(property, text); });
         editor = line;

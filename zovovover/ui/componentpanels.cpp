@@ -14,7 +14,7 @@ QLayoutItem *ComponentPanelBuilder::buildPanel(Component *component, QHash<QStri
         QObject::connect(manager, SIGNAL(configurationUpdate(ConfigurationManager *)), receiver, SLOT(refresh()));
     QObject::connect(manager, &ConfigurationManager::configurationUpdate, component, &Component::valueChanged);
     for (const ChoiceSetting &choice : choices)
-        manager->addEnum(choice.name, choice.defaultText, choice.options);
+        manager->addEnum(choice.name, choice.startText, choice.options);
     manager->finalise();
     return new QWidgetItem(manager);
 }

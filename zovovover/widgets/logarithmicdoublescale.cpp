@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <qwt_scale_engine.h>
@@ -24,14 +25,11 @@ LogarithmicDoubleScale::LogarithmicDoubleScale(double minimum, double maximum, d
     m_valueEdit->setFixedWidth(100);
     m_valueEdit->setAlignment(Qt::AlignRight);
 
-    if (value > 0) {
-        setLogarithmicValue(std::log10(value));
-    } else {
-        // Zero and below have no logarithm: the target keeps the value rather than a NaN.
-        *target = value;
-        setText();
-        emit valueChanged();
-    }
+    // The target keeps the value exactly: 10 to the power of its logarithm may differ in the last digit, and
+    // zero and below have no logarithm.
+    *target = value;
+    setText();
+    emit valueChanged();
 
     m_scaleDraw = new SIScaleDraw(unit, 1);
 
@@ -60,7 +58,7 @@ LogarithmicDoubleScale::LogarithmicDoubleScale(double minimum, double maximum, d
     m_mainLayout->addWidget(m_slider);
 
     connect(m_slider, &QwtSlider::valueChanged, this, &LogarithmicDoubleScale::setSliderValue);
-    connect(m_valueEdit, &QLineEdit::editingFinished, this, &LogarithmicDoubleScale::setValue);
+    connect(m_valueEdit, &QLineEdit::editingFinished, this, &LogarithmicDoubleScale::takeTypedText);
     setLayout(m_mainLayout);
     setText();
 }
@@ -85,13 +83,24 @@ void LogarithmicDoubleScale::setText()
     markRefused(QString());
 }
 
+void LogarithmicDoubleScale::takeTypedText()
+{
+    // Leaving a field the user did not edit keeps the value exactly, not as its rounded text reads.
+    if (m_valueEdit->isModified())
+        setValue();
+}
+
 void LogarithmicDoubleScale::setValue()
 {
     const double typed = SIValue(m_valueEdit->text()).value();
     if (typed > 0) {
-        // The slider stops at its ends; the target takes the typed value.
-        m_slider->setValue(typed);
-        setLogarithmicValue(std::log10(typed));
+        // The slider stops at its ends; the target takes the typed value as it reads.
+        {
+            const QSignalBlocker quiet(m_slider);
+            m_slider->setValue(typed);
+        }
+        *m_target = typed;
+        setText();
     } else {
         // The refused text stays for the user to mend; the field says that it was not taken.
         markRefused(typed < 0 ? QStringLiteral("Not taken: the value is negative; it must be greater than 0.")

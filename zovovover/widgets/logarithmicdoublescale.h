@@ -37,6 +37,8 @@ public slots:
 
 private slots:
     void setSliderValue(double value);
+    // Reads the field when the user left it or pressed Enter, only if they edited its text.
+    void takeTypedText();
 
 private:
     // Marks the field as holding a refused text, with `why` as its tool tip; empty: as taken.

@@ -137,7 +137,7 @@ void SimulationManager::setUpUi()
     m_layout->addWidget(m_dezuruvManager, 0);
 
     auto *addItem = new QStandardItem(QIcon(QStringLiteral(":/graphics/ADD_EM.png")), addStateText);
-    // Its text is how the row is told apart.
+    // It stays the last row; it is told apart by that and by being no state, never by its text.
     addItem->setEditable(false);
     m_stateModel->appendRow(addItem);
     m_nextStateNumber = 1;
@@ -254,7 +254,8 @@ void SimulationManager::showStateConfiguration(int row)
 
 bool SimulationManager::isAddStateRow(int row) const
 {
-    return m_stateModel->index(row, 0).data(Qt::DisplayRole).toString() == addStateText;
+    // The last row, the one that is no state; a state may be described "Add state" as well.
+    return row >= 0 && row == m_stateModel->rowCount() - 1 && !dynamic_cast<State *>(m_stateModel->item(row));
 }
 
 void SimulationManager::handleDoubleClick(int row)

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "util/screenfit.h"
 #include "zovovover/model/definitionmanager.h"
@@ -42,8 +43,9 @@ StateDialog::StateDialog(State *state, QWidget *parent) :
     m_descriptionEdit = new QLineEdit(this);
     // Room for a description of a few words beside the wide duration scale.
     m_descriptionEdit->setMinimumWidth(180);
-    // Filled before it is connected: the edit holds at most its maximum length, and opening the editor
-    // must not cut a longer description.
+    // The edit holds the whole description, however long: a line edit's own limit (32767 characters)
+    // would cut the rest unseen at the first keystroke.
+    m_descriptionEdit->setMaxLength(std::numeric_limits<int>::max());
     m_descriptionEdit->setText(state->description());
     connect(m_descriptionEdit, &QLineEdit::textChanged, state, &State::setDescription);
 

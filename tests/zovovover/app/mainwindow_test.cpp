@@ -1372,6 +1372,49 @@ TEST_F(FromFileTest, EditKeyOpensTheEditorAndKeepsALongDescriptionWhole)
     EXPECT_EQ(rowsOf(*m_widget), (QStringList{description, "State 1", "State 2", "Add state"}));
 }
 
+// A state described "Add state", from a file or typed, is a state as any other: F2, Return and a click open
+// its editor, Delete removes it; the add cell is the last row, whatever the states are called.
+TEST_F(FromFileTest, AStateDescribedAddStateIsAState)
+{
+    m_widget = read(sessionText(QStringLiteral("Pellow"), m_oneCell, {{"Add state"}, {"B"}}));
+    m_widget->resize(700, 600);
+    m_widget->show();
+    QApplication::processEvents();
+    StateStrip *strip = m_widget->m_stateView;
+    strip->setFocus();
+    ASSERT_EQ(rowsOf(*m_widget), (QStringList{"Add state", "B", "Add state"}));
+    for (const Qt::Key edit : {Qt::Key_F2, Qt::Key_Return}) {
+        strip->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
+        EXPECT_EQ(key(edit), 1);
+        EXPECT_EQ(rowsOf(*m_widget), (QStringList{"Add state", "B", "Add state"})) << edit;
+    }
+    EXPECT_EQ(click(0, Qt::LeftButton), 0) << "a single click selects a state";
+    EXPECT_EQ(rowsOf(*m_widget).size(), 3);
+
+    // Typed into the editor of a new state, as the user would.
+    strip->setCurrentIndex(m_widget->m_stateModel->index(2, 0));
+    EXPECT_EQ(key(Qt::Key_Return), 1);
+    auto *typed = static_cast<State *>(m_widget->m_stateModel->item(2));
+    typed->setDescription(QStringLiteral("Add state"));
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{"Add state", "B", "Add state", "Add state"}));
+    strip->setCurrentIndex(m_widget->m_stateModel->index(2, 0));
+    EXPECT_EQ(key(Qt::Key_F2), 1);
+    EXPECT_EQ(rowsOf(*m_widget).size(), 4);
+
+    strip->setCurrentIndex(m_widget->m_stateModel->index(0, 0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{"B", "Add state", "Add state"}));
+    strip->setCurrentIndex(m_widget->m_stateModel->index(1, 0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{"B", "Add state"}));
+    // The add cell still adds, and Delete leaves it.
+    strip->setCurrentIndex(m_widget->m_stateModel->index(1, 0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{"B", "Add state"}));
+    EXPECT_EQ(key(Qt::Key_F2), 1);
+    EXPECT_EQ(rowsOf(*m_widget), (QStringList{"B", "State 2", "Add state"}));
+}
+
 TEST_F(FromFileTest, BatterySetupIsCorrectedAndSavedCorrected)
 {
     const auto session =

@@ -124,18 +124,24 @@ TEST_F(DurationScale, ValueAboveTheRangeIsStoredAsTypedWithTheSliderAtItsEnd)
     EXPECT_DOUBLE_EQ(m_slider->value(), m_maximum);
 }
 
-TEST_F(DurationScale, LeavingTheFieldRereadsTheShownText)
+// Leaving the field without editing it keeps the value exactly, not as its rounded text reads; an edited
+// text is read, the locale's digit grouping as the field shows it included.
+TEST_F(DurationScale, LeavingAnUneditedFieldKeepsTheValue)
 {
-    open(1.2345 * second);
-    EXPECT_EQ(m_edit->text(), QStringLiteral("1.23s"));
-    emit m_edit->editingFinished();
-    EXPECT_NEAR(m_target, 1.23, 1.23 * 1e-12);
-
-    // Digit grouping does not read as a number.
-    open(1500.0);
+    for (const double initial : {1.2345 * second, 1500.0}) {
+        open(initial);
+        m_edit->setFocus();
+        emit m_edit->editingFinished();
+        QTest::keyClick(m_edit, Qt::Key_Return);
+        EXPECT_EQ(m_target, initial);
+        EXPECT_EQ(m_changes->count(), 0);
+        EXPECT_TRUE(m_edit->styleSheet().isEmpty());
+    }
     EXPECT_EQ(m_edit->text(), QStringLiteral("1,500.00s"));
-    emit m_edit->editingFinished();
-    EXPECT_NEAR(m_target, 1500.0, 1500.0 * 1e-12);
+    type(QStringLiteral("1,234.50s"));
+    EXPECT_EQ(m_target, 1234.5);
+    EXPECT_EQ(m_edit->text(), QStringLiteral("1,234.50s"));
+    EXPECT_TRUE(m_edit->styleSheet().isEmpty());
     EXPECT_EQ(m_changes->count(), 1);
 }
 

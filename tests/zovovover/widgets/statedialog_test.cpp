@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "application.h"
 #include "editorfixtures.h"
 #include "pictures.h"
 #include "screensize.h"
@@ -93,7 +94,13 @@ void typeInto(LogarithmicDoubleScale *scale, const QString &text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // A key of its own for a character beyond ASCII, such as the micro sign.
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(edit, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
@@ -215,6 +222,107 @@ TEST(StateDialog, EveryKeystrokeOfTheDescriptionReachesTheState)
             EXPECT_EQ(state->description(), expected);
         }
     });
+}
+
+// Opening the editor and closing it with Escape changes nothing: a clock's choice stays as stored, and so
+// does the state's current.
+TEST(StateDialog, OpeningAndEscapeKeepTheClocksChoice)
+{
+    for (const char *frequency : {"28MHz", "7MHz", "1MHz"}) {
+        auto state = newState(QStringLiteral("EM0"));
+        Component *hfrco = componentNamed(*state, QStringLiteral("HFRCO"));
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Component"));
+        QDomElement settings = document.createElement(QStringLiteral("Configuration"));
+        settings.setAttribute(QStringLiteral("Frequency"), QString::fromLatin1(frequency));
+        element.appendChild(settings);
+        hfrco->loadConfiguration(element);
+        const QString before = xmlOf(*state);
+        ASSERT_TRUE(before.contains(QStringLiteral("Frequency=\"%1\"").arg(QString::fromLatin1(frequency))));
+        const double current = stateCurrent(*state);
+        for (int opening = 0; opening < 2; ++opening) {
+            runEditor(state.get(), [&](StateDialog *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+            EXPECT_EQ(xmlOf(*state), before) << frequency;
+            EXPECT_EQ(stateCurrent(*state), current) << frequency;
+        }
+    }
+}
+
+// Clicking into the duration and external-current fields and leaving them with Tab writes nothing: the
+// state keeps its values exactly, and no field is marked.
+TEST(StateDialog, LeavingUneditedFieldsKeepsTheirValues)
+{
+    State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 1.23456789, true, 0.000123456789);
+    const QString before = xmlOf(state);
+    runEditor(&state, [&](StateDialog *editor) {
+        QApplication::setActiveWindow(editor);
+        ASSERT_TRUE(zktest::processUntil([editor] { return editor->isActiveWindow(); }, 5000));
+        for (LogarithmicDoubleScale *scale : {durationScale(editor), externalScale(editor)}) {
+            auto *edit = scale->findChild<QLineEdit *>();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            ASSERT_TRUE(edit->hasFocus());
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_TRUE(edit->styleSheet().isEmpty()) << edit->text().toStdString();
+            EXPECT_TRUE(edit->toolTip().isEmpty());
+        }
+        EXPECT_EQ(durationScale(editor)->findChild<QLineEdit *>()->text(), QStringLiteral("1.23s"));
+        EXPECT_EQ(externalScale(editor)->findChild<QLineEdit *>()->text(), amperes("123.46", "u"));
+        // Switching the external current off and on stores the current the editor started with, exactly.
+        externalCheck(editor)->click();
+        externalCheck(editor)->click();
+    });
+    EXPECT_EQ(state.duration(), 1.23456789);
+    EXPECT_EQ(state.externalCurrent(), 0.000123456789);
+    EXPECT_EQ(xmlOf(state), before);
+}
+
+// What a field shows reads back as that value when the user takes it again, and typed texts with the micro
+// sign or the Greek mu are taken.
+TEST(StateDialog, ShownAndTypedMicroTextsAreTaken)
+{
+    const double micro = double(1e-6f);
+    State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), QStringLiteral("S"), 0.0005, true, 0.000123456789);
+    runEditor(&state, [&](StateDialog *editor) {
+        auto *duration = durationScale(editor)->findChild<QLineEdit *>();
+        const QString shown = duration->text();
+        EXPECT_EQ(shown, QStringLiteral("500.00") + QChar(0xB5) + QLatin1Char('s'));
+        typeInto(durationScale(editor), shown);
+        EXPECT_TRUE(duration->styleSheet().isEmpty());
+        EXPECT_NEAR(state.duration(), 500.0 * micro, 1e-15);
+
+        auto *external = externalScale(editor)->findChild<QLineEdit *>();
+        typeInto(externalScale(editor), QStringLiteral("1.5") + QChar(0xB5) + QLatin1Char('A'));
+        EXPECT_TRUE(external->styleSheet().isEmpty());
+        EXPECT_NEAR(state.externalCurrent(), 1.5 * micro, 1e-18);
+        typeInto(externalScale(editor), QStringLiteral("2.5") + QChar(0x3BC) + QLatin1Char('A'));
+        EXPECT_TRUE(external->styleSheet().isEmpty());
+        EXPECT_NEAR(state.externalCurrent(), 2.5 * micro, 1e-18);
+        EXPECT_EQ(external->text(), amperes("2.50", "u"));
+    });
+}
+
+// A description longer than a line edit's usual limit is held whole: one Backspace removes one character.
+TEST(StateDialog, EditingALongDescriptionKeepsTheRest)
+{
+    QString description;
+    for (int i = 0; description.size() < 46017; ++i)
+        description += QStringLiteral("word%1 ").arg(i);
+    description.truncate(46017);
+    State state(QStringLiteral("EM0"), QStringLiteral("Pellow"), description, 1.0, false, 0.001);
+    runEditor(&state, [&](StateDialog *editor) {
+        QLineEdit *edit = descriptionEdit(editor);
+        EXPECT_EQ(edit->text(), description);
+        EXPECT_EQ(state.description(), description);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(state.description(), description.left(46016));
+        edit->home(false);
+        QTest::keyClicks(edit, QStringLiteral("A "));
+    });
+    EXPECT_EQ(state.description().size(), 46018);
+    EXPECT_EQ(state.description(), QStringLiteral("A ") + description.left(46016));
 }
 
 TEST(StateDialog, EnterLeavesTheEditorOpenAndEscapeClosesIt)
