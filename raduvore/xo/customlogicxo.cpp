@@ -106,13 +106,13 @@ void CustomLogicXO::refuseUntakenValues() const
         const std::string revision = storedText(m_moduleConfig, revisionId);
         if (!revision.empty() && !m_oscillatorConfig->revisions().contains(fromLatin1Text(revision)))
             throw util::IllegalStateException("Did not find an enum value with id " +
-                                              util::displayLatin1Text(revision) + " in enum " + revisionId);
+                                              util::displayLatin1(revision) + " in enum " + revisionId);
     }
     for (const NumberSetting *setting : {&frequency, &esr, &c0, &parasitic, &c1, &c2}) {
         double number;
         const std::string text = storedText(m_moduleConfig, setting->id);
         if (!text.empty() && !toNumber(text, number))
-            throw util::IllegalStateException("The stored value " + util::displayLatin1Text(text) + " of " +
+            throw util::IllegalStateException("The stored value " + util::displayLatin1(text) + " of " +
                                               setting->id + " is not a number");
     }
 }

@@ -127,7 +127,7 @@ EnumValue *CustomSettingEnum::valueById() const
     EnumValue *choice = currentChoice();
     if (!choice)
         throw util::IllegalStateException("Did not find an enum value with id " +
-                                          util::displayLatin1Text(m_unmatchedValue) + " in enum " + m_key);
+                                          util::displayLatin1(m_unmatchedValue) + " in enum " + m_key);
     return choice;
 }
 

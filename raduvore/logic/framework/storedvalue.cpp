@@ -136,7 +136,7 @@ bool isCodeValue(const Parameter &parameter)
     return isCodeToken(value) || optionValues(parameter).contains(value);
 }
 
-std::string quotedValue(const std::string &value) { return "\"" + util::displayLatin1Text(value) + "\""; }
+std::string quotedValue(const std::string &value) { return "\"" + util::displayLatin1(value) + "\""; }
 
 void StoredSettingsCheck::beginModule(ModuleConfig *config) { m_config = config; }
 
@@ -154,7 +154,7 @@ void StoredSettingsCheck::take(const std::string &key, const StoredText &verdict
     const std::string value = stored(key);
     if (verdict.kind == StoredText::Invalid)
         throw util::IllegalArgumentException("Module " + m_config->getModule()->getName() + ", setting " +
-                                             util::displayLatin1Text(key) + ": the stored value " + quotedValue(value) +
+                                             util::displayLatin1(key) + ": the stored value " + quotedValue(value) +
                                              " " + verdict.reason);
     m_resets.push_back(Reset{m_config, key, value, verdict.reason});
 }
@@ -173,7 +173,7 @@ std::string StoredSettingsCheck::note() const
     for (std::size_t i = 0; i < m_resets.size() && i < namedResets; ++i) {
         const Reset &reset = m_resets[i];
         text += (i == 0 ? " " : "; ") + reset.config->getModule()->getName() + " " +
-                util::displayLatin1Text(reset.key) + " " + quotedValue(reset.value) + " " + reset.reason;
+                util::displayLatin1(reset.key) + " " + quotedValue(reset.value) + " " + reset.reason;
     }
     if (m_resets.size() > namedResets)
         text += "; and " + std::to_string(m_resets.size() - namedResets) + " more";
