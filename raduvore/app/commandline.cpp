@@ -18,8 +18,6 @@ namespace {
 
 void qtWarning(const QString &text) { qWarning().noquote() << text; }
 
-QString quoted(const QString &text) { return QLatin1Char('"') + util::displayText(text) + QLatin1Char('"'); }
-
 // A line of a message is bounded by what the messages quote, not cut.
 constexpr int maxMessageLine = 1 << 16;
 
@@ -62,7 +60,7 @@ void parseArguments(CommandLineOptions &options, const QStringList &arguments, v
             }
             options.fileName = arguments.at(++i);
         } else {
-            report(QStringLiteral("Unknown command line parameter: ") + quoted(argument));
+            report(QStringLiteral("Unknown command line parameter: ") + util::quotedText(argument));
         }
     }
 }
@@ -86,7 +84,7 @@ bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *
             window.newConfigForPart(part);
             loaded = true;
         } else {
-            qtWarning(QStringLiteral("Unknown part name: ") + quoted(options.partName));
+            qtWarning(QStringLiteral("Unknown part name: ") + util::quotedText(options.partName));
         }
     } else if (!options.fileName.isEmpty()) {
         if (QFile::exists(options.fileName)) {
@@ -96,7 +94,7 @@ bool applyCommandLine(CommandLineOptions &options, MainWindow &window, Storage *
             if (loaded && options.generateCode)
                 window.setClean();
         } else {
-            qtWarning(QStringLiteral("Unknown file name: ") + quoted(options.fileName));
+            qtWarning(QStringLiteral("Unknown file name: ") + util::quotedText(options.fileName));
         }
     }
 
